@@ -1,0 +1,246 @@
+#include "platform/DelphiDateTime.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+const QDate delphiEpoch(1899, 12, 30);
+
+QString padded(int number, int digits)
+{
+    return QString::number(number).rightJustified(digits, u'0');
+}
+
+// Counts how many times the character at pos repeats (case-insensitive).
+int runLength(QStringView pattern, qsizetype pos)
+{
+    const QChar c = pattern[pos].toUpper();
+    int count = 1;
+    while (pos + count < pattern.size() && pattern[pos + count].toUpper() == c)
+        ++count;
+    return count;
+}
+
+bool startsWithCi(QStringView text, qsizetype pos, QStringView word)
+{
+    return text.mid(pos).startsWith(word, Qt::CaseInsensitive);
+}
+
+class TPatternFormatter
+{
+public:
+    TPatternFormatter(TDateTime value, const TFormatSettings& settings)
+        : parts(decodeDateTime(value)), settings(settings)
+    {
+    }
+
+    QString format(QStringView pattern, int depth = 0)
+    {
+        QString out;
+        const bool twelveHour = usesAmPm(pattern);
+        bool lastWasHour = false;
+        qsizetype i = 0;
+        while (i < pattern.size()) {
+            const QChar c = pattern[i];
+            const QChar u = c.toUpper();
+            int n = 1;
+            bool hour = false;
+            if (c == u'\'' || c == u'"') {
+                qsizetype end = pattern.indexOf(c, i + 1);
+                if (end < 0)
+                    end = pattern.size();
+                out += pattern.mid(i + 1, end - i - 1);
+                n = int(end - i + 1);
+            } else if (u == u'A' && startsWithCi(pattern, i, u"am/pm")) {
+                out += parts.hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+                n = 5;
+            } else if (u == u'A' && startsWithCi(pattern, i, u"a/p")) {
+                out += parts.hour < 12 ? QStringLiteral("a") : QStringLiteral("p");
+                n = 3;
+            } else if (u == u'A' && startsWithCi(pattern, i, u"ampm")) {
+                out += parts.hour < 12 ? settings.timeAMString : settings.timePMString;
+                n = 4;
+            } else if (u == u'Y') {
+                n = runLength(pattern, i);
+                out += n <= 2 ? padded(parts.year % 100, 2) : padded(parts.year, 4);
+            } else if (u == u'M') {
+                n = runLength(pattern, i);
+                if (lastWasHour && n <= 2)
+                    out += n == 1 ? QString::number(parts.minute) : padded(parts.minute, 2);
+                else
+                    out += month(n);
+            } else if (u == u'D') {
+                n = runLength(pattern, i);
+                out += day(n, depth);
+            } else if (u == u'H') {
+                n = runLength(pattern, i);
+                int h = parts.hour;
+                if (twelveHour) {
+                    h %= 12;
+                    if (h == 0)
+                        h = 12;
+                }
+                out += n == 1 ? QString::number(h) : padded(h, 2);
+                hour = true;
+            } else if (u == u'N') {
+                n = runLength(pattern, i);
+                out += n == 1 ? QString::number(parts.minute) : padded(parts.minute, 2);
+            } else if (u == u'S') {
+                n = runLength(pattern, i);
+                out += n == 1 ? QString::number(parts.second) : padded(parts.second, 2);
+            } else if (u == u'Z') {
+                n = runLength(pattern, i);
+                out += padded(parts.msec, std::min(n, 3));
+            } else if (u == u'T') {
+                n = runLength(pattern, i);
+                out += nested(n == 1 ? settings.shortTimeFormat : settings.longTimeFormat, depth);
+            } else if (u == u'C') {
+                out += nested(settings.shortDateFormat, depth);
+                if (parts.hour || parts.minute || parts.second || parts.msec)
+                    out += u' ' + nested(settings.longTimeFormat, depth);
+            } else if (c == u'/') {
+                out += settings.dateSeparator;
+            } else if (c == u':') {
+                out += settings.timeSeparator;
+            } else {
+                out += c;
+            }
+            // Only letters end the "m after h means minutes" rule; separators keep it.
+            if (hour)
+                lastWasHour = true;
+            else if (c.isLetter())
+                lastWasHour = false;
+            i += n;
+        }
+        return out;
+    }
+
+private:
+    QString nested(const QString& pattern, int depth)
+    {
+        // Settings patterns could name each other; two levels are all that is meaningful.
+        return depth < 2 ? format(pattern, depth + 1) : QString();
+    }
+
+    QString month(int n) const
+    {
+        if (n == 1)
+            return QString::number(parts.month);
+        if (n == 2)
+            return padded(parts.month, 2);
+        if (n == 3)
+            return settings.shortMonthNames.value(parts.month - 1);
+        return settings.longMonthNames.value(parts.month - 1);
+    }
+
+    QString day(int n, int depth)
+    {
+        const int sundayFirst = parts.dayOfWeek % 7;
+        switch (n) {
+        case 1:
+            return QString::number(parts.day);
+        case 2:
+            return padded(parts.day, 2);
+        case 3:
+            return settings.shortDayNames.value(sundayFirst);
+        case 4:
+            return settings.longDayNames.value(sundayFirst);
+        case 5:
+            return nested(settings.shortDateFormat, depth);
+        default:
+            return nested(settings.longDateFormat, depth);
+        }
+    }
+
+    static bool usesAmPm(QStringView pattern)
+    {
+        return pattern.contains(u"am/pm", Qt::CaseInsensitive) || pattern.contains(u"a/p", Qt::CaseInsensitive) ||
+               pattern.contains(u"ampm", Qt::CaseInsensitive);
+    }
+
+    TDateParts parts;
+    const TFormatSettings& settings;
+};
+
+} // namespace
+
+std::int64_t delphiRound(double value)
+{
+    // nearbyint follows the current rounding mode, which is to-nearest-even unless changed.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    std::fesetround(saved);
+    return static_cast<std::int64_t>(r);
+}
+
+TDateTime encodeDate(int year, int month, int day)
+{
+    return double(delphiEpoch.daysTo(QDate(year, month, day)));
+}
+
+TDateTime encodeTime(int hour, int minute, int second, int msec)
+{
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / msecsPerDay;
+}
+
+TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
+{
+    return encodeDate(year, month, day) + encodeTime(hour, minute, second, msec);
+}
+
+TDateParts decodeDateTime(TDateTime value)
+{
+    const std::int64_t total = delphiRound(value * msecsPerDay);
+    const std::int64_t perDay = std::int64_t(msecsPerDay);
+    const std::int64_t days = total / perDay;
+    std::int64_t time = total % perDay;
+    if (time < 0)
+        time = -time;
+    const QDate date = delphiEpoch.addDays(days);
+    TDateParts p;
+    p.year = date.year();
+    p.month = date.month();
+    p.day = date.day();
+    p.dayOfWeek = date.dayOfWeek();
+    p.msec = int(time % 1000);
+    p.second = int(time / 1000 % 60);
+    p.minute = int(time / 60000 % 60);
+    p.hour = int(time / 3600000);
+    return p;
+}
+
+QDateTime toQDateTime(TDateTime value)
+{
+    const TDateParts p = decodeDateTime(value);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec), Qt::LocalTime);
+}
+
+TDateTime fromQDateTime(const QDateTime& dateTime)
+{
+    const QDateTime local = dateTime.toLocalTime();
+    return double(delphiEpoch.daysTo(local.date())) + local.time().msecsSinceStartOfDay() / msecsPerDay;
+}
+
+QString formatFixed6(double value)
+{
+    // QString::number ignores the locale, unlike printf after Qt has called setlocale.
+    return QString::number(value, 'f', 6);
+}
+
+double roundTo6Decimals(double value)
+{
+    return formatFixed6(value).toDouble();
+}
+
+const TFormatSettings& defaultFormatSettings()
+{
+    static const TFormatSettings settings;
+    return settings;
+}
+
+QString formatDelphiDateTime(QStringView pattern, TDateTime value, const TFormatSettings& settings)
+{
+    return TPatternFormatter(value, settings).format(pattern);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+
+// Stored times are day counts since 1899-12-30 in local time, with the time of day as
+// the fraction.
+using TDateTime = double;
+
+constexpr double msecsPerDay = 86400000.0;
+
+// Rounds halves to the even neighbour, as stored files and limits expect.
+std::int64_t delphiRound(double value);
+
+TDateTime encodeDate(int year, int month, int day);
+TDateTime encodeTime(int hour, int minute, int second, int msec = 0);
+TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
+
+struct TDateParts
+{
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    int dayOfWeek = 6; // 1 = Monday .. 7 = Sunday
+};
+
+// Splits at the nearest millisecond (the whole value is rounded first).
+TDateParts decodeDateTime(TDateTime value);
+
+QDateTime toQDateTime(TDateTime value);
+TDateTime fromQDateTime(const QDateTime& dateTime);
+
+// The fixed "%2.6f" form with '.' that stored and fingerprinted times use, whatever the locale.
+QString formatFixed6(double value);
+double roundTo6Decimals(double value);
+
+// Names and separators that the pattern formatter fills in; German by default.
+struct TFormatSettings
+{
+    QChar dateSeparator = u'.';
+    QChar timeSeparator = u':';
+    QString shortDateFormat = QStringLiteral("dd.mm.yyyy");
+    QString longDateFormat = QStringLiteral("dddd, d. mmmm yyyy");
+    QString shortTimeFormat = QStringLiteral("hh:nn");
+    QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    QString timeAMString = QStringLiteral("AM");
+    QString timePMString = QStringLiteral("PM");
+    QStringList shortMonthNames{"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
+                                "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    QStringList longMonthNames{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                               "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+    // Sunday first.
+    QStringList shortDayNames{"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+    QStringList longDayNames{"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
+};
+
+const TFormatSettings& defaultFormatSettings();
+
+// Formats with the date patterns that settings and file-name templates are written in:
+// d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right after h or hh), yy yyyy,
+// h hh, n nn, s ss, z zz zzz, t tt, c, am/pm a/p ampm, '/' and ':' for the separators,
+// and texts in single or double quotes taken literally.  Letters are case-insensitive.
+QString formatDelphiDateTime(QStringView pattern, TDateTime value,
+                             const TFormatSettings& settings = defaultFormatSettings());

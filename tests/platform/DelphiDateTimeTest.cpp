@@ -1,0 +1,87 @@
+#include "platform/DelphiDateTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(DelphiDateTime, RoundsHalvesToEven)
+{
+    const std::pair<double, std::int64_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0},
+                                                     {-1.5, -2}, {2.4999, 2}, {2.51, 3}};
+    for (auto [in, out] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(delphiRound(in), out);
+    }
+}
+
+TEST(DelphiDateTime, EncodesDaysSince1899)
+{
+    EXPECT_EQ(encodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(encodeDate(2000, 1, 1), 36526.0);
+    EXPECT_DOUBLE_EQ(encodeTime(12, 0, 0), 0.5);
+    const TDateParts p = decodeDateTime(encodeDateTime(2021, 2, 1, 12, 34, 56, 789));
+    EXPECT_EQ(p.year, 2021);
+    EXPECT_EQ(p.month, 2);
+    EXPECT_EQ(p.day, 1);
+    EXPECT_EQ(p.hour, 12);
+    EXPECT_EQ(p.minute, 34);
+    EXPECT_EQ(p.second, 56);
+    EXPECT_EQ(p.msec, 789);
+    EXPECT_EQ(p.dayOfWeek, 1);
+}
+
+TEST(DelphiDateTime, DecodeRoundsToTheMillisecond)
+{
+    // 0.020833 days is 29:59.9712; it rounds to 29:59.971.
+    const TDateParts p = decodeDateTime(0.020833);
+    EXPECT_EQ(p.minute, 29);
+    EXPECT_EQ(p.second, 59);
+    EXPECT_EQ(p.msec, 971);
+    // Just below midnight rolls over to the next day.
+    EXPECT_EQ(decodeDateTime(encodeDate(2020, 12, 31) + 0.9999999999).day, 1);
+}
+
+TEST(DelphiDateTime, QDateTimeRoundTrip)
+{
+    const TDateTime t = encodeDateTime(2024, 3, 5, 8, 15, 30, 250);
+    const QDateTime q = toQDateTime(t);
+    EXPECT_EQ(q.date(), QDate(2024, 3, 5));
+    EXPECT_EQ(q.time(), QTime(8, 15, 30, 250));
+    EXPECT_NEAR(fromQDateTime(q), t, 1e-9);
+}
+
+TEST(DelphiDateTime, Fixed6IgnoresLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(formatFixed6(44197.125), QStringLiteral("44197.125000"));
+    EXPECT_EQ(formatFixed6(0), QStringLiteral("0.000000"));
+    EXPECT_EQ(formatFixed6(-1.5), QStringLiteral("-1.500000"));
+    EXPECT_EQ(roundTo6Decimals(0.1234567), 0.123457);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(DelphiDateTime, PatternFormatter)
+{
+    const TDateTime t = encodeDateTime(2021, 1, 4, 15, 7, 9, 45);
+    struct Case { const char* pattern; const char* expected; };
+    const Case cases[] = {
+        {"dd.mm.yyyy", "04.01.2021"},
+        {"hh:nn:ss", "15:07:09"},
+        {"d.m.yy h:n:s", "4.1.21 15:7:9"},
+        {"hh:mm", "15:07"},                       // m right after h means minutes
+        {"yyyymmdd\"_\"hhnnss\"_\"zz\".QXP\"", "20210104_150709_45.QXP"},
+        {"zzz", "045"},
+        {"z", "45"},
+        {"'Tag' dddd", "Tag Montag"},
+        {"ddd, d. mmm", "Mo, 4. Jan"},
+        {"mmmm", "Januar"},
+        {"yyyy/mm/dd", "2021.01.04"},             // '/' is the date separator
+        {"h:nn am/pm", "3:07 pm"},
+        {"ddddd t", "04.01.2021 15:07"},
+        {"c", "04.01.2021 15:07:09"},
+        {"HH:NN", "15:07"},
+        {"x#-", "x#-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(formatDelphiDateTime(QString::fromUtf8(c.pattern), t), QString::fromUtf8(c.expected));
+    }
+}
