@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The run checks and run cycles produce a review index; a run stores the review code of
+// that index, and texts and units are found by the code.  The configuration's review locks
+// are indexed by the index, so the two numberings must not be mixed up.
+class TRunReviewMessageHandler
+{
+public:
+    // 0 for an index without a review.
+    std::int32_t getReviewCode(std::uint8_t index) const;
+    // Empty for a code without a review.
+    void getReviewText(std::int32_t code, QString& text) const;
+    // "s", "°C", "rpm", or empty for a review without a value unit or an unknown code.
+    void getReviewUnit(std::int32_t code, QString& text) const;
+};
+
+extern TRunReviewMessageHandler* const RunReviewMessageHandler;
