@@ -2,11 +2,14 @@
 # adding a unit needs no edit here.  Every library registers itself so that tests and
 # benchmarks can link the whole set.
 function(quorlane_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_SOURCE_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX ${pattern})
   endforeach()
   if(NOT sources)
     # A folder whose first unit has not landed yet; the glob re-runs when one does.
