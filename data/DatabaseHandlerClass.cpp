@@ -1,0 +1,302 @@
+#include "data/DatabaseHandlerClass.h"
+
+#include "data/ProgramErrorHandlerClass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <array>
+#include <vector>
+
+TDatabaseHandler* DatabaseHandler = nullptr;
+
+namespace {
+
+// Older files lack this table; it is created exactly so, to match the template.
+const QString createAccessHistory = QStringLiteral(
+    "CREATE TABLE [ACCESS_HISTORY] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [LOG_ON_NAME] TEXT, "
+    "[USER_ID] INTEGER, [TIME_STAMP] REAL, [LOGGED_EVENT] INTEGER, [ERROR_CODE] INTEGER, [FINGERPRINT] "
+    "TEXT);");
+
+struct UpgradeColumn
+{
+    DatabaseTable table;
+    const char* column;
+    bool real; // REAL with 0.0, else INTEGER with 0
+};
+
+// Columns that later schemas added, in the order in which they are added.
+constexpr std::array<UpgradeColumn, 17> upgradeColumns{{
+    {DatabaseTable::Instruments, "PIN_SETUP_UPDATE", false},
+    {DatabaseTable::Instruments, "USER_LOCKOUT_UPDATE", false},
+    {DatabaseTable::Instruments, "USER_UNLOCK_UPDATE", false},
+    {DatabaseTable::Instruments, "DEVICE_CLOCK_UPDATE", false},
+    {DatabaseTable::Instruments, "TIME_ACTIVATED", true},
+    {DatabaseTable::Instruments, "ACTIVATED_BY", false},
+    {DatabaseTable::Users, "NEXT_LOGON_ATTEMPT", true},
+    {DatabaseTable::Users, "LAST_PIN_CHANGE", true},
+    {DatabaseTable::Users, "DEVICE_ACCESS_STATE", false},
+    {DatabaseTable::Users, "TIME_ACTIVATED", true},
+    {DatabaseTable::Users, "ACTIVATED_BY", false},
+    {DatabaseTable::Products, "TIME_ACTIVATED", true},
+    {DatabaseTable::Products, "ACTIVATED_BY", false},
+    {DatabaseTable::RunResults, "TIME_ACTIVATED", true},
+    {DatabaseTable::RunResults, "ACTIVATED_BY", false},
+    {DatabaseTable::BagResults, "TIME_ACTIVATED", true},
+    {DatabaseTable::BagResults, "ACTIVATED_BY", false},
+}};
+
+using UpgradeColumns = std::vector<const UpgradeColumn*>;
+
+// Every table with a FINGERPRINT column but the access history, in the order of marking.
+constexpr std::array<DatabaseTable, 15> fingerprintedTables{
+    DatabaseTable::Users,       DatabaseTable::Instruments, DatabaseTable::Products,
+    DatabaseTable::BagResults,  DatabaseTable::RunResults,  DatabaseTable::BagFindings,
+    DatabaseTable::RunFindings, DatabaseTable::Limits,      DatabaseTable::Setups,
+    DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
+    DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
+};
+
+// Upper-case names of the tables the file holds, SQLite's own left out.
+bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
+{
+    TResultTable result;
+    if (!db.query(QStringLiteral(
+                      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE ? ESCAPE ?"),
+                  {QStringLiteral("sqlite\\_%"), QStringLiteral("\\")}, result))
+        return false;
+    for (result.moveFirst(); !result.eof(); result.next())
+        names.insert(result.fieldAsString(QStringLiteral("name")).toUpper());
+    return true;
+}
+
+bool anyTableMissing(const QSet<QString>& present)
+{
+    for (int i = 0; i < databaseTableCount; ++i) {
+        if (!present.contains(tableName(DatabaseTable(i))))
+            return true;
+    }
+    return false;
+}
+
+bool readColumnNames(TSqliteConnection& db, DatabaseTable table, QSet<QString>& names)
+{
+    TResultTable result;
+    if (!db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tableName(table)}, result))
+        return false;
+    for (result.moveFirst(); !result.eof(); result.next())
+        names.insert(result.fieldAsString(QStringLiteral("name")).toUpper());
+    return true;
+}
+
+// The upgrade columns that the file's tables lack; a table the file does not hold adds none.
+bool findMissingColumns(TSqliteConnection& db, const QSet<QString>& presentTables, UpgradeColumns& missing)
+{
+    QSet<QString> columns;
+    for (std::size_t i = 0; i < upgradeColumns.size(); ++i) {
+        const UpgradeColumn& upgrade = upgradeColumns[i];
+        if (!presentTables.contains(tableName(upgrade.table)))
+            continue;
+        const bool firstOfTable = i == 0 || upgradeColumns[i - 1].table != upgrade.table;
+        if (firstOfTable) {
+            columns.clear();
+            if (!readColumnNames(db, upgrade.table, columns))
+                return false;
+        }
+        if (!columns.contains(QString::fromLatin1(upgrade.column)))
+            missing.push_back(&upgrade);
+    }
+    return true;
+}
+
+} // namespace
+
+TDatabaseHandler::TDatabaseHandler(const TClock& clock) : clock(clock) {}
+
+bool TDatabaseHandler::checkDatabase(const QString& fileName)
+{
+    ProgramErrorHandler->clearErrors();
+    // A missing file is the open's to report.
+    if (!QFileInfo::exists(fileName))
+        return true;
+    TSqliteConnection db;
+    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadOnly)) {
+        ProgramErrorHandler->addError(dbNotOpen, db.errorMessage());
+        return false;
+    }
+    // A file without any table is no older schema; its first table operation reports it.
+    QSet<QString> tables;
+    if (!readTableNames(db, tables) || tables.isEmpty())
+        return true;
+    UpgradeColumns missing;
+    if (anyTableMissing(tables) || (findMissingColumns(db, tables, missing) && !missing.empty()))
+        ProgramErrorHandler->addError(dbUpgradeNeeded);
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::updateDatabase(const QString& fileName)
+{
+    ProgramErrorHandler->clearErrors();
+    if (!QFileInfo::exists(fileName))
+        return true;
+    // The user was promised a copy; without one the file is not touched.
+    QString backupError;
+    if (!makeBackup(fileName, backupError)) {
+        ProgramErrorHandler->addError(dbUpgradeFailed, backupError);
+        return false;
+    }
+    TSqliteConnection db;
+    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite)) {
+        ProgramErrorHandler->addError(dbNotOpen, db.errorMessage());
+        return false;
+    }
+    TSqliteTransaction transaction(db);
+    if (!transaction.begun())
+        ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
+    else if (applyUpgrade(db) && !transaction.commit())
+        ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::applyUpgrade(TSqliteConnection& db)
+{
+    QSet<QString> tables;
+    UpgradeColumns missing;
+    if (!readTableNames(db, tables) || !findMissingColumns(db, tables, missing)) {
+        ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
+        return false;
+    }
+    // Other missing tables stay missing: their rows would come from the template alone.
+    if (!tables.contains(tableName(DatabaseTable::AccessHistory)) &&
+        !runStatement(db, createAccessHistory, {}, dbUpgradeFailed))
+        return false;
+    for (const UpgradeColumn* upgrade : missing) {
+        // Names come from the list above, never from outside; only values can be bound.
+        const QString table = tableName(upgrade->table);
+        const QString column = QString::fromLatin1(upgrade->column);
+        const QString type = upgrade->real ? QStringLiteral("REAL") : QStringLiteral("INTEGER");
+        const TSqlValue initial = upgrade->real ? TSqlValue(0.0) : TSqlValue(0);
+        const QString addColumn =
+            QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(table, column, type);
+        const QString setInitial = QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table, column);
+        if (!runStatement(db, addColumn, {}, dbUpgradeFailed) ||
+            !runStatement(db, setInitial, {initial}, dbUpgradeFailed))
+            return false;
+    }
+    return true;
+}
+
+bool TDatabaseHandler::backupDatabase(const QString& fileName)
+{
+    QString ignored;
+    return makeBackup(fileName, ignored);
+}
+
+bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
+{
+    const QString target = QFileInfo(fileName).absoluteDir().filePath(
+        formatDelphiDateTime(u"yyyymmdd", clock.now()) + QStringLiteral("_QUORLANE_DATA.BAK"));
+    // The day's first copy holds the state before the day's upgrades; it is never replaced.
+    if (QFileInfo(target).isFile())
+        return true;
+    // Copied under another name first, so that a failed copy never passes for the day's backup.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    TSqliteConnection source;
+    bool copied = source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
+    error = source.errorMessage();
+    if (copied && !QFile::rename(partial, target)) {
+        copied = false;
+        error = QStringLiteral("cannot create %1").arg(target);
+    }
+    if (!copied)
+        QFile::remove(partial);
+    return copied;
+}
+
+void TDatabaseHandler::invalidateFingerprints(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    TSqliteConnection db;
+    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
+        return;
+    TSqliteTransaction transaction(db);
+    if (!transaction.begun())
+        return;
+    for (const DatabaseTable table : fingerprintedTables) {
+        // Returning before the commit rolls every table back.
+        if (!db.execute(QStringLiteral("UPDATE [%1] SET FINGERPRINT = ?").arg(tableName(table)),
+                        {QStringLiteral("INVALID")}))
+            return;
+    }
+    transaction.commit();
+}
+
+bool TDatabaseHandler::openDatabase(const QString& fileName)
+{
+    ProgramErrorHandler->clearErrors();
+    connection.close();
+    if (!QFileInfo::exists(fileName))
+        ProgramErrorHandler->addError(dbFileMissing);
+    else if (!connection.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
+        ProgramErrorHandler->addError(dbNotOpen, connection.errorMessage());
+    return ProgramErrorHandler->succeeded();
+}
+
+void TDatabaseHandler::closeDatabase()
+{
+    connection.close();
+}
+
+bool TDatabaseHandler::isDatabaseUsable()
+{
+    bool exists = false;
+    return connection.isOpen() && connection.tableExists(tableName(DatabaseTable::DeviceTypes), exists) &&
+           exists;
+}
+
+bool TDatabaseHandler::checkTable(DatabaseTable table)
+{
+    bool exists = false;
+    if (!connection.isOpen())
+        ProgramErrorHandler->addError(dbNotOpen);
+    else if (!connection.tableExists(tableName(table), exists))
+        ProgramErrorHandler->addError(dbTableLookupFailed, connection.errorMessage());
+    else if (!exists)
+        ProgramErrorHandler->addError(tableErrorCode(table, TableFailure::Missing));
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::executeQuery(const QString& sql, const TSqlParams& params,
+                                    std::unique_ptr<TResultTable>& result)
+{
+    ProgramErrorHandler->clearErrors();
+    result.reset();
+    auto table = std::make_unique<TResultTable>();
+    if (readTable(sql, params, *table, dbQueryFailed, dbNoResultTable))
+        result = std::move(table);
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::runStatement(TSqliteConnection& db, const QString& sql, const TSqlParams& params,
+                                    int failureCode)
+{
+    if (db.execute(sql, params))
+        return true;
+    ProgramErrorHandler->addError(failureCode, db.errorMessage());
+    return false;
+}
+
+bool TDatabaseHandler::readTable(const QString& sql, const TSqlParams& params, TResultTable& table,
+                                 int sqliteCode, int noResultCode)
+{
+    if (!connection.isOpen())
+        ProgramErrorHandler->addError(dbNotOpen);
+    else if (!connection.query(sql, params, table))
+        ProgramErrorHandler->addError(sqliteCode, connection.errorMessage());
+    else if (table.columnCount() == 0)
+        ProgramErrorHandler->addError(noResultCode);
+    return ProgramErrorHandler->succeeded();
+}

@@ -1,0 +1,210 @@
+#include "data/SqliteConnectionClass.h"
+
+#include "data/UTF8Strings.h"
+
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+int bindValue(sqlite3_stmt* statement, int index, const TSqlValue& value)
+{
+    if (const auto* whole = std::get_if<qint64>(&value.get()))
+        return sqlite3_bind_int64(statement, index, *whole);
+    if (const auto* real = std::get_if<double>(&value.get()))
+        return sqlite3_bind_double(statement, index, *real);
+    const QByteArray text = WideToUtf8String(std::get<QString>(value.get()));
+    return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+TResultTable::Cell readCell(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return std::monostate();
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    default: { // TEXT, and a BLOB as the same bytes
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    }
+    }
+}
+
+QStringList columnNames(sqlite3_stmt* statement)
+{
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    return names;
+}
+
+} // namespace
+
+TSqliteConnection::~TSqliteConnection()
+{
+    close();
+}
+
+bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
+{
+    close();
+    error.clear();
+    const int flags = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
+                      : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const QByteArray name = WideToUtf8String(fileName);
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        fail();
+        close();
+        return false;
+    }
+    // SQLite opens lazily; only a first read tells a database from any other file.
+    if (!execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void TSqliteConnection::close()
+{
+    // A statement is never left open across calls, so the plain close always succeeds.
+    sqlite3_close(db);
+    db = nullptr;
+}
+
+bool TSqliteConnection::execute(const QString& sql, const TSqlParams& params)
+{
+    return run(sql, params, nullptr);
+}
+
+bool TSqliteConnection::query(const QString& sql, const TSqlParams& params, TResultTable& result)
+{
+    result = TResultTable();
+    return run(sql, params, &result);
+}
+
+bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+{
+    error.clear();
+    if (!db)
+        return fail(QStringLiteral("no database open"));
+    const QByteArray text = WideToUtf8String(sql);
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
+        return fail();
+    const StatementPtr statement(raw, &sqlite3_finalize);
+
+    // Only blanks and comments may follow the statement: a second one would silently not run.
+    sqlite3_stmt* second = nullptr;
+    const int rest =
+        sqlite3_prepare_v2(db, tail, int(text.constData() + text.size() - tail), &second, nullptr);
+    sqlite3_finalize(second);
+    if (rest != SQLITE_OK || second)
+        return fail(rest != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db))
+                                      : QStringLiteral("more than one statement"));
+
+    // A text of nothing but blanks compiles to no statement at all.
+    if (!raw)
+        return true;
+    const int expected = sqlite3_bind_parameter_count(raw);
+    if (expected != int(params.size()))
+        return fail(QStringLiteral("%1 values bound, %2 expected").arg(params.size()).arg(expected));
+    for (int i = 0; i < expected; ++i) {
+        if (bindValue(raw, i + 1, params[std::size_t(i)]) != SQLITE_OK)
+            return fail();
+    }
+
+    const int columns = sqlite3_column_count(raw);
+    if (result && columns == 0)
+        return true;
+    std::vector<TResultTable::Row> rows;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (!result)
+            continue;
+        TResultTable::Row& row = rows.emplace_back();
+        row.reserve(std::size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(readCell(raw, c));
+    }
+    if (step != SQLITE_DONE)
+        return fail();
+    if (result)
+        *result = TResultTable(columnNames(raw), std::move(rows));
+    return true;
+}
+
+bool TSqliteConnection::tableExists(const QString& name, bool& exists)
+{
+    TResultTable result;
+    if (!query(QStringLiteral("SELECT count(*) AS FOUND FROM sqlite_master "
+                              "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+               {name}, result))
+        return false;
+    exists = result.fieldAsInteger(QStringLiteral("FOUND")) > 0;
+    return true;
+}
+
+qint64 TSqliteConnection::lastInsertRowId() const
+{
+    return db ? sqlite3_last_insert_rowid(db) : 0;
+}
+
+bool TSqliteConnection::backupTo(const QString& fileName)
+{
+    error.clear();
+    if (!db)
+        return fail(QStringLiteral("no database open"));
+    TSqliteConnection target;
+    if (!target.open(fileName, OpenMode::Create))
+        return fail(target.errorMessage());
+    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", db, "main");
+    if (!backup)
+        return fail(QString::fromUtf8(sqlite3_errmsg(target.db)));
+    const int step = sqlite3_backup_step(backup, -1);
+    // The backup's own failure reaches the target connection only through finish.
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errmsg(target.db)));
+    return true;
+}
+
+bool TSqliteConnection::fail()
+{
+    return fail(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+bool TSqliteConnection::fail(const QString& message)
+{
+    error = message;
+    return false;
+}
+
+TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : connection(connection)
+{
+    open = connection.execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+TSqliteTransaction::~TSqliteTransaction()
+{
+    if (!open)
+        return;
+    // The failure that led here is the one worth reporting, not the rollback's.
+    const QString reason = connection.error;
+    connection.execute(QStringLiteral("ROLLBACK"));
+    connection.error = reason;
+}
+
+bool TSqliteTransaction::commit()
+{
+    if (!open)
+        return false;
+    open = !connection.execute(QStringLiteral("COMMIT"));
+    return !open;
+}

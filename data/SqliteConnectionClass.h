@@ -1,0 +1,99 @@
+#pragma once
+
+#include "data/ResultTableClass.h"
+
+#include <QString>
+#include <concepts>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+// A value for one '?' of a statement.  Values reach the database only this way, never as
+// text formatted into a statement.
+class TSqlValue
+{
+public:
+    using Value = std::variant<qint64, double, QString>;
+
+    // Flags, enumerations, 32-bit numbers and ids alike are stored as 64-bit integers.
+    template <std::integral T>
+    TSqlValue(T value) : value(qint64(value))
+    {}
+    TSqlValue(double value) : value(value) {}
+    TSqlValue(const QString& value) : value(value) {}
+
+    const Value& get() const { return value; }
+
+private:
+    Value value;
+};
+
+using TSqlParams = std::vector<TSqlValue>;
+
+// One connection to a database file through SQLite's C API.  Every failure leaves SQLite's
+// message in errorMessage().
+class TSqliteConnection
+{
+public:
+    enum class OpenMode
+    {
+        ReadOnly,
+        ReadWrite,
+        Create
+    };
+
+    TSqliteConnection() = default;
+    ~TSqliteConnection();
+    TSqliteConnection(const TSqliteConnection&) = delete;
+    TSqliteConnection& operator=(const TSqliteConnection&) = delete;
+
+    // The name goes to SQLite as UTF-8.  A file that is no database fails here, not at the
+    // first read.
+    bool open(const QString& fileName, OpenMode mode);
+    void close();
+    bool isOpen() const { return db != nullptr; }
+
+    // One statement (a second one in the text is refused), each value bound to its '?';
+    // the rows it yields are dropped.
+    bool execute(const QString& sql, const TSqlParams& params = {});
+    // Reads the whole result of one statement.  A statement that yields no result table
+    // (no columns: an UPDATE, say) is not run and leaves a table without columns.
+    bool query(const QString& sql, const TSqlParams& params, TResultTable& result);
+
+    // Table names compare case-insensitively, as SQL names do.
+    bool tableExists(const QString& name, bool& exists);
+    qint64 lastInsertRowId() const;
+    // Copies the whole database into a new file with SQLite's backup API.
+    bool backupTo(const QString& fileName);
+
+    const QString& errorMessage() const { return error; }
+
+private:
+    friend class TSqliteTransaction;
+
+    bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
+    bool fail();
+    bool fail(const QString& message);
+
+    sqlite3* db = nullptr;
+    QString error;
+};
+
+// BEGIN TRANSACTION on construction; ROLLBACK on destruction unless committed, so that a
+// step that returns early leaves the file as it was.
+class TSqliteTransaction
+{
+public:
+    explicit TSqliteTransaction(TSqliteConnection& connection);
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+
+    bool begun() const { return open; }
+    bool commit();
+
+private:
+    TSqliteConnection& connection;
+    bool open = false;
+};
