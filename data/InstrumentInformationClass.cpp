@@ -1,0 +1,47 @@
+#include "data/InstrumentInformationClass.h"
+
+#include "data/ChangeListWriterClass.h"
+#include "data/FingerprintWriterClass.h"
+
+std::array<bool, 12> TInstrumentInformation::getUpdateFlags() const
+{
+    return {isUserUpdate(),        isProgramUpdate(),     isBagResultUpdate(),  isRunResultUpdate(),
+            isBagScheduleUpdate(), isBcrOptionsUpdate(),  isGmpConfigUpdate(),  isLockEventUpdate(),
+            isPinSetupUpdate(),    isUserLockoutUpdate(), isUserUnlockUpdate(), isDeviceClockUpdate()};
+}
+
+bool TInstrumentInformation::isEqual(const TInstrumentInformation& other) const
+{
+    return DEVICETYPE_ID == other.DEVICETYPE_ID && EMULATIONTYPE_ID == other.EMULATIONTYPE_ID &&
+           OPERATION_MODE == other.OPERATION_MODE && DESCRIPTION == other.DESCRIPTION &&
+           SERIAL_NUMBER == other.SERIAL_NUMBER && usesFieldbus() == other.usesFieldbus() &&
+           FIELDBUS_ADDRESS == other.FIELDBUS_ADDRESS && IP_ADDRESS == other.IP_ADDRESS &&
+           getUpdateFlags() == other.getUpdateFlags();
+}
+
+bool TInstrumentInformation::getChanges(const TInstrumentInformation& other, QStringList& list) const
+{
+    list.clear();
+    TChangeListWriter(list)
+        .change("deviceTypeId", DEVICETYPE_ID, other.DEVICETYPE_ID)
+        .change("emulationTypeId", EMULATIONTYPE_ID, other.EMULATIONTYPE_ID)
+        .change("operationMode", OPERATION_MODE, other.OPERATION_MODE)
+        .change("description", DESCRIPTION, other.DESCRIPTION)
+        .change("serialNumber", SERIAL_NUMBER, other.SERIAL_NUMBER)
+        .change("useFieldbus", usesFieldbus(), other.usesFieldbus())
+        .change("fieldbusAddress", FIELDBUS_ADDRESS, other.FIELDBUS_ADDRESS)
+        .change("ipAddress", IP_ADDRESS, other.IP_ADDRESS);
+    return list.isEmpty();
+}
+
+void TInstrumentInformation::writeFingerprintData(QByteArray& stream) const
+{
+    TFingerprintWriter writer(stream);
+    writer.write(DEVICETYPE_ID).write(EMULATIONTYPE_ID).write(OPERATION_MODE);
+    writer.write(usesFieldbus()).write(FIELDBUS_ADDRESS);
+    for (const bool flag : getUpdateFlags())
+        writer.write(flag);
+    writeAuditNumbers(writer);
+    writer.write(DESCRIPTION).write(SERIAL_NUMBER).write(IP_ADDRESS);
+    writeAuditTimes(writer);
+}
