@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The kinds of message that the main program, Bridgmar and Velocor send each other.
+// 100-130 run between the main program and Bridgmar, 200-220 between Bridgmar and Velocor.
+enum class BroadcastKey : quint32
+{
+    InterfaceGreeting = 100, // Bridgmar's handle, decimal
+    InterfaceAccepted = 101, // the greeting was taken
+    InterfaceGone = 102,     // forget the interface handle (nobody sends it)
+    StartCentrifuges = 110,  // bus addresses, decimal, comma-separated
+    EndCentrifuges = 111,
+    CentrifugesStarted = 112, // the start round for 110 is over
+    BusTelegram = 120,        // STX, telegram, ETX
+    BusAnswer = 121,          // framed answer, or a single ACK or ENQ
+    EndInterface = 130,       // end all centrifuges, then Bridgmar
+    CentrifugeGreeting = 200, // Velocor's handle, decimal
+    CentrifugeAccepted = 201, // text: ordinal in the start round; number: bus address
+    CentrifugeClosing = 202,  // the closing Velocor's bus address, decimal
+    CentrifugeClosed = 203,   // closing noted
+    CentrifugeTelegram = 210, // address in two hex digits, command letter, arguments
+    CentrifugeAnswer = 211,   // address in two hex digits, answer letter, answer data
+    EndCentrifuge = 220,
+};

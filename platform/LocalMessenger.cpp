@@ -1,0 +1,296 @@
+#include "platform/LocalMessenger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <bitset>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int headerSize = 8; // key and sender handle, little-endian
+constexpr int frameSize = headerSize + messageRecordSize;
+constexpr char acknowledge = 0x06;
+// A receiver takes a message in on a thread of its own, so it answers at once unless it
+// is not a messenger at all; these bounds only keep such a peer from hanging a program.
+constexpr int sendTimeoutMs = 2000;
+constexpr int receiveTimeoutMs = 1000;
+constexpr int listenBacklog = 32;
+
+std::mutex slotMutex;
+std::bitset<messengersPerProcess> slotsInUse;
+
+int takeSlot()
+{
+    std::lock_guard lock(slotMutex);
+    for (int slot = 0; slot < messengersPerProcess; ++slot) {
+        if (!slotsInUse[slot]) {
+            slotsInUse[slot] = true;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void releaseSlot(int slot)
+{
+    std::lock_guard lock(slotMutex);
+    slotsInUse[slot] = false;
+}
+
+QByteArray socketPath(const QString& folder, MessageHandle handle)
+{
+    return QFile::encodeName(folder + u'/' + QString::number(handle));
+}
+
+bool fillAddress(sockaddr_un& address, const QByteArray& path)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    return true;
+}
+
+void setTimeouts(int fd, int ms)
+{
+    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+// The peer must be a process of this user, and the process that owns `handle`.
+bool peerOwnsHandle(int fd, MessageHandle handle)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return handle != 0 && peer.uid == geteuid() && peer.pid == processOfHandle(handle);
+}
+
+bool writeAll(int fd, const char* data, int size)
+{
+    while (size > 0) {
+        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= int(written);
+    }
+    return true;
+}
+
+bool readAll(int fd, char* data, int size)
+{
+    while (size > 0) {
+        const ssize_t got = ::recv(fd, data, size, 0);
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= int(got);
+    }
+    return true;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd; }
+    int release() { return std::exchange(fd, -1); }
+
+private:
+    int fd;
+};
+
+// A listening socket bound to `path`, or -1.
+int listenAt(const QByteArray& path)
+{
+    sockaddr_un address;
+    if (!fillAddress(address, path))
+        return -1;
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+        return -1;
+    // A socket of that name can only be left over by a dead process that had our pid.
+    ::unlink(path.constData());
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.get(), listenBacklog) != 0)
+        return -1;
+    return fd.release();
+}
+
+} // namespace
+
+QString messengerFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QString folder = runtime.isEmpty() ? QStringLiteral("/tmp/quorlane-msg-%1").arg(geteuid())
+                                             : QFile::decodeName(runtime) + QStringLiteral("/quorlane-msg");
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return {};
+    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return {};
+    return folder;
+}
+
+QList<MessageHandle> messengerHandles()
+{
+    const QString folder = messengerFolder();
+    QList<MessageHandle> handles;
+    if (folder.isEmpty())
+        return handles;
+    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        bool isHandle = false;
+        const MessageHandle handle = name.toUInt(&isHandle, 10);
+        if (isHandle && handle != 0)
+            handles.append(handle);
+    }
+    return handles;
+}
+
+// Accepts connections on its own thread, checks each sender and hands the message to the
+// owner's thread before it acknowledges, so the order of messages is kept.
+class LocalMessenger::Listener
+{
+public:
+    Listener(LocalMessenger* owner, int listenFd)
+        : owner(owner), listenFd(listenFd), wakeFd(::eventfd(0, EFD_CLOEXEC)), thread([this] { run(); })
+    {}
+
+    ~Listener()
+    {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto ignored = ::write(wakeFd.get(), &one, sizeof one);
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        pollfd watched[2] = {{listenFd.get(), POLLIN, 0}, {wakeFd.get(), POLLIN, 0}};
+        for (;;) {
+            if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (watched[1].revents != 0)
+                return;
+            if (watched[0].revents != 0)
+                serve(FileDescriptor(::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC)));
+        }
+    }
+
+    void serve(const FileDescriptor& connection)
+    {
+        if (connection.get() < 0)
+            return;
+        setTimeouts(connection.get(), receiveTimeoutMs);
+        QByteArray frame(frameSize, Qt::Uninitialized);
+        if (!readAll(connection.get(), frame.data(), frameSize))
+            return;
+        const quint32 key = qFromLittleEndian<quint32>(frame.constData());
+        const MessageHandle sender = qFromLittleEndian<quint32>(frame.constData() + 4);
+        if (!peerOwnsHandle(connection.get(), sender))
+            return; // dropped unanswered: the sender learns that nobody took it
+        LocalMessenger* target = owner;
+        QMetaObject::invokeMethod(
+            owner,
+            [target, key, sender, record = frame.mid(headerSize)] { target->receiver(key, sender, record); },
+            Qt::QueuedConnection);
+        writeAll(connection.get(), &acknowledge, 1);
+    }
+
+    LocalMessenger* owner;
+    FileDescriptor listenFd;
+    FileDescriptor wakeFd;
+    std::thread thread;
+};
+
+LocalMessenger::LocalMessenger(Receiver receiver) : receiver(std::move(receiver))
+{
+    const QString folder = messengerFolder();
+    if (folder.isEmpty())
+        return;
+    slot = takeSlot();
+    if (slot < 0)
+        return;
+    const MessageHandle handle = MessageHandle(::getpid()) * messengersPerProcess + MessageHandle(slot);
+    const QByteArray path = socketPath(folder, handle);
+    const int fd = listenAt(path);
+    if (fd < 0) {
+        releaseSlot(std::exchange(slot, -1));
+        return;
+    }
+    ownHandle = handle;
+    socketFile = path;
+    listener = std::make_unique<Listener>(this, fd);
+}
+
+LocalMessenger::~LocalMessenger()
+{
+    listener.reset();
+    if (ownHandle != 0)
+        ::unlink(socketFile.constData());
+    if (slot >= 0)
+        releaseSlot(slot);
+}
+
+bool LocalMessenger::sendTo(MessageHandle target, quint32 key, const QByteArray& record) const
+{
+    const QString folder = messengerFolder();
+    sockaddr_un address;
+    if (ownHandle == 0 || target == 0 || record.size() != messageRecordSize || folder.isEmpty() ||
+        !fillAddress(address, socketPath(folder, target)))
+        return false;
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+        return false;
+    setTimeouts(fd.get(), sendTimeoutMs);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == ECONNREFUSED)
+            ::unlink(address.sun_path); // its program has ended
+        return false;
+    }
+    if (!peerOwnsHandle(fd.get(), target))
+        return false;
+    QByteArray frame(headerSize, Qt::Uninitialized);
+    qToLittleEndian<quint32>(key, frame.data());
+    qToLittleEndian<quint32>(ownHandle, frame.data() + 4);
+    frame += record;
+    char answer = 0;
+    return writeAll(fd.get(), frame.constData(), frameSize) && readAll(fd.get(), &answer, 1) &&
+           answer == acknowledge;
+}
+
+int LocalMessenger::sendToAll(quint32 key, const QByteArray& record) const
+{
+    int taken = 0;
+    for (const MessageHandle handle : messengerHandles()) {
+        if (handle != ownHandle && sendTo(handle, key, record))
+            ++taken;
+    }
+    return taken;
+}

@@ -1,0 +1,92 @@
+#include "MessageTestKit.h"
+
+#include "platform/EventWait.h"
+
+#include <QDir>
+#include <QTimer>
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QTimer tick;
+    tick.start(5);
+    return pumpEventsUntil(done, QDeadlineTimer(ms));
+}
+
+QString programPath(const QString& name)
+{
+    return QDir(QStringLiteral(QUORLANE_BIN_DIR)).absoluteFilePath(name);
+}
+
+TMessageInbox::TMessageInbox()
+{
+    transmitter.OnBroadcastMsg = [this](const QByteArray& text, double number, int key,
+                                        MessageHandle sender) {
+        received.push_back({key, text, number, sender});
+        if (respond)
+            respond(received.back());
+    };
+}
+
+int TMessageInbox::send(MessageHandle target, quint32 key, const QByteArray& text, double number)
+{
+    transmitter.TargetHandle = target;
+    transmitter.Key = key;
+    transmitter.OutText = text;
+    transmitter.OutData = number;
+    return transmitter.Send();
+}
+
+std::optional<TReceivedMessage> TMessageInbox::next(int ms)
+{
+    if (!waitUntil([this] { return received.size() > taken; }, ms))
+        return std::nullopt;
+    return received[taken++];
+}
+
+std::optional<TReceivedMessage> TMessageInbox::nextWithKey(int key, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (auto message = next(int(deadline.remainingTime()))) {
+        if (message->key == key)
+            return message;
+    }
+    return std::nullopt;
+}
+
+TTestProcess::TTestProcess(const QString& program, const QStringList& arguments)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                     [this] { collected += process.readAllStandardOutput(); });
+    process.start(program, arguments);
+}
+
+TTestProcess::~TTestProcess()
+{
+    kill();
+}
+
+MessageHandle TTestProcess::toolHandle(int ms)
+{
+    if (!waitForOutput("\n", ms) || !collected.startsWith("handle "))
+        return 0;
+    return collected.mid(7, collected.indexOf('\n') - 7).toUInt();
+}
+
+bool TTestProcess::waitForOutput(const QByteArray& text, int ms)
+{
+    return waitUntil([&] { return collected.contains(text); }, ms);
+}
+
+bool TTestProcess::waitForExit(int ms)
+{
+    return waitUntil([this] { return process.state() == QProcess::NotRunning; }, ms);
+}
+
+void TTestProcess::kill()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished(3000);
+}

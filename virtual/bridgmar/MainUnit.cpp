@@ -1,0 +1,528 @@
+#include "virtual/bridgmar/MainUnit.h"
+
+#include "platform/EventWait.h"
+#include "platform/HexDigits.h"
+#include "virtual/bridgmar/ProgramShell.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Bridgmar {
+
+namespace {
+
+constexpr char STX = 0x02;
+constexpr char ETX = 0x03;
+constexpr char ACK = 0x06;
+constexpr char ENQ = 0x05;
+
+constexpr int transmitTimeoutMs = 2000;
+constexpr int decodeIntervalMs = 100;
+constexpr int veloStartDelayMs = 250;
+constexpr int quitDelayMs = 1000;
+constexpr int maxTelegramData = 32;
+constexpr int errorNoCentrifuge = 60;
+
+const QString manualStartText = QStringLiteral(
+    "The virtual fieldbus interface software cannot be started\n\rmanually. It will be started by "
+    "Quorlane Plus if fieldbus\n\rdevices are registered in the device management.");
+const QString timeoutText = QStringLiteral("A timeout occurred while connecting to Quorlane Plus.\n\rPlease "
+                                           "try to start the demo of Quorlane Plus again.");
+const QString invalidHandleText = QStringLiteral(
+    "The Quorlane Plus handle is invalid. Please try to start\n\rthe demo of Quorlane Plus again.");
+
+// Two hexadecimal digits (either case) as a number, or -1.
+int hexByte(const QByteArray& text, int at)
+{
+    const int high = hexDigitValue(text[at]);
+    const int low = hexDigitValue(text[at + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// Two decimal digits as a number, or -1.
+int decimalPair(const QByteArray& text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    return isDigit(text[0]) && isDigit(text[1]) ? (text[0] - '0') * 10 + (text[1] - '0') : -1;
+}
+
+// A decimal message handle from a command line or a message text; 0 when it is none.
+MessageHandle parseHandle(const QString& text)
+{
+    bool ok = false;
+    const MessageHandle handle = text.toUInt(&ok, 10);
+    return ok ? handle : 0;
+}
+
+// A bus address 1 to 30 from a message text, or 0.
+int parseAddress(const QByteArray& text)
+{
+    bool ok = false;
+    const int address = text.trimmed().toInt(&ok, 10);
+    return ok && address >= 1 && address <= TWndMain::maxAddress ? address : 0;
+}
+
+int checksum(const QByteArray& text)
+{
+    quint8 sum = 0;
+    for (const char c : text)
+        sum ^= quint8(c);
+    return sum;
+}
+
+QByteArray zeroPadded(int value, int base = 10)
+{
+    return QByteArray::number(value, base).toUpper().rightJustified(2, '0');
+}
+
+} // namespace
+
+TWndMain::TWndMain(const QStringList& parameters, TProgramShell& shell, QWidget* parent)
+    : QWidget(parent), parameters(parameters), shell(shell)
+{
+    buildWindow();
+    Transmitter.OnBroadcastMsg = [this](const QByteArray& text, double number, int key,
+                                        MessageHandle sender) {
+        TransmitterBroadcastMsg(text, number, key, sender);
+    };
+    TransmitTimer.setSingleShot(true);
+    DecodeTimer.setSingleShot(true);
+    DecodeTimer.setInterval(decodeIntervalMs);
+    VeloStartTimer.setSingleShot(true);
+    VeloStartTimer.setInterval(veloStartDelayMs);
+    connect(&TransmitTimer, &QTimer::timeout, this, &TWndMain::TransmitTimerEvent);
+    connect(&DecodeTimer, &QTimer::timeout, this, &TWndMain::DecodeTimerEvent);
+    connect(&VeloStartTimer, &QTimer::timeout, this, &TWndMain::VeloStartTimerEvent);
+    Sleeper.setInterval(quitDelayMs);
+}
+
+void TWndMain::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Virtual Fieldbus Interface V2.1"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(230, 45);
+    auto* label = new QLabel(QStringLiteral("Quorlane Plus will close this window!"), this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(15);
+    label->setFont(font);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(label);
+    auto* quit = new QAction(QStringLiteral("Quit"), this);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
+    connect(quit, &QAction::triggered, this, &TWndMain::MenuQuitClick);
+    addAction(quit);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TWndMain::placeTopRight()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().right() + 1 - frameGeometry().width(), screen->geometry().top());
+}
+
+void TWndMain::FormShow()
+{
+    placeTopRight();
+    Velocornliste_loeschen();
+    connected = false;
+    if (parameters.isEmpty())
+        shell.showError(manualStartText);
+    else
+        connectToStarter();
+    if (!connected)
+        shell.endProgram();
+}
+
+// The start-up handshake: greet the starter with our handle and wait for its answer.
+void TWndMain::connectToStarter()
+{
+    quorlaneHandle = parseHandle(parameters.first());
+    if (quorlaneHandle == 0) {
+        shell.showError(invalidHandleText);
+        return;
+    }
+    TransmitTimeout_starten(transmitTimeoutMs);
+    sendTo(quorlaneHandle, BroadcastKey::InterfaceGreeting, QByteArray::number(OwnHandle()));
+    pumpEventsUntil([this] { return connected || timeOut; });
+    if (!connected)
+        shell.showError(timeoutText);
+}
+
+void TWndMain::MenuQuitClick()
+{
+    Anwendung_beenden();
+}
+
+void TWndMain::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    shell.endProgram();
+}
+
+void TWndMain::TransmitterBroadcastMsg(const QByteArray& text, double number, int key, MessageHandle sender)
+{
+    if (!acceptsFrom(key, text, sender))
+        return;
+    receivedKey = key;
+    receivedNumber = number;
+    receivedText = text;
+    receivedSender = sender;
+    // Only the latest message of an interval counts, and the interval runs from the first.
+    if (!DecodeTimer.isActive())
+        DecodeTimer.start();
+}
+
+// Each key is taken only from the partner that sends it; anything else is dropped
+// before it could replace a message that is waiting to be handled.
+bool TWndMain::acceptsFrom(int key, const QByteArray& text, MessageHandle sender) const
+{
+    switch (BroadcastKey(key)) {
+    case BroadcastKey::InterfaceAccepted:
+    case BroadcastKey::StartCentrifuges:
+    case BroadcastKey::EndCentrifuges:
+    case BroadcastKey::BusTelegram:
+    case BroadcastKey::EndInterface:
+        return quorlaneHandle != 0 && sender == quorlaneHandle;
+    case BroadcastKey::CentrifugeGreeting:
+        return isStartedCentrifuge(sender);
+    case BroadcastKey::CentrifugeClosing:
+        return registeredAddress(sender) == parseAddress(text) && registeredAddress(sender) != 0;
+    case BroadcastKey::CentrifugeAnswer:
+        return registeredAddress(sender) != 0;
+    default:
+        return false;
+    }
+}
+
+bool TWndMain::isStartedCentrifuge(MessageHandle sender) const
+{
+    return startingProcess != 0 && processOfHandle(sender) == startingProcess;
+}
+
+int TWndMain::registeredAddress(MessageHandle sender) const
+{
+    for (int address = 1; address <= maxAddress; ++address) {
+        if (sender != 0 && velocorHandles[address] == sender)
+            return address;
+    }
+    return 0;
+}
+
+void TWndMain::DecodeTimerEvent()
+{
+    DecodeTimer.stop();
+    switch (BroadcastKey(receivedKey)) {
+    case BroadcastKey::InterfaceAccepted:
+        connected = true;
+        break;
+    case BroadcastKey::StartCentrifuges:
+        Zentrifugen_starten(receivedText);
+        break;
+    case BroadcastKey::EndCentrifuges:
+        Zentrifugen_beenden();
+        break;
+    case BroadcastKey::BusTelegram:
+        handleBusTelegram(receivedText);
+        break;
+    case BroadcastKey::EndInterface:
+        Anwendung_beenden();
+        break;
+    case BroadcastKey::CentrifugeGreeting:
+        Zentrifuge_registrieren(receivedText);
+        break;
+    case BroadcastKey::CentrifugeClosing:
+        Zentrifuge_abmelden(receivedText);
+        break;
+    case BroadcastKey::CentrifugeAnswer:
+        if (Zentrifugentelegramm_auswerten(receivedText))
+            Zelbustelegramm_senden();
+        break;
+    default:
+        break;
+    }
+}
+
+void TWndMain::TransmitTimeout_starten(int ms)
+{
+    timeOut = false;
+    TransmitTimer.start(ms);
+}
+
+void TWndMain::TransmitTimerEvent()
+{
+    TransmitTimer.stop();
+    timeOut = true;
+}
+
+void TWndMain::Velocornliste_loeschen()
+{
+    startFlags.fill(false);
+    velocorHandles.fill(0);
+}
+
+void TWndMain::Zentrifugen_starten(const QByteArray& list)
+{
+    for (const QByteArray& item : list.split(',')) {
+        if (const int address = parseAddress(item))
+            startFlags[address] = true;
+    }
+    VeloStartTimer.start();
+}
+
+void TWndMain::VeloStartTimerEvent()
+{
+    VeloStartTimer.stop();
+    // A list that arrives during a round gets a round of its own afterwards: the round's
+    // wait shares the time-out and the address being started.
+    if (roundRunning) {
+        roundRequested = true;
+        return;
+    }
+    roundRunning = true;
+    startedCount = 0;
+    for (int address = 1; address <= maxAddress; ++address) {
+        if (startFlags[address] && velocorHandles[address] == 0) {
+            ++startedCount;
+            startCentrifuge(address);
+        }
+    }
+    roundRunning = false;
+    Zentrifugenstart_melden();
+    if (std::exchange(roundRequested, false))
+        VeloStartTimer.start();
+}
+
+void TWndMain::startCentrifuge(int address)
+{
+    startingAddress = address;
+    ExecFile.CommandLine = TExecFile::siblingProgram(QStringLiteral("velocor"));
+    ExecFile.Parameters = {QString::number(OwnHandle())};
+    // A program that did not start cannot greet: no need to wait for it.
+    if (!ExecFile.Execute())
+        return;
+    startingProcess = ExecFile.ProcessId();
+    TransmitTimeout_starten(transmitTimeoutMs);
+    pumpEventsUntil([this, address] { return velocorHandles[address] != 0 || timeOut; });
+    startingProcess = 0;
+}
+
+void TWndMain::Zentrifuge_registrieren(const QByteArray& handleText)
+{
+    bool ok = false;
+    const MessageHandle handle = handleText.toUInt(&ok, 10);
+    if (!ok) {
+        shell.showError(
+            QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(handleText)));
+        return;
+    }
+    // A greeting that comes too late, or that names another messenger, registers nothing.
+    if (handle != receivedSender || !isStartedCentrifuge(handle))
+        return;
+    velocorHandles[startingAddress] = handle;
+    sendTo(handle, BroadcastKey::CentrifugeAccepted, QByteArray::number(startedCount), startingAddress);
+}
+
+void TWndMain::Zentrifugenstart_melden()
+{
+    sendTo(quorlaneHandle, BroadcastKey::CentrifugesStarted, {});
+}
+
+void TWndMain::Zentrifuge_abmelden(const QByteArray& addressText)
+{
+    const int address = parseAddress(addressText);
+    if (address == 0 || velocorHandles[address] == 0)
+        return;
+    sendTo(velocorHandles[address], BroadcastKey::CentrifugeClosed, {});
+    velocorHandles[address] = 0;
+    startFlags[address] = false;
+}
+
+void TWndMain::Zentrifugen_beenden()
+{
+    for (int address = 1; address <= maxAddress; ++address) {
+        if (velocorHandles[address] == 0)
+            continue;
+        sendTo(velocorHandles[address], BroadcastKey::EndCentrifuge, {});
+        velocorHandles[address] = 0;
+        startFlags[address] = false;
+    }
+}
+
+void TWndMain::Anwendung_beenden()
+{
+    Zentrifugen_beenden();
+    Sleeper.Delay(quitDelayMs);
+    shell.endProgram();
+}
+
+void TWndMain::handleBusTelegram(const QByteArray& text)
+{
+    if (!Zelbustelegramm_auswerten(text)) {
+        Zelbusenquire_senden();
+        return;
+    }
+    if (!Zelbustelegramm_pruefen()) {
+        Zelbusfehler_senden();
+        return;
+    }
+    switch (telegramType) {
+    case 0:
+        handleInterfaceCommand();
+        break;
+    case 1:
+        if (Zentrifugentelegramm_senden())
+            Zelbusacknoledge_senden();
+        else
+            Busfehler_senden(errorNoCentrifuge);
+        break;
+    default:
+        if (!Zentrifugentelegramm_senden())
+            Busfehler_senden(errorNoCentrifuge);
+        break;
+    }
+}
+
+void TWndMain::handleInterfaceCommand()
+{
+    switch (Kommandotelegramm_auswerten()) {
+    case 1: // "RL"
+        Zelbusenquire_senden();
+        break;
+    case 3: // "SV"
+        Softwareversion_senden();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TWndMain::Zelbustelegramm_auswerten(const QByteArray& text)
+{
+    if (text.size() < 2 || text.front() != STX || text.back() != ETX)
+        return false;
+    const QByteArray inner = text.mid(1, text.size() - 2);
+    if (inner.size() < 6 || !Interface_CS_testen(inner))
+        return false;
+    const int address = decimalPair(inner);
+    const int type = hexDigitValue(inner[2]);
+    if (address < 0 || type < 0)
+        return false;
+    telegramAddress = address;
+    telegramType = type;
+    telegramData = inner.mid(3, inner.size() - 5);
+    return true;
+}
+
+bool TWndMain::Zelbustelegramm_pruefen()
+{
+    telegramError = 0;
+    if (telegramAddress > maxAddress)
+        telegramError = 30;
+    if (telegramType > 2)
+        telegramError = 31;
+    if (telegramAddress == 0 && telegramType == 2)
+        telegramError = 32;
+    if (telegramData.size() > maxTelegramData)
+        telegramError = 21;
+    return telegramError == 0;
+}
+
+bool TWndMain::Interface_CS_testen(const QByteArray& text)
+{
+    if (text.size() < 2)
+        return false;
+    return hexByte(text, int(text.size()) - 2) == checksum(text.chopped(2));
+}
+
+QByteArray TWndMain::Interface_CS_bilden(const QByteArray& text)
+{
+    return zeroPadded(checksum(text), 16);
+}
+
+int TWndMain::Kommandotelegramm_auswerten() const
+{
+    static const QByteArray commands[] = {"RL", "TA", "SV", "PR", "PS", "SB"};
+    for (int i = 0; i < int(std::size(commands)); ++i) {
+        if (telegramData == commands[i])
+            return i + 1;
+    }
+    return 0;
+}
+
+bool TWndMain::Zentrifugentelegramm_senden()
+{
+    const MessageHandle handle = telegramAddress >= 1 ? velocorHandles[telegramAddress] : 0;
+    if (handle == 0)
+        return false;
+    sendTo(handle, BroadcastKey::CentrifugeTelegram, telegramData);
+    return true;
+}
+
+bool TWndMain::Zentrifugentelegramm_auswerten(const QByteArray& text)
+{
+    const int address = text.size() >= 2 ? hexByte(text, 0) : -1;
+    if (address < 0)
+        return false;
+    answerAddress = address;
+    answerData = text.mid(2);
+    return true;
+}
+
+void TWndMain::Zelbustelegramm_senden()
+{
+    sendFramed(zeroPadded(answerAddress) + QByteArray::number(telegramType, 16).toUpper() +
+               zeroPadded(answerAddress, 16) + answerData);
+}
+
+void TWndMain::Zelbusfehler_senden()
+{
+    sendFramed("000E" + zeroPadded(telegramError));
+}
+
+void TWndMain::Softwareversion_senden()
+{
+    sendFramed("000SV0934V01");
+}
+
+void TWndMain::Busfehler_senden(int code)
+{
+    sendFramed(zeroPadded(telegramAddress) + "0E" + zeroPadded(code));
+}
+
+void TWndMain::Zelbusacknoledge_senden()
+{
+    Zelbusuebertragung_ausfuehren(QByteArray(1, ACK));
+}
+
+void TWndMain::Zelbusenquire_senden()
+{
+    Zelbusuebertragung_ausfuehren(QByteArray(1, ENQ));
+}
+
+void TWndMain::Zelbusuebertragung_ausfuehren(const QByteArray& text)
+{
+    sendTo(quorlaneHandle, BroadcastKey::BusAnswer, text);
+}
+
+void TWndMain::sendFramed(const QByteArray& body)
+{
+    Zelbusuebertragung_ausfuehren(STX + body + Interface_CS_bilden(body) + ETX);
+}
+
+void TWndMain::sendTo(MessageHandle target, BroadcastKey key, const QByteArray& text, double number)
+{
+    Transmitter.TargetHandle = target;
+    Transmitter.Key = quint32(key);
+    Transmitter.OutText = text;
+    Transmitter.OutData = number;
+    Transmitter.Send();
+}
+
+} // namespace Bridgmar
