@@ -1,0 +1,785 @@
+#include "data/SimpleJsonClass.h"
+
+#include "platform/HexDigits.h"
+
+#include <QDate>
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+namespace {
+
+// ---------------------------------------------------------------- scalar reading
+
+[[noreturn]] void invalidAccess(const char* accessor, QByteArrayView text)
+{
+    throw EJSONInvalidAccess(accessor, text);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Unsigned decimal digits only, nothing else; false on an empty text or overflow.
+bool readDigits(QByteArrayView text, int& number)
+{
+    if (text.isEmpty())
+        return false;
+    const auto [end, ec] = std::from_chars(text.begin(), text.end(), number);
+    return ec == std::errc() && end == text.end() && isDigit(text.front());
+}
+
+// Numbers separated by `separator`, at least minCount and at most maxCount of them.
+bool readNumbers(QByteArrayView text, char separator, int* numbers, int minCount, int maxCount)
+{
+    int count = 0;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        if (count == maxCount || !readDigits(text.sliced(start, end - start), numbers[count]))
+            return false;
+        ++count;
+        if (end == text.size())
+            return count >= minCount;
+        start = end + 1;
+    }
+}
+
+bool readTime(QByteArrayView text, TDateTime& time)
+{
+    int f[3] = {0, 0, 0};
+    if (!readNumbers(text, ':', f, 2, 3))
+        return false;
+    if (f[0] > 23 || f[1] > 59 || f[2] > 59)
+        return false;
+    time = encodeTime(f[0], f[1], f[2]);
+    return true;
+}
+
+bool readDate(QByteArrayView text, TDateTime& date)
+{
+    int f[3] = {0, 0, 0};
+    if (!readNumbers(text, '-', f, 3, 3) || !QDate::isValid(f[0], f[1], f[2]))
+        return false;
+    date = encodeDate(f[0], f[1], f[2]);
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Resolves the escapes of a string's characters; false when a \u escape is not followed
+// by four hex digits.  A code of 256 and above gives nothing, like an unknown escape.
+bool unescape(QByteArrayView text, std::string& out)
+{
+    out.reserve(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == text.size())
+            break;
+        switch (text[i]) {
+        case '"':
+        case '\\':
+            out += text[i];
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u': {
+            if (text.size() - i - 1 < 4)
+                break;
+            int code = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const int digit = hexDigitValue(text[i + k]);
+                if (digit < 0)
+                    return false;
+                code = code * 16 + digit;
+            }
+            if (code < 256)
+                out += char(code);
+            i += 4;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A scalar as it stood: a quoted one loses its quotes and is unescaped, others stay.
+bool scalarItem(QByteArrayView token, TJSONData& item)
+{
+    if (token.size() > 1 && token.front() == '"') {
+        token = token.sliced(1);
+        if (token.back() == '"')
+            token.chop(1);
+        if (token.contains('\\')) {
+            std::string unescaped;
+            if (!unescape(token, unescaped))
+                return false;
+            token = QByteArrayView(unescaped.data(), qsizetype(unescaped.size()));
+            item = TJSONData(token);
+            return true;
+        }
+    }
+    item = TJSONData(token);
+    return true;
+}
+
+// From just after an opening double-quote character to just after the closing one; a
+// backslash takes the next character with it.  The end when the string never closes.
+const char* skipString(const char* p, const char* end)
+{
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"')
+            return p;
+        if (c == '\\' && p < end)
+            ++p;
+    }
+    return end;
+}
+
+// The position of the next comma outside strings, or the end of the text.
+qsizetype nextComma(QByteArrayView text, qsizetype from)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* p = begin + from;
+    while (p < end) {
+        const char c = *p++;
+        if (c == ',')
+            return p - 1 - begin;
+        if (c == '"')
+            p = skipString(p, end);
+    }
+    return text.size();
+}
+
+// The text without blanks outside strings, with every bracket paired to the one that
+// closes it.  Pairing counts only brackets of the same kind outside strings, so a part
+// closes where a scan from its opening bracket would find its end; the walk looks the
+// ends up here instead of scanning each level again.
+class TCompactedText
+{
+public:
+    explicit TCompactedText(QByteArrayView input)
+    {
+        text.resize(input.size());
+        char* out = text.data();
+        qsizetype length = 0;
+        std::vector<qsizetype> openBraces;
+        std::vector<qsizetype> openBrackets;
+        const char* p = input.data();
+        const char* end = p + input.size();
+        while (p < end) {
+            const char c = *p;
+            if (c == '"') {
+                const char* after = skipString(p + 1, end);
+                std::copy(p, after, out + length);
+                length += after - p;
+                p = after;
+                continue;
+            }
+            ++p;
+            if (isBlank(c))
+                continue;
+            if (c == '{' || c == '[') {
+                (c == '{' ? openBraces : openBrackets).push_back(qsizetype(pairs.size()));
+                pairs.push_back({length, -1});
+            } else if (c == '}' || c == ']') {
+                std::vector<qsizetype>& open = c == '}' ? openBraces : openBrackets;
+                if (!open.empty()) {
+                    pairs[open.back()].close = length;
+                    open.pop_back();
+                }
+            }
+            out[length++] = c;
+        }
+        text.truncate(length);
+    }
+
+    // The position of the bracket that closes the one at `open`, or -1.
+    qsizetype closeOf(qsizetype open) const
+    {
+        const auto found =
+            std::lower_bound(pairs.begin(), pairs.end(), open,
+                             [](const TPair& pair, qsizetype position) { return pair.open < position; });
+        return found != pairs.end() && found->open == open ? found->close : -1;
+    }
+
+    QByteArray text;
+
+private:
+    struct TPair
+    {
+        qsizetype open;
+        qsizetype close;
+    };
+    std::vector<TPair> pairs;
+};
+
+class TJSONWalk
+{
+public:
+    TJSONWalk(const TCompactedText& compacted, bool& error) : compacted(compacted), error(error) {}
+
+    // Fills `object` from a bracketed or braced text: named members, or the unnamed
+    // objects of an array of objects.
+    void walk(TJSONObject& object, QByteArrayView text, int depth)
+    {
+        if (depth > TJSONParser::maxDepth || text.size() < 2 ||
+            (text.front() != '{' && text.front() != '[') ||
+            text.back() != (text.front() == '[' ? ']' : '}')) {
+            error = true;
+            return;
+        }
+        QByteArrayView rest = text.sliced(1, text.size() - 2);
+        while (!rest.isEmpty() && !error) {
+            qsizetype used = 0;
+            if (rest.front() == '"')
+                used = member(object, rest, depth);
+            else if (rest.front() == '{')
+                used = child(object, QByteArray(), rest, 0, depth);
+            else
+                error = true;
+            if (error)
+                return;
+            rest = rest.sliced(used);
+            if (!rest.isEmpty() && rest.front() == ',')
+                rest = rest.sliced(1);
+        }
+    }
+
+private:
+    // Where the bracket at `open` closes within `text`, or -1 when it does not.
+    qsizetype matchingClose(QByteArrayView text, qsizetype open) const
+    {
+        const qsizetype base = text.data() - compacted.text.constData();
+        const qsizetype close = compacted.closeOf(base + open) - base;
+        return close > open && close < text.size() ? close : -1;
+    }
+
+    // A child object from the bracketed part at `open`; returns the end of that part.
+    qsizetype child(TJSONObject& object, QByteArray name, QByteArrayView text, qsizetype open, int depth)
+    {
+        const qsizetype close = matchingClose(text, open);
+        if (close < 0) {
+            error = true;
+            return 0;
+        }
+        TJSONObject* created = object.addObject(std::make_unique<TJSONObject>(std::move(name)));
+        walk(*created, text.sliced(open, close - open + 1), depth + 1);
+        return close + 1;
+    }
+
+    qsizetype member(TJSONObject& object, QByteArrayView text, int depth)
+    {
+        const qsizetype nameEnd = text.indexOf('"', 1);
+        if (nameEnd <= 1 || nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':' ||
+            endsEscaped(text, nameEnd)) {
+            error = true;
+            return 0;
+        }
+        QByteArray name = names.get(text.sliced(1, nameEnd - 1));
+        const qsizetype start = nameEnd + 2;
+        if (start == text.size()) {
+            error = true;
+            return 0;
+        }
+        const char c = text[start];
+        if (c == '{' || (c == '[' && start + 1 < text.size() && text[start + 1] == '{'))
+            return child(object, std::move(name), text, start, depth);
+        if (c == '[')
+            return scalarArray(object, std::move(name), text, start);
+        const qsizetype end = nextComma(text, start);
+        TJSONData item;
+        if (end == start || !scalarItem(text.sliced(start, end - start), item)) {
+            error = true;
+            return 0;
+        }
+        object.addValue(std::make_unique<TJSONValue>(std::move(name), std::move(item)));
+        return end;
+    }
+
+    // Elements are cut at commas outside strings, so nested arrays are not taken apart.
+    qsizetype scalarArray(TJSONObject& object, QByteArray name, QByteArrayView text, qsizetype open)
+    {
+        const qsizetype close = matchingClose(text, open);
+        if (close < 0) {
+            error = true;
+            return 0;
+        }
+        TJSONValue* value = object.addValue(std::make_unique<TJSONValue>(std::move(name)));
+        const QByteArrayView inner = text.sliced(open + 1, close - open - 1);
+        qsizetype start = 0;
+        while (!inner.isEmpty() && start <= inner.size()) {
+            const qsizetype end = nextComma(inner, start);
+            TJSONData item;
+            if (!scalarItem(inner.sliced(start, end - start), item)) {
+                error = true;
+                return 0;
+            }
+            value->addItem(std::move(item));
+            start = end + 1;
+        }
+        return close + 1;
+    }
+
+    // Arrays of objects repeat the same few names; sharing them spares an allocation each.
+    class TNameCache
+    {
+    public:
+        QByteArray get(QByteArrayView name)
+        {
+            for (const QByteArray& known : recent) {
+                if (known == name)
+                    return known;
+            }
+            QByteArray created = name.toByteArray();
+            if (recent.size() < capacity)
+                recent.push_back(created);
+            return created;
+        }
+
+    private:
+        static constexpr qsizetype capacity = 32;
+        QVarLengthArray<QByteArray, capacity> recent;
+    };
+
+    // Names take no escapes, but a name whose closing quote reads as escaped never closed
+    // its string: what follows would be taken apart against the brackets' pairing.
+    static bool endsEscaped(QByteArrayView text, qsizetype quote)
+    {
+        qsizetype backslashes = 0;
+        while (text[quote - 1 - backslashes] == '\\')
+            ++backslashes;
+        return backslashes % 2 == 1;
+    }
+
+    const TCompactedText& compacted;
+    bool& error;
+    TNameCache names;
+};
+
+// ---------------------------------------------------------------- writing
+
+void appendPadded(QByteArray& out, int number, int digits)
+{
+    char buffer[16];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    for (qsizetype n = end - buffer; n < digits; ++n)
+        out.append('0');
+    out.append(buffer, end - buffer);
+}
+
+void appendInteger(QByteArray& out, std::int64_t value)
+{
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end - buffer);
+}
+
+void appendEscaped(QByteArray& out, QByteArrayView text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out.append('"');
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c != '"' && c != '\\')
+            continue;
+        out.append(text.sliced(run, i - run));
+        run = i + 1;
+        out.append('\\');
+        switch (c) {
+        case '\b':
+            out.append('b');
+            break;
+        case '\t':
+            out.append('t');
+            break;
+        case '\n':
+            out.append('n');
+            break;
+        case '\f':
+            out.append('f');
+            break;
+        case '\r':
+            out.append('r');
+            break;
+        case '"':
+        case '\\':
+            out.append(char(c));
+            break;
+        default:
+            out.append("u00");
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 15]);
+        }
+    }
+    out.append(text.sliced(run));
+    out.append('"');
+}
+
+const char* flagText(std::uint8_t flag)
+{
+    return flag == 0 ? "false" : flag == 1 ? "true" : nullptr;
+}
+
+void appendDateTime(QByteArray& out, int kind, TDateTime value)
+{
+    const TDateParts p = decodeDateTime(value);
+    if (kind != 0) {
+        appendPadded(out, p.year, 4);
+        out.append('-');
+        appendPadded(out, p.month, 2);
+        out.append('-');
+        appendPadded(out, p.day, 2);
+    }
+    if (kind == 2)
+        out.append('T');
+    if (kind != 1) {
+        appendPadded(out, p.hour, 2);
+        out.append(':');
+        appendPadded(out, p.minute, 2);
+        out.append(':');
+        appendPadded(out, p.second, 2);
+    }
+    if (kind == 2)
+        out.append('Z');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TJSONData
+
+EJSONInvalidAccess::EJSONInvalidAccess(const char* accessor, QByteArrayView text)
+    : std::runtime_error(QByteArray("Invalid JSON value access (")
+                             .append(accessor)
+                             .append(',')
+                             .append(text)
+                             .append(')')
+                             .toStdString())
+{}
+
+bool TJSONData::asBoolean() const
+{
+    if (view().compare("true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (view().compare("false", Qt::CaseInsensitive) == 0)
+        return false;
+    invalidAccess("TJSONData.asBoolean", view());
+}
+
+std::int64_t TJSONData::asInteger() const
+{
+    const char* end = text.data() + text.size();
+    std::int32_t number = 0;
+    const auto [last, ec] = std::from_chars(text.data(), end, number);
+    if (text.empty() || ec != std::errc() || last != end)
+        invalidAccess("TJSONData.asInteger", view());
+    return number;
+}
+
+double TJSONData::asFloat() const
+{
+    const char* end = text.data() + text.size();
+    double number = 0;
+    const auto [last, ec] = std::from_chars(text.data(), end, number, std::chars_format::general);
+    // from_chars also reads "inf" and "nan", which are no decimal numbers.
+    const bool numeric =
+        !text.empty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.');
+    if (!numeric || ec != std::errc() || last != end)
+        invalidAccess("TJSONData.asFloat", view());
+    return number;
+}
+
+TDateTime TJSONData::asTime() const
+{
+    QByteArrayView part = view();
+    const qsizetype t = part.indexOf('T');
+    const qsizetype z = part.indexOf('Z');
+    if (t >= 0 && z >= 0)
+        part = z > t ? part.sliced(t + 1, z - t - 1) : QByteArrayView();
+    TDateTime time = 0;
+    if (!readTime(part, time))
+        invalidAccess("TJSONData.asTime", view());
+    return time;
+}
+
+TDateTime TJSONData::asDateTime() const
+{
+    const QByteArrayView all = view();
+    TDateTime date = 0;
+    TDateTime time = 0;
+    if (all.size() < 19 || !readDate(all.first(10), date) || !readTime(all.sliced(11, 8), time))
+        invalidAccess("TJSONData.asDateTime", all);
+    return date + time;
+}
+
+// ---------------------------------------------------------------- TJSONValue
+
+TJSONValue::TJSONValue(QByteArray name, TJSONData firstItem) : name(std::move(name))
+{
+    items.push_back(std::move(firstItem));
+}
+
+const TJSONData* TJSONValue::getItem(int index) const
+{
+    return index >= 0 && index < items.size() ? &items[index] : nullptr;
+}
+
+QByteArray TJSONValue::asString() const
+{
+    return first().asString();
+}
+
+const TJSONData& TJSONValue::first() const
+{
+    static const TJSONData empty;
+    return items.isEmpty() ? empty : items.front();
+}
+
+// ---------------------------------------------------------------- TJSONObject
+
+TJSONObject::~TJSONObject() = default;
+
+TJSONValue* TJSONObject::addValue(std::unique_ptr<TJSONValue> value)
+{
+    values.push_back(std::move(value));
+    return values.back().get();
+}
+
+TJSONObject* TJSONObject::addObject(std::unique_ptr<TJSONObject> object)
+{
+    objects.push_back(std::move(object));
+    return objects.back().get();
+}
+
+const TJSONValue* TJSONObject::getValue(QByteArrayView valueName) const
+{
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        if ((*it)->getName() == valueName)
+            return it->get();
+    }
+    return nullptr;
+}
+
+const TJSONObject* TJSONObject::getObject(QByteArrayView objectName) const
+{
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if ((*it)->getName() == objectName)
+            return it->get();
+    }
+    return nullptr;
+}
+
+const TJSONObject* TJSONObject::getObjectAt(int index) const
+{
+    return index >= 0 && index < int(objects.size()) ? objects[index].get() : nullptr;
+}
+
+// ---------------------------------------------------------------- TJSONParser
+
+TJSONParser::TJSONParser(QByteArrayView text) : TJSONObject(QByteArrayLiteral("root"))
+{
+    const TCompactedText compacted(text);
+    // Anything after the root's closing bracket is refused here: the walk only looks at
+    // the last character.
+    if (compacted.text.isEmpty() || compacted.closeOf(0) != compacted.text.size() - 1) {
+        error = true;
+        return;
+    }
+    TJSONWalk(compacted, error).walk(*this, compacted.text, 1);
+}
+
+// ---------------------------------------------------------------- TJSONBuilder
+
+void TJSONBuilder::beginElement()
+{
+    if (pendingComma) {
+        if (lineMode && hasLines)
+            lines.append(',');
+        else if (!lineMode && !text.isEmpty())
+            text.append(',');
+        pendingComma = false;
+    }
+    element.clear();
+}
+
+void TJSONBuilder::beginNamedElement(QByteArrayView name)
+{
+    beginElement();
+    QByteArray& out = lineMode ? element : text;
+    out.append('"');
+    out.append(name);
+    out.append("\":");
+}
+
+// In line mode the element becomes a line of its own, indented, with a blank after each
+// colon outside strings; in compact mode it was written to the text directly.
+void TJSONBuilder::emitElement(bool commaAfter)
+{
+    pendingComma = commaAfter;
+    if (!lineMode)
+        return;
+    if (hasLines)
+        lines.append("\r\n");
+    hasLines = true;
+    lines.append(indentation, ' ');
+    const char* p = element.constData();
+    const char* end = p + element.size();
+    const char* run = p;
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            p = skipString(p, end);
+        } else if (c == ':') {
+            lines.append(run, p - run);
+            lines.append(' ');
+            run = p;
+        }
+    }
+    lines.append(run, end - run);
+}
+
+void TJSONBuilder::openLevel(char bracket)
+{
+    (lineMode ? element : text).append(bracket);
+    emitElement(false);
+    indentation += 2;
+}
+
+void TJSONBuilder::closeLevel(char bracket)
+{
+    indentation -= 2;
+    element.clear();
+    (lineMode ? element : text).append(bracket);
+    emitElement(true);
+}
+
+void TJSONBuilder::beginObject()
+{
+    beginElement();
+    openLevel('{');
+}
+
+void TJSONBuilder::beginNamedObject(QByteArrayView name)
+{
+    beginNamedElement(name);
+    openLevel('{');
+}
+
+void TJSONBuilder::endObject()
+{
+    closeLevel('}');
+}
+
+void TJSONBuilder::beginArray()
+{
+    beginElement();
+    openLevel('[');
+}
+
+void TJSONBuilder::beginNamedArray(QByteArrayView name)
+{
+    beginNamedElement(name);
+    openLevel('[');
+}
+
+void TJSONBuilder::endArray()
+{
+    closeLevel(']');
+}
+
+void TJSONBuilder::addString(QByteArrayView name, QByteArrayView value)
+{
+    beginNamedElement(name);
+    appendEscaped(lineMode ? element : text, value);
+    emitElement(true);
+}
+
+// An invalid flag or kind writes nothing and leaves the comma state alone: settling the
+// comma first and arming it again would write two commas in a row.
+void TJSONBuilder::addBoolean(QByteArrayView name, std::uint8_t flag)
+{
+    if (!flagText(flag))
+        return;
+    beginNamedElement(name);
+    (lineMode ? element : text).append(flagText(flag));
+    emitElement(true);
+}
+
+void TJSONBuilder::addDateTime(QByteArrayView name, int kind, TDateTime value)
+{
+    if (kind < 0 || kind > 2)
+        return;
+    beginNamedElement(name);
+    QByteArray& out = lineMode ? element : text;
+    out.append('"');
+    appendDateTime(out, kind, value);
+    out.append('"');
+    emitElement(true);
+}
+
+void TJSONBuilder::addInteger(QByteArrayView name, std::int64_t value)
+{
+    beginNamedElement(name);
+    appendInteger(lineMode ? element : text, value);
+    emitElement(true);
+}
+
+void TJSONBuilder::addStringItem(QByteArrayView value)
+{
+    beginElement();
+    appendEscaped(lineMode ? element : text, value);
+    emitElement(true);
+}
+
+void TJSONBuilder::addBooleanItem(std::uint8_t flag)
+{
+    if (!flagText(flag))
+        return;
+    beginElement();
+    (lineMode ? element : text).append(flagText(flag));
+    emitElement(true);
+}
+
+void TJSONBuilder::addIntegerItem(std::int64_t value)
+{
+    beginElement();
+    appendInteger(lineMode ? element : text, value);
+    emitElement(true);
+}
+
+QByteArray TJSONBuilder::getText() const
+{
+    if (!lineMode)
+        return text;
+    return hasLines ? lines + "\r\n" : QByteArray();
+}
