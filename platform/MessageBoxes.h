@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class TMessageKind
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation
+};
+
+enum class TMessageButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel
+};
+
+enum class TMessageAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
+
+// Every message box of the program goes through this seam, so that tests answer the
+// boxes and read their texts.  Texts are lines joined by CR LF.
+class TMessageBoxes
+{
+public:
+    virtual ~TMessageBoxes() = default;
+    virtual TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) = 0;
+};
+
+// The boxes in use: modal QMessageBoxes over the active window, with German captions and
+// buttons, unless other boxes were installed (nullptr restores those).
+TMessageBoxes& messageBoxes();
+void installMessageBoxes(TMessageBoxes* boxes);
+
+TMessageAnswer showWarning(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
+TMessageAnswer showError(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
+TMessageAnswer showInformation(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
+TMessageAnswer askConfirmation(const QString& text, TMessageButtons buttons = TMessageButtons::YesNo);
+
+// The lines of a message joined by CR LF.
+QString messageLines(const QStringList& lines);

@@ -1,0 +1,133 @@
+#include "platform/MessageBoxes.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenBox
+{
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Shows a real box and, once it is up, reads it and presses a button (or Escape).
+TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QString& press, SeenBox& seen)
+{
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+        seen.buttons.sort();
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (press.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == press)
+                button->click();
+        }
+    });
+    return messageBoxes().show(kind, QStringLiteral("Erste Zeile\r\nZweite Zeile"), buttons);
+}
+
+} // namespace
+
+TEST(MessageBoxes, RealBoxesSpeakGermanAndReportTheButtonPressed)
+{
+    using A = TMessageAnswer;
+    using B = TMessageButtons;
+    struct Case
+    {
+        TMessageKind kind;
+        B buttons;
+        QString press; // empty: Escape
+        A expected;
+        QString caption;
+        QMessageBox::Icon icon;
+        QStringList buttonTexts;
+    };
+    const Case cases[] = {
+        {TMessageKind::Warning, B::YesNo, "&Ja", A::Yes, "Warnung", QMessageBox::Warning, {"&Ja", "&Nein"}},
+        {TMessageKind::Error, B::YesNo, "&Nein", A::No, "Fehler", QMessageBox::Critical, {"&Ja", "&Nein"}},
+        {TMessageKind::Error, B::YesNo, "", A::No, "Fehler", QMessageBox::Critical, {"&Ja", "&Nein"}},
+        {TMessageKind::Information, B::Ok, "OK", A::Ok, "Information", QMessageBox::Information, {"OK"}},
+        {TMessageKind::Information, B::Ok, "", A::Ok, "Information", QMessageBox::Information, {"OK"}},
+        {TMessageKind::Confirmation,
+         B::OkCancel,
+         "Abbrechen",
+         A::Cancel,
+         "Bestätigung",
+         QMessageBox::Question,
+         {"Abbrechen", "OK"}},
+        {TMessageKind::Confirmation,
+         B::OkCancel,
+         "",
+         A::Cancel,
+         "Bestätigung",
+         QMessageBox::Question,
+         {"Abbrechen", "OK"}},
+        {TMessageKind::Confirmation,
+         B::YesNoCancel,
+         "&Nein",
+         A::No,
+         "Bestätigung",
+         QMessageBox::Question,
+         {"&Ja", "&Nein", "Abbrechen"}},
+        {TMessageKind::Confirmation,
+         B::YesNoCancel,
+         "",
+         A::Cancel,
+         "Bestätigung",
+         QMessageBox::Question,
+         {"&Ja", "&Nein", "Abbrechen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString() + " " + c.press.toStdString());
+        SeenBox seen;
+        EXPECT_EQ(showAndPress(c.kind, c.buttons, c.press, seen), c.expected);
+        EXPECT_EQ(seen.caption, c.caption);
+        EXPECT_EQ(seen.text, "Erste Zeile\nZweite Zeile");
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, c.buttonTexts);
+        // The first button is the default, as in the standard boxes.
+        EXPECT_EQ(seen.defaultButton, c.buttonTexts.contains("&Ja") ? "&Ja" : "OK");
+    }
+}
+
+TEST(MessageBoxes, InstalledBoxesAnswerInPlaceOfTheRealOnes)
+{
+    {
+        TScriptedMessageBoxes boxes;
+        boxes.answer(TMessageAnswer::Yes);
+        EXPECT_EQ(askConfirmation(messageLines({"Soll das Programm", "beendet werden?"})),
+                  TMessageAnswer::Yes);
+        EXPECT_EQ(showError("kaputt"), TMessageAnswer::Ok);
+        EXPECT_EQ(showWarning("weiter?", TMessageButtons::YesNo), TMessageAnswer::No);
+        EXPECT_EQ(showInformation("fertig", TMessageButtons::OkCancel), TMessageAnswer::Cancel);
+        ASSERT_EQ(boxes.shown.size(), 4u);
+        EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Confirmation);
+        EXPECT_EQ(boxes.shown[0].text, "Soll das Programm\r\nbeendet werden?");
+        EXPECT_EQ(boxes.shown[0].buttons, TMessageButtons::YesNo);
+        EXPECT_EQ(boxes.shown[1].kind, TMessageKind::Error);
+        EXPECT_EQ(boxes.shown[2].kind, TMessageKind::Warning);
+        EXPECT_EQ(boxes.shown[3].kind, TMessageKind::Information);
+    }
+    SeenBox seen;
+    EXPECT_EQ(showAndPress(TMessageKind::Information, TMessageButtons::Ok, "OK", seen), TMessageAnswer::Ok);
+    EXPECT_EQ(seen.caption, "Information");
+}
