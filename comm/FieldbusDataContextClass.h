@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/SettingsLimitsInformationClass.h"
+#include "data/SetupInformationClass.h"
+#include "platform/DelphiDateTime.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// What the fieldbus data units ask of the rest of the program while they take in an
+// answer: the poll cycle's time and the setup catalogue.  The poll cycle provides it; the
+// catalogue questions are the setup manager's and answer the same way (an empty name, 0,
+// -1 or false for "not found").
+class TFieldbusDataContext
+{
+public:
+    virtual ~TFieldbusDataContext() = default;
+
+    // "Now" for everything the fieldbus units record: the start of the current poll cycle.
+    virtual TDateTime getCycleStartTime() const = 0;
+
+    virtual bool getSettingsLimits(const TSetupInformation& setup, TSettingsLimitsInformation& limits) = 0;
+    virtual QString getRotorTypeName(qint64 rotorTypeId) = 0;
+    virtual QString getRotorTypeNameByCode(qint32 rotorCode) = 0;
+    virtual qint64 getRotorTypeIdByIdentifier(qint32 rotorIdentifier) = 0;
+    virtual qint32 getRotorCode(qint64 rotorTypeId) = 0;
+    virtual qint32 getRotorIdentifier(const TSetupInformation& setup) = 0;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "comm/FieldbusDataContextClass.h"
+#include "comm/Net_type.h"
+#include "data/ProgramConfigurationClass.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <bitset>
+
+// The data units of the fieldbus road: they take the status and value-page answers that
+// the poll leaves in a record's answer text and keep the record's values, flags and run
+// error kinds current.
+
+// Where the four words of a status answer ("aaz0" and four groups of four hexadecimal
+// digits) stand in the answer text, counted from 0.
+constexpr int statusWord2Position = 4;
+constexpr int statusWord1Position = 8;
+constexpr int changedActualValuesPosition = 12;
+constexpr int changedSetValuesPosition = 16;
+
+// Reads four hexadecimal digits of the answer text from the position; false when they are
+// missing or not hexadecimal.  Bit 0 is the least significant.
+bool decodeStatusWord(const tZentrifugendaten& record, int position, std::bitset<16>& bits);
+
+// The steps of a status answer, in this order.  Each returns false and changes nothing when
+// any of the four words cannot be read.
+bool decodeDeviceErrors(TFieldbusDataContext& context, tZentrifugendaten& record);
+// Reads the switched-off and device-error flags that decodeDeviceErrors has just set.
+bool decodeStatusFlags(tZentrifugendaten& record);
+void updateLidState(tZentrifugendaten& record);
+bool queueChangedValuePages(tZentrifugendaten& record);
+
+// One value-page answer: "aaw0", the group digit (0 actual, 1 set value), the index (one
+// hexadecimal digit), the flag digit, a value and a time stamp of four hexadecimal digits.
+struct tValuePage
+{
+    quint8 group = 0;
+    quint8 index = 0;
+    quint8 flag = 0;
+    quint16 value = 0;
+    quint16 timeStamp = 0;
+
+    // The ACE pages use all eight digits as one value.
+    quint32 packedValue() const { return quint32(value) << 16 | timeStamp; }
+};
+
+constexpr int valuePageAnswerLength = 15;
+
+// False for an answer that is too short or has a digit that cannot be read.
+bool decodeValuePage(const tZentrifugendaten& record, tValuePage& page);
+// A page outside the value map is ignored.  A set-value page marks the set values valid
+// when its flag digit is 1 or forceValid is given.
+void storeValuePage(TFieldbusDataContext& context, tZentrifugendaten& record, const tValuePage& page,
+                    bool forceValid);
+
+// A kind outside 0 to 53 is ignored.  A time of 0 means the start of the current poll cycle.
+void recordRunErrorKind(TFieldbusDataContext& context, tZentrifugendaten& record, int kind, qint32 value,
+                        bool active, TDateTime time);
+// The device's own errors, kinds 22 to 53: sets the kind's lock flag and records it with
+// the system check error number.  Other kinds are ignored.
+void raiseSystemErrorKind(TFieldbusDataContext& context, tZentrifugendaten& record, int kind);
+void rebuildMessageList(tZentrifugendaten& record);
+QString getRunErrorText(int kind);
+bool anyRunErrorKindActive(const tZentrifugendaten& record);
+// Only a centrifuge in monitoring mode with the configuration's lock after errors is locked.
+bool isLockEventRaised(const tZentrifugendaten& record, const TFlowControlConfig& flowControl);
+
+void clearRunData(tZentrifugendaten& record);
+
+constexpr quint8 rotorFits = 0;
+constexpr quint8 rotorDoesNotFit = 1;
+constexpr quint8 rotorUnknown = 255;
+
+// Whether the rotor and bucket in the centrifuge are those of the run's product; records
+// kind 11 when they are not.
+quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& record);
+
+// The text behind "v" of the software id answer, for example "0493V30".
+bool isSoftwareCompatible(const QByteArray& softwareIdText);
+
+// The stored answers of the device at a bus address; empty when there is none.
+QByteArray getDeviceConfigurationText(const tFieldbusDeviceList& devices, qint32 busAddress);
+QByteArray getDeviceSoftwareIdText(const tFieldbusDeviceList& devices, qint32 busAddress);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "comm/Net_type.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Conversions between the packed values of the fieldbus centrifuges and what the program
+// shows and checks.
+
+// A packed ACE value holds the mantissa in hundredths in its upper 16 bits and the decimal
+// exponent in its lower 16 bits: 123 and 5 are 1.23e05.
+QString aceValueToText(quint32 packed);
+double decodeAceValue(quint32 packed);
+
+// The relative centrifugal force of a speed at a rotor radius in millimetres, or in tenths
+// of a millimetre when the device configuration has HIGHRES_RADIUS.  Values beyond a word
+// stay at its largest value.
+quint16 computeRcf(const tZentrifugendaten& record, quint16 rpm, quint16 radius);
+
+// The serial-port search opens ports differently on the old Windows family (codes 1 to 4).
+// This build runs on no Windows and reports 0, the code for a system outside the table.
+qint32 getWindowsVersionCode();
