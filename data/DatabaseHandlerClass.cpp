@@ -2,10 +2,12 @@
 
 #include "data/ProgramErrorHandlerClass.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -57,6 +59,10 @@ constexpr std::array<DatabaseTable, 15> fingerprintedTables{
     DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
     DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
 };
+
+// Stored in place of a fingerprint, it asks for re-signing at the next read; in memory it
+// marks a record that does not match its stored fingerprint.
+const QString invalidFingerprint = QStringLiteral("INVALID");
 
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
@@ -228,7 +234,7 @@ void TDatabaseHandler::invalidateFingerprints(const QString& fileName)
     for (const DatabaseTable table : fingerprintedTables) {
         // Returning before the commit rolls every table back.
         if (!db.execute(QStringLiteral("UPDATE [%1] SET FINGERPRINT = ?").arg(tableName(table)),
-                        {QStringLiteral("INVALID")}))
+                        {invalidFingerprint}))
             return;
     }
     transaction.commit();
@@ -299,4 +305,145 @@ bool TDatabaseHandler::readTable(const QString& sql, const TSqlParams& params, T
     else if (table.columnCount() == 0)
         ProgramErrorHandler->addError(noResultCode);
     return ProgramErrorHandler->succeeded();
+}
+
+QString TDatabaseHandler::createFingerprint(const QByteArray& stream) const
+{
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    digest.addData(fingerprintConstant);
+    digest.addData(stream);
+    return QString::fromLatin1(digest.result().left(8).toHex());
+}
+
+// Table and column names in the statements below come from the code's own constants;
+// every value is bound.
+
+bool TDatabaseHandler::checkRecordTable(DatabaseTable table)
+{
+    if (checkTable(table) && fingerprintConstant.isEmpty())
+        ProgramErrorHandler->addError(dbNoFingerprintConstant);
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::insertRow(DatabaseTable table, const TSqlColumns& columns, qint64& id)
+{
+    QStringList names;
+    TSqlParams values;
+    for (const TSqlColumn& column : columns) {
+        names << QStringLiteral("[%1]").arg(QLatin1String(column.name));
+        values.push_back(column.value);
+    }
+    const QString sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                            .arg(tableName(table), names.join(QStringLiteral(", ")),
+                                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (!connection.execute(sql, values)) {
+        addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
+        return false;
+    }
+    id = connection.lastInsertRowId();
+    return true;
+}
+
+bool TDatabaseHandler::updateRow(DatabaseTable table, qint64 id, const TSqlColumns& columns,
+                                 TableFailure failure, bool onlyActiveRow)
+{
+    QStringList assignments;
+    TSqlParams values;
+    for (const TSqlColumn& column : columns) {
+        assignments << QStringLiteral("[%1] = ?").arg(QLatin1String(column.name));
+        values.push_back(column.value);
+    }
+    values.emplace_back(id);
+    const QString sql = QStringLiteral("UPDATE [%1] SET %2 WHERE [ID] = ?%3")
+                            .arg(tableName(table), assignments.join(QStringLiteral(", ")),
+                                 onlyActiveRow ? QStringLiteral(" AND [DATASET_ACTIVE] <> 0") : QString());
+    if (!connection.execute(sql, values))
+        addTableError(table, failure, connection.errorMessage());
+    else if (onlyActiveRow && connection.changes() == 0)
+        addTableError(table, failure, QStringLiteral("no active row with ID %1").arg(id));
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::readRows(DatabaseTable table, const QString& sql, const TSqlParams& params,
+                                const RowReader& readRow)
+{
+    TResultTable result;
+    if (!checkRecordTable(table) ||
+        !readTable(sql, params, result, tableErrorCode(table, TableFailure::SqliteFailed),
+                   tableErrorCode(table, TableFailure::NoResultTable)))
+        return false;
+    for (result.moveFirst(); !result.eof(); result.next()) {
+        if (!readRow(result))
+            break;
+    }
+    return ProgramErrorHandler->succeeded();
+}
+
+bool TDatabaseHandler::readRowById(DatabaseTable table, qint64 id, const RowReader& readRow)
+{
+    return readRows(table, QStringLiteral("SELECT * FROM [%1] WHERE [ID] = ?").arg(tableName(table)), {id},
+                    readRow);
+}
+
+bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed,
+                                           QString& fingerprint)
+{
+    if (fingerprint == invalidFingerprint) {
+        fingerprint = computed;
+        return updateRow(table, id, {{"FINGERPRINT", computed}}, TableFailure::SqliteFailed);
+    }
+    if (fingerprint != computed)
+        fingerprint = invalidFingerprint;
+    return true;
+}
+
+bool TDatabaseHandler::commitVersion(TSqliteTransaction& transaction, DatabaseTable table)
+{
+    if (transaction.commit())
+        return true;
+    addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
+    return false;
+}
+
+void TDatabaseHandler::addTableError(DatabaseTable table, TableFailure failure, const QString& detail)
+{
+    ProgramErrorHandler->addError(tableErrorCode(table, failure), detail);
+}
+
+TSqlColumns TDatabaseHandler::selectColumns(const TSqlColumns& columns,
+                                            std::initializer_list<const char*> names)
+{
+    TSqlColumns selected;
+    for (const char* name : names) {
+        const auto found = std::find_if(columns.begin(), columns.end(), [name](const TSqlColumn& column) {
+            return qstrcmp(column.name, name) == 0;
+        });
+        Q_ASSERT(found != columns.end());
+        if (found != columns.end())
+            selected.push_back(*found);
+    }
+    return selected;
+}
+
+void TDatabaseHandler::stampFirstVersion(TVersionedRecord& record, qint64 auditUser) const
+{
+    record.TIME_CREATED = roundTo6Decimals(clock.now());
+    record.CREATED_BY = auditUser;
+    record.setActive(true);
+    record.PARENT_DATASET = 0;
+}
+
+void TDatabaseHandler::stampNextVersion(TVersionedRecord& record, qint64 parentId, qint64 auditUser) const
+{
+    record.TIME_MODIFIED = roundTo6Decimals(clock.now());
+    record.MODIFIED_BY = auditUser;
+    record.setActive(true);
+    record.PARENT_DATASET = parentId;
+}
+
+void TDatabaseHandler::stampDeleted(TVersionedRecord& record, qint64 auditUser) const
+{
+    record.TIME_DELETED = roundTo6Decimals(clock.now());
+    record.DELETED_BY = auditUser;
+    record.setActive(false);
 }

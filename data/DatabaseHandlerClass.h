@@ -1,11 +1,18 @@
 #pragma once
 
 #include "data/DatabaseTables.h"
+#include "data/ProgramErrorHandlerClass.h"
+#include "data/RecordArrays.h"
+#include "data/RecordTables.h"
 #include "data/ResultTableClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "platform/Clock.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 // Codes for the database file as a whole; a table's own codes come from tableErrorCode().
@@ -13,6 +20,8 @@ enum DatabaseErrorCode : int
 {
     dbFileMissing = 10001,
     dbTableLookupFailed = 10002,
+    // A fingerprinted table was asked for before the installation's constant was set.
+    dbNoFingerprintConstant = 10003,
     dbNotOpen = 10004,
     dbQueryFailed = 10005,
     dbNoResultTable = 10006,
@@ -55,9 +64,69 @@ public:
     // the whole result, and receives none on failure.
     bool executeQuery(const QString& sql, const TSqlParams& params, std::unique_ptr<TResultTable>& result);
 
+    // The constant of the installation settings (TInstallationSettings).  Without it every
+    // operation on a fingerprinted table fails with 10003 rather than write a fingerprint
+    // that anyone could compute.
+    void setFingerprintConstant(const QByteArray& constant) { fingerprintConstant = constant; }
+    // 16 lower-case hex digits: the first half of the MD5 digest of the constant followed by
+    // a record's fingerprint data stream.
+    QString createFingerprint(const QByteArray& stream) const;
+
     // The lookups in the read-only catalogue tables live in their own unit
     // (CatalogueTablesClass) and read through readTable().
     friend class TCatalogueTables;
+
+protected:
+    // The row operations that the operations of every fingerprinted table are made of: a
+    // table plugs in through its TTableRow and names its public operations after itself
+    // (addInstrument() calls addRecord()).  All but insertRecord() and checkFingerprint(),
+    // which run inside larger operations, clear the collector first.  The audit user is the
+    // one the table's writes are recorded under (0: nobody logged on).
+
+    // TIME_CREATED and CREATED_BY, then the first version of a new entity.
+    template <VersionedRecord TRecord>
+    bool addRecord(TRecord& record, qint64 auditUser);
+    template <PlainRecord TRecord>
+    bool addRecord(TRecord& record);
+    // The fingerprint and the INSERT of every column but ID; the record takes the new ID.
+    template <FingerprintedRecord TRecord>
+    bool insertRecord(TRecord& record);
+    // In one transaction: the old version is deactivated and the new one inserted after it.
+    // When the old row is no longer the active version (changed or deleted meanwhile),
+    // nothing is written: two versions of one entity are never active together.  The new
+    // record takes its ID once the transaction is committed.
+    template <VersionedRecord TRecord>
+    bool modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint64 auditUser);
+    // Marks the row deleted and inactive; nothing is ever removed.
+    template <VersionedRecord TRecord>
+    bool deleteRecord(TRecord& record, qint64 auditUser);
+    // Writes the named columns and the new fingerprint in place, without a new version.
+    template <FingerprintedRecord TRecord>
+    bool updateRecordFields(TRecord& record, std::initializer_list<const char*> columns);
+    // Fills the record from the row with its ID, through the record's assign().
+    template <FingerprintedRecord TRecord>
+    bool getRecord(TRecord& record);
+    // The list reader: appends one checked record per row of the SELECT, in the order the
+    // database returns them.  After a failure the list holds the records completed before it.
+    template <FingerprintedRecord TRecord>
+    bool queryRecords(const QString& sql, const TSqlParams& params, TOwnedRecords<TRecord>& list);
+    template <VersionedRecord TRecord>
+    bool getActiveRecords(TOwnedRecords<TRecord>& list);
+    // Deleted and never re-activated.
+    template <VersionedRecord TRecord>
+    bool getDeletedRecords(TOwnedRecords<TRecord>& list);
+    // Appends the record's stored row and then every earlier version, newest first.  A chain
+    // that leads back to a version already read (a damaged file) ends the read with the
+    // table's read failure.
+    template <VersionedRecord TRecord>
+    bool getRecordHistory(const TRecord& record, TOwnedRecords<TRecord>& list);
+
+    template <FingerprintedRecord TRecord>
+    QString fingerprintOf(const TRecord& record) const;
+    // Run on every row right after it is read: a row stored as "INVALID" is re-signed in
+    // place; a row that does not match its fingerprint is marked "INVALID" in memory only.
+    template <FingerprintedRecord TRecord>
+    bool checkFingerprint(TRecord& record);
 
 private:
     // The two steps every table operation is built of; each adds the given code with
@@ -70,9 +139,243 @@ private:
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);
 
+    // The steps below the row operations; each adds the table's code when it fails.
+    using RowReader = std::function<bool(TResultTable& row)>;
+
+    bool checkRecordTable(DatabaseTable table);
+    bool insertRow(DatabaseTable table, const TSqlColumns& columns, qint64& id);
+    // The row with the ID; onlyActiveRow also requires it to be the active version, and
+    // fails when no row qualifies.
+    bool updateRow(DatabaseTable table, qint64 id, const TSqlColumns& columns, TableFailure failure,
+                   bool onlyActiveRow = false);
+    // The table check, the whole result of the SELECT, then readRow for each row until it
+    // returns false.
+    bool readRows(DatabaseTable table, const QString& sql, const TSqlParams& params,
+                  const RowReader& readRow);
+    bool checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed, QString& fingerprint);
+    bool readRowById(DatabaseTable table, qint64 id, const RowReader& readRow);
+    bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
+
+    static void addTableError(DatabaseTable table, TableFailure failure, const QString& detail = {});
+    // The named columns, in the order of the names.
+    static TSqlColumns selectColumns(const TSqlColumns& columns, std::initializer_list<const char*> names);
+    void stampFirstVersion(TVersionedRecord& record, qint64 auditUser) const;
+    void stampNextVersion(TVersionedRecord& record, qint64 parentId, qint64 auditUser) const;
+    void stampDeleted(TVersionedRecord& record, qint64 auditUser) const;
+
+    template <FingerprintedRecord TRecord>
+    static TSqlColumns rowColumns(const TRecord& record);
+    template <FingerprintedRecord TRecord>
+    static bool readRecord(TResultTable& row, TRecord& record);
+    template <FingerprintedRecord TRecord>
+    RowReader appendTo(TOwnedRecords<TRecord>& list);
+
     const TClock& clock;
     TSqliteConnection connection;
+    QByteArray fingerprintConstant;
 };
 
 // Created at program start, released by the main window's close handler.
 extern TDatabaseHandler* DatabaseHandler;
+
+template <VersionedRecord TRecord>
+bool TDatabaseHandler::addRecord(TRecord& record, qint64 auditUser)
+{
+    ProgramErrorHandler->clearErrors();
+    if (!checkRecordTable(TTableRow<TRecord>::table))
+        return false;
+    stampFirstVersion(record, auditUser);
+    return insertRecord(record);
+}
+
+template <PlainRecord TRecord>
+bool TDatabaseHandler::addRecord(TRecord& record)
+{
+    ProgramErrorHandler->clearErrors();
+    return checkRecordTable(TTableRow<TRecord>::table) && insertRecord(record);
+}
+
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::insertRecord(TRecord& record)
+{
+    record.FINGERPRINT = fingerprintOf(record);
+    return insertRow(TTableRow<TRecord>::table, rowColumns(record), record.ID);
+}
+
+template <VersionedRecord TRecord>
+bool TDatabaseHandler::modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint64 auditUser)
+{
+    ProgramErrorHandler->clearErrors();
+    constexpr DatabaseTable table = TTableRow<TRecord>::table;
+    if (!checkRecordTable(table))
+        return false;
+    TSqliteTransaction transaction(connection);
+    if (!transaction.begun()) {
+        addTableError(table, TableFailure::DeactivateFailed, connection.errorMessage());
+        return false;
+    }
+    oldRecord.setActive(false);
+    oldRecord.FINGERPRINT = fingerprintOf(oldRecord);
+    if (!updateRow(table, oldRecord.ID,
+                   selectColumns(rowColumns(oldRecord), {"DATASET_ACTIVE", "FINGERPRINT"}),
+                   TableFailure::DeactivateFailed, true))
+        return false;
+    stampNextVersion(newRecord, oldRecord.ID, auditUser);
+    newRecord.FINGERPRINT = fingerprintOf(newRecord);
+    qint64 newId = 0;
+    if (!insertRow(table, rowColumns(newRecord), newId) || !commitVersion(transaction, table))
+        return false;
+    newRecord.ID = newId;
+    return true;
+}
+
+template <VersionedRecord TRecord>
+bool TDatabaseHandler::deleteRecord(TRecord& record, qint64 auditUser)
+{
+    ProgramErrorHandler->clearErrors();
+    constexpr DatabaseTable table = TTableRow<TRecord>::table;
+    if (!checkRecordTable(table)) {
+        addTableError(table, TableFailure::Missing);
+        return false;
+    }
+    stampDeleted(record, auditUser);
+    record.FINGERPRINT = fingerprintOf(record);
+    return updateRow(
+        table, record.ID,
+        selectColumns(rowColumns(record), {"TIME_DELETED", "DELETED_BY", "DATASET_ACTIVE", "FINGERPRINT"}),
+        TableFailure::DeleteFailed);
+}
+
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::updateRecordFields(TRecord& record, std::initializer_list<const char*> columns)
+{
+    ProgramErrorHandler->clearErrors();
+    constexpr DatabaseTable table = TTableRow<TRecord>::table;
+    if (!checkRecordTable(table))
+        return false;
+    record.FINGERPRINT = fingerprintOf(record);
+    TSqlColumns written = selectColumns(rowColumns(record), columns);
+    written.push_back({"FINGERPRINT", record.FINGERPRINT});
+    return updateRow(table, record.ID, written, TableFailure::UpdateFailed);
+}
+
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::getRecord(TRecord& record)
+{
+    ProgramErrorHandler->clearErrors();
+    constexpr DatabaseTable table = TTableRow<TRecord>::table;
+    TOwnedRecords<TRecord> rows;
+    if (!readRowById(table, record.ID, appendTo(rows)))
+        return false;
+    if (rows.empty()) {
+        addTableError(table, TableFailure::NoRow);
+        return false;
+    }
+    record.assign(*rows.front());
+    return true;
+}
+
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::queryRecords(const QString& sql, const TSqlParams& params,
+                                    TOwnedRecords<TRecord>& list)
+{
+    ProgramErrorHandler->clearErrors();
+    return readRows(TTableRow<TRecord>::table, sql, params, appendTo(list));
+}
+
+template <VersionedRecord TRecord>
+bool TDatabaseHandler::getActiveRecords(TOwnedRecords<TRecord>& list)
+{
+    return queryRecords(QStringLiteral("SELECT * FROM [%1] WHERE [DATASET_ACTIVE] <> 0")
+                            .arg(tableName(TTableRow<TRecord>::table)),
+                        {}, list);
+}
+
+template <VersionedRecord TRecord>
+bool TDatabaseHandler::getDeletedRecords(TOwnedRecords<TRecord>& list)
+{
+    return queryRecords(
+        QStringLiteral("SELECT * FROM [%1] WHERE [TIME_DELETED] > 1.0 AND [TIME_ACTIVATED] < 1.0")
+            .arg(tableName(TTableRow<TRecord>::table)),
+        {}, list);
+}
+
+template <VersionedRecord TRecord>
+bool TDatabaseHandler::getRecordHistory(const TRecord& record, TOwnedRecords<TRecord>& list)
+{
+    ProgramErrorHandler->clearErrors();
+    constexpr DatabaseTable table = TTableRow<TRecord>::table;
+    if (!checkRecordTable(table))
+        return false;
+    QSet<qint64> visited;
+    const RowReader append = appendTo(list);
+    for (qint64 next = record.ID; next != 0; next = list.back()->PARENT_DATASET) {
+        if (visited.contains(next)) {
+            addTableError(table, TableFailure::ReadFailed,
+                          QStringLiteral("the version chain leads back to %1").arg(next));
+            return false;
+        }
+        visited.insert(next);
+        const std::size_t before = list.size();
+        if (!readRowById(table, next, append))
+            return false;
+        if (list.size() == before) {
+            addTableError(table, TableFailure::NoRow);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <FingerprintedRecord TRecord>
+QString TDatabaseHandler::fingerprintOf(const TRecord& record) const
+{
+    QByteArray stream;
+    record.writeFingerprintData(stream);
+    return createFingerprint(stream);
+}
+
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::checkFingerprint(TRecord& record)
+{
+    return checkRowFingerprint(TTableRow<TRecord>::table, record.ID, fingerprintOf(record),
+                               record.FINGERPRINT);
+}
+
+template <FingerprintedRecord TRecord>
+TSqlColumns TDatabaseHandler::rowColumns(const TRecord& record)
+{
+    TSqlColumns columns;
+    TTableRow<TRecord>::writeColumns(record, columns);
+    if constexpr (VersionedRecord<TRecord>)
+        writeAuditBlock(record, columns);
+    columns.push_back({"FINGERPRINT", record.FINGERPRINT});
+    return columns;
+}
+
+// False, with the table's code, when the result lacks one of the record's columns.
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::readRecord(TResultTable& row, TRecord& record)
+{
+    TTableRow<TRecord>::readRecord(row, record);
+    if constexpr (VersionedRecord<TRecord>)
+        readAuditBlock(row, record);
+    record.FINGERPRINT = textField(row, "FINGERPRINT");
+    if (!row.failed())
+        return true;
+    addTableError(TTableRow<TRecord>::table, TableFailure::SqliteFailed, row.errorMessage());
+    return false;
+}
+
+template <FingerprintedRecord TRecord>
+TDatabaseHandler::RowReader TDatabaseHandler::appendTo(TOwnedRecords<TRecord>& list)
+{
+    // Only a record that was read and checked whole joins the list.
+    return [this, &list](TResultTable& row) {
+        auto record = std::make_unique<TRecord>();
+        if (!readRecord(row, *record) || !checkFingerprint(*record))
+            return false;
+        list.push_back(std::move(record));
+        return true;
+    };
+}

@@ -157,6 +157,11 @@ qint64 TSqliteConnection::lastInsertRowId() const
     return db ? sqlite3_last_insert_rowid(db) : 0;
 }
 
+qint64 TSqliteConnection::changes() const
+{
+    return db ? sqlite3_changes64(db) : 0;
+}
+
 bool TSqliteConnection::backupTo(const QString& fileName)
 {
     error.clear();

@@ -64,6 +64,8 @@ public:
     // Table names compare case-insensitively, as SQL names do.
     bool tableExists(const QString& name, bool& exists);
     qint64 lastInsertRowId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    qint64 changes() const;
     // Copies the whole database into a new file with SQLite's backup API.
     bool backupTo(const QString& fileName);
 

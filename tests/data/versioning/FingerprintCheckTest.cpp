@@ -1,0 +1,150 @@
+// Record fingerprints: how they are computed, and the check that every read runs.
+#include "VersioningFixture.h"
+
+#include "platform/Windows1252.h"
+
+namespace {
+
+using FingerprintCheck = VersioningTest;
+
+TEST_F(FingerprintCheck, TheDigestCoversTheConstantAndTheStream)
+{
+    const QByteArray constant = installedSettings().fingerprintConstant();
+    const QByteArray stream("\x01\x00\x02 text", 8);
+    EXPECT_EQ(handler.createFingerprint(stream), expectedFingerprint(constant, stream));
+    EXPECT_EQ(handler.createFingerprint(stream).size(), 16);
+
+    // Another installation's constant gives other fingerprints for the same data.
+    TDatabaseHandler other;
+    other.setFingerprintConstant(QByteArray(40, 'a'));
+    EXPECT_NE(other.createFingerprint(stream), handler.createFingerprint(stream));
+}
+
+TEST_F(FingerprintCheck, TextsAreDigestedAsWindows1252WhatTheFileHolds)
+{
+    // SQLite holds these as UTF-8; the fingerprint is taken over their single bytes.
+    TRunResultInformation code =
+        storedRunResult(QStringLiteral("M\u00FCller"), QStringLiteral("Stra\u00DFe \u20AC"));
+    QByteArray stream;
+    code.writeFingerprintData(stream);
+    ASSERT_TRUE(stream.contains(QByteArray("M\xFCller")));
+    ASSERT_TRUE(stream.contains(QByteArray("Stra\xDF"
+                                           "e \x80")));
+    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), code.ID),
+              expectedFingerprint(installedSettings().fingerprintConstant(), stream));
+
+    TRunResultInformation read;
+    read.ID = code.ID;
+    ASSERT_TRUE(handler.getRecord(read));
+    EXPECT_EQ(read.BARCODE, QStringLiteral("M\u00FCller"));
+    EXPECT_EQ(read.FINGERPRINT, code.FINGERPRINT);
+}
+
+TEST_F(FingerprintCheck, EveryKindOfColumnSurvivesTheRoundTrip)
+{
+    TInstrumentInformation instrument;
+    instrument.DEVICETYPE_ID = 0x7000000000000001;
+    instrument.EMULATIONTYPE_ID = 3;
+    instrument.OPERATION_MODE = -2;
+    instrument.DESCRIPTION = QStringLiteral("Zentrifuge \u00C4");
+    instrument.SERIAL_NUMBER = QStringLiteral("SN-1");
+    instrument.setUseFieldbus(true);
+    instrument.FIELDBUS_ADDRESS = 30;
+    instrument.IP_ADDRESS = QStringLiteral("10.0.0.5");
+    instrument.setRunResultUpdate(true);
+    instrument.setDeviceClockUpdate(true);
+    instrument.TIME_ACTIVATED = 45000.1234564; // carried as the record holds it
+    // A time with more decimals than the file keeps must still match its fingerprint.
+    clock.set(45356.3333333333);
+    ASSERT_TRUE(handler.addRecord(instrument, 3));
+
+    TInstrumentsDataArray list;
+    ASSERT_TRUE(handler.getActiveRecords(list));
+    ASSERT_EQ(list.size(), 1u);
+    const TInstrumentInformation& read = *list.front();
+    EXPECT_EQ(read.FINGERPRINT, instrument.FINGERPRINT);
+    EXPECT_TRUE(read.isEqual(instrument));
+    EXPECT_TRUE(read.isRunResultUpdate());
+    EXPECT_FALSE(read.isUserUpdate());
+    EXPECT_EQ(read.TIME_CREATED, instrument.TIME_CREATED);
+    EXPECT_EQ(read.TIME_ACTIVATED, 45000.123456);
+}
+
+TEST_F(FingerprintCheck, ARowChangedOutsideTheProgramReadsInvalidEveryTime)
+{
+    const TRunResultInformation code = storedRunResult(QStringLiteral("RC1"), QStringLiteral("gut"));
+    const TRunResultInformation untouched = storedRunResult(QStringLiteral("RC2"), QStringLiteral("gut"));
+    tamper(QStringLiteral("UPDATE RUN_RESULTS SET DESCRIPTION = 'schlecht' WHERE ID = ?"), {code.ID});
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        TRunResultsDataArray list;
+        ASSERT_TRUE(handler.getActiveRecords(list)) << "a mismatch is no failure of the read";
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0]->DESCRIPTION, QStringLiteral("schlecht"));
+        EXPECT_EQ(list[0]->FINGERPRINT, QStringLiteral("INVALID"));
+        EXPECT_EQ(list[1]->FINGERPRINT, untouched.FINGERPRINT);
+        // The file keeps the old fingerprint, so the change stays visible.
+        EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), code.ID), code.FINGERPRINT);
+    }
+}
+
+TEST_F(FingerprintCheck, RowsMarkedForResigningAreSignedAgainAtTheirFirstRead)
+{
+    const TRunResultInformation first = storedRunResult(QStringLiteral("RC1"), QStringLiteral("eins"));
+    const TRunResultInformation second = storedRunResult(QStringLiteral("RC2"), QStringLiteral("zwei"));
+    const TBagResultInformation bagCode = [&] {
+        TBagResultInformation code;
+        code.BARCODE = QStringLiteral("BC1");
+        EXPECT_TRUE(handler.addRecord(code, 0));
+        return code;
+    }();
+    handler.invalidateFingerprints(database);
+    ASSERT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), first.ID), QStringLiteral("INVALID"));
+
+    TRunResultInformation read;
+    read.ID = first.ID;
+    ASSERT_TRUE(handler.getRecord(read));
+    EXPECT_EQ(read.FINGERPRINT, first.FINGERPRINT);
+    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), first.ID), first.FINGERPRINT);
+    // Only the row that was read is signed again.
+    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), second.ID), QStringLiteral("INVALID"));
+    EXPECT_EQ(storedFingerprint(QStringLiteral("BAG_RESULTS"), bagCode.ID), QStringLiteral("INVALID"));
+
+    // A second read finds it matching.
+    ASSERT_TRUE(handler.getRecord(read));
+    EXPECT_EQ(read.FINGERPRINT, first.FINGERPRINT);
+}
+
+TEST_F(FingerprintCheck, AFailedResigningEndsTheReadWithTheRecordsCompletedBeforeIt)
+{
+    const TRunResultInformation first = storedRunResult(QStringLiteral("RC1"), QStringLiteral("eins"));
+    const TRunResultInformation second = storedRunResult(QStringLiteral("RC2"), QStringLiteral("zwei"));
+    storedRunResult(QStringLiteral("RC3"), QStringLiteral("drei"));
+    tamper(QStringLiteral("UPDATE RUN_RESULTS SET FINGERPRINT = 'INVALID' WHERE ID = ?"), {second.ID});
+    tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF FINGERPRINT ON RUN_RESULTS "
+                          "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+
+    TRunResultsDataArray list;
+    EXPECT_FALSE(handler.queryRecords(QStringLiteral("SELECT * FROM RUN_RESULTS ORDER BY ID"), {}, list));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11505});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->ID, first.ID);
+    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), second.ID), QStringLiteral("INVALID"));
+}
+
+TEST_F(FingerprintCheck, NoFingerprintedTableServesWithoutTheConstant)
+{
+    TVersioningHandler unkeyed{clock};
+    ASSERT_TRUE(unkeyed.openDatabase(database));
+    TRunResultInformation code = runResult(QStringLiteral("RC1"), QStringLiteral("eins"));
+    EXPECT_FALSE(unkeyed.addRecord(code, 0));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{dbNoFingerprintConstant});
+    EXPECT_EQ(code.ID, 0);
+    TRunResultsDataArray list;
+    EXPECT_FALSE(unkeyed.getActiveRecords(list));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{dbNoFingerprintConstant});
+    EXPECT_EQ(countRows(QStringLiteral("RUN_RESULTS")), 0);
+}
+
+} // namespace
