@@ -58,8 +58,9 @@ bool TBootErrorWalk::run()
             break;
     }
     if (fatal) {
-        showError(messageLines({QStringLiteral("Da in der Startphase des Programms schwerwiegende Fehler"),
-                                QStringLiteral("aufgetreten sind, muss das Programm jetzt beendet werden.")}));
+        showError(
+            messageLines({QStringLiteral("Da in der Startphase des Programms schwerwiegende Fehler"),
+                          QStringLiteral("aufgetreten sind, muss das Programm jetzt beendet werden.")}));
     }
     return !fatal;
 }
@@ -95,14 +96,15 @@ void TBootErrorWalk::handleRegistryError(TProgramErrorObject& entry, bool& rerun
     const int group = code / 100; // 801..806
     const int kind = code % 100;
     if (code == 80101 || (group >= 802 && group <= 806 && kind == 3)) {
-        askRegistryRepair({QStringLiteral("Ein Zugriff auf die Registry hat zu einem Ausnahmefehler geführt."),
-                           QStringLiteral("Der Fehler lässt sich durch eine erneute Initialisierung der"),
-                           QStringLiteral("Registry beseitigen. Soll dieses jetzt ausgeführt werden?")},
-                          code, rerun, fatal);
+        askRegistryRepair(
+            {QStringLiteral("Ein Zugriff auf die Registry hat zu einem Ausnahmefehler geführt."),
+             QStringLiteral("Der Fehler lässt sich durch eine erneute Initialisierung der"),
+             QStringLiteral("Registry beseitigen. Soll dieses jetzt ausgeführt werden?")},
+            code, rerun, fatal);
     } else if (group >= 802 && group <= 806 && (kind == 1 || kind == 2)) {
-        const QString first = kind == 1
-                                  ? QStringLiteral("Ein benötigter Eintrag in der Registry wurde nicht gefunden. Der")
-                                  : QStringLiteral("Ein benötigter Eintrag in der Registry ließ sich nicht öffnen. Der");
+        const QString first =
+            kind == 1 ? QStringLiteral("Ein benötigter Eintrag in der Registry wurde nicht gefunden. Der")
+                      : QStringLiteral("Ein benötigter Eintrag in der Registry ließ sich nicht öffnen. Der");
         askRegistryRepair(QStringList{first} + registryRepairTail, code, rerun, fatal);
     } else if (code >= 80001 && code <= 80003) {
         fatalError({QStringLiteral("Die Software konnte die fehlenden Einträge in der Registry nicht"),
@@ -110,9 +112,10 @@ void TBootErrorWalk::handleRegistryError(TProgramErrorObject& entry, bool& rerun
                     QStringLiteral("sie einen ungültigen Inhalt aufweist.")},
                    code, fatal);
     } else {
-        fatalError(QStringList{QStringLiteral("Bei der Programminitialisierung mit Daten aus der Registry ist")} +
-                       unfixable,
-                   code, fatal);
+        fatalError(
+            QStringList{QStringLiteral("Bei der Programminitialisierung mit Daten aus der Registry ist")} +
+                unfixable,
+            code, fatal);
     }
 }
 
@@ -149,22 +152,24 @@ void TBootErrorWalk::handleConfigurationError(TProgramErrorObject& entry, bool& 
                         &TBootRepairs::restoreDefaultDatabase, entry, rerun, fatal);
         return;
     case 90004:
-        showError(messageLines({QStringLiteral("Die Software konnte nicht auf den Arbeitsbereich im Verzeichnis"),
-                                workspace,
-                                QStringLiteral("zugreifen. Bitte prüfen Sie, ob der angegebene Pfad existiert und"),
-                                QStringLiteral("ob darauf zugegriffen werden kann!")}));
+        showError(messageLines(
+            {QStringLiteral("Die Software konnte nicht auf den Arbeitsbereich im Verzeichnis"), workspace,
+             QStringLiteral("zugreifen. Bitte prüfen Sie, ob der angegebene Pfad existiert und"),
+             QStringLiteral("ob darauf zugegriffen werden kann!")}));
         break;
     case 90005:
-        showError(messageLines({QStringLiteral("Die Konfigurationsdatei befindet sich nicht im Arbeitsbereich"),
-                                workspace, QStringLiteral("Bitte prüfen Sie den Verzeichnisinhalt.")}));
+        showError(
+            messageLines({QStringLiteral("Die Konfigurationsdatei befindet sich nicht im Arbeitsbereich"),
+                          workspace, QStringLiteral("Bitte prüfen Sie den Verzeichnisinhalt.")}));
         break;
     case 90006:
-        showError(messageLines({QStringLiteral("Die Datenbankdatei befindet sich nicht im Arbeitsbereich"), workspace,
-                                QStringLiteral("Bitte prüfen Sie den Verzeichnisinhalt.")}));
+        showError(messageLines({QStringLiteral("Die Datenbankdatei befindet sich nicht im Arbeitsbereich"),
+                                workspace, QStringLiteral("Bitte prüfen Sie den Verzeichnisinhalt.")}));
         break;
     default:
         showError(withCode(
-            QStringList{QStringLiteral("Bei der Initialisierung mit Daten der Programmkonfiguration ist")} + unfixable,
+            QStringList{QStringLiteral("Bei der Initialisierung mit Daten der Programmkonfiguration ist")} +
+                unfixable,
             entry.code));
         break;
     }
@@ -231,10 +236,12 @@ void TBootErrorWalk::handleDatabaseError(TProgramErrorObject& entry, bool& rerun
 {
     const int code = entry.code;
     if (code == 10008) {
-        if (showWarning(messageLines({QStringLiteral("Für die Verwendung der neuen Quorlane Plus Software muss"),
-                                      QStringLiteral("die Datenbank aktualisiert werden. Eine Sicherungskopie der"),
-                                      QStringLiteral("Datenbank wird angelegt. Soll der Vorgang fortgesetzt werden?")}),
-                        TMessageButtons::YesNo) == TMessageAnswer::Yes)
+        if (showWarning(
+                messageLines(
+                    {QStringLiteral("Für die Verwendung der neuen Quorlane Plus Software muss"),
+                     QStringLiteral("die Datenbank aktualisiert werden. Eine Sicherungskopie der"),
+                     QStringLiteral("Datenbank wird angelegt. Soll der Vorgang fortgesetzt werden?")}),
+                TMessageButtons::YesNo) == TMessageAnswer::Yes)
             upgradeDatabase(entry, rerun, fatal);
         else
             fatal = true;
@@ -334,13 +341,15 @@ void TBootErrorWalk::handleInstrumentError(TProgramErrorObject& entry, bool&, bo
 
 void TBootErrorWalk::handleUserError(TProgramErrorObject& entry, bool&, bool& fatal)
 {
-    fatalError(QStringList{QStringLiteral("Bei der Initialisierung der internen Anwenderverwaltung ist")} + unfixable,
+    fatalError(QStringList{QStringLiteral("Bei der Initialisierung der internen Anwenderverwaltung ist")} +
+                   unfixable,
                entry.code, fatal);
 }
 
 void TBootErrorWalk::handleProductError(TProgramErrorObject& entry, bool&, bool& fatal)
 {
-    fatalError(QStringList{QStringLiteral("Bei der Initialisierung der internen Produktverwaltung ist")} + unfixable,
+    fatalError(QStringList{QStringLiteral("Bei der Initialisierung der internen Produktverwaltung ist")} +
+                   unfixable,
                entry.code, fatal);
 }
 

@@ -49,8 +49,8 @@ public:
 private:
     void handle(TProgramErrorObject& entry, bool& rerun, bool& fatal);
     void askRegistryRepair(const QStringList& lines, int code, bool& rerun, bool& fatal);
-    void askFolderRepair(const QStringList& question, bool (TBootRepairs::*repair)(), TProgramErrorObject& entry,
-                         bool& rerun, bool& fatal);
+    void askFolderRepair(const QStringList& question, bool (TBootRepairs::*repair)(),
+                         TProgramErrorObject& entry, bool& rerun, bool& fatal);
     void upgradeDatabase(const TProgramErrorObject& entry, bool& rerun, bool& fatal);
     void reportRepairFailure(TProgramErrorObject& entry);
 

@@ -1,12 +1,39 @@
-// The program body.  Until the main window and its boot exist it only says what it
-// will start, so the run command has a program to call.
-#include <QCoreApplication>
+// The program body: one instance per log-on session, the single objects, the main window
+// and the event loop.  Exit codes: 0 after a normal end, 1 when the start had to be
+// ended after fatal start-up errors, 2 when another instance is already running.
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+#include "ui/main/FontSubstitutions.h"
+#include "ui/main/MainScreenWindow.h"
+#include "ui/main/ProgramObjects.h"
+
+#include <QApplication>
 #include <QTextStream>
+
+namespace {
+
+constexpr int fatalStartExitCode = 1;
+constexpr int alreadyRunningExitCode = 2;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Quorlane Plus V2.10.2 Demo: the main window, its boot and the log-on are not built "
-                           "yet; this build holds the data foundation only.\n";
-    return 0;
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
+
+    TSingleInstance instance(QStringLiteral("quorlane-plus"));
+    if (!instance.tryAcquire()) {
+        QTextStream(stderr) << "Quorlane Plus läuft bereits; ein zweites Programm wird nicht gestartet.\n";
+        return alreadyRunningExitCode;
+    }
+
+    installFontSubstitutions();
+    createProgramObjects(TProgramFolder::ofRunningProgram());
+
+    TWndMainScreen mainScreen;
+    QObject::connect(&mainScreen, &TWndMainScreen::bootFailed, &app,
+                     [] { QCoreApplication::exit(fatalStartExitCode); });
+    mainScreen.show();
+    return QApplication::exec();
 }

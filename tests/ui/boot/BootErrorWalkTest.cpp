@@ -123,7 +123,8 @@ TEST_F(TWalkFixture, MissingDataFolderCreatedThenBootGoesOn)
     boxes.answer(TMessageAnswer::Yes);
     boxes.answer(TMessageAnswer::Yes);
     EXPECT_TRUE(walk());
-    EXPECT_EQ(repairs.calls, (std::vector<std::string>{"createLocalDataDirectory", "restoreDefaultConfiguration"}));
+    EXPECT_EQ(repairs.calls,
+              (std::vector<std::string>{"createLocalDataDirectory", "restoreDefaultConfiguration"}));
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Warning);
     EXPECT_FALSE(boxes.shown[0].text.contains(QStringLiteral("Fehlercode")));
@@ -148,7 +149,8 @@ TEST_F(TWalkFixture, FailedRepairReportsTheRepairsCode)
     // Question, the repair's own failure (90204), then the end: the walk goes on after
     // the repair's first code, of which there are no more.
     ASSERT_EQ(boxes.shown.size(), 3u);
-    EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("Die Datenbankdatei konnte nicht in das lokale")));
+    EXPECT_TRUE(
+        boxes.shown[1].text.startsWith(QStringLiteral("Die Datenbankdatei konnte nicht in das lokale")));
     EXPECT_EQ(lastText(), fatalEnd);
 }
 
@@ -156,8 +158,9 @@ TEST_F(TWalkFixture, WorkspaceMessagesNameThePath)
 {
     collect({90005});
     EXPECT_FALSE(walk());
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Die Konfigurationsdatei befindet sich nicht im Arbeitsbereich\r\n"
-                                                  "/srv/ws/\r\nBitte prüfen Sie den Verzeichnisinhalt."));
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Die Konfigurationsdatei befindet sich nicht im Arbeitsbereich\r\n"
+                             "/srv/ws/\r\nBitte prüfen Sie den Verzeichnisinhalt."));
 }
 
 TEST_F(TWalkFixture, DatabaseUpgrade)
@@ -165,7 +168,8 @@ TEST_F(TWalkFixture, DatabaseUpgrade)
     collect({10008});
     boxes.answer(TMessageAnswer::Yes);
     EXPECT_TRUE(walk());
-    EXPECT_EQ(repairs.calls, (std::vector<std::string>{"backupDatabase", "updateDatabase", "invalidateFingerprints"}));
+    EXPECT_EQ(repairs.calls,
+              (std::vector<std::string>{"backupDatabase", "updateDatabase", "invalidateFingerprints"}));
     EXPECT_EQ(boxes.shown.back().kind, TMessageKind::Information);
 
     // A failing upgrade names 10008, then the end.

@@ -1,0 +1,199 @@
+#include "BootFixture.h"
+
+#include "support/FakeClock.h"
+#include "ui/main/MainScreenWindow.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString fatalEnd = QStringLiteral("Da in der Startphase des Programms schwerwiegende Fehler\r\n"
+                                        "aufgetreten sind, muss das Programm jetzt beendet werden.");
+
+class MainScreenTest : public TBootFixture
+{
+protected:
+    void SetUp() override
+    {
+        TBootFixture::SetUp();
+        newWindow();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        TBootFixture::TearDown();
+    }
+
+    void newWindow()
+    {
+        window = std::make_unique<TWndMainScreen>(clock);
+        window->setBootDelay(0);
+        logOn = std::make_unique<QSignalSpy>(window.get(), &TWndMainScreen::logOnRequested);
+        communication =
+            std::make_unique<QSignalSpy>(window.get(), &TWndMainScreen::communicationStartRequested);
+        failed = std::make_unique<QSignalSpy>(window.get(), &TWndMainScreen::bootFailed);
+    }
+
+    // Shows the window and lets the boot timer tick.
+    void showAndBoot()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->bootState() != TBootState::Booting; }));
+    }
+
+    // An installed data folder, and a new start with a new window on it.
+    void restartInstalledWithWindow()
+    {
+        window.reset();
+        restartInstalled();
+        newWindow();
+    }
+
+    QTimer* clockTimer() const { return window->findChild<QTimer*>(QStringLiteral("clockPulseTimer")); }
+
+    std::optional<TRegistryValue> storedValue(const QString& name) const
+    {
+        return TRegistryStore(registryFile()).value(TRegistryHandler::productKey.toString(), name);
+    }
+
+    TFakeClock clock{encodeDateTime(2024, 3, 5, 8, 0, 0)};
+    std::unique_ptr<TWndMainScreen> window;
+    std::unique_ptr<QSignalSpy> logOn;
+    std::unique_ptr<QSignalSpy> communication;
+    std::unique_ptr<QSignalSpy> failed;
+};
+
+TEST_F(MainScreenTest, FirstStartOnACleanAccountReachesTheLogOn)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorlane Control"));
+    EXPECT_EQ(window->size(), QSize(716, 533));
+    EXPECT_EQ(window->minimumSize(), QSize(450, 250));
+
+    boxes.answer(TMessageAnswer::Yes);
+    window->show();
+    // The first show has booted as far as it can; the messages come with the boot timer.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorlane Plus V2.10.2 Demo"));
+    EXPECT_EQ(window->statusPanelText(0), QStringLiteral("08:00"));
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Zentrifugen nicht verbunden"));
+    EXPECT_EQ(window->bootState(), TBootState::Booting);
+    EXPECT_TRUE(boxes.shown.empty());
+    // The placement of the installation's default registry.
+    EXPECT_EQ(window->pos(), QPoint(50, 50));
+    EXPECT_EQ(window->size(), QSize(1000, 700));
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->bootState() != TBootState::Booting; }));
+    EXPECT_EQ(window->bootState(), TBootState::Booted);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Auf diesem Rechner existiert das lokale")));
+    EXPECT_TRUE(QFileInfo(dataFolder() + "Reports/RunLogs/Imports").isDir());
+    EXPECT_EQ(logOn->count(), 1);
+    EXPECT_EQ(communication->count(), 0);
+    EXPECT_EQ(failed->count(), 0);
+    EXPECT_EQ(BootManager, nullptr);
+    ASSERT_NE(clockTimer(), nullptr);
+    EXPECT_TRUE(clockTimer()->isActive());
+    EXPECT_EQ(clockTimer()->interval(), 1000);
+    EXPECT_EQ(ConfigurationHandler->getInstallationId().size(), 22);
+}
+
+TEST_F(MainScreenTest, AutomaticCommunicationStartInsteadOfTheLogOn)
+{
+    restartInstalledWithWindow();
+    TProgramConfiguration configuration;
+    configuration.loadFromFile(configFile());
+    configuration.systemConfig.comAutostart = true;
+    configuration.saveToFile(configFile());
+
+    showAndBoot();
+    EXPECT_EQ(window->bootState(), TBootState::Booted);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(communication->count(), 1);
+    EXPECT_EQ(logOn->count(), 0);
+}
+
+TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)
+{
+    boxes.answer(TMessageAnswer::No);
+    showAndBoot();
+    EXPECT_EQ(window->bootState(), TBootState::Ended);
+    EXPECT_EQ(failed->count(), 1);
+    EXPECT_EQ(logOn->count(), 0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, fatalEnd);
+    EXPECT_EQ(BootManager, nullptr);
+    EXPECT_EQ(clockTimer(), nullptr);
+
+    // The process ends without the close handler: the objects stay, the placement is not saved.
+    const QByteArray registry = readFile(registryFile());
+    window->move(200, 150);
+    window.reset();
+    EXPECT_NE(RegistryHandler, nullptr);
+    EXPECT_NE(ConfigurationHandler, nullptr);
+    EXPECT_EQ(readFile(registryFile()), registry);
+}
+
+TEST_F(MainScreenTest, ClockTicksOneSecondPastEachFullMinute)
+{
+    restartInstalledWithWindow();
+    showAndBoot();
+    ASSERT_NE(clockTimer(), nullptr);
+    struct Case
+    {
+        int minute, second;
+        const char* shown;
+        int nextMs;
+    };
+    const Case cases[] = {
+        {14, 37, "08:14", 24000}, {15, 1, "08:15", 60000}, {15, 0, "08:15", 61000}, {59, 59, "08:59", 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        clock.set(encodeDateTime(2024, 3, 5, 8, c.minute, c.second));
+        window->clockPulseTimerEvent();
+        EXPECT_EQ(window->statusPanelText(0), QString::fromLatin1(c.shown));
+        EXPECT_EQ(clockTimer()->interval(), c.nextMs);
+        EXPECT_TRUE(clockTimer()->isActive());
+    }
+}
+
+TEST_F(MainScreenTest, CloseSavesThePlacementAndReleasesTheObjects)
+{
+    restartInstalledWithWindow();
+    showAndBoot();
+    window->move(120, 80);
+    window->resize(800, 600);
+    window->close();
+    EXPECT_EQ(RegistryHandler, nullptr);
+    EXPECT_EQ(DatabaseHandler, nullptr);
+    EXPECT_EQ(ConfigurationHandler, nullptr);
+    EXPECT_TRUE(clockTimer() == nullptr || !clockTimer()->isActive());
+    EXPECT_EQ(storedValue("WndLeft"), TRegistryValue::ofInteger(120));
+    EXPECT_EQ(storedValue("WndTop"), TRegistryValue::ofInteger(80));
+    EXPECT_EQ(storedValue("WndWidth"), TRegistryValue::ofInteger(800));
+    EXPECT_EQ(storedValue("WndHeight"), TRegistryValue::ofInteger(600));
+    EXPECT_EQ(storedValue("WndState"), TRegistryValue::ofInteger(0));
+
+    // The next start puts the window where it was.
+    createObjects();
+    newWindow();
+    showAndBoot();
+    EXPECT_EQ(window->pos(), QPoint(120, 80));
+    EXPECT_EQ(window->size(), QSize(800, 600));
+}
+
+TEST_F(MainScreenTest, CloseDuringTheBootDelayStopsTheBoot)
+{
+    window->setBootDelay(60000);
+    window->show();
+    window->close();
+    const auto* timer = window->findChild<QTimer*>(QStringLiteral("bootDelayTimer"));
+    EXPECT_TRUE(timer == nullptr || !timer->isActive());
+    EXPECT_EQ(BootManager, nullptr);
+    EXPECT_EQ(window->bootState(), TBootState::Booting);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "ui/main/BootManagerClass.h"
+
+#include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
+#include "data/ProgramErrorHandlerClass.h"
+#include "data/RegistryHandlerClass.h"
+#include "ui/evaluation/RegularExpressionsClass.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+TBootManager* BootManager = nullptr;
+
+namespace {
+
+void addError(int code, const QString& detail = QString())
+{
+    ProgramErrorHandler->addError(QStringLiteral("TBootManager"), code, detail);
+}
+
+QString databaseFileName()
+{
+    return ConfigurationHandler->getDatabaseFileName();
+}
+
+struct TBootStage
+{
+    bool& done;
+    bool (*run)();
+};
+
+} // namespace
+
+void TBootManager::setUserLocale()
+{
+    QLocale::setDefault(QLocale::system());
+}
+
+void TBootManager::executeBootSequence()
+{
+    ProgramErrorHandler->clearErrors();
+    // In their fixed order; a later stage is one more line with its flag.
+    const TBootStage stages[] = {
+        {registryDone, [] { return RegistryHandler->loadRegistrySettings(); }},
+        {configurationDone, &runConfigurationStage},
+        {databaseDone, &runDatabaseStage},
+    };
+    for (const TBootStage& stage : stages) {
+        if (!stage.done)
+            stage.done = stage.run();
+        // The configuration stage is done even when one of its checks failed: the failed
+        // check is reported once and not repeated.
+        if (!stage.done || !ProgramErrorHandler->succeeded())
+            return;
+    }
+}
+
+bool TBootManager::runConfigurationStage()
+{
+    try {
+        if (!ConfigurationHandler->initializeDataDirectories())
+            return false;
+    } catch (const EConfigurationFileError& e) {
+        addError(bootConfigurationUnreadable, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    initializeBarcodeLengthCheck();
+    initializeBarcodeRegExCheck();
+    checkOnlineHelpFile();
+    return true;
+}
+
+bool TBootManager::runDatabaseStage()
+{
+    const QString fileName = databaseFileName();
+    return DatabaseHandler->checkDatabase(fileName) && DatabaseHandler->openDatabase(fileName);
+}
+
+void TBootManager::initializeBarcodeLengthCheck()
+{
+    const TBarcodeConfig& codes = ConfigurationHandler->getConfiguration().barcodeConfig;
+    if (!codes.checkBagCodeSize)
+        return;
+    if (codes.bagCodeSizeEntry.isEmpty())
+        addError(100101);
+    else if (!ConfigurationHandler->buildBagCodeSizeSet(codes.bagCodeSizeEntry))
+        addError(100102, codes.bagCodeSizeEntry);
+    else
+        return;
+    ConfigurationHandler->disableBagCodeChecks();
+}
+
+void TBootManager::initializeBarcodeRegExCheck()
+{
+    regExPatternReady = false;
+    const TBarcodeConfig& codes = ConfigurationHandler->getConfiguration().barcodeConfig;
+    if (!codes.checkBagCodeRegEx)
+        return;
+    if (codes.bagCodeRegExEntry.isEmpty()) {
+        addError(100001);
+    } else {
+        QString message;
+        if (SharedRegExpr->compile(codes.bagCodeRegExEntry, &message)) {
+            regExPatternReady = true;
+            return;
+        }
+        addError(100002, message);
+    }
+    ConfigurationHandler->disableBagCodeChecks();
+}
+
+void TBootManager::checkOnlineHelpFile()
+{
+    const QString fileName = ConfigurationHandler->getHelpFileName();
+    if (!QFileInfo(fileName).isFile())
+        addError(100201, fileName);
+}
+
+void TBootManager::deleteProductKey()
+{
+    RegistryHandler->deleteProductKey();
+}
+
+bool TBootManager::createLocalDataDirectory()
+{
+    return ConfigurationHandler->createLocalDataDirectory();
+}
+
+bool TBootManager::restoreDefaultConfiguration()
+{
+    return ConfigurationHandler->restoreDefaultConfiguration();
+}
+
+bool TBootManager::restoreDefaultDatabase()
+{
+    return ConfigurationHandler->restoreDefaultDatabase();
+}
+
+bool TBootManager::backupDatabase()
+{
+    return DatabaseHandler->backupDatabase(databaseFileName());
+}
+
+bool TBootManager::updateDatabase()
+{
+    return DatabaseHandler->updateDatabase(databaseFileName());
+}
+
+void TBootManager::invalidateFingerprints()
+{
+    DatabaseHandler->invalidateFingerprints(databaseFileName());
+}
+
+QString TBootManager::workspacePath() const
+{
+    return RegistryHandler->getWorkspacePath();
+}

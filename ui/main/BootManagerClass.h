@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/main/BootErrorWalkClass.h"
+
+#include <QString>
+
+// The configuration file exists but cannot be read: not repairable by restoring it, which
+// would replace the user's configuration.
+constexpr int bootConfigurationUnreadable = 90007;
+
+// Runs the start-up stages in their fixed order, each once: a stage that is done is skipped
+// when the walk over the start-up errors runs them again after a repair.  Failures are
+// codes in the error collector; the walk turns them into messages.  The stages reach the
+// program-wide single objects through their globals.
+class TBootManager : public TBootRepairs
+{
+public:
+    // The user's locale for every format the program shows.
+    static void setUserLocale();
+
+    // Clears the collector, then runs the stages that are not done yet until one fails or
+    // leaves a code behind.
+    void executeBootSequence() override;
+    bool isRegistryReady() const { return registryDone; }
+
+    // The checks of the configuration stage.  The two bag-code checks also run when the
+    // configuration changes, long after the boot manager is gone: they use no object of it.
+    // A failed one switches every bag-code check off in memory.
+    static void initializeBarcodeLengthCheck();
+    static void initializeBarcodeRegExCheck();
+    static void checkOnlineHelpFile();
+
+    void deleteProductKey() override;
+    bool createLocalDataDirectory() override;
+    bool restoreDefaultConfiguration() override;
+    bool restoreDefaultDatabase() override;
+    bool backupDatabase() override;
+    bool updateDatabase() override;
+    void invalidateFingerprints() override;
+    QString workspacePath() const override;
+
+private:
+    static bool runConfigurationStage();
+    static bool runDatabaseStage();
+
+    bool registryDone = false;
+    bool configurationDone = false;
+    bool databaseDone = false;
+};
+
+// Created with the program's single objects, released by the walk over the start-up errors.
+extern TBootManager* BootManager;

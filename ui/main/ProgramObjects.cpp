@@ -1,0 +1,54 @@
+#include "ui/main/ProgramObjects.h"
+
+#include "data/DatabaseHandlerClass.h"
+#include "data/RegistryHandlerClass.h"
+#include "ui/main/BootManagerClass.h"
+
+namespace {
+
+// What a changed configuration sets off elsewhere.
+class TProgramFollowUps : public TConfigurationFollowUps
+{
+public:
+    // The instrument manager connects the four device updates once it exists.
+    void requestGmpConfigUpdate() override {}
+    void requestBcrOptionsUpdate() override {}
+    void requestPinSetupUpdate() override {}
+    void requestLockEventUpdate() override {}
+    void initializeBarcodeLengthCheck() override { TBootManager::initializeBarcodeLengthCheck(); }
+    void initializeBarcodeRegExCheck() override { TBootManager::initializeBarcodeRegExCheck(); }
+    // The user manager connects the password expiry once it exists.
+    void updatePasswordExpiry() override {}
+};
+
+TProgramFollowUps followUps;
+
+template <typename T>
+void release(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+} // namespace
+
+void createProgramObjects(const TProgramFolder& programFolder, const QString& registryFileName,
+                          const QString& commonAppDataFolder)
+{
+    releaseProgramObjects();
+    RegistryHandler = new TRegistryHandler(programFolder, registryFileName);
+    DatabaseHandler = new TDatabaseHandler();
+    BootManager = new TBootManager();
+    ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
+    ConfigurationHandler->setFollowUps(&followUps);
+}
+
+void releaseProgramObjects()
+{
+    // Normally gone with the end of the boot; still here when the program ends before it.
+    release(BootManager);
+    release(DatabaseHandler);
+    // The configuration handler reads the registry handler's settings: it goes first.
+    release(ConfigurationHandler);
+    release(RegistryHandler);
+}
