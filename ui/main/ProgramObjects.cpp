@@ -1,6 +1,7 @@
 #include "ui/main/ProgramObjects.h"
 
 #include "data/DatabaseHandlerClass.h"
+#include "data/InstallationSettingsClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "ui/main/BootManagerClass.h"
 
@@ -38,6 +39,11 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     releaseProgramObjects();
     RegistryHandler = new TRegistryHandler(programFolder, registryFileName);
     DatabaseHandler = new TDatabaseHandler();
+    // Without the installation's constant every fingerprinted table refuses to work, which
+    // the boot reports through the database codes.
+    TInstallationSettings settings;
+    if (settings.load(TInstallationSettings::fileName(programFolder)))
+        DatabaseHandler->setFingerprintConstant(settings.fingerprintConstant());
     BootManager = new TBootManager();
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
     ConfigurationHandler->setFollowUps(&followUps);
