@@ -24,6 +24,13 @@ bool isDecimalDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The value of a digit in `base` (at most 16), or -1.
+int digitValue(char c, int base)
+{
+    const int value = hexDigitValue(c);
+    return value < base ? value : -1;
+}
+
 // Two decimal digits from `at` as a number, or -1.
 int decimalPair(const QByteArray& text, int at)
 {
@@ -156,7 +163,8 @@ bool checkTelegramChecksum(const QByteArray& text)
 
 QByteArray buildTelegramText(int address, int telegramClass, const QByteArray& payload)
 {
-    const QByteArray text = twoDigits(address, 10) + QByteArray::number(telegramClass) + payload;
+    const QByteArray text =
+        twoDigits(address, 10) + QByteArray::number(telegramClass, 16).toUpper() + payload;
     return text + calculateTelegramChecksum(text);
 }
 
@@ -170,12 +178,18 @@ QByteArray withHexAddress(const QByteArray& payloadTemplate, int address)
     return twoDigits(address, 16) + payloadTemplate.mid(2);
 }
 
-std::optional<TTelegramHeader> readTelegramHeader(const QByteArray& text)
+int hexAddressOf(const QByteArray& payload)
+{
+    return hexPair(payload, 0);
+}
+
+std::optional<TTelegramHeader> readTelegramHeader(const QByteArray& text, int classBase)
 {
     const int address = decimalPair(text, 0);
-    if (address < 0 || text.size() < 3 || !isDecimalDigit(text[2]))
+    const int telegramClass = text.size() < 3 ? -1 : digitValue(text[2], classBase);
+    if (address < 0 || telegramClass < 0)
         return std::nullopt;
-    return TTelegramHeader{address, text[2] - '0'};
+    return TTelegramHeader{address, telegramClass};
 }
 
 bool isErrorTelegram(const QByteArray& text)

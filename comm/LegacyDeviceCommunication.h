@@ -53,12 +53,16 @@ QByteArray calculateTelegramChecksum(const QByteArray& text);
 // of fewer than 6 characters or a pair that is no hexadecimal number.
 bool checkTelegramChecksum(const QByteArray& text);
 
-// Address, class digit, payload and checksum: a telegram without STX and ETX.
+// Address, class digit, payload and checksum: a telegram without STX and ETX. The class is
+// written as one upper-case hexadecimal digit, as the interface reads it.
 QByteArray buildTelegramText(int address, int telegramClass, const QByteArray& payload);
 QByteArray frameTelegram(const QByteArray& text);
 // A payload template whose first two characters ("aa") become the address in two
 // upper-case hexadecimal digits.
 QByteArray withHexAddress(const QByteArray& payloadTemplate, int address);
+// The address in the first two characters of a payload, read as hexadecimal (either case);
+// -1 when they are none.
+int hexAddressOf(const QByteArray& payload);
 
 // Texts below are received telegrams without STX and ETX, checksum included.
 struct TTelegramHeader
@@ -66,8 +70,9 @@ struct TTelegramHeader
     int address = 0;
     int telegramClass = 0;
 };
-// Characters 1-2 as a decimal address, character 3 as the class digit.
-std::optional<TTelegramHeader> readTelegramHeader(const QByteArray& text);
+// Characters 1-2 as a decimal address, character 3 as the class digit in `classBase` (10 or
+// 16: the interface itself takes a hexadecimal digit and refuses classes above 2 later).
+std::optional<TTelegramHeader> readTelegramHeader(const QByteArray& text, int classBase = 10);
 // Class 0 with "E" as character 4.
 bool isErrorTelegram(const QByteArray& text);
 // Characters 5-6 of an error telegram as a decimal number; 0 when unreadable.

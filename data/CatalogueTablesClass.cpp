@@ -3,27 +3,12 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/DatabaseTables.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "data/RecordTables.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-qint64 integer(TResultTable& row, const char* column)
-{
-    return row.fieldAsInteger(QLatin1String(column));
-}
-
-// The catalogue's "int" columns are 32-bit values stored as INTEGER.
-qint32 int32(TResultTable& row, const char* column)
-{
-    return qint32(integer(row, column));
-}
-
-QString text(TResultTable& row, const char* column)
-{
-    return row.fieldAsString(QLatin1String(column));
-}
 
 // Per record class: its table and how one result row fills it, every column by name.
 template <class TRecord>
@@ -35,11 +20,11 @@ struct CatalogueRow<TDeviceTypeInformation>
     static constexpr DatabaseTable table = DatabaseTable::DeviceTypes;
     static void read(TResultTable& row, TDeviceTypeInformation& record)
     {
-        record.ID = integer(row, "ID");
-        record.NAME = text(row, "NAME");
-        record.INTERFACE_CONFIG = int32(row, "INTERFACE_CONFIG");
-        record.WINDOW_STYLE = int32(row, "WINDOW_STYLE");
-        record.PICTURE = text(row, "PICTURE");
+        record.ID = integerField(row, "ID");
+        record.NAME = textField(row, "NAME");
+        record.INTERFACE_CONFIG = int32Field(row, "INTERFACE_CONFIG");
+        record.WINDOW_STYLE = int32Field(row, "WINDOW_STYLE");
+        record.PICTURE = textField(row, "PICTURE");
     }
 };
 
@@ -49,8 +34,8 @@ struct CatalogueRow<TEmulationTypeInformation>
     static constexpr DatabaseTable table = DatabaseTable::EmulationTypes;
     static void read(TResultTable& row, TEmulationTypeInformation& record)
     {
-        record.ID = integer(row, "ID");
-        record.NAME = text(row, "NAME");
+        record.ID = integerField(row, "ID");
+        record.NAME = textField(row, "NAME");
     }
 };
 
@@ -60,12 +45,12 @@ struct CatalogueRow<TRotorTypeInformation>
     static constexpr DatabaseTable table = DatabaseTable::RotorTypes;
     static void read(TResultTable& row, TRotorTypeInformation& record)
     {
-        record.ID = integer(row, "ID");
-        record.NAME = text(row, "NAME");
-        record.ORDER_NUMBER = text(row, "ORDER_NUMBER");
-        record.ROTOR_CODE = int32(row, "ROTOR_CODE");
-        record.CONTAINER_COUNT = int32(row, "CONTAINER_COUNT");
-        record.PICTURE = text(row, "PICTURE");
+        record.ID = integerField(row, "ID");
+        record.NAME = textField(row, "NAME");
+        record.ORDER_NUMBER = textField(row, "ORDER_NUMBER");
+        record.ROTOR_CODE = int32Field(row, "ROTOR_CODE");
+        record.CONTAINER_COUNT = int32Field(row, "CONTAINER_COUNT");
+        record.PICTURE = textField(row, "PICTURE");
     }
 };
 
@@ -75,11 +60,11 @@ struct CatalogueRow<TBucketTypeInformation>
     static constexpr DatabaseTable table = DatabaseTable::BucketTypes;
     static void read(TResultTable& row, TBucketTypeInformation& record)
     {
-        record.ID = integer(row, "ID");
-        record.NAME = text(row, "NAME");
-        record.ORDER_NUMBER = text(row, "ORDER_NUMBER");
-        record.SAMPLE_COUNT = int32(row, "SAMPLE_COUNT");
-        record.PICTURE = text(row, "PICTURE");
+        record.ID = integerField(row, "ID");
+        record.NAME = textField(row, "NAME");
+        record.ORDER_NUMBER = textField(row, "ORDER_NUMBER");
+        record.SAMPLE_COUNT = int32Field(row, "SAMPLE_COUNT");
+        record.PICTURE = textField(row, "PICTURE");
     }
 };
 
@@ -89,16 +74,16 @@ struct CatalogueRow<TSetupTypeInformation>
     static constexpr DatabaseTable table = DatabaseTable::SetupTypes;
     static void read(TResultTable& row, TSetupTypeInformation& record)
     {
-        record.ID = integer(row, "ID");
-        record.DEVICETYPE_ID = integer(row, "DEVICETYPE_ID");
-        record.EMULATIONTYPE_ID = integer(row, "EMULATIONTYPE_ID");
-        record.ROTORTYPE_ID = integer(row, "ROTORTYPE_ID");
-        record.BUCKETTYPE_ID = integer(row, "BUCKETTYPE_ID");
-        record.CONFIGURATION_ID = integer(row, "CONFIGURATION_ID");
-        record.SETTINGS_LIMITS_ID = integer(row, "SETTINGS_LIMITS_ID");
-        record.ROTOR_IDENTIFIER = int32(row, "ROTOR_IDENTIFIER");
-        record.ROTOR_RADIUS = int32(row, "ROTOR_RADIUS");
-        record.PROFILE_DATA = text(row, "PROFILE_DATA");
+        record.ID = integerField(row, "ID");
+        record.DEVICETYPE_ID = integerField(row, "DEVICETYPE_ID");
+        record.EMULATIONTYPE_ID = integerField(row, "EMULATIONTYPE_ID");
+        record.ROTORTYPE_ID = integerField(row, "ROTORTYPE_ID");
+        record.BUCKETTYPE_ID = integerField(row, "BUCKETTYPE_ID");
+        record.CONFIGURATION_ID = integerField(row, "CONFIGURATION_ID");
+        record.SETTINGS_LIMITS_ID = integerField(row, "SETTINGS_LIMITS_ID");
+        record.ROTOR_IDENTIFIER = int32Field(row, "ROTOR_IDENTIFIER");
+        record.ROTOR_RADIUS = int32Field(row, "ROTOR_RADIUS");
+        record.PROFILE_DATA = textField(row, "PROFILE_DATA");
     }
 };
 
@@ -127,11 +112,11 @@ struct CatalogueRow<TDeviceConfigInformation>
     static constexpr DatabaseTable table = DatabaseTable::DeviceConfigurations;
     static void read(TResultTable& row, TDeviceConfigInformation& record)
     {
-        record.ID = integer(row, "ID");
-        record.NAME = text(row, "NAME");
+        record.ID = integerField(row, "ID");
+        record.NAME = textField(row, "NAME");
         for (const auto& [column, setter] : configurationFlags)
-            (record.*setter)(integer(row, column) != 0);
-        record.MAX_SETTINGS_STEPS = int32(row, "MAX_SETTINGS_STEPS");
+            (record.*setter)(flagField(row, column));
+        record.MAX_SETTINGS_STEPS = int32Field(row, "MAX_SETTINGS_STEPS");
     }
 };
 
@@ -158,9 +143,9 @@ struct CatalogueRow<TSettingsLimitsInformation>
     static constexpr DatabaseTable table = DatabaseTable::SettingsLimits;
     static void read(TResultTable& row, TSettingsLimitsInformation& record)
     {
-        record.ID = integer(row, "ID");
+        record.ID = integerField(row, "ID");
         for (const auto& [column, bound] : settingsBounds)
-            record.*bound = int32(row, column);
+            record.*bound = int32Field(row, column);
     }
 };
 
@@ -364,8 +349,10 @@ bool TCatalogueTables::readRows(const QString& sql, const TSqlParams& params, st
     for (result.moveFirst(); !result.eof(); result.next()) {
         TRecord record;
         CatalogueRow<TRecord>::read(result, record);
+        // A result that lacks one of the record's columns counts as the database's failure,
+        // as it does for every other table's reader.
         if (result.failed()) {
-            addTableError<TRecord>(TableFailure::ReadFailed, result.errorMessage());
+            addTableError<TRecord>(TableFailure::SqliteFailed, result.errorMessage());
             return false;
         }
         rows.push_back(std::move(record));

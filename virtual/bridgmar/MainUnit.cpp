@@ -1,7 +1,7 @@
 #include "virtual/bridgmar/MainUnit.h"
 
+#include "comm/LegacyDeviceCommunication.h"
 #include "platform/EventWait.h"
-#include "platform/HexDigits.h"
 #include "virtual/bridgmar/ProgramShell.h"
 
 #include <QAction>
@@ -15,16 +15,10 @@ namespace Bridgmar {
 
 namespace {
 
-constexpr char STX = 0x02;
-constexpr char ETX = 0x03;
-constexpr char ACK = 0x06;
-constexpr char ENQ = 0x05;
-
 constexpr int transmitTimeoutMs = 2000;
 constexpr int decodeIntervalMs = 100;
 constexpr int veloStartDelayMs = 250;
 constexpr int quitDelayMs = 1000;
-constexpr int maxTelegramData = 32;
 constexpr int errorNoCentrifuge = 60;
 
 const QString manualStartText = QStringLiteral(
@@ -34,21 +28,6 @@ const QString timeoutText = QStringLiteral("A timeout occurred while connecting 
                                            "try to start the demo of Quorlane Plus again.");
 const QString invalidHandleText = QStringLiteral(
     "The Quorlane Plus handle is invalid. Please try to start\n\rthe demo of Quorlane Plus again.");
-
-// Two hexadecimal digits (either case) as a number, or -1.
-int hexByte(const QByteArray& text, int at)
-{
-    const int high = hexDigitValue(text[at]);
-    const int low = hexDigitValue(text[at + 1]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
-// Two decimal digits as a number, or -1.
-int decimalPair(const QByteArray& text)
-{
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    return isDigit(text[0]) && isDigit(text[1]) ? (text[0] - '0') * 10 + (text[1] - '0') : -1;
-}
 
 // A decimal message handle from a command line or a message text; 0 when it is none.
 MessageHandle parseHandle(const QString& text)
@@ -66,17 +45,10 @@ int parseAddress(const QByteArray& text)
     return ok && address >= 1 && address <= TWndMain::maxAddress ? address : 0;
 }
 
-int checksum(const QByteArray& text)
+// The payload of an error telegram: "E" and the code in two decimal digits.
+QByteArray errorPayload(int code)
 {
-    quint8 sum = 0;
-    for (const char c : text)
-        sum ^= quint8(c);
-    return sum;
-}
-
-QByteArray zeroPadded(int value, int base = 10)
-{
-    return QByteArray::number(value, base).toUpper().rightJustified(2, '0');
+    return 'E' + QByteArray::number(code).rightJustified(2, '0');
 }
 
 } // namespace
@@ -373,10 +345,10 @@ void TWndMain::handleBusTelegram(const QByteArray& text)
         return;
     }
     switch (telegramType) {
-    case 0:
+    case TelegramClass::Interface:
         handleInterfaceCommand();
         break;
-    case 1:
+    case TelegramClass::Command:
         if (Zentrifugentelegramm_senden())
             Zelbusacknoledge_senden();
         else
@@ -405,18 +377,16 @@ void TWndMain::handleInterfaceCommand()
 
 bool TWndMain::Zelbustelegramm_auswerten(const QByteArray& text)
 {
-    if (text.size() < 2 || text.front() != STX || text.back() != ETX)
+    if (text.size() < 2 || text.front() != FieldbusControl::STX || text.back() != FieldbusControl::ETX)
         return false;
     const QByteArray inner = text.mid(1, text.size() - 2);
-    if (inner.size() < 6 || !Interface_CS_testen(inner))
+    // A type digit above 2 is read here and refused by the check with its own error code.
+    const auto header = readTelegramHeader(inner, 16);
+    if (!checkTelegramChecksum(inner) || !header)
         return false;
-    const int address = decimalPair(inner);
-    const int type = hexDigitValue(inner[2]);
-    if (address < 0 || type < 0)
-        return false;
-    telegramAddress = address;
-    telegramType = type;
-    telegramData = inner.mid(3, inner.size() - 5);
+    telegramAddress = header->address;
+    telegramType = header->telegramClass;
+    telegramData = answerPayload(inner);
     return true;
 }
 
@@ -429,21 +399,9 @@ bool TWndMain::Zelbustelegramm_pruefen()
         telegramError = 31;
     if (telegramAddress == 0 && telegramType == 2)
         telegramError = 32;
-    if (telegramData.size() > maxTelegramData)
+    if (telegramData.size() > maxTelegramPayload)
         telegramError = 21;
     return telegramError == 0;
-}
-
-bool TWndMain::Interface_CS_testen(const QByteArray& text)
-{
-    if (text.size() < 2)
-        return false;
-    return hexByte(text, int(text.size()) - 2) == checksum(text.chopped(2));
-}
-
-QByteArray TWndMain::Interface_CS_bilden(const QByteArray& text)
-{
-    return zeroPadded(checksum(text), 16);
 }
 
 int TWndMain::Kommandotelegramm_auswerten() const
@@ -467,7 +425,7 @@ bool TWndMain::Zentrifugentelegramm_senden()
 
 bool TWndMain::Zentrifugentelegramm_auswerten(const QByteArray& text)
 {
-    const int address = text.size() >= 2 ? hexByte(text, 0) : -1;
+    const int address = hexAddressOf(text);
     if (address < 0)
         return false;
     answerAddress = address;
@@ -475,35 +433,36 @@ bool TWndMain::Zentrifugentelegramm_auswerten(const QByteArray& text)
     return true;
 }
 
+// The answer keeps the type of the telegram checked last and carries its address twice:
+// in decimal in front, in hexadecimal at the head of the payload.
 void TWndMain::Zelbustelegramm_senden()
 {
-    sendFramed(zeroPadded(answerAddress) + QByteArray::number(telegramType, 16).toUpper() +
-               zeroPadded(answerAddress, 16) + answerData);
+    sendTelegram(answerAddress, telegramType, withHexAddress("aa" + answerData, answerAddress));
 }
 
 void TWndMain::Zelbusfehler_senden()
 {
-    sendFramed("000E" + zeroPadded(telegramError));
+    sendTelegram(interfaceBusAddress, TelegramClass::Interface, errorPayload(telegramError));
 }
 
 void TWndMain::Softwareversion_senden()
 {
-    sendFramed("000SV0934V01");
+    sendTelegram(interfaceBusAddress, TelegramClass::Interface, "SV0934V01");
 }
 
 void TWndMain::Busfehler_senden(int code)
 {
-    sendFramed(zeroPadded(telegramAddress) + "0E" + zeroPadded(code));
+    sendTelegram(telegramAddress, TelegramClass::Interface, errorPayload(code));
 }
 
 void TWndMain::Zelbusacknoledge_senden()
 {
-    Zelbusuebertragung_ausfuehren(QByteArray(1, ACK));
+    Zelbusuebertragung_ausfuehren(QByteArray(1, FieldbusControl::ACK));
 }
 
 void TWndMain::Zelbusenquire_senden()
 {
-    Zelbusuebertragung_ausfuehren(QByteArray(1, ENQ));
+    Zelbusuebertragung_ausfuehren(QByteArray(1, FieldbusControl::ENQ));
 }
 
 void TWndMain::Zelbusuebertragung_ausfuehren(const QByteArray& text)
@@ -511,9 +470,9 @@ void TWndMain::Zelbusuebertragung_ausfuehren(const QByteArray& text)
     sendTo(quorlaneHandle, BroadcastKey::BusAnswer, text);
 }
 
-void TWndMain::sendFramed(const QByteArray& body)
+void TWndMain::sendTelegram(int address, int type, const QByteArray& payload)
 {
-    Zelbusuebertragung_ausfuehren(STX + body + Interface_CS_bilden(body) + ETX);
+    Zelbusuebertragung_ausfuehren(frameTelegram(buildTelegramText(address, type, payload)));
 }
 
 void TWndMain::sendTo(MessageHandle target, BroadcastKey key, const QByteArray& text, double number)

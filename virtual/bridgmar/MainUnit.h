@@ -45,8 +45,6 @@ public:
 
     bool Zelbustelegramm_auswerten(const QByteArray& text);
     bool Zelbustelegramm_pruefen();
-    static bool Interface_CS_testen(const QByteArray& text);
-    static QByteArray Interface_CS_bilden(const QByteArray& text);
     int Kommandotelegramm_auswerten() const;
     bool Zentrifugentelegramm_senden();
     bool Zentrifugentelegramm_auswerten(const QByteArray& text);
@@ -77,7 +75,7 @@ private:
     void startCentrifuge(int address);
     void handleBusTelegram(const QByteArray& text);
     void handleInterfaceCommand();
-    void sendFramed(const QByteArray& body);
+    void sendTelegram(int address, int type, const QByteArray& payload);
     void sendTo(MessageHandle target, BroadcastKey key, const QByteArray& text, double number = 0);
 
     const QStringList parameters;

@@ -87,6 +87,37 @@ TEST(TelegramFrame, HexAddressReplacesTheTemplateDigits)
     EXPECT_EQ(buildTelegramText(12, 2, withHexAddress("aaZ0", 12)), "1220CZ028");
 }
 
+TEST(TelegramFrame, HexAddressIsReadBackFromAPayload)
+{
+    const std::pair<QByteArray, int> cases[] = {
+        {"05k6", 5}, {"0Ck6", 12}, {"0ck6", 12}, {"1E", 30}, {"FFx", 255}, {"G0k6", -1}, {"5", -1}, {"", -1},
+    };
+    for (const auto& [payload, address] : cases) {
+        SCOPED_TRACE(payload.constData());
+        EXPECT_EQ(hexAddressOf(payload), address);
+    }
+}
+
+// The interface reads the class digit as hexadecimal, so that it can refuse classes above 2
+// with an error telegram of its own; the main program takes decimal digits only.
+TEST(TelegramFrame, InterfaceSideReadsTheClassAsAHexadecimalDigit)
+{
+    const QByteArray upper = buildTelegramText(5, 10, "05K");
+    EXPECT_EQ(upper.left(6), "05A05K");
+    EXPECT_TRUE(checkTelegramChecksum(upper));
+    EXPECT_FALSE(readTelegramHeader(upper));
+    const auto header = readTelegramHeader(upper, 16);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->address, 5);
+    EXPECT_EQ(header->telegramClass, 10);
+
+    const auto lowerCase = readTelegramHeader("05f05K00", 16);
+    ASSERT_TRUE(lowerCase);
+    EXPECT_EQ(lowerCase->telegramClass, 15);
+    EXPECT_FALSE(readTelegramHeader("05G05K00", 16));
+    EXPECT_FALSE(readTelegramHeader("0A205K00", 16));
+}
+
 TEST(TelegramFrame, AnswersWhilePollingAreSortedByTheirFault)
 {
     const auto text = [](int address, int telegramClass, const QByteArray& payload) {

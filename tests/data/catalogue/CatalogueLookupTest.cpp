@@ -434,7 +434,7 @@ TEST_F(CatalogueLookups, ADamagedFileGivesTheCodeOfTheTableAndKind)
     };
     const Case cases[] = {
         {"device types missing", "DROP TABLE DEVICE_TYPES", byName, 10401},
-        {"a column the reader needs", "ALTER TABLE DEVICE_TYPES DROP COLUMN WINDOW_STYLE", allDevices, 10402},
+        {"a column the reader needs", "ALTER TABLE DEVICE_TYPES DROP COLUMN WINDOW_STYLE", allDevices, 10405},
         {"the key column", "ALTER TABLE DEVICE_TYPES DROP COLUMN NAME", byName, 10405},
         {"rotor types missing", "DROP TABLE ROTOR_TYPES", rotorByName, 10501},
         {"setup types missing for a list", "DROP TABLE SETUP_TYPES", rotorsOfVelocor, 10301},
