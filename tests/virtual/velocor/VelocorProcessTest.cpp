@@ -1,0 +1,84 @@
+// The real programs: this test stands in for the main program, starts Bridgmar, and
+// Bridgmar starts a real Velocor.
+#include "comm/LegacyDeviceCommunication.h"
+#include "support/MessageTestKit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// A request to the centrifuge at address 5, or its answer, framed as on the bus.
+QByteArray framed(const QByteArray& payload)
+{
+    return frameTelegram(buildTelegramText(5, TelegramClass::Request, payload));
+}
+
+// Whether the process runs the velocor program (and not whatever took over an old id).
+bool runsVelocor(qint64 process)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
+    return commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("velocor");
+}
+
+} // namespace
+
+class VelocorProcess : public ::testing::Test
+{
+protected:
+    // The processes of the messengers in this test's private folder that are neither ours
+    // nor Bridgmar's; a program that ends removes its messenger.
+    QList<qint64> centrifugeProcesses() const
+    {
+        QList<qint64> processes;
+        for (const MessageHandle handle : messengerHandles()) {
+            const qint64 process = processOfHandle(handle);
+            if (process != QCoreApplication::applicationPid() && process != bridgmar->processId())
+                processes.append(process);
+        }
+        return processes;
+    }
+
+    // A Velocor that outlived a failed test ends with it.
+    void TearDown() override
+    {
+        for (const qint64 process : centrifugeProcesses()) {
+            if (runsVelocor(process))
+                ::kill(pid_t(process), SIGKILL);
+        }
+    }
+
+    TMessageInbox quorlane;
+    std::unique_ptr<TTestProcess> bridgmar;
+};
+
+TEST_F(VelocorProcess, BridgmarRelaysAVersionQueryToARealVelocor)
+{
+    quorlane.respond = [this](const TReceivedMessage& m) {
+        if (m.key == 100 && processOfHandle(m.sender) == bridgmar->processId())
+            quorlane.send(m.sender, 101);
+    };
+    bridgmar = std::make_unique<TTestProcess>(programPath(QStringLiteral("bridgmar")),
+                                              QStringList{QString::number(quorlane.handle())});
+    const auto greeting = quorlane.nextWithKey(100);
+    ASSERT_TRUE(greeting);
+    const MessageHandle interface = greeting->sender;
+
+    quorlane.send(interface, 110, "5");
+    ASSERT_TRUE(quorlane.nextWithKey(112, 10000));
+    ASSERT_EQ(centrifugeProcesses().size(), 1);
+
+    quorlane.send(interface, 120, framed("05V"));
+    const auto answer = quorlane.nextWithKey(121, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, framed("05v0815V99"));
+
+    // Ending the centrifuges ends the Velocor without a question.
+    quorlane.send(interface, 111);
+    EXPECT_TRUE(waitUntil([&] { return centrifugeProcesses().isEmpty(); }, 5000));
+    quorlane.send(interface, 130);
+    EXPECT_TRUE(bridgmar->waitForExit());
+}
