@@ -4,6 +4,7 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/SetupManagerClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
 #include <QFileInfo>
@@ -44,6 +45,7 @@ void TBootManager::executeBootSequence()
         {registryDone, [] { return RegistryHandler->loadRegistrySettings(); }},
         {configurationDone, &runConfigurationStage},
         {databaseDone, &runDatabaseStage},
+        {setupDone, [] { return SetupManager->loadTypeTables(); }},
     };
     for (const TBootStage& stage : stages) {
         if (!stage.done)

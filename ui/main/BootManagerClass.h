@@ -46,6 +46,7 @@ private:
     bool registryDone = false;
     bool configurationDone = false;
     bool databaseDone = false;
+    bool setupDone = false;
 };
 
 // Created with the program's single objects, released by the walk over the start-up errors.

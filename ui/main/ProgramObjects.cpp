@@ -3,6 +3,7 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/SetupManagerClass.h"
 #include "ui/main/BootManagerClass.h"
 
 namespace {
@@ -44,6 +45,7 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     TInstallationSettings settings;
     if (settings.load(TInstallationSettings::fileName(programFolder)))
         DatabaseHandler->setFingerprintConstant(settings.fingerprintConstant());
+    SetupManager = new TSetupManager(*DatabaseHandler);
     BootManager = new TBootManager();
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
     ConfigurationHandler->setFollowUps(&followUps);
@@ -53,6 +55,8 @@ void releaseProgramObjects()
 {
     // Normally gone with the end of the boot; still here when the program ends before it.
     release(BootManager);
+    // The managers query the database handler: they go before it.
+    release(SetupManager);
     release(DatabaseHandler);
     // The configuration handler reads the registry handler's settings: it goes first.
     release(ConfigurationHandler);

@@ -3,6 +3,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/SetupManagerClass.h"
 #include "support/CollectedErrors.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "ui/main/BootManagerClass.h"

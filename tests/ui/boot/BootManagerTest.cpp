@@ -229,6 +229,32 @@ TEST_F(BootManagerTest, DoneStagesAreSkippedAndAFailedStageEndsThePass)
     EXPECT_FALSE(DatabaseHandler->isDatabaseUsable());
 }
 
+// A catalogue the setup stage cannot read ends the start: the walk reports the database
+// code it left, then the end.  A later pass on a repaired file picks up at that stage.
+TEST_F(BootManagerTest, UnreadableCatalogueEndsTheStartAtTheSetupStage)
+{
+    restartInstalled();
+    runSql(databaseFile(), QStringLiteral("ALTER TABLE BUCKET_TYPES DROP COLUMN SAMPLE_COUNT"));
+    BootManager->executeBootSequence();
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{10705});
+    EXPECT_TRUE(DatabaseHandler->isDatabaseUsable());
+
+    runSql(databaseFile(), QStringLiteral("ALTER TABLE BUCKET_TYPES ADD COLUMN SAMPLE_COUNT INTEGER"));
+    BootManager->executeBootSequence();
+    EXPECT_TRUE(ProgramErrorHandler->succeeded()) << collectedErrorCodes().front();
+
+    runSql(databaseFile(), QStringLiteral("ALTER TABLE BUCKET_TYPES DROP COLUMN SAMPLE_COUNT"));
+    createObjects();
+    EXPECT_FALSE(boot());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+    EXPECT_TRUE(shownText(0).startsWith(
+        QStringLiteral("Während des Zugriffs auf eine Tabelle der Datenbank ist ein\r\n"
+                       "Ausnahmefehler im SQLite Modul aufgetreten.")));
+    EXPECT_TRUE(shownText(0).contains(QStringLiteral("(Fehlercode: 10705)")));
+    EXPECT_EQ(shownText(1), fatalEnd);
+}
+
 struct BarcodeCase
 {
     const char* name;

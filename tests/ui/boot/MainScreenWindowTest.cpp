@@ -168,6 +168,7 @@ TEST_F(MainScreenTest, CloseSavesThePlacementAndReleasesTheObjects)
     window->close();
     EXPECT_EQ(RegistryHandler, nullptr);
     EXPECT_EQ(DatabaseHandler, nullptr);
+    EXPECT_EQ(SetupManager, nullptr);
     EXPECT_EQ(ConfigurationHandler, nullptr);
     EXPECT_TRUE(clockTimer() == nullptr || !clockTimer()->isActive());
     EXPECT_EQ(storedValue("WndLeft"), TRegistryValue::ofInteger(120));
