@@ -98,6 +98,20 @@ void TFieldbusTelegramLayer::sendPollRequest(tZentrifugendaten& device, const QB
     sendFieldbusTelegram(&device, 0, TelegramClass::Request, {});
 }
 
+void TFieldbusTelegramLayer::stopBusForPollRequest()
+{
+    if (!pollRequest)
+        return;
+    --remainingTries;
+    writeBusStop();
+}
+
+void TFieldbusTelegramLayer::writeBusStop()
+{
+    links.comPort.write(frameTelegram(buildTelegramText(currentAddress, TelegramClass::Interface, "SB")));
+    pollRequest = false;
+}
+
 bool TFieldbusTelegramLayer::sendCommand(tZentrifugendaten& device, const QByteArray& payload)
 {
     device.requestText = payload;
@@ -421,10 +435,8 @@ bool TFieldbusTelegramLayer::Sendeschleife_starten(TelegramFault reason)
     --remainingTries;
     // A bad answer to a poll request stops the bus once; the request is repeated all the
     // same, so the device is given up only after its third failure and the poll goes on.
-    if (pollingMode && lastClass == TelegramClass::Request && pollRequest && stopsTheBus(reason)) {
-        links.comPort.write(frameTelegram(buildTelegramText(currentAddress, TelegramClass::Interface, "SB")));
-        pollRequest = false;
-    }
+    if (pollingMode && lastClass == TelegramClass::Request && pollRequest && stopsTheBus(reason))
+        writeBusStop();
     if (remainingTries > 0) {
         transmit();
         return true;

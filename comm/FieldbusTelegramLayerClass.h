@@ -90,6 +90,9 @@ public:
                               const QByteArray& payload);
     // A request of the poll cycle, with three tries; a first failure stops the bus.
     void sendPollRequest(tZentrifugendaten& device, const QByteArray& request);
+    // An answer that the poll cycle cannot use counts as that first failure: the bus is
+    // stopped and one try is used up, once per request.
+    void stopBusForPollRequest();
 
     // Commands, each with three tries; true when acknowledged.
     // Mode 0 shows the user barcode at the device, 1 hides it, 2 hides it when the
@@ -145,6 +148,7 @@ private:
     void failTelegram(TelegramFault reason);
     bool Sendeschleife_starten(TelegramFault reason);
     void Kommunikation_abbrechen();
+    void writeBusStop();
 
     void transmit();
     void storeAnswerPayload(const QByteArray& received);

@@ -1,0 +1,80 @@
+// The CPU time of one fieldbus poll cycle over 30 bus addresses against a simulated
+// interface program that answers at once, next to the bare cost of carrying as many
+// answers through the event loop.  A cycle must stay far below its 2000 ms grid.
+#include "../tests/comm/poll/SimulatedFieldbus.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int addressCount = 30;
+// Every device is asked for its status, its text input and its changed speed page.
+constexpr int telegramsPerCycle = 3 * addressCount;
+
+std::unique_ptr<TSimulatedFieldbus> busyBus()
+{
+    auto f = std::make_unique<TSimulatedFieldbus>();
+    std::vector<int> addresses;
+    for (int address = 1; address <= addressCount; ++address)
+        addresses.push_back(address);
+    f->startWith(addresses, 3); // a step polled in every cycle
+    for (auto& [address, centrifuge] : f->bus.centrifuges)
+        centrifuge.changedActualValues = 0x0004;
+    return f;
+}
+
+void BM_PollCycle(benchmark::State& state)
+{
+    const auto f = busyBus();
+    if (!f->intervalTimer.isActive()) {
+        state.SkipWithError("the bus did not start");
+        return;
+    }
+    std::size_t telegrams = 0;
+    for (auto _ : state) {
+        f->runPollCycle();
+        telegrams = f->bus.sent.size();
+        f->forgetHistory();
+    }
+    state.counters["telegrams"] = double(telegrams);
+}
+BENCHMARK(BM_PollCycle)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same number of answers, each handed to the next through the event
+// loop, with nothing done on them.
+void BM_EventLoopOnly(benchmark::State& state)
+{
+    QObject context;
+    int left = 0;
+    std::function<void()> next = [&] {
+        if (--left > 0)
+            QTimer::singleShot(0, &context, next);
+    };
+    for (auto _ : state) {
+        left = telegramsPerCycle;
+        QTimer::singleShot(0, &context, next);
+        while (left > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["telegrams"] = telegramsPerCycle;
+}
+BENCHMARK(BM_EventLoopOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
