@@ -37,6 +37,9 @@ public:
     void writeFingerprintData(QByteArray& stream) const;
 
 private:
+    // It stores the findings under the bag's new ID and reads them back into the list.
+    friend class TDatabaseHandler;
+
     TBagFindingsDataArray findings;
 };
 

@@ -327,21 +327,36 @@ bool TDatabaseHandler::checkRecordTable(DatabaseTable table)
 
 bool TDatabaseHandler::insertRow(DatabaseTable table, const TSqlColumns& columns, qint64& id)
 {
-    QStringList names;
     TSqlParams values;
-    for (const TSqlColumn& column : columns) {
-        names << QStringLiteral("[%1]").arg(QLatin1String(column.name));
+    values.reserve(columns.size());
+    for (const TSqlColumn& column : columns)
         values.push_back(column.value);
-    }
-    const QString sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                            .arg(tableName(table), names.join(QStringLiteral(", ")),
-                                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    if (!connection.execute(sql, values)) {
+    if (!connection.execute(insertText(table, columns), values)) {
         addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
         return false;
     }
     id = connection.lastInsertRowId();
     return true;
+}
+
+const QString& TDatabaseHandler::insertText(DatabaseTable table, const TSqlColumns& columns)
+{
+    TInsertText& insert = insertTexts[std::size_t(table)];
+    const bool same = std::equal(
+        insert.columns.begin(), insert.columns.end(), columns.begin(), columns.end(),
+        [](const char* name, const TSqlColumn& column) { return qstrcmp(name, column.name) == 0; });
+    if (same && !insert.sql.isEmpty())
+        return insert.sql;
+    QStringList names;
+    insert.columns.clear();
+    for (const TSqlColumn& column : columns) {
+        names << QStringLiteral("[%1]").arg(QLatin1String(column.name));
+        insert.columns.push_back(column.name);
+    }
+    insert.sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                     .arg(tableName(table), names.join(QStringLiteral(", ")),
+                          QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    return insert.sql;
 }
 
 bool TDatabaseHandler::updateRow(DatabaseTable table, qint64 id, const TSqlColumns& columns,
@@ -383,6 +398,25 @@ bool TDatabaseHandler::readRowById(DatabaseTable table, qint64 id, const RowRead
 {
     return readRows(table, QStringLiteral("SELECT * FROM [%1] WHERE [ID] = ?").arg(tableName(table)), {id},
                     readRow);
+}
+
+bool TDatabaseHandler::followChain(DatabaseTable table, qint64 first,
+                                   const std::function<bool(qint64 id, qint64& next)>& readLink)
+{
+    QSet<qint64> visited;
+    for (qint64 id = first; id != 0;) {
+        if (visited.contains(id)) {
+            addTableError(table, TableFailure::ReadFailed,
+                          QStringLiteral("the chain leads back to %1").arg(id));
+            return false;
+        }
+        visited.insert(id);
+        qint64 next = 0;
+        if (!readLink(id, next))
+            return false;
+        id = next;
+    }
+    return true;
 }
 
 bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed,

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "data/AccessHistoryInformationClass.h"
+#include "data/AuditUserSourceClass.h"
+#include "data/BagFindingInformationClass.h"
+#include "data/BagResultInformationClass.h"
+#include "data/BagScheduleInformationClass.h"
 #include "data/DatabaseTables.h"
+#include "data/InstrumentInformationClass.h"
+#include "data/ProductInformationClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RecordArrays.h"
 #include "data/RecordTables.h"
 #include "data/ResultTableClass.h"
+#include "data/RunFindingInformationClass.h"
+#include "data/RunInformationClass.h"
+#include "data/RunResultInformationClass.h"
 #include "data/SqliteConnectionClass.h"
+#include "data/UserInformationClass.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -76,6 +88,119 @@ public:
     // (CatalogueTablesClass) and read through readTable().
     friend class TCatalogueTables;
 
+    // The user manager, whose users the writes are recorded under; none: nobody logged on.
+    void setAuditUserSource(const TAuditUserSource* source) { auditUsers = source; }
+
+    // --- Instruments, users and the access history (DatabaseHandlerUsers.cpp) ---
+    // Instruments are written under the current user, users under the audit user.  The
+    // update flags of an instrument and the password, PIN, log-on counter, lock time and
+    // device lock state of a user are written in place, without a new version.
+    bool addInstrument(TInstrumentInformation& instrument);
+    bool modifyInstrument(TInstrumentInformation& oldInstrument, TInstrumentInformation& newInstrument);
+    bool updateInstrumentUpdateFlags(TInstrumentInformation& instrument);
+    bool deleteInstrument(TInstrumentInformation& instrument);
+    bool getInstrument(TInstrumentInformation& instrument);
+    bool getActiveInstruments(TInstrumentsDataArray& list);
+    bool getDeletedInstruments(TInstrumentsDataArray& list);
+    bool queryInstruments(const QString& sql, const TSqlParams& params, TInstrumentsDataArray& list);
+    bool getInstrumentHistory(const TInstrumentInformation& instrument, TInstrumentsDataArray& list);
+
+    bool addUser(TUserInformation& user);
+    bool modifyUser(TUserInformation& oldUser, TUserInformation& newUser);
+    bool deleteUser(TUserInformation& user);
+    bool getUser(TUserInformation& user);
+    bool getActiveUsers(TUsersDataArray& list);
+    bool getDeletedUsers(TUsersDataArray& list);
+    bool queryUsers(const QString& sql, const TSqlParams& params, TUsersDataArray& list);
+    bool getUserHistory(const TUserInformation& user, TUsersDataArray& list);
+    bool updateUserLogonAttempts(TUserInformation& user);
+    bool updateUserNextLogonAttempt(TUserInformation& user);
+    // PASSWORD_HASH, NEW_PSW_REQUESTED, LAST_PSW_CHANGE and NEXT_PSW_CHANGE together, since
+    // the hash is salted with the time of the change.
+    bool updateUserPassword(TUserInformation& user);
+    bool updateUserPin(TUserInformation& user);
+    bool updateUserDeviceAccessState(TUserInformation& user);
+    // The version that directly replaced the one with the ID; the user comes back cleared
+    // (ID 0), and the call succeeds, when there is none.
+    bool getUserSuccessor(TUserInformation& user, qint64 id);
+
+    // The caller sets every field, TIME_STAMP included.
+    bool addAccessHistoryEntry(TAccessHistoryInformation& entry);
+    // The SELECT also yields FIRST_NAME and LAST_NAME, joined from USERS.
+    bool queryAccessHistory(const QString& sql, const TSqlParams& params, TAccessHistoryDataArray& list);
+
+    // --- Result codes, findings and the bag whitelist (DatabaseHandlerResults.cpp) ---
+    // The bag and run tables of each pair are twins.  Result codes are versioned and written
+    // under the current user; findings are never changed once written.
+    bool addBagResult(TBagResultInformation& code);
+    bool modifyBagResult(TBagResultInformation& oldCode, TBagResultInformation& newCode);
+    bool deleteBagResult(TBagResultInformation& code);
+    bool getBagResult(TBagResultInformation& code);
+    bool getActiveBagResults(TBagResultsDataArray& list);
+    bool getDeletedBagResults(TBagResultsDataArray& list);
+    bool queryBagResults(const QString& sql, const TSqlParams& params, TBagResultsDataArray& list);
+    bool getBagResultHistory(const TBagResultInformation& code, TBagResultsDataArray& list);
+
+    bool addRunResult(TRunResultInformation& code);
+    bool modifyRunResult(TRunResultInformation& oldCode, TRunResultInformation& newCode);
+    bool deleteRunResult(TRunResultInformation& code);
+    bool getRunResult(TRunResultInformation& code);
+    bool getActiveRunResults(TRunResultsDataArray& list);
+    bool getDeletedRunResults(TRunResultsDataArray& list);
+    bool queryRunResults(const QString& sql, const TSqlParams& params, TRunResultsDataArray& list);
+    bool getRunResultHistory(const TRunResultInformation& code, TRunResultsDataArray& list);
+
+    // A finding given later to a stored bag or run: made now by the current user; the
+    // caller sets the bag or run, the result code and the comment.
+    bool addBagFinding(TBagFindingInformation& finding);
+    bool addRunFinding(TRunFindingInformation& finding);
+    // The findings of one bag or run inside the run store's transaction, as the records hold
+    // them.  They leave the collector as it was, so that a failure rolls the store back.
+    bool addBagFindings(TBagFindingsDataArray& findings);
+    bool addRunFindings(TRunFindingsDataArray& findings);
+    bool queryBagFindings(const QString& sql, const TSqlParams& params, TBagFindingsDataArray& list);
+    bool queryRunFindings(const QString& sql, const TSqlParams& params, TRunFindingsDataArray& list);
+
+    // Whitelist rows are updated in place and deleted for good.
+    bool addBagSchedule(TBagScheduleInformation& entry);
+    // Every row of the old entry's bag barcode takes the new entry's product barcode, expiry
+    // and fingerprint.
+    bool updateBagSchedule(const TBagScheduleInformation& oldEntry, TBagScheduleInformation& newEntry);
+    bool deleteBagSchedule(const TBagScheduleInformation& entry);
+    bool getBagSchedules(TBagSchedulesDataArray& list);
+    bool queryBagSchedules(const QString& sql, const TSqlParams& params, TBagSchedulesDataArray& list);
+
+    // --- Products with their setup, steps and limits (DatabaseHandlerProducts.cpp) ---
+    // Written under the current user.  A part is written only when the product's reference
+    // to it is 0, so versions share every part that stayed the same; a changed step list is
+    // written as a whole new chain.  Every reader reads the parts with the product and
+    // leaves out a product whose parts cannot be read.  A failed add or change rolls back
+    // completely and gives the product back the part references it came with.
+    bool addProduct(TProductInformation& product);
+    bool modifyProduct(TProductInformation& oldProduct, TProductInformation& newProduct);
+    bool deleteProduct(TProductInformation& product);
+    bool getProduct(TProductInformation& product);
+    bool getActiveProducts(TProductsDataArray& list);
+    bool getDeletedProducts(TProductsDataArray& list);
+    bool queryProducts(const QString& sql, const TSqlParams& params, TProductsDataArray& list);
+    bool getProductHistory(const TProductInformation& product, TProductsDataArray& list);
+
+    // --- Runs with their bags, errors, reviews and findings (DatabaseHandlerRuns.cpp) ---
+    // A run is stored with all its children in one transaction and takes its database ID
+    // only when that is committed: a failed store leaves nothing of it in the file and the
+    // run with its temporary key.  Apart from the two pending flags a stored run is never
+    // changed.
+    bool addRun(TRunInformation& run);
+    bool setRunExportPending(TRunInformation& run);
+    bool setRunLogFilePending(TRunInformation& run);
+    // Fills the run whose ID it holds, with all its children; after a failure the run keeps
+    // what was read before it.
+    bool getRun(TRunInformation& run);
+    bool queryRuns(const QString& sql, const TSqlParams& params, TRunsDataArray& list);
+    bool queryBags(const QString& sql, const TSqlParams& params, TBagsDataArray& list);
+    bool queryRunErrors(const QString& sql, const TSqlParams& params, TRunErrorsDataArray& list);
+    bool queryRunReviews(const QString& sql, const TSqlParams& params, TRunReviewsDataArray& list);
+
 protected:
     // The row operations that the operations of every fingerprinted table are made of: a
     // table plugs in through its TTableRow and names its public operations after itself
@@ -91,7 +216,8 @@ protected:
     // The fingerprint and the INSERT of every column but ID; the record takes the new ID.
     template <FingerprintedRecord TRecord>
     bool insertRecord(TRecord& record);
-    // In one transaction: the old version is deactivated and the new one inserted after it.
+    // In one transaction: the new version's parts are written, the old version is
+    // deactivated and the new one inserted after it.
     // When the old row is no longer the active version (changed or deleted meanwhile),
     // nothing is written: two versions of one entity are never active together.  The new
     // record takes its ID once the transaction is committed.
@@ -144,6 +270,9 @@ private:
 
     bool checkRecordTable(DatabaseTable table);
     bool insertRow(DatabaseTable table, const TSqlColumns& columns, qint64& id);
+    // The INSERT of the table for these columns, built once: it runs for every row of a
+    // stored run.
+    const QString& insertText(DatabaseTable table, const TSqlColumns& columns);
     // The row with the ID; onlyActiveRow also requires it to be the active version, and
     // fails when no row qualifies.
     bool updateRow(DatabaseTable table, qint64 id, const TSqlColumns& columns, TableFailure failure,
@@ -154,6 +283,11 @@ private:
                   const RowReader& readRow);
     bool checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed, QString& fingerprint);
     bool readRowById(DatabaseTable table, qint64 id, const RowReader& readRow);
+    // Walks a chain of rows linked by ID from the first until a link of 0: readLink reads
+    // the row with the ID and gives the next one.  A chain that leads back to a row already
+    // read (a damaged file) ends the walk with the table's read failure, never a hang.
+    bool followChain(DatabaseTable table, qint64 first,
+                     const std::function<bool(qint64 id, qint64& next)>& readLink);
     bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
 
     static void addTableError(DatabaseTable table, TableFailure failure, const QString& detail = {});
@@ -169,10 +303,63 @@ private:
     static bool readRecord(TResultTable& row, TRecord& record);
     template <FingerprintedRecord TRecord>
     RowReader appendTo(TOwnedRecords<TRecord>& list);
+    // getRecord() without clearing the collector, for the steps of a larger read.
+    template <FingerprintedRecord TRecord>
+    bool readRecordById(TRecord& record);
+    // A record whose parts live in tables of their own (a product) has overloads of these
+    // two: the parts are written inside the transaction of its add or change, before its
+    // own row, and read right after its row by every reader.  Other records have none.
+    template <class TRecord>
+    bool writeRecordParts(TRecord&)
+    {
+        return true;
+    }
+    template <class TRecord>
+    bool readRecordParts(TRecord&)
+    {
+        return true;
+    }
+
+    template <PlainRecord TFinding>
+    bool addFinding(TFinding& finding);
+    // The table check, then insertRecord() for each record in list order; the children of a
+    // run and its findings are written so.
+    template <PlainRecord TRecord>
+    bool insertRecords(TOwnedRecords<TRecord>& records);
+
+    // Products: the parts of a new version, and their reads.
+    bool writeRecordParts(TProductInformation& product);
+    bool writeProductSetup(TProductInformation& product);
+    bool writeProductSteps(TProductInformation& product);
+    bool writeProductLimits(TProductInformation& product);
+    bool readRecordParts(TProductInformation& product);
+    bool readProductSetup(TProductInformation& product);
+    bool readProductSteps(TProductInformation& product);
+    bool readProductLimits(TProductInformation& product);
+
+    // Runs: the children of a run being stored under its new ID, and their reads.
+    bool addBags(TRunInformation& run, qint64 runId);
+    bool addRunErrors(TRunInformation& run, qint64 runId);
+    bool addRunReviews(TRunInformation& run, qint64 runId);
+    void readRunBags(TRunInformation& run);
+    // The rows of the table whose column holds the ID, in the order the SELECT gives them.
+    template <PlainRecord TRecord>
+    bool readChildren(const char* column, qint64 id, TOwnedRecords<TRecord>& list, const QString& order = {});
+
+    qint64 currentUserId() const { return auditUsers ? auditUsers->getCurrentUserId() : 0; }
+    qint64 auditUserId() const { return auditUsers ? auditUsers->getAuditUserId() : 0; }
 
     const TClock& clock;
     TSqliteConnection connection;
     QByteArray fingerprintConstant;
+    const TAuditUserSource* auditUsers = nullptr;
+    // Per table, what insertText() built last and the columns it was built for.
+    struct TInsertText
+    {
+        std::vector<const char*> columns;
+        QString sql;
+    };
+    std::array<TInsertText, databaseTableCount> insertTexts;
 };
 
 // Created at program start, released by the main window's close handler.
@@ -202,6 +389,18 @@ bool TDatabaseHandler::insertRecord(TRecord& record)
     return insertRow(TTableRow<TRecord>::table, rowColumns(record), record.ID);
 }
 
+template <PlainRecord TRecord>
+bool TDatabaseHandler::insertRecords(TOwnedRecords<TRecord>& records)
+{
+    if (!checkRecordTable(TTableRow<TRecord>::table))
+        return false;
+    for (const auto& record : records) {
+        if (!insertRecord(*record))
+            return false;
+    }
+    return true;
+}
+
 template <VersionedRecord TRecord>
 bool TDatabaseHandler::modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint64 auditUser)
 {
@@ -214,6 +413,8 @@ bool TDatabaseHandler::modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint
         addTableError(table, TableFailure::DeactivateFailed, connection.errorMessage());
         return false;
     }
+    if (!writeRecordParts(newRecord))
+        return false;
     oldRecord.setActive(false);
     oldRecord.FINGERPRINT = fingerprintOf(oldRecord);
     if (!updateRow(table, oldRecord.ID,
@@ -263,6 +464,12 @@ template <FingerprintedRecord TRecord>
 bool TDatabaseHandler::getRecord(TRecord& record)
 {
     ProgramErrorHandler->clearErrors();
+    return readRecordById(record);
+}
+
+template <FingerprintedRecord TRecord>
+bool TDatabaseHandler::readRecordById(TRecord& record)
+{
     constexpr DatabaseTable table = TTableRow<TRecord>::table;
     TOwnedRecords<TRecord> rows;
     if (!readRowById(table, record.ID, appendTo(rows)))
@@ -307,24 +514,15 @@ bool TDatabaseHandler::getRecordHistory(const TRecord& record, TOwnedRecords<TRe
     constexpr DatabaseTable table = TTableRow<TRecord>::table;
     if (!checkRecordTable(table))
         return false;
-    QSet<qint64> visited;
-    const RowReader append = appendTo(list);
-    for (qint64 next = record.ID; next != 0; next = list.back()->PARENT_DATASET) {
-        if (visited.contains(next)) {
-            addTableError(table, TableFailure::ReadFailed,
-                          QStringLiteral("the version chain leads back to %1").arg(next));
+    return followChain(table, record.ID, [&](qint64 id, qint64& next) {
+        auto version = std::make_unique<TRecord>();
+        version->ID = id;
+        if (!readRecordById(*version))
             return false;
-        }
-        visited.insert(next);
-        const std::size_t before = list.size();
-        if (!readRowById(table, next, append))
-            return false;
-        if (list.size() == before) {
-            addTableError(table, TableFailure::NoRow);
-            return false;
-        }
-    }
-    return true;
+        next = version->PARENT_DATASET;
+        list.push_back(std::move(version));
+        return true;
+    });
 }
 
 template <FingerprintedRecord TRecord>
@@ -373,7 +571,7 @@ TDatabaseHandler::RowReader TDatabaseHandler::appendTo(TOwnedRecords<TRecord>& l
     // Only a record that was read and checked whole joins the list.
     return [this, &list](TResultTable& row) {
         auto record = std::make_unique<TRecord>();
-        if (!readRecord(row, *record) || !checkFingerprint(*record))
+        if (!readRecord(row, *record) || !checkFingerprint(*record) || !readRecordParts(*record))
             return false;
         list.push_back(std::move(record));
         return true;

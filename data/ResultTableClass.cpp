@@ -48,28 +48,42 @@ TResultTable::TResultTable(QStringList columns, std::vector<Row> rows)
     : columns(std::move(columns)), rows(std::move(rows))
 {
     for (int i = 0; i < this->columns.size(); ++i) {
-        const QString key = this->columns[i].toUpper();
-        // With a name twice (a join selecting ID from two tables) the first one counts.
-        if (!columnIndex.contains(key))
-            columnIndex.insert(key, i);
+        int first = 0;
+        while (this->columns[first].compare(this->columns[i], Qt::CaseInsensitive) != 0)
+            ++first;
+        firstOfName.push_back(first);
     }
 }
 
-const TResultTable::Cell* TResultTable::cell(const QString& column)
+// Names compare case-insensitively, as SQL names do.
+int TResultTable::columnOf(QAnyStringView name)
 {
-    const auto found = columnIndex.constFind(column.toUpper());
-    if (found == columnIndex.constEnd()) {
-        error = QStringLiteral("no such column: %1").arg(column);
+    const int count = int(columns.size());
+    for (int i = 0; i < count; ++i) {
+        const int candidate = (nextColumn + i) % count;
+        if (QAnyStringView::compare(columns[candidate], name, Qt::CaseInsensitive) == 0) {
+            nextColumn = candidate + 1;
+            return firstOfName[std::size_t(candidate)];
+        }
+    }
+    return -1;
+}
+
+const TResultTable::Cell* TResultTable::cell(QAnyStringView column)
+{
+    const int index = columnOf(column);
+    if (index < 0) {
+        error = QStringLiteral("no such column: %1").arg(column.toString());
         return nullptr;
     }
     if (eof()) {
         error = QStringLiteral("no current row");
         return nullptr;
     }
-    return &rows[current][std::size_t(*found)];
+    return &rows[current][std::size_t(index)];
 }
 
-qint64 TResultTable::fieldAsInteger(const QString& column)
+qint64 TResultTable::fieldAsInteger(QAnyStringView column)
 {
     const Cell* value = cell(column);
     if (!value)
@@ -80,7 +94,7 @@ qint64 TResultTable::fieldAsInteger(const QString& column)
                       *value);
 }
 
-double TResultTable::fieldAsDouble(const QString& column)
+double TResultTable::fieldAsDouble(QAnyStringView column)
 {
     const Cell* value = cell(column);
     if (!value)
@@ -91,7 +105,7 @@ double TResultTable::fieldAsDouble(const QString& column)
                       *value);
 }
 
-QString TResultTable::fieldAsString(const QString& column)
+QString TResultTable::fieldAsString(QAnyStringView column)
 {
     const Cell* value = cell(column);
     if (!value)

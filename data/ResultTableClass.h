@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <variant>
@@ -28,18 +28,24 @@ public:
     void next() { ++current; }
     bool eof() const { return current >= rows.size(); }
 
-    qint64 fieldAsInteger(const QString& column);
-    double fieldAsDouble(const QString& column);
-    QString fieldAsString(const QString& column);
+    qint64 fieldAsInteger(QAnyStringView column);
+    double fieldAsDouble(QAnyStringView column);
+    QString fieldAsString(QAnyStringView column);
 
     bool failed() const { return !error.isEmpty(); }
     const QString& errorMessage() const { return error; }
 
 private:
-    const Cell* cell(const QString& column);
+    const Cell* cell(QAnyStringView column);
+    int columnOf(QAnyStringView name);
 
     QStringList columns;
-    QHash<QString, int> columnIndex;
+    // Per column, the first column of the same name: with a name twice (a join selecting ID
+    // from two tables) the first one counts.
+    std::vector<int> firstOfName;
+    // Readers fetch the fields of a row mostly in column order, so the search for a name
+    // starts after the column found last.
+    int nextColumn = 0;
     std::vector<Row> rows;
     std::size_t current = 0;
     QString error;

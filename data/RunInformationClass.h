@@ -80,6 +80,9 @@ public:
     void writeFingerprintData(QByteArray& stream) const;
 
 private:
+    // It stores the children under the run's new ID and reads them back into the lists.
+    friend class TDatabaseHandler;
+
     quint8 LOGFILE_PENDING = 0;
     quint8 EXPORT_PENDING = 0;
     TBagsDataArray bags;

@@ -7,7 +7,27 @@
 
 namespace {
 
-using StatementPtr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+// Enough for every statement of the table operations; the free queries of run evaluation
+// add a few texts of their own.  When it is full, the kept statements start anew.
+constexpr qsizetype keptStatementLimit = 100;
+
+// Put back after every call, with its values released, so that no statement holds the file
+// or its bound texts between calls.
+class StatementReset
+{
+public:
+    explicit StatementReset(sqlite3_stmt* statement) : statement(statement) {}
+    ~StatementReset()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* statement;
+};
 
 int bindValue(sqlite3_stmt* statement, int index, const TSqlValue& value)
 {
@@ -73,9 +93,19 @@ bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
 
 void TSqliteConnection::close()
 {
-    // A statement is never left open across calls, so the plain close always succeeds.
+    // Kept statements are reset after every call; once they are finalized the plain close
+    // always succeeds.
+    finalizeStatements();
     sqlite3_close(db);
     db = nullptr;
+    tableNamesVersion = -1;
+}
+
+void TSqliteConnection::finalizeStatements()
+{
+    for (sqlite3_stmt* statement : std::as_const(statements))
+        sqlite3_finalize(statement);
+    statements.clear();
 }
 
 bool TSqliteConnection::execute(const QString& sql, const TSqlParams& params)
@@ -94,25 +124,12 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
     error.clear();
     if (!db)
         return fail(QStringLiteral("no database open"));
-    const QByteArray text = WideToUtf8String(sql);
     sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
-        return fail();
-    const StatementPtr statement(raw, &sqlite3_finalize);
-
-    // Only blanks and comments may follow the statement: a second one would silently not run.
-    sqlite3_stmt* second = nullptr;
-    const int rest =
-        sqlite3_prepare_v2(db, tail, int(text.constData() + text.size() - tail), &second, nullptr);
-    sqlite3_finalize(second);
-    if (rest != SQLITE_OK || second)
-        return fail(rest != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db))
-                                      : QStringLiteral("more than one statement"));
-
-    // A text of nothing but blanks compiles to no statement at all.
+    if (!prepare(sql, raw))
+        return false;
     if (!raw)
         return true;
+    const StatementReset reset(raw);
     const int expected = sqlite3_bind_parameter_count(raw);
     if (expected != int(params.size()))
         return fail(QStringLiteral("%1 values bound, %2 expected").arg(params.size()).arg(expected));
@@ -121,14 +138,16 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
             return fail();
     }
 
-    const int columns = sqlite3_column_count(raw);
-    if (result && columns == 0)
+    if (result && sqlite3_column_count(raw) == 0)
         return true;
     std::vector<TResultTable::Row> rows;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         if (!result)
             continue;
+        // Counted after the step: a kept statement is compiled anew when the file's schema
+        // has changed, and "SELECT *" may then yield other columns than before.
+        const int columns = sqlite3_column_count(raw);
         TResultTable::Row& row = rows.emplace_back();
         row.reserve(std::size_t(columns));
         for (int c = 0; c < columns; ++c)
@@ -141,14 +160,53 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
     return true;
 }
 
+bool TSqliteConnection::prepare(const QString& sql, sqlite3_stmt*& statement)
+{
+    statement = statements.value(sql);
+    if (statement)
+        return true;
+    const QByteArray text = WideToUtf8String(sql);
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK)
+        return fail();
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+    StatementPtr compiled(statement, &sqlite3_finalize);
+
+    // Only blanks and comments may follow the statement: a second one would silently not run.
+    sqlite3_stmt* second = nullptr;
+    const int rest =
+        sqlite3_prepare_v2(db, tail, int(text.constData() + text.size() - tail), &second, nullptr);
+    sqlite3_finalize(second);
+    if (rest != SQLITE_OK || second) {
+        statement = nullptr;
+        return fail(rest != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db))
+                                      : QStringLiteral("more than one statement"));
+    }
+    // A text of nothing but blanks compiles to no statement at all.
+    if (!statement)
+        return true;
+    if (statements.size() >= keptStatementLimit)
+        finalizeStatements();
+    statements.insert(sql, compiled.release());
+    return true;
+}
+
 bool TSqliteConnection::tableExists(const QString& name, bool& exists)
 {
-    TResultTable result;
-    if (!query(QStringLiteral("SELECT count(*) AS FOUND FROM sqlite_master "
-                              "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-               {name}, result))
+    TResultTable version;
+    if (!query(QStringLiteral("PRAGMA schema_version"), {}, version))
         return false;
-    exists = result.fieldAsInteger(QStringLiteral("FOUND")) > 0;
+    const qint64 current = version.fieldAsInteger(u"schema_version");
+    if (current != tableNamesVersion) {
+        TResultTable names;
+        if (!query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {}, names))
+            return false;
+        tableNames.clear();
+        for (names.moveFirst(); !names.eof(); names.next())
+            tableNames.insert(names.fieldAsString(u"name").toUpper());
+        tableNamesVersion = current;
+    }
+    exists = tableNames.contains(name.toUpper());
     return true;
 }
 

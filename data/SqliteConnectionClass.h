@@ -2,12 +2,15 @@
 
 #include "data/ResultTableClass.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <concepts>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A value for one '?' of a statement.  Values reach the database only this way, never as
 // text formatted into a statement.
@@ -32,7 +35,8 @@ private:
 using TSqlParams = std::vector<TSqlValue>;
 
 // One connection to a database file through SQLite's C API.  Every failure leaves SQLite's
-// message in errorMessage().
+// message in errorMessage().  A statement is compiled once per connection and kept for the
+// later calls with the same text, which only bind their values anew.
 class TSqliteConnection
 {
 public:
@@ -61,7 +65,9 @@ public:
     // (no columns: an UPDATE, say) is not run and leaves a table without columns.
     bool query(const QString& sql, const TSqlParams& params, TResultTable& result);
 
-    // Table names compare case-insensitively, as SQL names do.
+    // Table names compare case-insensitively, as SQL names do.  Every table operation asks
+    // first, so the names are kept and read again whenever the file's schema has changed,
+    // through this connection or any other.
     bool tableExists(const QString& name, bool& exists);
     qint64 lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -75,11 +81,19 @@ private:
     friend class TSqliteTransaction;
 
     bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
+    // The kept statement of the text, or a newly compiled one; none for a text of nothing
+    // but blanks.
+    bool prepare(const QString& sql, sqlite3_stmt*& statement);
+    void finalizeStatements();
     bool fail();
     bool fail(const QString& message);
 
     sqlite3* db = nullptr;
     QString error;
+    QHash<QString, sqlite3_stmt*> statements;
+    // Upper-case names of the tables, and the schema version they were read at (-1: none).
+    QSet<QString> tableNames;
+    qint64 tableNamesVersion = -1;
 };
 
 // BEGIN TRANSACTION on construction; ROLLBACK on destruction unless committed, so that a

@@ -1,11 +1,25 @@
 #include "platform/DelphiDateTime.h"
 
+#include <array>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
 const QDate delphiEpoch(1899, 12, 30);
+
+// Room for the longest double with six decimals (about 310 digits before the point).
+using Fixed6Buffer = std::array<char, 400>;
+
+// The correctly rounded text with six decimals and '.', whatever the locale; it runs for
+// every time of every stored row, so it avoids the detour through QString.
+std::size_t writeFixed6(double value, Fixed6Buffer& buffer)
+{
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
+    return std::size_t(written.ptr - buffer.data());
+}
 
 QString padded(int number, int digits)
 {
@@ -225,13 +239,17 @@ TDateTime fromQDateTime(const QDateTime& dateTime)
 
 QString formatFixed6(double value)
 {
-    // QString::number ignores the locale, unlike printf after Qt has called setlocale.
-    return QString::number(value, 'f', 6);
+    Fixed6Buffer buffer;
+    return QString::fromLatin1(buffer.data(), qsizetype(writeFixed6(value, buffer)));
 }
 
 double roundTo6Decimals(double value)
 {
-    return formatFixed6(value).toDouble();
+    Fixed6Buffer buffer;
+    const std::size_t length = writeFixed6(value, buffer);
+    double rounded = 0;
+    std::from_chars(buffer.data(), buffer.data() + length, rounded);
+    return rounded;
 }
 
 const TFormatSettings& defaultFormatSettings()

@@ -17,14 +17,23 @@ public:
 
     static QString templatePath() { return QStringLiteral(QUORLANE_BIN_DIR "/DefaultData/Quorlane.data"); }
 
-    // A copy of the template, then the statements run on it.
-    QString fromTemplate(const QStringList& statements = {},
-                         const QString& name = QStringLiteral("Quorlane.data"))
+    // A copy of the template as the build made it, with the rows it is seeded with.
+    QString copyOfTemplate(const QString& name = QStringLiteral("Quorlane.data"))
     {
         const QString file = path(name);
         QFile::remove(file);
         EXPECT_TRUE(QFile::copy(templatePath(), file)) << file.toStdString();
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        return file;
+    }
+
+    // A copy of the template whose fingerprinted tables are empty again, their IDs counted
+    // from 1, then the statements run on it.
+    QString fromTemplate(const QStringList& statements = {},
+                         const QString& name = QStringLiteral("Quorlane.data"))
+    {
+        const QString file = copyOfTemplate(name);
+        run(file, withoutSeedRows(file));
         run(file, statements);
         return file;
     }
@@ -67,5 +76,20 @@ public:
     }
 
 private:
+    static QStringList withoutSeedRows(const QString& file)
+    {
+        QStringList statements;
+        TResultTable written =
+            select(file, QStringLiteral("SELECT m.name FROM sqlite_master m WHERE m.type = "
+                                        "'table' AND EXISTS (SELECT 1 FROM "
+                                        "pragma_table_info(m.name) WHERE name = 'FINGERPRINT')"));
+        for (written.moveFirst(); !written.eof(); written.next()) {
+            const QString table = written.fieldAsString(QStringLiteral("name"));
+            statements << QStringLiteral("DELETE FROM [%1]").arg(table)
+                       << QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(table);
+        }
+        return statements;
+    }
+
     QTemporaryDir dir;
 };

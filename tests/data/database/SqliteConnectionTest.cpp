@@ -155,6 +155,53 @@ TEST_F(SqliteConnectionTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(SqliteConnectionTest, ANameTwiceReadsTheFirstColumnWhateverWasReadBefore)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (N, S) VALUES (3, 'x')")));
+    TResultTable result;
+    ASSERT_TRUE(db.query(QStringLiteral("SELECT a.N AS ID, a.S, b.ID FROM T a JOIN T b"), {}, result));
+    ASSERT_EQ(result.columnCount(), 3);
+    result.moveFirst();
+    // The search for a name starts after the column found last, here the second ID.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(result.fieldAsString(u"s"), QStringLiteral("x"));
+        EXPECT_EQ(result.fieldAsInteger(u"id"), 3);
+        EXPECT_EQ(result.fieldAsInteger(QLatin1String("ID")), 3);
+    }
+    EXPECT_FALSE(result.failed());
+}
+
+// Statements and table names are kept between calls; a schema change made through another
+// connection must show all the same.
+TEST_F(SqliteConnectionTest, KeptStatementsFollowAnotherConnectionsSchemaChange)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (N, S) VALUES (1, 'a')")));
+    const QString selectAll = QStringLiteral("SELECT * FROM T");
+    TResultTable before;
+    ASSERT_TRUE(db.query(selectAll, {}, before));
+    EXPECT_EQ(before.columnCount(), 4);
+    bool exists = false;
+    ASSERT_TRUE(db.tableExists(QStringLiteral("t"), exists));
+    EXPECT_TRUE(exists);
+
+    DatabaseFiles::run(file, {QStringLiteral("ALTER TABLE T ADD COLUMN EXTRA INTEGER DEFAULT 5"),
+                              QStringLiteral("CREATE TABLE U (ID INTEGER PRIMARY KEY)")});
+    TResultTable after;
+    ASSERT_TRUE(db.query(selectAll, {}, after));
+    ASSERT_EQ(after.columnCount(), 5);
+    after.moveFirst();
+    EXPECT_EQ(after.fieldAsInteger(u"EXTRA"), 5);
+    EXPECT_EQ(after.fieldAsString(u"S"), QStringLiteral("a"));
+    EXPECT_FALSE(after.failed());
+    ASSERT_TRUE(db.tableExists(QStringLiteral("U"), exists));
+    EXPECT_TRUE(exists);
+
+    DatabaseFiles::run(file, {QStringLiteral("DROP TABLE T")});
+    ASSERT_TRUE(db.tableExists(QStringLiteral("T"), exists));
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(db.query(selectAll, {}, after));
+}
+
 TEST(SqliteConnection, OpensOnlyDatabaseFiles)
 {
     DatabaseFiles files;

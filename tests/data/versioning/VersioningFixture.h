@@ -1,133 +1,17 @@
 #pragma once
 
-// Two real tables plugged into the row operations the way the table units plug in, a
-// handler that lets the tests call those operations, and a database made from the
-// generated template with the installation's fingerprint constant.
-#include "data/BagResultInformationClass.h"
-#include "data/BagScheduleInformationClass.h"
+// A handler that lets the tests call the row operations on real tables, and a database
+// made from the generated template with the installation's fingerprint constant.
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
-#include "data/InstrumentInformationClass.h"
-#include "data/RecordTables.h"
-#include "data/RunResultInformationClass.h"
+#include "data/RecordTablesResults.h"
+#include "data/RecordTablesUsers.h"
 #include "data/database/DatabaseFiles.h"
 #include "support/CollectedErrors.h"
 #include "support/FakeClock.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
-
-template <class TCode>
-struct ResultCodeRow
-{
-    static void readRecord(TResultTable& row, TCode& record)
-    {
-        record.ID = integerField(row, "ID");
-        record.BARCODE = textField(row, "BARCODE");
-        record.DESCRIPTION = textField(row, "DESCRIPTION");
-    }
-    static void writeColumns(const TCode& record, TSqlColumns& columns)
-    {
-        columns.insert(columns.end(), {{"BARCODE", record.BARCODE}, {"DESCRIPTION", record.DESCRIPTION}});
-    }
-};
-
-template <>
-struct TTableRow<TRunResultInformation> : ResultCodeRow<TRunResultInformation>
-{
-    static constexpr DatabaseTable table = DatabaseTable::RunResults;
-};
-
-template <>
-struct TTableRow<TBagResultInformation> : ResultCodeRow<TBagResultInformation>
-{
-    static constexpr DatabaseTable table = DatabaseTable::BagResults;
-};
-
-// A table without versions.
-template <>
-struct TTableRow<TBagScheduleInformation>
-{
-    static constexpr DatabaseTable table = DatabaseTable::BagSchedules;
-    static void readRecord(TResultTable& row, TBagScheduleInformation& record)
-    {
-        record.ID = integerField(row, "ID");
-        record.BAG_BARCODE = textField(row, "BAG_BARCODE");
-        record.PRODUCT_BARCODE = textField(row, "PRODUCT_BARCODE");
-        record.TIME_INVALIDATED = timeField(row, "TIME_INVALIDATED");
-    }
-    static void writeColumns(const TBagScheduleInformation& record, TSqlColumns& columns)
-    {
-        columns.insert(columns.end(), {{"BAG_BARCODE", record.BAG_BARCODE},
-                                       {"PRODUCT_BARCODE", record.PRODUCT_BARCODE},
-                                       {"TIME_INVALIDATED", timeValue(record.TIME_INVALIDATED)}});
-    }
-};
-
-struct UpdateFlag
-{
-    const char* column;
-    bool (TInstrumentInformation::*get)() const;
-    void (TInstrumentInformation::*set)(bool);
-};
-
-inline constexpr UpdateFlag instrumentUpdateFlags[] = {
-    {"USER_UPDATE", &TInstrumentInformation::isUserUpdate, &TInstrumentInformation::setUserUpdate},
-    {"PROGRAM_UPDATE", &TInstrumentInformation::isProgramUpdate, &TInstrumentInformation::setProgramUpdate},
-    {"BAG_RESULT_UPDATE", &TInstrumentInformation::isBagResultUpdate,
-     &TInstrumentInformation::setBagResultUpdate},
-    {"RUN_RESULT_UPDATE", &TInstrumentInformation::isRunResultUpdate,
-     &TInstrumentInformation::setRunResultUpdate},
-    {"BAG_SCHEDULE_UPDATE", &TInstrumentInformation::isBagScheduleUpdate,
-     &TInstrumentInformation::setBagScheduleUpdate},
-    {"BCR_OPTIONS_UPDATE", &TInstrumentInformation::isBcrOptionsUpdate,
-     &TInstrumentInformation::setBcrOptionsUpdate},
-    {"GMP_CONFIG_UPDATE", &TInstrumentInformation::isGmpConfigUpdate,
-     &TInstrumentInformation::setGmpConfigUpdate},
-    {"LOCK_EVENT_UPDATE", &TInstrumentInformation::isLockEventUpdate,
-     &TInstrumentInformation::setLockEventUpdate},
-    {"PIN_SETUP_UPDATE", &TInstrumentInformation::isPinSetupUpdate,
-     &TInstrumentInformation::setPinSetupUpdate},
-    {"USER_LOCKOUT_UPDATE", &TInstrumentInformation::isUserLockoutUpdate,
-     &TInstrumentInformation::setUserLockoutUpdate},
-    {"USER_UNLOCK_UPDATE", &TInstrumentInformation::isUserUnlockUpdate,
-     &TInstrumentInformation::setUserUnlockUpdate},
-    {"DEVICE_CLOCK_UPDATE", &TInstrumentInformation::isDeviceClockUpdate,
-     &TInstrumentInformation::setDeviceClockUpdate},
-};
-
-template <>
-struct TTableRow<TInstrumentInformation>
-{
-    static constexpr DatabaseTable table = DatabaseTable::Instruments;
-    static void readRecord(TResultTable& row, TInstrumentInformation& record)
-    {
-        record.ID = integerField(row, "ID");
-        record.DEVICETYPE_ID = integerField(row, "DEVICETYPE_ID");
-        record.EMULATIONTYPE_ID = integerField(row, "EMULATIONTYPE_ID");
-        record.OPERATION_MODE = int32Field(row, "OPERATION_MODE");
-        record.DESCRIPTION = textField(row, "DESCRIPTION");
-        record.SERIAL_NUMBER = textField(row, "SERIAL_NUMBER");
-        record.setUseFieldbus(flagField(row, "USE_FIELDBUS"));
-        record.FIELDBUS_ADDRESS = int32Field(row, "FIELDBUS_ADDRESS");
-        record.IP_ADDRESS = textField(row, "IP_ADDRESS");
-        for (const UpdateFlag& flag : instrumentUpdateFlags)
-            (record.*flag.set)(flagField(row, flag.column));
-    }
-    static void writeColumns(const TInstrumentInformation& record, TSqlColumns& columns)
-    {
-        columns.insert(columns.end(), {{"DEVICETYPE_ID", record.DEVICETYPE_ID},
-                                       {"EMULATIONTYPE_ID", record.EMULATIONTYPE_ID},
-                                       {"OPERATION_MODE", record.OPERATION_MODE},
-                                       {"DESCRIPTION", record.DESCRIPTION},
-                                       {"SERIAL_NUMBER", record.SERIAL_NUMBER},
-                                       {"USE_FIELDBUS", record.usesFieldbus()},
-                                       {"FIELDBUS_ADDRESS", record.FIELDBUS_ADDRESS},
-                                       {"IP_ADDRESS", record.IP_ADDRESS}});
-        for (const UpdateFlag& flag : instrumentUpdateFlags)
-            columns.push_back({flag.column, (record.*flag.get)()});
-    }
-};
 
 // The row operations are the table units' building blocks; the tests call them directly.
 class TVersioningHandler : public TDatabaseHandler

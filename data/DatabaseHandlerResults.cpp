@@ -1,0 +1,168 @@
+// The operations on the result-code catalogues, the findings and the bag whitelist.
+#include "data/DatabaseHandlerClass.h"
+#include "data/RecordTablesResults.h"
+
+bool TDatabaseHandler::addBagResult(TBagResultInformation& code)
+{
+    return addRecord(code, currentUserId());
+}
+
+bool TDatabaseHandler::modifyBagResult(TBagResultInformation& oldCode, TBagResultInformation& newCode)
+{
+    return modifyRecord(oldCode, newCode, currentUserId());
+}
+
+bool TDatabaseHandler::deleteBagResult(TBagResultInformation& code)
+{
+    return deleteRecord(code, currentUserId());
+}
+
+bool TDatabaseHandler::getBagResult(TBagResultInformation& code)
+{
+    return getRecord(code);
+}
+
+bool TDatabaseHandler::getActiveBagResults(TBagResultsDataArray& list)
+{
+    return getActiveRecords(list);
+}
+
+bool TDatabaseHandler::getDeletedBagResults(TBagResultsDataArray& list)
+{
+    return getDeletedRecords(list);
+}
+
+bool TDatabaseHandler::queryBagResults(const QString& sql, const TSqlParams& params,
+                                       TBagResultsDataArray& list)
+{
+    return queryRecords(sql, params, list);
+}
+
+bool TDatabaseHandler::getBagResultHistory(const TBagResultInformation& code, TBagResultsDataArray& list)
+{
+    return getRecordHistory(code, list);
+}
+
+bool TDatabaseHandler::addRunResult(TRunResultInformation& code)
+{
+    return addRecord(code, currentUserId());
+}
+
+bool TDatabaseHandler::modifyRunResult(TRunResultInformation& oldCode, TRunResultInformation& newCode)
+{
+    return modifyRecord(oldCode, newCode, currentUserId());
+}
+
+bool TDatabaseHandler::deleteRunResult(TRunResultInformation& code)
+{
+    return deleteRecord(code, currentUserId());
+}
+
+bool TDatabaseHandler::getRunResult(TRunResultInformation& code)
+{
+    return getRecord(code);
+}
+
+bool TDatabaseHandler::getActiveRunResults(TRunResultsDataArray& list)
+{
+    return getActiveRecords(list);
+}
+
+bool TDatabaseHandler::getDeletedRunResults(TRunResultsDataArray& list)
+{
+    return getDeletedRecords(list);
+}
+
+bool TDatabaseHandler::queryRunResults(const QString& sql, const TSqlParams& params,
+                                       TRunResultsDataArray& list)
+{
+    return queryRecords(sql, params, list);
+}
+
+bool TDatabaseHandler::getRunResultHistory(const TRunResultInformation& code, TRunResultsDataArray& list)
+{
+    return getRecordHistory(code, list);
+}
+
+template <PlainRecord TFinding>
+bool TDatabaseHandler::addFinding(TFinding& finding)
+{
+    finding.TIME_CREATED = roundTo6Decimals(clock.now());
+    finding.CREATED_BY = currentUserId();
+    return addRecord(finding);
+}
+
+bool TDatabaseHandler::addBagFinding(TBagFindingInformation& finding)
+{
+    return addFinding(finding);
+}
+
+bool TDatabaseHandler::addRunFinding(TRunFindingInformation& finding)
+{
+    return addFinding(finding);
+}
+
+bool TDatabaseHandler::addBagFindings(TBagFindingsDataArray& findings)
+{
+    return insertRecords(findings);
+}
+
+bool TDatabaseHandler::addRunFindings(TRunFindingsDataArray& findings)
+{
+    return insertRecords(findings);
+}
+
+bool TDatabaseHandler::queryBagFindings(const QString& sql, const TSqlParams& params,
+                                        TBagFindingsDataArray& list)
+{
+    return queryRecords(sql, params, list);
+}
+
+bool TDatabaseHandler::queryRunFindings(const QString& sql, const TSqlParams& params,
+                                        TRunFindingsDataArray& list)
+{
+    return queryRecords(sql, params, list);
+}
+
+bool TDatabaseHandler::addBagSchedule(TBagScheduleInformation& entry)
+{
+    return addRecord(entry);
+}
+
+bool TDatabaseHandler::updateBagSchedule(const TBagScheduleInformation& oldEntry,
+                                         TBagScheduleInformation& newEntry)
+{
+    ProgramErrorHandler->clearErrors();
+    if (!checkRecordTable(DatabaseTable::BagSchedules))
+        return false;
+    newEntry.FINGERPRINT = fingerprintOf(newEntry);
+    return runStatement(
+        connection,
+        QStringLiteral("UPDATE [BAG_SCHEDULES] SET [PRODUCT_BARCODE] = ?, [TIME_INVALIDATED] = ?, "
+                       "[FINGERPRINT] = ? WHERE [BAG_BARCODE] = ?"),
+        {newEntry.PRODUCT_BARCODE, timeValue(newEntry.TIME_INVALIDATED), newEntry.FINGERPRINT,
+         oldEntry.BAG_BARCODE},
+        tableErrorCode(DatabaseTable::BagSchedules, TableFailure::UpdateFailed));
+}
+
+bool TDatabaseHandler::deleteBagSchedule(const TBagScheduleInformation& entry)
+{
+    ProgramErrorHandler->clearErrors();
+    if (!checkRecordTable(DatabaseTable::BagSchedules)) {
+        addTableError(DatabaseTable::BagSchedules, TableFailure::Missing);
+        return false;
+    }
+    return runStatement(connection, QStringLiteral("DELETE FROM [BAG_SCHEDULES] WHERE [ID] = ?"), {entry.ID},
+                        tableErrorCode(DatabaseTable::BagSchedules, TableFailure::DeleteFailed));
+}
+
+bool TDatabaseHandler::getBagSchedules(TBagSchedulesDataArray& list)
+{
+    return queryRecords(QStringLiteral("SELECT * FROM [BAG_SCHEDULES]"), {}, list);
+}
+
+bool TDatabaseHandler::queryBagSchedules(const QString& sql, const TSqlParams& params,
+                                         TBagSchedulesDataArray& list)
+{
+    return queryRecords(sql, params, list);
+}

@@ -1,0 +1,303 @@
+// Runs stored with their bags, bag findings, errors, reviews and run findings in one
+// transaction, read back whole, and what a failure in the middle leaves behind.
+#include "data/tables/RefusedInsert.h"
+#include "data/versioning/VersioningFixture.h"
+
+namespace {
+
+constexpr qint64 temporaryKey = 5;
+const TDateTime processStart = encodeDateTime(2024, 3, 5, 9, 0, 0);
+
+TDateTime minutesAfterStart(int minutes)
+{
+    return roundTo6Decimals(processStart + minutes / 1440.0);
+}
+
+TBagFindingInformation bagFinding(qint64 code, int minute, const QString& comment)
+{
+    TBagFindingInformation finding;
+    finding.BAG_RESULT_ID = code;
+    finding.TIME_CREATED = minutesAfterStart(minute);
+    finding.CREATED_BY = 3;
+    finding.COMMENT = comment;
+    return finding;
+}
+
+TRunFindingInformation runFinding(qint64 code, int minute)
+{
+    TRunFindingInformation finding;
+    finding.RUN_RESULT_ID = code;
+    finding.TIME_CREATED = minutesAfterStart(minute);
+    finding.CREATED_BY = 4;
+    finding.COMMENT = QStringLiteral("Befund %1").arg(code);
+    return finding;
+}
+
+// Two bags, the first with two findings given newest first, two errors, two reviews and two
+// run findings, also newest first.
+std::unique_ptr<TRunInformation> fullRun()
+{
+    auto run = std::make_unique<TRunInformation>();
+    run->ID = temporaryKey;
+    run->INSTRUMENT_ID = 11;
+    run->LOAD_USER_ID = 12;
+    run->UNLOAD_USER_ID = 13;
+    run->PRODUCT_ID = 14;
+    run->PROCESS_START = processStart;
+    run->RUN_START = minutesAfterStart(1);
+    run->RUN_END = minutesAfterStart(11);
+    run->PROCESS_END = minutesAfterStart(12);
+    run->FINAL_STATE = 3;
+    run->RUN_RESULT_ID = 15;
+    run->LOGFILE = QStringLiteral("F0005C01D20240305090000.log");
+    run->setLogFilePending(true);
+    run->setExportPending(true);
+
+    TBagInformation first;
+    first.BARCODE = QStringLiteral("=A99971234567800");
+    first.BAG_RESULT_ID = 21;
+    first.addFinding(bagFinding(22, 30, QStringLiteral("später")));
+    first.addFinding(bagFinding(23, 20, QStringLiteral("früher")));
+    run->addBag(first);
+    TBagInformation second;
+    second.BARCODE = QStringLiteral("12345678");
+    run->addBag(second);
+
+    for (int i = 0; i < 2; ++i) {
+        TRunErrorInformation error;
+        error.ERROR_TIME = minutesAfterStart(2 + i);
+        error.ERROR_CODE = 30 + i;
+        error.ERROR_VALUE = -i;
+        run->addRunError(error);
+        TRunReviewInformation review;
+        review.REVIEW_TIME = minutesAfterStart(4 + i);
+        review.REVIEW_CODE = 10 + i;
+        review.REVIEW_VALUE = 100 + i;
+        run->addRunReview(review);
+    }
+    run->addRunFinding(runFinding(41, 50));
+    run->addRunFinding(runFinding(42, 40));
+    return run;
+}
+
+// The five child tables and the run table, in one list of row counts.
+const QStringList runTables = {QStringLiteral("RUNS"),         QStringLiteral("BAGS"),
+                               QStringLiteral("BAG_FINDINGS"), QStringLiteral("RUN_ERRORS"),
+                               QStringLiteral("RUN_REVIEWS"),  QStringLiteral("RUN_FINDINGS")};
+
+class RunTables : public VersioningTest
+{
+protected:
+    std::vector<qint64> rowCounts() const
+    {
+        std::vector<qint64> counts;
+        for (const QString& table : runTables)
+            counts.push_back(countRows(table));
+        return counts;
+    }
+
+    std::unique_ptr<TRunInformation> readRun(qint64 id)
+    {
+        auto run = std::make_unique<TRunInformation>();
+        run->ID = id;
+        EXPECT_TRUE(handler.getRun(*run)) << ::testing::PrintToString(collectedErrorCodes());
+        return run;
+    }
+
+    std::unique_ptr<TRunInformation> storedRun()
+    {
+        auto run = fullRun();
+        EXPECT_TRUE(handler.addRun(*run)) << ::testing::PrintToString(collectedErrorCodes());
+        return run;
+    }
+};
+
+// Field for field: a record's fingerprint data cover every field but ID and FINGERPRINT.
+template <class TRecord>
+void expectSameRow(const TRecord& read, const TRecord& stored)
+{
+    QByteArray readFields, storedFields;
+    read.writeFingerprintData(readFields);
+    stored.writeFingerprintData(storedFields);
+    EXPECT_EQ(read.ID, stored.ID);
+    EXPECT_EQ(readFields, storedFields);
+    EXPECT_EQ(read.FINGERPRINT, stored.FINGERPRINT);
+}
+
+// With every child; findings come back oldest first (they were given newest first), the
+// rest in the order they were stored.
+void expectSameRun(const TRunInformation& read, const TRunInformation& stored)
+{
+    expectSameRow(read, stored);
+    ASSERT_EQ(read.getBagCount(), stored.getBagCount());
+    for (int i = 0; i < read.getBagCount(); ++i) {
+        const TBagInformation& bag = *read.getBag(i);
+        const TBagInformation& original = *stored.getBag(i);
+        expectSameRow(bag, original);
+        EXPECT_EQ(bag.RUN_ID, stored.ID);
+        const int findings = original.getFindingCount();
+        ASSERT_EQ(bag.getFindingCount(), findings);
+        for (int f = 0; f < findings; ++f)
+            expectSameRow(*bag.getFinding(f), *original.getFinding(findings - 1 - f));
+    }
+    ASSERT_EQ(read.getRunErrorCount(), stored.getRunErrorCount());
+    for (int i = 0; i < read.getRunErrorCount(); ++i)
+        expectSameRow(*read.getRunError(i), *stored.getRunError(i));
+    ASSERT_EQ(read.getRunReviewCount(), stored.getRunReviewCount());
+    for (int i = 0; i < read.getRunReviewCount(); ++i)
+        expectSameRow(*read.getRunReview(i), *stored.getRunReview(i));
+    const int findings = stored.getRunFindingCount();
+    ASSERT_EQ(read.getRunFindingCount(), findings);
+    for (int i = 0; i < findings; ++i)
+        expectSameRow(*read.getRunFinding(i), *stored.getRunFinding(findings - 1 - i));
+}
+
+TEST_F(RunTables, AStoredRunReadsBackWithAllItsChildren)
+{
+    auto run = storedRun();
+    EXPECT_GT(run->ID, 0);
+    EXPECT_NE(run->ID, temporaryKey);
+    EXPECT_EQ(rowCounts(), (std::vector<qint64>{1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(run->getBag(0)->getFinding(0)->BAG_ID, run->getBag(0)->ID);
+    EXPECT_EQ(run->getRunFinding(1)->RUN_ID, run->ID);
+
+    auto read = readRun(run->ID);
+    expectSameRun(*read, *run);
+    for (int i = 0; i < read->getBagCount(); ++i)
+        EXPECT_EQ(read->getBag(i)->FINGERPRINT.size(), 16);
+    EXPECT_EQ(read->FINGERPRINT.size(), 16);
+}
+
+TEST_F(RunTables, OneTransactionWritesTheRowsInTheirOrder)
+{
+    tamper(QStringLiteral(
+        "CREATE TABLE INSERTS (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, OWNER INTEGER)"));
+    for (const auto& [table, owner] :
+         {std::pair{"RUNS", "ID"}, std::pair{"BAGS", "RUN_ID"}, std::pair{"BAG_FINDINGS", "BAG_ID"},
+          std::pair{"RUN_ERRORS", "RUN_ID"}, std::pair{"RUN_REVIEWS", "RUN_ID"},
+          std::pair{"RUN_FINDINGS", "RUN_ID"}})
+        tamper(QStringLiteral("CREATE TRIGGER log_%1 AFTER INSERT ON %1 "
+                              "BEGIN INSERT INTO INSERTS (NAME, OWNER) VALUES ('%1', NEW.%2); END")
+                   .arg(QLatin1String(table), QLatin1String(owner)));
+    TRunInformation run;
+    run.ID = temporaryKey;
+    TBagInformation first;
+    first.BARCODE = QStringLiteral("1");
+    first.addFinding(bagFinding(22, 0, {}));
+    run.addBag(first);
+    TBagInformation second;
+    second.BARCODE = QStringLiteral("2");
+    run.addBag(second);
+    run.addRunError(TRunErrorInformation());
+    ASSERT_TRUE(handler.addRun(run));
+
+    TResultTable inserts =
+        DatabaseFiles::select(database, QStringLiteral("SELECT NAME, OWNER FROM INSERTS ORDER BY ID"));
+    QStringList order;
+    for (inserts.moveFirst(); !inserts.eof(); inserts.next())
+        order << QStringLiteral("%1 %2")
+                     .arg(inserts.fieldAsString(QStringLiteral("NAME")))
+                     .arg(inserts.fieldAsInteger(QStringLiteral("OWNER")));
+    EXPECT_EQ(
+        order,
+        (QStringList{QStringLiteral("RUNS %1").arg(run.ID), QStringLiteral("BAGS %1").arg(run.ID),
+                     QStringLiteral("BAG_FINDINGS %1").arg(run.getBag(0)->ID),
+                     QStringLiteral("BAGS %1").arg(run.ID), QStringLiteral("RUN_ERRORS %1").arg(run.ID)}));
+}
+
+TEST_F(RunTables, AFailureInTheMiddleLeavesNothingAndTheTemporaryKey)
+{
+    const RefusedInsert failures[] = {
+        {"RUNS", 0, 11914},       {"BAGS", 1, 11814},        {"BAG_FINDINGS", 1, 11614},
+        {"RUN_ERRORS", 1, 12114}, {"RUN_REVIEWS", 0, 12214}, {"RUN_FINDINGS", 1, 11714},
+    };
+    for (const RefusedInsert& failure : failures) {
+        SCOPED_TRACE(failure.table);
+        database = fileRefusing(files, failure);
+        ASSERT_TRUE(handler.openDatabase(database));
+
+        auto run = fullRun();
+        EXPECT_FALSE(handler.addRun(*run));
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{failure.code});
+        EXPECT_EQ(run->ID, temporaryKey);
+        EXPECT_EQ(rowCounts(), (std::vector<qint64>{0, 0, 0, 0, 0, 0}));
+
+        // No transaction was left open: once the cause is gone the same run stores whole.
+        tamper(QStringLiteral("DROP TRIGGER refuse"));
+        ASSERT_TRUE(handler.addRun(*run)) << ::testing::PrintToString(collectedErrorCodes());
+        expectSameRun(*readRun(run->ID), *run);
+    }
+}
+
+TEST_F(RunTables, ARunWithoutChildrenReadsWithEmptyLists)
+{
+    TRunInformation run;
+    run.ID = temporaryKey;
+    run.INSTRUMENT_ID = 1;
+    ASSERT_TRUE(handler.addRun(run));
+    auto read = fullRun();
+    read->ID = run.ID;
+    ASSERT_TRUE(handler.getRun(*read));
+    expectSameRun(*read, run);
+}
+
+TEST_F(RunTables, AnUnknownRunIsNotFound)
+{
+    auto run = fullRun();
+    run->ID = 999;
+    EXPECT_FALSE(handler.getRun(*run));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11906});
+}
+
+TEST_F(RunTables, AReadThatFailsKeepsWhatWasReadBeforeIt)
+{
+    auto run = storedRun();
+    tamper(QStringLiteral("DROP TABLE RUN_REVIEWS"));
+    TRunInformation read;
+    read.ID = run->ID;
+    EXPECT_FALSE(handler.getRun(read));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12201});
+    EXPECT_EQ(read.INSTRUMENT_ID, run->INSTRUMENT_ID);
+    EXPECT_EQ(read.getBagCount(), 2);
+    EXPECT_EQ(read.getBag(0)->getFindingCount(), 2);
+    EXPECT_EQ(read.getRunErrorCount(), 2);
+    EXPECT_EQ(read.getRunReviewCount(), 0);
+    EXPECT_EQ(read.getRunFindingCount(), 0) << "the reads after the failure are skipped";
+}
+
+TEST_F(RunTables, ClearingAPendingFlagRewritesOnlyThatFlagAndTheFingerprint)
+{
+    struct Flag
+    {
+        const char* column;
+        void (TRunInformation::*set)(bool);
+        bool (TDatabaseHandler::*write)(TRunInformation&);
+    };
+    const Flag flags[] = {
+        {"EXPORT_PENDING", &TRunInformation::setExportPending, &TDatabaseHandler::setRunExportPending},
+        {"LOGFILE_PENDING", &TRunInformation::setLogFilePending, &TDatabaseHandler::setRunLogFilePending},
+    };
+    for (const Flag& flag : flags) {
+        SCOPED_TRACE(flag.column);
+        auto run = storedRun();
+        const qint64 id = run->ID;
+        const QString sql = QStringLiteral("SELECT * FROM RUNS WHERE ID = ?");
+        TResultTable before = DatabaseFiles::select(database, sql, {id});
+
+        (run.get()->*flag.set)(false);
+        ASSERT_TRUE((handler.*flag.write)(*run));
+        EXPECT_EQ(run->ID, id);
+
+        TResultTable after = DatabaseFiles::select(database, sql, {id});
+        for (const QString& column : before.columnNames()) {
+            SCOPED_TRACE(column.toStdString());
+            const bool rewritten =
+                column == QLatin1String(flag.column) || column == QLatin1String("FINGERPRINT");
+            EXPECT_EQ(before.fieldAsString(column) != after.fieldAsString(column), rewritten);
+        }
+        auto read = readRun(id);
+        expectSameRun(*read, *run);
+    }
+}
+
+} // namespace
