@@ -1,5 +1,7 @@
 #include "comm/DeviceErrorMessageHandlerClass.h"
 
+#include "data/InstrumentManagerClass.h"
+
 #include <QStringView>
 #include <algorithm>
 #include <iterator>
@@ -237,6 +239,15 @@ void TDeviceErrorMessageHandler::getErrorMessageForDeviceType(std::int32_t code,
         text = QStringLiteral("Fehlertext konnte nicht ermittelt werden!");
         break;
     }
+}
+
+void TDeviceErrorMessageHandler::getErrorMessage(std::int32_t code, QString& text,
+                                                 std::int64_t instrumentId) const
+{
+    TInstrumentInformation instrument;
+    instrument.ID = instrumentId;
+    const bool found = InstrumentManager && InstrumentManager->getInstrument(instrument);
+    getErrorMessageForDeviceType(code, text, found ? instrument.DEVICETYPE_ID : 0);
 }
 
 void TDeviceErrorMessageHandler::getTableAErrorText(std::int32_t code, QString& text) const

@@ -12,6 +12,8 @@ public:
     // deviceTypeId is the device type of the instrument that reported the code; a caller
     // that could not read the instrument passes 0, which has no table either.
     void getErrorMessageForDeviceType(std::int32_t code, QString& text, std::int64_t deviceTypeId) const;
+    // The same for the instrument, read through the instrument manager.
+    void getErrorMessage(std::int32_t code, QString& text, std::int64_t instrumentId) const;
 
     // A code missing from the table gives "Fehlernummer für Gerät nicht definiert!".
     void getTableAErrorText(std::int32_t code, QString& text) const;

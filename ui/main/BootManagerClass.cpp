@@ -2,8 +2,11 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/ResultCodeManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
@@ -46,6 +49,9 @@ void TBootManager::executeBootSequence()
         {configurationDone, &runConfigurationStage},
         {databaseDone, &runDatabaseStage},
         {setupDone, [] { return SetupManager->loadTypeTables(); }},
+        {instrumentsDone, [] { return InstrumentManager->loadInstruments(); }},
+        {productsDone, [] { return ProductManager->loadProducts(); }},
+        {resultCodesDone, [] { return ResultCodeManager->loadResultCodes(); }},
     };
     for (const TBootStage& stage : stages) {
         if (!stage.done)

@@ -47,6 +47,9 @@ private:
     bool configurationDone = false;
     bool databaseDone = false;
     bool setupDone = false;
+    bool instrumentsDone = false;
+    bool productsDone = false;
+    bool resultCodesDone = false;
 };
 
 // Created with the program's single objects, released by the walk over the start-up errors.

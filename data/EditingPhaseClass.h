@@ -1,0 +1,299 @@
+#pragma once
+
+// Ready to use: the editing phase that the product, instrument, result-code and user
+// managers share.  A manager keeps one TEditingPhase per record list, gives it its own
+// lookup, uniqueness rule and equality test (TEditingRules) and its database operations
+// (TEditingWriters), and names its public operations after itself (startEditing(),
+// addEditProduct(), commitEditing() ...).
+//
+// The stored list holds the active rows as the database returned them; the working copy
+// starts as clones of it in the same order, and entries are only ever appended or marked
+// inactive, never removed or reordered, so that working entry i still belongs to stored
+// entry i when the phase is committed.
+
+#include "data/ProgramErrorHandlerClass.h"
+#include "data/RecordArrays.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The index of the first record whose field holds the key (texts compared exactly); -1
+// with emptyCode for an empty list, else with missingCode.  The managers' searches are
+// made of it.
+template <class TRecord, class TOwner, class TKey>
+int findRecordIndex(const TOwnedRecords<TRecord>& list, TKey TOwner::*field, const TKey& key, int emptyCode,
+                    int missingCode, const QString& context = QString())
+{
+    const int code = list.empty() ? emptyCode : missingCode;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if ((*list[i]).*field == key)
+            return int(i);
+    }
+    ProgramErrorHandler->addError(context, code);
+    return -1;
+}
+
+// What a manager decides for its own records.
+template <class TRecord>
+struct TEditingRules
+{
+    // The manager's search by ID over a list, which collects its codes when the list is
+    // empty or holds no such entry.
+    std::function<int(const TOwnedRecords<TRecord>& list, qint64 id)> findIndexById;
+    // Collects the manager's code for every way in which the candidate clashes with an
+    // active entry (a barcode or name already in use).
+    std::function<void(const TRecord& candidate, const TRecord& entry)> collectClashes;
+    // Whether the edited entry still equals its stored version.  It may mark in the edited
+    // entry what must be written anew (a product's changed parts).
+    std::function<bool(TRecord& edited, const TRecord& stored)> isUnchanged;
+};
+
+// The database operations a commit is made of; each clears the collector first and leaves
+// its codes there when it fails.
+template <class TRecord>
+struct TEditingWriters
+{
+    std::function<bool(TRecord& added)> add;
+    // Writes the edited entry as the next version of the stored one.
+    std::function<bool(TRecord& stored, TRecord& edited)> modify;
+    // Marks the stored row deleted; the row stays.
+    std::function<bool(TRecord& stored)> remove;
+    // Reads the active rows into the list.
+    std::function<bool(TOwnedRecords<TRecord>& list)> readActive;
+};
+
+class TDatabaseHandler;
+
+// The writers of one record table of the database handler, named by its operations
+// (&TDatabaseHandler::addProduct, ...).
+template <class TRecord>
+TEditingWriters<TRecord> databaseWriters(TDatabaseHandler& handler, bool (TDatabaseHandler::*add)(TRecord&),
+                                         bool (TDatabaseHandler::*modify)(TRecord&, TRecord&),
+                                         bool (TDatabaseHandler::*remove)(TRecord&),
+                                         bool (TDatabaseHandler::*readActive)(TOwnedRecords<TRecord>&))
+{
+    TEditingWriters<TRecord> writers;
+    writers.add = std::bind_front(add, std::ref(handler));
+    writers.modify = std::bind_front(modify, std::ref(handler));
+    writers.remove = std::bind_front(remove, std::ref(handler));
+    writers.readActive = std::bind_front(readActive, std::ref(handler));
+    return writers;
+}
+
+// The codes collected over several operations that each clear the collector first.
+class TCollectedErrors
+{
+public:
+    // Moves everything the collector holds to the end of this list.
+    void takeFromCollector();
+    // Empties the collector and puts back what was taken, in the order of taking.
+    void restoreToCollector() const;
+
+private:
+    std::vector<TProgramErrorObject> errors;
+};
+
+template <class TRecord>
+class TEditingPhase
+{
+public:
+    using TRecords = TOwnedRecords<TRecord>;
+
+    // What a commit did: the caller asks for device updates only when something was written.
+    struct TCommitResult
+    {
+        bool anyWritten = false;
+        bool anyFailed = false;
+    };
+
+    explicit TEditingPhase(TEditingRules<TRecord> rules) : rules(std::move(rules)) {}
+
+    const TRecords& getStored() const { return stored; }
+    const TRecords& getWorking() const { return working; }
+
+    // Replaces the stored list by the active rows; an open editing phase ends with it,
+    // since its entries could no longer be paired with the stored ones.
+    bool load(const TEditingWriters<TRecord>& writers);
+
+    // A second start discards the working copy of the first.
+    void start();
+    void cancel() { working.clear(); }
+    // Deleted entries stay in the working copy, so a phase whose entries were all deleted
+    // is still editing.
+    bool isEditing() const { return !working.empty(); }
+
+    // Copies the working entry with the record's ID into the record.
+    bool readEntry(TRecord& record) const;
+    // Working entry i differs from stored entry i; an entry added in this phase always
+    // differs.  The working copy is not touched.
+    bool isEntryChanged(int index) const;
+
+    // Each of these clears the collector first and returns whether it stayed empty.
+    bool checkUnique(const TRecord& candidate) const;
+    // Overwrites the working entry with the candidate's ID.
+    bool update(const TRecord& candidate);
+    // The candidate takes the next temporary ID and is active; a clone of it is appended.
+    bool add(TRecord& candidate);
+    // add() without the uniqueness check, for imports whose files may repeat an entry.
+    void append(TRecord& candidate);
+    // The entry stays in the working copy, inactive.
+    bool remove(const TRecord& record);
+
+    // Writes the phase: added active entries are inserted, inactive ones deleted, changed ones
+    // written as new versions; every write is tried even after one failed.  Then both lists
+    // are released and the stored list is read again.  afterWrites runs when something was
+    // written.  The collector ends up with what it held before, the codes of every failed
+    // write, of the reread and of afterWrites, in that order.
+    TCommitResult commit(const TEditingWriters<TRecord>& writers, const std::function<void()>& afterWrites);
+
+private:
+    bool writeEntry(int index, const TEditingWriters<TRecord>& writers, bool& written);
+
+    TEditingRules<TRecord> rules;
+    TRecords stored;
+    TRecords working;
+    // The highest ID of the stored list when the phase began, advanced for each added
+    // entry: the database gives the row its real ID on insert.
+    qint64 highestId = 0;
+};
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::load(const TEditingWriters<TRecord>& writers)
+{
+    working.clear();
+    stored.clear();
+    return writers.readActive(stored);
+}
+
+template <class TRecord>
+void TEditingPhase<TRecord>::start()
+{
+    assignClones(working, stored);
+    highestId = 0;
+    for (const auto& record : stored)
+        highestId = std::max(highestId, record->ID);
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::readEntry(TRecord& record) const
+{
+    const int index = rules.findIndexById(working, record.ID);
+    if (index < 0)
+        return false;
+    record.assign(*working[std::size_t(index)]);
+    return true;
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::isEntryChanged(int index) const
+{
+    const TRecord* edited = recordAt(working, index);
+    if (!edited)
+        return false;
+    const TRecord* original = recordAt(stored, index);
+    if (!original)
+        return true;
+    // The equality test may mark the edited record; asking must not change the phase.
+    auto probe = edited->clone();
+    return !rules.isUnchanged(*probe, *original);
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::checkUnique(const TRecord& candidate) const
+{
+    ProgramErrorHandler->clearErrors();
+    for (const auto& entry : working) {
+        if (!entry->isActive() || (candidate.ID != 0 && entry->ID == candidate.ID))
+            continue;
+        rules.collectClashes(candidate, *entry);
+    }
+    return ProgramErrorHandler->succeeded();
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::update(const TRecord& candidate)
+{
+    if (!checkUnique(candidate))
+        return false;
+    const int index = rules.findIndexById(working, candidate.ID);
+    if (index >= 0)
+        working[std::size_t(index)]->assign(candidate);
+    return ProgramErrorHandler->succeeded();
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::add(TRecord& candidate)
+{
+    if (checkUnique(candidate))
+        append(candidate);
+    return ProgramErrorHandler->succeeded();
+}
+
+template <class TRecord>
+void TEditingPhase<TRecord>::append(TRecord& candidate)
+{
+    candidate.ID = ++highestId;
+    candidate.setActive(true);
+    appendClone(working, candidate);
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::remove(const TRecord& record)
+{
+    ProgramErrorHandler->clearErrors();
+    const int index = rules.findIndexById(working, record.ID);
+    if (index >= 0)
+        working[std::size_t(index)]->setActive(false);
+    return ProgramErrorHandler->succeeded();
+}
+
+template <class TRecord>
+typename TEditingPhase<TRecord>::TCommitResult
+TEditingPhase<TRecord>::commit(const TEditingWriters<TRecord>& writers,
+                               const std::function<void()>& afterWrites)
+{
+    // Each write clears the collector; the codes of the failed ones are gathered here.
+    TCollectedErrors errors;
+    errors.takeFromCollector();
+    TCommitResult result;
+    for (int i = 0; i < int(working.size()); ++i) {
+        if (!writeEntry(i, writers, result.anyWritten)) {
+            result.anyFailed = true;
+            errors.takeFromCollector();
+        }
+    }
+    if (!load(writers))
+        errors.takeFromCollector();
+    if (result.anyWritten && afterWrites) {
+        afterWrites();
+        errors.takeFromCollector();
+    }
+    errors.restoreToCollector();
+    return result;
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::writeEntry(int index, const TEditingWriters<TRecord>& writers, bool& written)
+{
+    TRecord& edited = *working[std::size_t(index)];
+    TRecord* original = recordAt(stored, index);
+    bool succeeded = true;
+    if (!original) {
+        // Added in this phase; one that was deleted again never reaches the database.
+        if (!edited.isActive())
+            return true;
+        succeeded = writers.add(edited);
+    } else if (!edited.isActive()) {
+        succeeded = writers.remove(*original);
+    } else if (!rules.isUnchanged(edited, *original)) {
+        succeeded = writers.modify(*original, edited);
+    } else {
+        return true;
+    }
+    written = written || succeeded;
+    return succeeded;
+}
