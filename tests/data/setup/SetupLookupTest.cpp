@@ -2,7 +2,7 @@
 // and the database codes they leave behind.
 #include "SetupFixture.h"
 
-#include "comm/FieldbusDataContextClass.h"
+#include "comm/SetupManagerCatalogueClass.h"
 
 #include <functional>
 #include <type_traits>
@@ -314,50 +314,19 @@ TEST_F(SetupLookups, LoadingTheTypeTablesStopsAtTheFirstFailedRead)
     }
 }
 
-// The fieldbus units ask their context what they ask the setup manager; the program's
-// context hands the questions on unchanged.
-class TSetupManagerContext : public TFieldbusDataContext
-{
-public:
-    explicit TSetupManagerContext(TSetupManager& setups) : setups(setups) {}
-
-    TDateTime getCycleStartTime() const override { return 0.0; }
-    bool getSettingsLimits(const TSetupInformation& setup, TSettingsLimitsInformation& limits) override
-    {
-        return setups.getSettingsLimits(setup, limits);
-    }
-    QString getRotorTypeName(qint64 rotorTypeId) override { return setups.getRotorTypeName(rotorTypeId); }
-    QString getRotorTypeNameByCode(qint32 rotorCode) override
-    {
-        return setups.getRotorTypeNameByCode(rotorCode);
-    }
-    qint64 getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override
-    {
-        return setups.getRotorTypeIdByIdentifier(rotorIdentifier);
-    }
-    qint32 getRotorCode(qint64 rotorTypeId) override { return setups.getRotorCode(rotorTypeId); }
-    qint32 getRotorIdentifier(const TSetupInformation& setup) override
-    {
-        return setups.getRotorIdentifier(setup);
-    }
-
-private:
-    TSetupManager& setups;
-};
-
 // What the virtual Velocor reports for the default setup of old product files.
 TEST_F(SetupLookups, FieldbusContextAnswersForTheVelocorK4DefaultSetup)
 {
-    TSetupManagerContext context(setups);
+    TSetupManagerCatalogue catalogue(setups);
     TSetupInformation defaulted;
     setups.setDefaultLegacySetup(defaulted);
-    EXPECT_EQ(context.getRotorIdentifier(defaulted), 8205);
-    EXPECT_EQ(context.getRotorTypeIdByIdentifier(8205), defaulted.ROTORTYPE_ID);
-    EXPECT_EQ(context.getRotorTypeName(defaulted.ROTORTYPE_ID), QStringLiteral("3149"));
-    EXPECT_EQ(context.getRotorTypeNameByCode(context.getRotorCode(defaulted.ROTORTYPE_ID)),
+    EXPECT_EQ(catalogue.getRotorIdentifier(defaulted), 8205);
+    EXPECT_EQ(catalogue.getRotorTypeIdByIdentifier(8205), defaulted.ROTORTYPE_ID);
+    EXPECT_EQ(catalogue.getRotorTypeName(defaulted.ROTORTYPE_ID), QStringLiteral("3149"));
+    EXPECT_EQ(catalogue.getRotorTypeNameByCode(catalogue.getRotorCode(defaulted.ROTORTYPE_ID)),
               QStringLiteral("3149"));
     TSettingsLimitsInformation limits;
-    ASSERT_TRUE(context.getSettingsLimits(defaulted, limits));
+    ASSERT_TRUE(catalogue.getSettingsLimits(defaulted, limits));
     EXPECT_EQ(limits.MAX_RPM, 5050);
 }
 

@@ -1,12 +1,12 @@
 // The real program's first start on a clean account, on a private X server, answered as a
 // person would: the data-folder question with the key for "Ja".
+#include "support/PrivateXServer.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -20,46 +20,14 @@ class FirstStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
+        if (const QString missing = TPrivateXServer::missingTool(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString() << " is not installed";
         deadline = QDeadlineTimer(testBudgetMs);
         ASSERT_TRUE(home.isValid());
-        startXServer();
+        ASSERT_TRUE(xServer.start(deadline)) << "Xvfb told no display";
     }
 
-    void TearDown() override
-    {
-        stop(program);
-        stop(xServer);
-    }
-
-    static void stop(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-
-    // Xvfb picks a free display and writes its number to the given descriptor (stdout).
-    void startXServer()
-    {
-        xServer.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")});
-        ASSERT_TRUE(xServer.waitForStarted(5000));
-        QByteArray number;
-        while (!number.endsWith('\n') && xServer.waitForReadyRead(int(deadline.remainingTime())))
-            number += xServer.readAllStandardOutput();
-        ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb told no display";
-        display = u':' + QString::fromLatin1(number.trimmed());
-    }
+    void TearDown() override { stopProcess(program); }
 
     QString folder(const char* name) const { return home.filePath(QString::fromLatin1(name)); }
     QString dataFolder() const { return folder("data") + QStringLiteral("/Quorlane Plus/"); }
@@ -75,7 +43,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder("config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder("runtime"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), folder("cache"));
-        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("DISPLAY"), xServer.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -83,23 +51,10 @@ protected:
         ASSERT_TRUE(program.waitForStarted(5000));
     }
 
-    QString xdotool(const QStringList& arguments) const
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(5000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    }
-
     // The first window whose title is exactly this, once it is there.
     QString waitForWindow(const QString& title) const
     {
-        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), u'^' + QRegularExpression::escape(title) + u'$'};
-        return waitFor([&] { return xdotool(search).section(u'\n', 0, 0); });
+        return waitFor([&] { return xServer.windowsNamed(title).value(0); });
     }
 
     // Polls an outside process's state until it gives a non-empty answer, the program ends
@@ -118,9 +73,8 @@ protected:
 
     QTemporaryDir home;
     QDeadlineTimer deadline;
-    QProcess xServer;
+    TPrivateXServer xServer;
     QProcess program;
-    QString display;
 };
 
 TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
@@ -128,8 +82,8 @@ TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
     startProgram();
     const QString question = waitForWindow(QStringLiteral("Warnung"));
     ASSERT_FALSE(question.isEmpty()) << "no data-folder question";
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question});
-    xdotool({QStringLiteral("key"), QStringLiteral("j")});
+    xServer.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question});
+    xServer.xdotool({QStringLiteral("key"), QStringLiteral("j")});
 
     const QString ready = waitFor([this] {
         return QFileInfo::exists(dataFolder() + QStringLiteral("Quorlane.data")) ? QStringLiteral("ja")

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Asks the process to end, and kills it when it does not within a few seconds.
+void stopProcess(QProcess& process);
+
+// An X server of the test's own (Xvfb on a display it picks), for end-to-end tests that
+// drive the real programs' windows with xdotool as a person would.
+class TPrivateXServer
+{
+public:
+    ~TPrivateXServer() { stopProcess(server); }
+
+    // The first of Xvfb and xdotool that is not installed; empty when both are.
+    static QString missingTool();
+
+    // False when Xvfb did not start or told no display before the deadline.
+    bool start(const QDeadlineTimer& deadline);
+    // ":N", for the DISPLAY of the programs that are to show their windows here.
+    QString display() const { return displayName; }
+
+    // xdotool on this display; what it printed, trimmed.
+    QString xdotool(const QStringList& arguments) const;
+    // The visible windows whose title is exactly this, in the order xdotool lists them.
+    QStringList windowsNamed(const QString& title) const;
+
+private:
+    QProcess server;
+    QString displayName;
+};
