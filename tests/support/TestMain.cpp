@@ -5,6 +5,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The sanitizers read their options before main; these defaults travel with every test
+// program however it is started (ctest, a debugger, by hand).
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" QUORLANE_LSAN_SUPPRESSIONS;
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
