@@ -1,6 +1,7 @@
 #include "comm/AsciiExportHandlerClass.h"
 
 #include "comm/DeviceErrorMessageHandlerClass.h"
+#include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
@@ -49,8 +50,8 @@ const QString lineEnd = QStringLiteral("\r\n");
 constexpr int maxNameCounter = 999;
 
 template <class TRecord>
-bool readRecord(TRunExportLookup& lookup, qint64 id, std::optional<TRecord>& record,
-                bool (TRunExportLookup::*read)(qint64, TRecord&))
+bool readRecord(TRunRecordLookup& lookup, qint64 id, std::optional<TRecord>& record,
+                bool (TRunRecordLookup::*read)(qint64, TRecord&))
 {
     if (id == 0)
         return true;
@@ -87,22 +88,6 @@ QString eventCode(char kind, qint32 code)
 bool hasMonitoringEvents(const TRunInformation& run)
 {
     return run.getRunErrorCount() > 0 || run.getRunReviewCount() > 0;
-}
-
-bool hasBagResults(const TRunInformation& run)
-{
-    for (int i = 0; i < run.getBagCount(); ++i)
-        if (run.getBag(i)->BAG_RESULT_ID != 0)
-            return true;
-    return false;
-}
-
-bool hasBagFindings(const TRunInformation& run)
-{
-    for (int i = 0; i < run.getBagCount(); ++i)
-        if (run.getBag(i)->getFindingCount() > 0)
-            return true;
-    return false;
 }
 
 // The time of day of a time; a shift change is kept as a time alone.
@@ -424,7 +409,7 @@ void TAsciiExportHandler::addMonitoringSection(const TRunInformation& run, const
 bool TAsciiExportHandler::addResultSection(const TRunInformation& run, const TRunRecords& records,
                                            QStringList& lines)
 {
-    if (!records.runResult && !hasBagResults(run))
+    if (!records.runResult && !TRunManager::hasBagResults(run))
         return true;
     lines << QStringLiteral("<B>");
     for (int i = 0; i < run.getBagCount(); ++i) {
@@ -445,7 +430,7 @@ bool TAsciiExportHandler::addResultSection(const TRunInformation& run, const TRu
 bool TAsciiExportHandler::addFindingSection(const TRunInformation& run, QStringList& lines)
 {
     const int runFindings = run.getRunFindingCount();
-    if (runFindings == 0 && !hasBagFindings(run))
+    if (runFindings == 0 && !TRunManager::hasBagFindings(run))
         return true;
     lines << QStringLiteral("<K>");
     for (int i = 0; i < run.getBagCount(); ++i) {

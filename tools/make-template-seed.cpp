@@ -12,6 +12,7 @@
 #include "data/PasswordHashes.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
+#include "data/UserManagerClass.h"
 #include "platform/Clock.h"
 
 #include <QFile>
@@ -42,6 +43,45 @@ bool addAdministrator(TDatabaseHandler& db, const QString& initialPassword)
     administrator.PASSWORD_HASH =
         hashPasswordSha256(buildPasswordSalt(administrator.LAST_PSW_CHANGE), initialPassword);
     return db.addUser(administrator);
+}
+
+struct DemoUser
+{
+    const char16_t* firstName;
+    const char16_t* lastName;
+    const char16_t* userName;
+    qint32 accessLevel; // the user window's levels A to D: 110, 120, 200, 300
+};
+
+// The users whose barcodes USR000 to USR008 the virtual centrifuge's barcode reader offers,
+// in that order.  They only operate centrifuges and start with the PIN that the user import
+// gives, which the configuration holds.
+constexpr DemoUser demoUsers[] = {
+    {u"Lena", u"Albrecht", u"LenaA", 300},   {u"Jonas", u"Becker", u"JonasB", 200},
+    {u"Miriam", u"Conrad", u"MiriamC", 120}, {u"Felix", u"Dietz", u"FelixD", 110},
+    {u"Hanna", u"Engel", u"HannaE", 110},    {u"Paul", u"Fischer", u"PaulF", 120},
+    {u"Sophie", u"Graf", u"SophieG", 110},   {u"Tobias", u"Hahn", u"TobiasH", 200},
+    {u"Clara", u"Imhof", u"ClaraI", 110},
+};
+
+bool addDemoUsers(TDatabaseHandler& db)
+{
+    const QString pinHash = TUserManager::hashPinSha1(TUserImportConfig().defaultPin);
+    int number = 0;
+    for (const DemoUser& demo : demoUsers) {
+        TUserInformation user;
+        user.FIRST_NAME = QString::fromUtf16(demo.firstName);
+        user.LAST_NAME = QString::fromUtf16(demo.lastName);
+        user.setOperatesCentrifuge(true);
+        user.USER_NAME = QString::fromUtf16(demo.userName);
+        user.PIN_HASH = pinHash;
+        user.LAST_PIN_CHANGE = roundTo6Decimals(systemClock().now());
+        user.ACCESS_LEVEL = demo.accessLevel;
+        user.BARCODE = QStringLiteral("USR%1").arg(number++, 3, 10, QLatin1Char('0'));
+        if (!db.addUser(user))
+            return false;
+    }
+    return true;
 }
 
 struct ResultCode
@@ -231,7 +271,7 @@ bool addDemoInstruments(TDatabaseHandler& db)
 
 bool addRows(TDatabaseHandler& db, const TInstallationSettings& settings)
 {
-    return addAdministrator(db, settings.initialAdministratorPassword()) &&
+    return addAdministrator(db, settings.initialAdministratorPassword()) && addDemoUsers(db) &&
            addResultCodes(runResultCodes, &TDatabaseHandler::addRunResult, db) &&
            addResultCodes(bagResultCodes, &TDatabaseHandler::addBagResult, db) && addNoneProduct(db) &&
            addDemoProducts(db) && addDemoInstruments(db);

@@ -1,5 +1,6 @@
 #include "ui/main/BootManagerClass.h"
 
+#include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
@@ -8,6 +9,7 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/SetupManagerClass.h"
+#include "data/UserManagerClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
 #include <QFileInfo>
@@ -50,8 +52,10 @@ void TBootManager::executeBootSequence()
         {databaseDone, &runDatabaseStage},
         {setupDone, [] { return SetupManager->loadTypeTables(); }},
         {instrumentsDone, [] { return InstrumentManager->loadInstruments(); }},
+        {usersDone, [] { return UserManager->loadUsers(); }},
         {productsDone, [] { return ProductManager->loadProducts(); }},
         {resultCodesDone, [] { return ResultCodeManager->loadResultCodes(); }},
+        {bagSchedulesDone, [] { return BagScheduleManager->loadBagSchedules(); }},
     };
     for (const TBootStage& stage : stages) {
         if (!stage.done)

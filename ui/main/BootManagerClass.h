@@ -48,8 +48,10 @@ private:
     bool databaseDone = false;
     bool setupDone = false;
     bool instrumentsDone = false;
+    bool usersDone = false;
     bool productsDone = false;
     bool resultCodesDone = false;
+    bool bagSchedulesDone = false;
 };
 
 // Created with the program's single objects, released by the walk over the start-up errors.

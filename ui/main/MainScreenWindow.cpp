@@ -1,7 +1,9 @@
 #include "ui/main/MainScreenWindow.h"
 
+#include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/UserManagerClass.h"
 #include "platform/DelphiDateTime.h"
 #include "ui/main/BootErrorWalkClass.h"
 #include "ui/main/BootManagerClass.h"
@@ -99,6 +101,7 @@ void TWndMainScreen::FormShow()
     BootManager->executeBootSequence();
     if (BootManager->isRegistryReady())
         restorePlacement();
+    UserManager->setNotifyWindow(this);
     clockPanel->setText(formatDelphiDateTime(u"hh:nn", clock.now()));
     statePanel->setText(QStringLiteral(" Zentrifugen nicht verbunden"));
     // The boot messages come over the window once it is on the screen.
@@ -149,6 +152,8 @@ void TWndMainScreen::bootDelayTimerEvent()
     state = TBootState::Booted;
     // The managers' first checks and the start of the fieldbus interface join here once they exist.
     clockPulseTimer = createTimer("clockPulseTimer", 1000, &TWndMainScreen::clockPulseTimerEvent);
+    UserManager->runAutomaticUserImport();
+    BagScheduleManager->importBagScheduleFile();
     completeBootSequence();
 }
 
@@ -165,6 +170,8 @@ void TWndMainScreen::clockPulseTimerEvent()
     clockPulseTimer->stop();
     const TDateTime now = clock.now();
     clockPanel->setText(formatDelphiDateTime(u"hh:nn", now));
+    UserManager->runAutomaticUserImport();
+    BagScheduleManager->importBagScheduleFile();
     // One second past the next full minute.
     clockPulseTimer->setInterval((61 - decodeDateTime(now).second) * 1000);
     clockPulseTimer->start();

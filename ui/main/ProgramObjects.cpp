@@ -1,5 +1,9 @@
 #include "ui/main/ProgramObjects.h"
 
+#include "comm/RunManagerClass.h"
+#include "data/AccessHistoryManagerClass.h"
+#include "data/BagScheduleManagerClass.h"
+#include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/InstrumentManagerClass.h"
@@ -7,7 +11,10 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/SetupManagerClass.h"
+#include "data/UserManagerClass.h"
+#include "data/UserSettingsSourceClass.h"
 #include "ui/main/BootManagerClass.h"
+#include "ui/main/ProgramRunReferencesClass.h"
 
 namespace {
 
@@ -22,11 +29,36 @@ public:
     void requestLockEventUpdate() override { InstrumentManager->requestLockEventUpdate(0); }
     void initializeBarcodeLengthCheck() override { TBootManager::initializeBarcodeLengthCheck(); }
     void initializeBarcodeRegExCheck() override { TBootManager::initializeBarcodeRegExCheck(); }
-    // The user manager connects the password expiry once it exists.
-    void updatePasswordExpiry() override {}
+    void updatePasswordExpiry() override { UserManager->updatePasswordExpiry(); }
+};
+
+// The user manager's settings, read from the configuration in memory when asked.
+class TProgramUserSettings : public TUserSettingsSource
+{
+public:
+    TUserAccessConfig getUserAccessConfig() const override
+    {
+        return ConfigurationHandler->getConfiguration().userAccessConfig;
+    }
+    TUserImportConfig getUserImportConfig() const override
+    {
+        return ConfigurationHandler->getConfiguration().userImportConfig;
+    }
+    QChar getListSeparator() const override { return ConfigurationHandler->getListSeparator(); }
+    // Runs from the clock tick, where nothing may escape: a configuration file that cannot
+    // be written leaves the import switched off in memory.
+    void deactivateUserImport() override
+    {
+        try {
+            ConfigurationHandler->deactivateUserImport();
+        } catch (const EConfigurationFileError&) {
+        }
+    }
 };
 
 TProgramFollowUps followUps;
+TProgramUserSettings userSettings;
+TProgramRunReferences runReferences;
 
 template <typename T>
 void release(T*& object)
@@ -51,12 +83,25 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     SetupManager = new TSetupManager(*DatabaseHandler);
     ProductManager = new TProductManager(*DatabaseHandler, *SetupManager);
     ResultCodeManager = new TResultCodeManager(*DatabaseHandler);
+    BagScheduleManager = new TBagScheduleManager(*DatabaseHandler, *ProductManager);
+    RunManager = new TRunManager(*DatabaseHandler, runReferences);
     InstrumentManager = new TInstrumentManager(*DatabaseHandler, *SetupManager);
+    // Outlives the close handler's releases, which may still log the user off; replaced
+    // only here, together with the handlers it refers to.
+    delete AccessHistoryManager;
+    AccessHistoryManager = new TAccessHistoryManager(*DatabaseHandler, *RegistryHandler);
+    UserManager = new TUserManager(*DatabaseHandler);
+    UserManager->setInstrumentManager(InstrumentManager);
+    UserManager->setAccessHistoryManager(AccessHistoryManager);
+    UserManager->setSettings(&userSettings);
+    DatabaseHandler->setAuditUserSource(UserManager);
     ResultCodeManager->setInstrumentManager(InstrumentManager);
+    BagScheduleManager->setInstrumentManager(InstrumentManager);
     ProductManager->setInstrumentManager(InstrumentManager);
     BootManager = new TBootManager();
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
     ConfigurationHandler->setFollowUps(&followUps);
+    BagScheduleManager->setConfigurationHandler(ConfigurationHandler);
 }
 
 void releaseProgramObjects()
@@ -64,7 +109,12 @@ void releaseProgramObjects()
     // Normally gone with the end of the boot; still here when the program ends before it.
     release(BootManager);
     // The managers query the database handler: they go before it.
+    release(RunManager);
+    if (DatabaseHandler)
+        DatabaseHandler->setAuditUserSource(nullptr);
+    release(UserManager);
     release(InstrumentManager);
+    release(BagScheduleManager);
     release(ResultCodeManager);
     release(ProductManager);
     release(SetupManager);

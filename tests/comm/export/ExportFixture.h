@@ -361,3 +361,70 @@ private:
         return json.getText();
     }
 };
+
+inline const QString timePattern = QStringLiteral(R"(dd"."mm"."yyyy hh":"nn":"ss)");
+
+struct Column
+{
+    int kind;
+    const char* header;
+    bool active;
+    QString addon1;
+    QString addon2;
+};
+
+// The run table with every column kind once; "Kennung" is switched off.
+inline const Column allColumns[] = {
+    {0, "Proben ID", true, {}, {}},
+    {1, "Fabriknummer", true, {}, {}},
+    {2, "Adresse", true, {}, {}},
+    {3, "Kennung", false, {}, {}},
+    {4, "Belader", true, {}, {}},
+    {5, "Entlader", true, {}, {}},
+    {6, "Produkt", true, {}, {}},
+    {7, "Status", true, "PASS", "FAIL"},
+    {8, "Codes", true, {}, {}},
+    {9, "Texte", true, {}, {}},
+    {10, "Befund", true, {}, {}},
+    {11, "Befundtext", true, {}, {}},
+    {12, "Laufbefund", true, {}, {}},
+    {13, "Laufbefundtext", true, {}, {}},
+    {14, "Datei", true, {}, {}},
+    {15, "Start", true, timePattern, {}},
+    {16, "Laufstart", true, "hh:nn:ss", {}},
+    {17, "Laufende", true, "hh:nn:ss", {}},
+    {18, "Ende", true, timePattern, {}},
+};
+
+// The full run with a run table of every column kind in the export folder.
+class RunTableExport : public FullRunTest
+{
+protected:
+    void SetUp() override
+    {
+        FullRunTest::SetUp();
+        setColumns(allColumns);
+    }
+
+    template <class TColumns>
+    void setColumns(const TColumns& columns)
+    {
+        configure([&](TProgramConfiguration& config) {
+            TExportFileConfig& table = config.exportFileConfig;
+            table = TExportFileConfig();
+            table.createFile = true;
+            table.directory = exportFolder();
+            table.fileName = QStringLiteral(R"("Export_"yyyy-mm".txt")");
+            for (const Column& column : columns) {
+                table.fieldIndex << column.kind;
+                table.fieldHeader << QString::fromUtf8(column.header);
+                table.fieldAddon1 << column.addon1;
+                table.fieldAddon2 << column.addon2;
+                table.fieldActive << column.active;
+            }
+        });
+        QDir().mkpath(exportFolder());
+    }
+
+    QString tablePath() const { return exportFolder() + "Export_2024-03.txt"; }
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/ManualTimer.h" // also built into the benchmarks, without the tests folder
 #include "comm/ComPortClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/FieldbusTransportClass.h"
@@ -14,36 +15,6 @@
 
 // The telegram layer with everything around it scripted: the interface program, the
 // serial port, the timers and the pause. Nothing waits on the wall clock.
-
-// A timer that expires only when the test says so.
-class TManualTimer final : public TOneShotTimer
-{
-public:
-    void start(int ms) override
-    {
-        active = true;
-        interval = ms;
-        ++starts;
-    }
-    void stop() override { active = false; }
-    bool isActive() const override { return active; }
-
-    // Its time has passed.
-    void fire()
-    {
-        if (!active)
-            return;
-        active = false;
-        if (OnTimer)
-            OnTimer();
-    }
-
-    int interval = 0;
-    int starts = 0;
-
-private:
-    bool active = false;
-};
 
 class TScriptedComPort final : public TComPort
 {

@@ -5,6 +5,7 @@
 #include "platform/Windows1252.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 
 namespace {
 
@@ -26,8 +27,10 @@ TEST_F(SeededTemplate, HoldsOneValidAdministratorWhoMustChangeThePassword)
 {
     TUsersDataArray users;
     ASSERT_TRUE(handler.getActiveUsers(users));
-    ASSERT_EQ(users.size(), 1u);
-    const TUserInformation& administrator = *users[0];
+    // The demo users beside it only operate centrifuges.
+    const auto hasPcAccess = [](const auto& user) { return user->hasPcAccess(); };
+    ASSERT_EQ(std::count_if(users.begin(), users.end(), hasPcAccess), 1);
+    const TUserInformation& administrator = **std::find_if(users.begin(), users.end(), hasPcAccess);
 
     EXPECT_EQ(administrator.LOG_ON_NAME, QStringLiteral("Administrator"));
     EXPECT_TRUE(administrator.hasPcAccess());

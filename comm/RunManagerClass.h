@@ -1,0 +1,159 @@
+#pragma once
+
+#include "comm/RunReferenceLookupClass.h"
+#include "data/RunInformationClass.h"
+#include "platform/DelphiDateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class TDatabaseHandler;
+
+// Holds the runs being assembled until they are stored and the stored runs that run
+// evaluation, the exports and the reports open.  Every run is addressed by a key: a new run
+// by a temporary key, which is negative, a stored or loaded run by its database id, which
+// is positive; so a run being assembled is never mistaken for a stored run that is open at
+// the same time.  Operations on a key that addresses no run do nothing and give 0, false
+// or an empty value.
+class TRunManager
+{
+public:
+    TRunManager(TDatabaseHandler& database, TRunReferenceLookup& references);
+    virtual ~TRunManager() = default;
+    TRunManager(const TRunManager&) = delete;
+    TRunManager& operator=(const TRunManager&) = delete;
+
+    // --- Slots ---
+    // An empty run under a new temporary key: -1, -2, ... in the order of creation.
+    qint64 createRun();
+    // The stored run with that database id with all its children; a run that cannot be
+    // read gives its slot back.  The database handler's codes tell why.
+    bool loadStoredRun(qint64 runId);
+    bool releaseRun(qint64 key);
+    // Stores a new run with all its children in one transaction and returns its database
+    // id, from then on its key.  On failure 0, and the run stays as it was, under its
+    // temporary key; a stored run is never stored a second time.
+    qint64 storeRun(qint64 key);
+    // Nil when no run has that key.
+    const TRunInformation* findRun(qint64 key) const;
+
+    // --- Setters: false when no run has the key ---
+    bool setInstrumentId(qint64 id, qint64 key);
+    bool setLoadingUserId(qint64 id, qint64 key);
+    bool setUnloadingUserId(qint64 id, qint64 key);
+    bool setProductId(qint64 id, qint64 key);
+    bool setRunResultId(qint64 id, qint64 key);
+    // Each also false, and the run unchanged, when no stored entry has the barcode.
+    bool setLoadingUserByBarcode(const QString& barcode, qint64 key);
+    bool setUnloadingUserByBarcode(const QString& barcode, qint64 key);
+    bool setProductByBarcode(const QString& barcode, qint64 key);
+    bool setRunResultByBarcode(const QString& barcode, qint64 key);
+
+    // Duplicates are kept; the bag operations act on the first bag with a barcode.
+    bool addBag(const QString& barcode, qint64 key);
+    bool setBagResultId(const QString& bagBarcode, qint64 resultId, qint64 key);
+    bool setBagResultByBarcode(const QString& bagBarcode, const QString& resultBarcode, qint64 key);
+
+    bool addRunError(qint64 code, qint64 value, TDateTime time, qint64 key);
+    bool addRunReview(qint64 code, qint64 value, TDateTime time, qint64 key);
+
+    bool setFinalState(qint32 state, qint64 key);
+    bool setProcessStart(TDateTime time, qint64 key);
+    bool setRunStart(TDateTime time, qint64 key);
+    bool setRunEnd(TDateTime time, qint64 key);
+    bool setProcessEnd(TDateTime time, qint64 key);
+    bool setActualValueFileName(const QString& name, qint64 key);
+
+    // In memory only: the store writes them with the run.
+    bool setExportPending(qint64 key);
+    bool setLogFilePending(qint64 key);
+    // Of a stored run: cleared in memory and written with a new fingerprint.
+    bool clearExportPending(qint64 runId);
+    bool clearLogFilePending(qint64 runId);
+
+    // --- Getters ---
+    qint64 getInstrumentId(qint64 key) const;
+    qint32 getFinalState(qint64 key) const;
+    TDateTime getProcessStart(qint64 key) const;
+    TDateTime getRunStart(qint64 key) const;
+    TDateTime getRunEnd(qint64 key) const;
+    TDateTime getProcessEnd(qint64 key) const;
+    QString getActualValueFileName(qint64 key) const;
+    bool isExportPending(qint64 key) const;
+
+    bool hasProcessStart(qint64 key) const;
+    bool hasRunStart(qint64 key) const;
+    bool hasRunEnd(qint64 key) const;
+    bool hasProcessEnd(qint64 key) const;
+    bool hasLoadingUser(qint64 key) const;
+    bool hasProduct(qint64 key) const;
+    bool hasRunResult(qint64 key) const;
+
+    // The records the run refers to, filled by their managers (older versions included);
+    // false when the run has no such reference or the manager does not find it.
+    bool getInstrumentInformation(TInstrumentInformation& instrument, qint64 key) const;
+    bool getLoadingUserInformation(TUserInformation& user, qint64 key) const;
+    bool getUnloadingUserInformation(TUserInformation& user, qint64 key) const;
+    bool getProductInformation(TProductInformation& product, qint64 key) const;
+    bool getRunResultInformation(TRunResultInformation& resultCode, qint64 key) const;
+
+    // In bag order; the list is left alone when no run has the key.
+    void getBagBarcodes(QStringList& barcodes, qint64 key) const;
+    int getBagCount(qint64 key) const;
+    bool hasBags(qint64 key) const;
+    bool hasBag(const QString& barcode, qint64 key) const;
+
+    // The entry getters copy the entry; false for an index outside the list.
+    int getRunErrorCount(qint64 key) const;
+    bool hasRunErrors(qint64 key) const;
+    bool getRunError(int index, TRunErrorInformation& error, qint64 key) const;
+    int getRunReviewCount(qint64 key) const;
+    bool hasRunReviews(qint64 key) const;
+    bool getRunReview(int index, TRunReviewInformation& review, qint64 key) const;
+
+    // The last finding in list order (the newest of a stored run) with its result code.
+    bool hasRunFindings(qint64 key) const;
+    bool getLastRunFinding(TRunFindingInformation& finding, TRunResultInformation& resultCode,
+                           qint64 key) const;
+    bool hasBagFindings(qint64 key) const;
+    bool getLastBagFinding(const QString& bagBarcode, TBagFindingInformation& finding,
+                           TBagResultInformation& resultCode, qint64 key) const;
+
+    bool hasBagResults(qint64 key) const;
+    bool getBagResultInformation(const QString& bagBarcode, TBagResultInformation& resultCode,
+                                 qint64 key) const;
+
+    // The same questions about a run at hand.
+    static bool hasBagResults(const TRunInformation& run);
+    static bool hasBagFindings(const TRunInformation& run);
+
+private:
+    using TIdLookup = qint64 (TRunReferenceLookup::*)(const QString&);
+
+    int getFreeSlot();
+    int findSlot(qint64 key) const;
+    TRunInformation* editableRun(qint64 key);
+
+    template <class TValue>
+    bool setField(qint64 key, TValue TRunInformation::*field, const TValue& value);
+    template <class TValue>
+    TValue getField(qint64 key, TValue TRunInformation::*field) const;
+    bool setIdByBarcode(qint64 key, qint64 TRunInformation::*field, TIdLookup lookup, const QString& barcode);
+    template <class TRecord>
+    bool getReferenced(qint64 key, qint64 TRunInformation::*field, TRecord& record,
+                       bool (TRunRecordLookup::*read)(qint64, TRecord&)) const;
+    bool setPending(qint64 key, void (TRunInformation::*setFlag)(bool));
+    bool clearPending(qint64 runId, void (TRunInformation::*setFlag)(bool),
+                      bool (TDatabaseHandler::*write)(TRunInformation&));
+
+    TDatabaseHandler& database;
+    TRunReferenceLookup& references;
+    // Counts the runs created during the program run; the temporary keys are its negatives.
+    qint64 temporaryKeyCounter = 0;
+    // An empty entry is a free slot.
+    TRunsDataArray runSlots;
+};
+
+// Created and released by the program body.
+extern TRunManager* RunManager;

@@ -1,0 +1,227 @@
+#include "data/BagScheduleManagerClass.h"
+
+#include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
+#include "data/ProgramErrorHandlerClass.h"
+#include "data/SimpleJsonClass.h"
+#include "platform/Windows1252.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <sys/file.h>
+
+TBagScheduleManager* BagScheduleManager = nullptr;
+
+namespace {
+
+// Minutes as days, with the constant the schedule files were always read with.
+constexpr double dayPerMinute = 0.0006944444;
+
+void addError(int code, const QString& detail = QString())
+{
+    ProgramErrorHandler->addError(QStringLiteral("TBagScheduleManager"), code, detail);
+}
+
+// The first code that the failed database write left, as the detail of the file's code.
+QString firstCollectedCode()
+{
+    TProgramErrorObject error;
+    return ProgramErrorHandler->getError(0, error) ? QString::number(error.code) : QString();
+}
+
+} // namespace
+
+TBagScheduleManager::TBagScheduleManager(TDatabaseHandler& handler, const TProductManager& products,
+                                         const TClock& clock)
+    : database(handler), products(products), clock(clock)
+{}
+
+bool TBagScheduleManager::loadBagSchedules()
+{
+    ProgramErrorHandler->clearErrors();
+    schedules.clear();
+    return database.getBagSchedules(schedules);
+}
+
+int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
+{
+    ProgramErrorHandler->clearErrors();
+    if (schedules.empty()) {
+        addError(bsmNoSchedules);
+        return -1;
+    }
+    for (std::size_t i = 0; i < schedules.size(); ++i) {
+        if (schedules[i] && schedules[i]->BAG_BARCODE == bagBarcode)
+            return int(i);
+    }
+    addError(bsmBagNotScheduled, bagBarcode);
+    return -1;
+}
+
+bool TBagScheduleManager::isBagScheduled(const QString& bagBarcode) const
+{
+    return findScheduleIndex(bagBarcode) >= 0;
+}
+
+bool TBagScheduleManager::isBagScheduledForProduct(const QString& bagBarcode, qint64 productId) const
+{
+    const TBagScheduleInformation* entry = recordAt(schedules, findScheduleIndex(bagBarcode));
+    return entry && products.getProductBarcode(productId) == entry->PRODUCT_BARCODE;
+}
+
+void TBagScheduleManager::importBagScheduleFile()
+{
+    ProgramErrorHandler->clearErrors();
+    changed = false;
+    purgeExpiredSchedules();
+    int failure = 0;
+    QString detail;
+    const QString fileName = bagScheduleFileName();
+    if (!fileName.isEmpty() && QFile::exists(fileName)) {
+        const TMergeResult result = mergeBagScheduleFile(fileName);
+        if (result == TMergeResult::Unreadable) {
+            failure = bsmFileUnreadable;
+        } else if (result == TMergeResult::NotStored) {
+            failure = bsmFileRowNotStored;
+            detail = firstCollectedCode();
+        }
+        if (result == TMergeResult::Merged)
+            QFile::remove(fileName);
+        else if (failure != 0)
+            setAsideFailedFile(fileName);
+    }
+    if (changed && instruments)
+        instruments->requestBagScheduleUpdate(0);
+    // A failed purge or device flag is not reported: the purge tries again next time.
+    ProgramErrorHandler->clearErrors();
+    if (failure != 0)
+        addError(failure, detail.isEmpty() ? fileName : fileName + u' ' + detail);
+}
+
+QString TBagScheduleManager::bagScheduleFileName() const
+{
+    if (!configuration)
+        return QString();
+    const TBarcodeConfig& codes = configuration->getConfiguration().barcodeConfig;
+    if (!codes.checkBagSchedule || !codes.bagScheduleSetUp)
+        return QString();
+    return codes.bagScheduleDirectory + codes.bagScheduleFileName;
+}
+
+void TBagScheduleManager::purgeExpiredSchedules()
+{
+    const TDateTime now = clock.now();
+    for (auto& slot : schedules) {
+        if (slot && slot->TIME_INVALIDATED < now) {
+            // Gone from memory even when the row stays: the next start purges it again.
+            database.deleteBagSchedule(*slot);
+            slot.reset();
+            changed = true;
+        }
+    }
+}
+
+TBagScheduleManager::TMergeResult TBagScheduleManager::mergeBagScheduleFile(const QString& fileName)
+{
+    QByteArray content;
+    {
+        QFile file(fileName);
+        // A writer that still holds its lock on the file gets it back unread.
+        if (!file.open(QIODevice::ReadWrite) || flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+            return TMergeResult::Locked;
+        content = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return TMergeResult::Unreadable;
+    }
+    return mergeLines(content) ? TMergeResult::Merged : TMergeResult::NotStored;
+}
+
+bool TBagScheduleManager::mergeLines(const QByteArray& content)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = fromWindows1252(content).split(lineBreak);
+    for (const QString& line : lines) {
+        TBagScheduleInformation entry;
+        if (!parseBagScheduleLine(line, entry))
+            continue;
+        const bool stored =
+            isBagScheduled(entry.BAG_BARCODE) ? updateBagSchedule(entry) : addBagSchedule(entry);
+        if (!stored)
+            return false;
+    }
+    return true;
+}
+
+// bag;program;minutes with the list separator; nothing is trimmed, since blanks belong to
+// the barcodes.  Without minutes, or with minutes that are no number, the entry holds a day.
+bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const
+{
+    const QChar separator = configuration ? configuration->getListSeparator() : u';';
+    const TDateTime now = clock.now();
+    entry.TIME_INVALIDATED = now + 1.0;
+    const qsizetype first = line.indexOf(separator);
+    if (first < 0)
+        return false;
+    const qsizetype second = line.indexOf(separator, first + 1);
+    if (second < 0)
+        return false;
+    entry.BAG_BARCODE = line.left(first);
+    entry.PRODUCT_BARCODE = line.mid(first + 1, second - first - 1);
+    bool isNumber = false;
+    const int minutes = line.mid(second + 1).toInt(&isNumber, 10);
+    if (isNumber)
+        entry.TIME_INVALIDATED = now + minutes * dayPerMinute;
+    return !entry.BAG_BARCODE.isEmpty() && !entry.PRODUCT_BARCODE.isEmpty();
+}
+
+bool TBagScheduleManager::addBagSchedule(const TBagScheduleInformation& entry)
+{
+    auto emptySlot = std::find(schedules.begin(), schedules.end(), nullptr);
+    if (emptySlot == schedules.end())
+        emptySlot = schedules.insert(schedules.end(), nullptr);
+    *emptySlot = entry.clone();
+    changed = true;
+    return database.addBagSchedule(**emptySlot);
+}
+
+// A line that names the product the bag already has keeps the entry, its expiry included.
+bool TBagScheduleManager::updateBagSchedule(const TBagScheduleInformation& entry)
+{
+    TBagScheduleInformation& stored = *schedules[std::size_t(findScheduleIndex(entry.BAG_BARCODE))];
+    if (stored.PRODUCT_BARCODE == entry.PRODUCT_BARCODE)
+        return true;
+    TBagScheduleInformation updated = stored;
+    updated.PRODUCT_BARCODE = entry.PRODUCT_BARCODE;
+    updated.TIME_INVALIDATED = entry.TIME_INVALIDATED;
+    const bool written = database.updateBagSchedule(stored, updated);
+    stored = updated;
+    changed = true;
+    return written;
+}
+
+void TBagScheduleManager::setAsideFailedFile(const QString& fileName)
+{
+    // The newest failed file replaces an older one of the same name.
+    const QString failedName = fileName + QStringLiteral(".fehler");
+    QFile::remove(failedName);
+    QFile::rename(fileName, failedName);
+}
+
+void TBagScheduleManager::buildWhitelistJson(QByteArray& text) const
+{
+    TJSONBuilder json;
+    json.beginArray();
+    for (const auto& entry : schedules) {
+        if (!entry)
+            continue;
+        json.beginObject();
+        json.addString("bloodBagBarcode", toWindows1252(entry->BAG_BARCODE));
+        json.addString("programBarcode", toWindows1252(entry->PRODUCT_BARCODE));
+        json.endObject();
+    }
+    json.endArray();
+    text = json.getText();
+}

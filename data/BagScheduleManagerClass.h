@@ -1,0 +1,89 @@
+#pragma once
+
+#include "data/BagScheduleInformationClass.h"
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class TConfigurationHandler;
+class TDatabaseHandler;
+class TInstrumentManager;
+class TProductManager;
+
+enum BagScheduleManagerErrorCode : int
+{
+    bsmNoSchedules = 110001,
+    bsmBagNotScheduled = 110002,
+    // The bag-schedule file was opened but could not be read.
+    bsmFileUnreadable = 110003,
+    // A whitelist row of the file could not be written; the detail holds the database's code.
+    bsmFileRowNotStored = 110004,
+};
+
+// The bag whitelist: which blood-bag barcode may be processed with which product barcode,
+// and until when.  Only the bag-schedule file that another system drops into the
+// configured folder feeds it; expiry removes entries.  The list keeps the slots of expired
+// entries empty for the next new bags, so the order that the devices receive stays stable.
+// Main thread only.
+class TBagScheduleManager
+{
+public:
+    TBagScheduleManager(TDatabaseHandler& handler, const TProductManager& products,
+                        const TClock& clock = systemClock());
+    TBagScheduleManager(const TBagScheduleManager&) = delete;
+    TBagScheduleManager& operator=(const TBagScheduleManager&) = delete;
+
+    // Both are created after this manager.  Without the instrument manager nobody is told
+    // of a change; without the configuration handler the file is never read.
+    void setInstrumentManager(TInstrumentManager* manager) { instruments = manager; }
+    void setConfigurationHandler(const TConfigurationHandler* handler) { configuration = handler; }
+
+    // Every stored row, expired ones included: the first file check purges them.
+    bool loadBagSchedules();
+    // Exact, case-sensitive barcodes.
+    bool isBagScheduled(const QString& bagBarcode) const;
+    bool isBagScheduledForProduct(const QString& bagBarcode, qint64 productId) const;
+
+    // Purges expired entries, merges the bag-schedule file when one is configured and
+    // present, and tells the network devices when the list changed.  A file is deleted
+    // once merged; one that failed is renamed with ".fehler" and its code collected.
+    void importBagScheduleFile();
+
+    // The body of the whitelist request: [{"bloodBagBarcode":…,"programBarcode":…},…].
+    void buildWhitelistJson(QByteArray& text) const;
+
+    const TBagSchedulesDataArray& getBagSchedules() const { return schedules; }
+
+private:
+    enum class TMergeResult
+    {
+        Merged,
+        Locked,
+        Unreadable,
+        NotStored,
+    };
+
+    void purgeExpiredSchedules();
+    TMergeResult mergeBagScheduleFile(const QString& fileName);
+    bool mergeLines(const QByteArray& content);
+    bool parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const;
+    bool addBagSchedule(const TBagScheduleInformation& entry);
+    bool updateBagSchedule(const TBagScheduleInformation& entry);
+    void setAsideFailedFile(const QString& fileName);
+    QString bagScheduleFileName() const;
+    int findScheduleIndex(const QString& bagBarcode) const;
+
+    TDatabaseHandler& database;
+    const TProductManager& products;
+    const TClock& clock;
+    TInstrumentManager* instruments = nullptr;
+    const TConfigurationHandler* configuration = nullptr;
+    // An empty slot is a null pointer.
+    TBagSchedulesDataArray schedules;
+    bool changed = false;
+};
+
+// Created with the other program objects, released by the main window's close handler.
+extern TBagScheduleManager* BagScheduleManager;

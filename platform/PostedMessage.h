@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QtGlobal>
+
+// The first message number of the program's own window messages.
+constexpr quint32 WM_USER = 1024;
+
+// A window message posted to a receiver that registered itself: it is handled from the
+// event loop after the current handler, as a posted Windows message would be.
+class TPostedMessage : public QEvent
+{
+public:
+    TPostedMessage(quint32 msg, quint64 wParam, qint64 lParam)
+        : QEvent(eventType()), msg(msg), wParam(wParam), lParam(lParam)
+    {}
+
+    static QEvent::Type eventType();
+
+    const quint32 msg;
+    const quint64 wParam;
+    const qint64 lParam;
+};
+
+// Nothing happens when no receiver registered or it is gone, as with a window handle that
+// is no longer valid.
+void postWindowMessage(const QPointer<QObject>& receiver, quint32 msg, quint64 wParam, qint64 lParam);

@@ -1,0 +1,224 @@
+// The bag-schedule file becomes whitelist rows with their expiry; expired rows go.
+#include "data/bagschedules/BagScheduleFixture.h"
+
+#include <sys/file.h>
+
+namespace {
+
+using BagScheduleImport = BagScheduleTest;
+
+TEST_F(BagScheduleImport, LinesBecomeEntriesWithTheirExpiry)
+{
+    struct LineCase
+    {
+        const char* line;
+        bool valid;
+        double expiresAfter; // days from now
+    };
+    const double day = 1.0;
+    const LineCase cases[] = {
+        {"B1;P1;30", true, 30 * minuteInDays},
+        {"B1;P1;", true, day},
+        {"B1;P1;abc", true, day},
+        {"B1;P1;-5", true, -5 * minuteInDays},
+        {"B1;P1;30;extra", true, day}, // the minutes item is "30;extra", no number
+        {"B1;P1", false, 0},
+        {";P1;", false, 0},
+        {"B1;;30", false, 0},
+        {"B1", false, 0},
+        {"", false, 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        tamper(QStringLiteral("DELETE FROM BAG_SCHEDULES"));
+        ASSERT_TRUE(manager.loadBagSchedules());
+        importFile(QByteArray(c.line) + "\r\n");
+        const TBagScheduleInformation* entry = entryOf(QStringLiteral("B1"));
+        ASSERT_EQ(entry != nullptr, c.valid);
+        EXPECT_FALSE(QFile::exists(scheduleFile())) << "read files are deleted, valid or not";
+        if (!entry)
+            continue;
+        EXPECT_EQ(entry->PRODUCT_BARCODE, QStringLiteral("P1"));
+        EXPECT_DOUBLE_EQ(entry->TIME_INVALIDATED, clock.now() + c.expiresAfter);
+        const TBagSchedulesDataArray rows = storedRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]->ID, entry->ID);
+        EXPECT_EQ(rows[0]->FINGERPRINT, entry->FINGERPRINT);
+    }
+}
+
+TEST_F(BagScheduleImport, NothingIsTrimmedAndEveryLineBreakCounts)
+{
+    importFile("A 1;P1;10\rB2; P2;10\nC3;P2 ;10\r\n\r\n");
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("A 1")));
+    EXPECT_EQ(entryOf(QStringLiteral("B2"))->PRODUCT_BARCODE, QStringLiteral(" P2"));
+    EXPECT_EQ(entryOf(QStringLiteral("C3"))->PRODUCT_BARCODE, QStringLiteral("P2 "));
+    EXPECT_EQ(storedRows().size(), 3u);
+}
+
+TEST_F(BagScheduleImport, TheConfiguredListSeparatorSplitsTheLine)
+{
+    configure(true, true, u',');
+    importFile("B1,P1,10\nB2;P2;10\n");
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B1")));
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2;P2;10")));
+    EXPECT_EQ(storedRows().size(), 1u);
+}
+
+TEST_F(BagScheduleImport, WindowsCharactersOfTheFileAreKept)
+{
+    importFile("Beutel\xE4;P1;10\n");
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("Beutelä")));
+}
+
+TEST_F(BagScheduleImport, ANewProductMovesTheBagTheSameProductKeepsItsExpiry)
+{
+    importFile("B1;P1;30\n");
+    const qint64 id = entryOf(QStringLiteral("B1"))->ID;
+    clock.advanceMinutes(5);
+    requests.raised.clear();
+    importFile("B1;P2;60\n");
+    const TBagScheduleInformation* moved = entryOf(QStringLiteral("B1"));
+    EXPECT_EQ(moved->ID, id);
+    EXPECT_EQ(moved->PRODUCT_BARCODE, QStringLiteral("P2"));
+    const TDateTime movedExpiry = clock.now() + 60 * minuteInDays;
+    EXPECT_DOUBLE_EQ(moved->TIME_INVALIDATED, movedExpiry);
+    EXPECT_EQ(whitelistRequests(), 1);
+
+    clock.advanceMinutes(5);
+    requests.raised.clear();
+    importFile("B1;P2;600\n");
+    EXPECT_DOUBLE_EQ(entryOf(QStringLiteral("B1"))->TIME_INVALIDATED, movedExpiry);
+    EXPECT_EQ(whitelistRequests(), 0) << "nothing changed";
+
+    // The table holds what memory holds.
+    const TBagSchedulesDataArray rows = storedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->PRODUCT_BARCODE, QStringLiteral("P2"));
+    EXPECT_DOUBLE_EQ(rows[0]->TIME_INVALIDATED, roundTo6Decimals(movedExpiry));
+    EXPECT_EQ(rows[0]->FINGERPRINT, entryOf(QStringLiteral("B1"))->FINGERPRINT);
+}
+
+TEST_F(BagScheduleImport, ExpiredEntriesArePurgedAtTheNextCheck)
+{
+    importFile("B1;P1;0\nB2;P1;10\n");
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B1"))) << "usable until the first check after expiry";
+    clock.advanceSeconds(1);
+    requests.raised.clear();
+    manager.importBagScheduleFile();
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1")));
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B2")));
+    EXPECT_EQ(storedRows().size(), 1u);
+    EXPECT_EQ(whitelistRequests(), 1);
+}
+
+TEST_F(BagScheduleImport, PurgeRunsAndTellsTheDevicesWithoutAConfiguredFile)
+{
+    importFile("B1;P1;1\n");
+    configure(false, true);
+    dropFile("B9;P1;10\n");
+    clock.advanceMinutes(2);
+    requests.raised.clear();
+    manager.importBagScheduleFile();
+    EXPECT_TRUE(manager.getBagSchedules().size() == 1 && !manager.getBagSchedules()[0]);
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_EQ(whitelistRequests(), 1);
+    EXPECT_TRUE(QFile::exists(scheduleFile())) << "a file that is not configured is left alone";
+}
+
+TEST_F(BagScheduleImport, NoChangeTellsNobody)
+{
+    manager.importBagScheduleFile();
+    importFile("only;one\n");
+    EXPECT_EQ(whitelistRequests(), 0);
+}
+
+TEST_F(BagScheduleImport, ExpiredRowsOfTheTableArePurgedByTheFirstCheckAfterTheLoad)
+{
+    importFile("B1;P1;1\nB2;P1;100\n");
+    clock.advanceMinutes(10);
+    TBagScheduleManager restarted(handler, products, clock);
+    ASSERT_TRUE(restarted.loadBagSchedules());
+    EXPECT_TRUE(restarted.isBagScheduled(QStringLiteral("B1")));
+    restarted.importBagScheduleFile();
+    EXPECT_FALSE(restarted.isBagScheduled(QStringLiteral("B1")));
+    EXPECT_EQ(storedRows().size(), 1u);
+}
+
+TEST_F(BagScheduleImport, NewBagFillsTheSlotOfAnExpiredOne)
+{
+    importFile("B1;P1;100\nB2;P1;1\nB3;P1;100\n");
+    const qint64 b2 = entryOf(QStringLiteral("B2"))->ID;
+    clock.advanceMinutes(10);
+    importFile("B4;P2;100\n");
+    const TBagSchedulesDataArray& entries = manager.getBagSchedules();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1]->BAG_BARCODE, QStringLiteral("B4"));
+    EXPECT_GT(entries[1]->ID, b2) << "inserted with a row ID of its own";
+    QByteArray json;
+    manager.buildWhitelistJson(json);
+    EXPECT_EQ(json, QByteArray("[{\"bloodBagBarcode\":\"B1\",\"programBarcode\":\"P1\"},"
+                               "{\"bloodBagBarcode\":\"B4\",\"programBarcode\":\"P2\"},"
+                               "{\"bloodBagBarcode\":\"B3\",\"programBarcode\":\"P1\"}]"));
+}
+
+TEST_F(BagScheduleImport, EmptyListGivesAnEmptyArray)
+{
+    QByteArray json = "stale";
+    manager.buildWhitelistJson(json);
+    EXPECT_EQ(json, QByteArray("[]"));
+}
+
+TEST_F(BagScheduleImport, BagIsScheduledOnlyForItsExactProductBarcode)
+{
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1")));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmNoSchedules});
+    importFile("B1;P1;100\n");
+    EXPECT_TRUE(manager.isBagScheduledForProduct(QStringLiteral("B1"), p1));
+    EXPECT_TRUE(ProgramErrorHandler->succeeded());
+    EXPECT_FALSE(manager.isBagScheduledForProduct(QStringLiteral("B1"), lowerP1));
+    EXPECT_FALSE(manager.isBagScheduledForProduct(QStringLiteral("B1"), p2));
+    EXPECT_FALSE(manager.isBagScheduledForProduct(QStringLiteral("B1"), 999999));
+    EXPECT_FALSE(manager.isBagScheduledForProduct(QStringLiteral("b1"), p1));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmBagNotScheduled});
+}
+
+TEST_F(BagScheduleImport, FileHeldByItsWriterStaysForTheNextCheck)
+{
+    dropFile("B1;P1;10\n");
+    QFile writer(scheduleFile());
+    ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+    ASSERT_EQ(flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+    manager.importBagScheduleFile();
+    EXPECT_TRUE(QFile::exists(scheduleFile()));
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1")));
+    writer.close();
+    manager.importBagScheduleFile();
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B1")));
+    EXPECT_FALSE(QFile::exists(scheduleFile()));
+}
+
+// A file whose rows could not be stored is kept aside under ".fehler", so that it is not
+// read again every minute; the rows merged before the failure stay.
+TEST_F(BagScheduleImport, FailedImportIsRenamedAndItsCodeCollected)
+{
+    openWithout({QStringLiteral("BAG_SCHEDULES")});
+    dropFile("B1;P1;10\nB2;P1;10\n");
+    QFile::remove(scheduleFile() + ".fehler");
+    manager.importBagScheduleFile();
+    EXPECT_FALSE(QFile::exists(scheduleFile()));
+    ASSERT_TRUE(QFile::exists(scheduleFile() + ".fehler"));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
+    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B1")));
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2"))) << "the merge stops at the failure";
+
+    // The next failure replaces the older file of the same name.
+    dropFile("B3;P1;10\n");
+    manager.importBagScheduleFile();
+    QFile failed(scheduleFile() + ".fehler");
+    ASSERT_TRUE(failed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(failed.readAll(), QByteArray("B3;P1;10\n"));
+    EXPECT_FALSE(QFile::exists(scheduleFile()));
+}
+
+} // namespace

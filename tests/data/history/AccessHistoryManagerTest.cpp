@@ -1,0 +1,236 @@
+// The log-on history: events written with the clock's time, loaded by whole days and
+// turned into the comma-text lines of the access-history window.
+#include "data/AccessHistoryManagerClass.h"
+#include "data/RegistryHandlerClass.h"
+#include "data/tables/TablesFixture.h"
+#include "platform/CommaText.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+class AccessHistoryManagerTest : public TablesTest
+{
+protected:
+    void SetUp() override
+    {
+        TablesTest::SetUp();
+        // A time that six decimals of a day hold exactly, so that the seconds show unchanged.
+        clock.set(encodeDateTime(2024, 3, 5, 8, 15, 0));
+        // The installation's default registry: "dd.mm.yyyy" and "hh:nn:ss".
+        ASSERT_TRUE(registry.loadRegistrySettings());
+    }
+
+    qint64 storeUser(const QString& firstName, const QString& lastName)
+    {
+        TUserInformation user;
+        user.FIRST_NAME = firstName;
+        user.LAST_NAME = lastName;
+        EXPECT_TRUE(handler.addUser(user));
+        return user.ID;
+    }
+
+    // The lines of the day that the clock stands on.
+    QStringList linesOfToday()
+    {
+        EXPECT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
+        QStringList lines;
+        history.getAccessHistoryLines(lines);
+        return lines;
+    }
+
+    // A line as the window splits it.
+    static QStringList fieldsOf(const QString& line) { return splitCommaText(line); }
+
+    QTemporaryDir registryDir;
+    TRegistryHandler registry{TProgramFolder(QStringLiteral(QUORLANE_BIN_DIR)),
+                              registryDir.filePath(QStringLiteral("Quorlane Plus.reg"))};
+    TAccessHistoryManager history{handler, registry, clock};
+};
+
+TEST_F(AccessHistoryManagerTest, EventsAreStampedWithTheClockAndCarryTheirUserOrName)
+{
+    const qint64 anna = storeUser(QStringLiteral("Anna"), QStringLiteral("Schröder"));
+    ASSERT_TRUE(history.logAccessEvent(aeLogOn, 0, anna));
+    clock.advanceMinutes(45);
+    ASSERT_TRUE(history.logAccessEventForName(QStringLiteral("annna"), aePasswordChangeFailed, 40206));
+
+    QStringList lines = linesOfToday();
+    ASSERT_EQ(lines.size(), 2);
+    // The rows come in the database's order; the ids put them in the order of writing.
+    lines.sort();
+    EXPECT_EQ(fieldsOf(lines[0]).mid(1),
+              (QStringList{"05.03.2024", "08:15:00", "Anna Schröder", "Erfolgreiche Anmeldung", "-"}));
+    EXPECT_EQ(fieldsOf(lines[1]).mid(1),
+              (QStringList{"05.03.2024", "09:00:00", "annna",
+                           "Kennwortänderung gescheitert (Ungültiges Kennwort)", "+"}));
+}
+
+TEST_F(AccessHistoryManagerTest, LinesOfEveryKindOfEvent)
+{
+    const qint64 anna = storeUser(QStringLiteral("Anna"), QStringLiteral("Berg"));
+    struct LineCase
+    {
+        const char* name;
+        qint32 event;
+        qint32 error;
+        bool byName;
+        const char* ending;
+    };
+    const LineCase cases[] = {
+        {"failed log-on of an unknown name", aeLogOnFailed, 40202, true,
+         "\"Anmeldung gescheitert (Unbekannter Anwender)\",+"},
+        {"no PC access", aeLogOnFailed, 40205, true, "\"Anmeldung gescheitert (Anwender ohne PC Zugang)\",+"},
+        {"locked user at a release", aeCentrifugeReleaseFailed, 40207, true,
+         "\"Zentrifugenfreigabe gescheitert (Anwender gesperrt)\",+"},
+        {"a reason outside the four", aeFindingsReleaseFailed, 12345, true,
+         "\"Befundzuweisung gescheitert (12345)\",+"},
+        {"log-off", aeLogOff, 0, false, "\"Manuelle Abmeldung\",-"},
+        {"time-out", aeLogOffByTimeout, 0, false, "\"Abmeldung durch Timeout\",-"},
+        {"program end", aeLogOffAtProgramEnd, 0, false, "\"Abmeldung bei Programmende\",-"},
+        {"password change", aePasswordChange, 0, false, "\"Erfolgreiche Kennwortänderung\",-"},
+        // Written by another tool: texts exist although nothing here records them.
+        {"centrifuge release", aeCentrifugeRelease, 0, false, "\"Erfolgreiche Zentrifugenfreigabe\",-"},
+        {"findings release", aeFindingsRelease, 0, false, "\"Erfolgreiche Befundzuweisung\",-"},
+        {"unknown event", 999, 0, false, "\"Anna Berg\","},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tamper(QStringLiteral("DELETE FROM ACCESS_HISTORY"));
+        if (c.byName)
+            ASSERT_TRUE(history.logAccessEventForName(QStringLiteral("x"), c.event, c.error));
+        else
+            ASSERT_TRUE(history.logAccessEvent(c.event, c.error, anna));
+        const QStringList lines = linesOfToday();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(c.ending))) << lines[0].toStdString();
+        EXPECT_EQ(lines[0].endsWith(u'+'), c.byName);
+    }
+}
+
+TEST_F(AccessHistoryManagerTest, UnknownEventLineHasFourItemsEndingInAComma)
+{
+    ASSERT_TRUE(history.logAccessEventForName(QStringLiteral("x"), 999, 0));
+    const QStringList lines = linesOfToday();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\"x\",")));
+    const QStringList fields = fieldsOf(lines[0]);
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_EQ(fields[3], QStringLiteral("x"));
+    EXPECT_TRUE(fields[4].isEmpty());
+}
+
+TEST_F(AccessHistoryManagerTest, UserWithoutUsersRowShowsABlank)
+{
+    ASSERT_TRUE(history.logAccessEvent(aeLogOff, 0, 4711));
+    EXPECT_EQ(fieldsOf(linesOfToday().value(0)).value(3), QStringLiteral(" "));
+}
+
+// A name typed at the log-on dialog stays one field, whatever it holds.
+TEST_F(AccessHistoryManagerTest, TypedNamesCannotAddOrShiftFields)
+{
+    const QString names[] = {
+        QStringLiteral("a\",\"b\",\"c"),
+        QStringLiteral("x\",+"),
+        QStringLiteral("Müller, Hans"),
+        QStringLiteral("  leading and trailing  "),
+        QStringLiteral("\""),
+        QStringLiteral("\"\""),
+        QStringLiteral("line\r\nbreak"),
+        QStringLiteral("+"),
+        QString(),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        tamper(QStringLiteral("DELETE FROM ACCESS_HISTORY"));
+        ASSERT_TRUE(history.logAccessEventForName(name, aeLogOnFailed, 40202));
+        const QStringList lines = linesOfToday();
+        ASSERT_EQ(lines.size(), 1);
+        const QStringList fields = fieldsOf(lines[0]);
+        ASSERT_EQ(fields.size(), 6) << lines[0].toStdString();
+        EXPECT_EQ(fields[1], QStringLiteral("05.03.2024"));
+        EXPECT_EQ(fields[3], name);
+        EXPECT_EQ(fields[4], QStringLiteral("Anmeldung gescheitert (Unbekannter Anwender)"));
+        EXPECT_EQ(fields[5], QStringLiteral("+"));
+    }
+}
+
+TEST_F(AccessHistoryManagerTest, UsersNamesAreQuotedLikeTypedNames)
+{
+    const qint64 id = storeUser(QStringLiteral("Jo \"JJ\""), QStringLiteral("Doe, Jr."));
+    ASSERT_TRUE(history.logAccessEvent(aeLogOn, 0, id));
+    const QStringList fields = fieldsOf(linesOfToday().value(0));
+    ASSERT_EQ(fields.size(), 6);
+    EXPECT_EQ(fields[3], QStringLiteral("Jo \"JJ\" Doe, Jr."));
+    EXPECT_EQ(fields[5], QStringLiteral("-"));
+}
+
+// Events at the borders of the period 4.3. to 5.3. (from and to with a time of day).
+TEST_F(AccessHistoryManagerTest, PeriodRunsFromMidnightOfTheFirstDayToMidnightAfterTheLast)
+{
+    struct Stamp
+    {
+        const char* name;
+        TDateTime time;
+        bool loaded;
+    };
+    const Stamp stamps[] = {
+        {"last moment before the period", encodeDateTime(2024, 3, 3, 23, 59, 59), false},
+        {"midnight at the start of the first day", encodeDate(2024, 3, 4), true},
+        {"inside the first day", encodeDateTime(2024, 3, 4, 12, 0, 0), true},
+        {"last second of the last day", encodeDateTime(2024, 3, 5, 23, 59, 59), true},
+        {"midnight at the end of the last day", encodeDate(2024, 3, 6), false},
+    };
+    QStringList expected;
+    for (const Stamp& s : stamps) {
+        clock.set(s.time);
+        ASSERT_TRUE(history.logAccessEventForName(QString::fromUtf8(s.name), aeLogOnFailed, 40202));
+        if (s.loaded)
+            expected << QString::fromUtf8(s.name);
+    }
+    ASSERT_TRUE(
+        history.loadAccessHistory(encodeDateTime(2024, 3, 4, 17, 0, 0), encodeDateTime(2024, 3, 5, 6, 0, 0)));
+    QStringList lines;
+    history.getAccessHistoryLines(lines);
+    QStringList names;
+    for (const QString& line : lines)
+        names << fieldsOf(line).value(3);
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+
+    // One day alone: its midnight belongs to it, the next midnight does not.
+    ASSERT_TRUE(history.loadAccessHistory(encodeDate(2024, 3, 4), encodeDate(2024, 3, 4)));
+    history.getAccessHistoryLines(lines);
+    EXPECT_EQ(lines.size(), 2);
+}
+
+TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
+{
+    ASSERT_TRUE(history.logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40202));
+    ASSERT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
+    EXPECT_TRUE(history.hasAccessHistory());
+
+    EXPECT_FALSE(history.loadAccessHistory(clock.now() + 1, clock.now() + 2));
+    EXPECT_TRUE(ProgramErrorHandler->succeeded()) << "an empty period is no error";
+    EXPECT_FALSE(history.hasAccessHistory());
+    QStringList lines{QStringLiteral("stale")};
+    history.getAccessHistoryLines(lines);
+    EXPECT_TRUE(lines.isEmpty());
+
+    openWithout({QStringLiteral("ACCESS_HISTORY")});
+    EXPECT_FALSE(history.loadAccessHistory(clock.now(), clock.now()));
+    EXPECT_FALSE(ProgramErrorHandler->succeeded());
+    EXPECT_FALSE(history.hasAccessHistory());
+    EXPECT_TRUE(history.getFailureReasonText(0).isEmpty());
+}
+
+TEST_F(AccessHistoryManagerTest, LostEventLeavesTheDatabaseCode)
+{
+    openWithout({QStringLiteral("ACCESS_HISTORY")});
+    EXPECT_FALSE(history.logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40202));
+    EXPECT_FALSE(ProgramErrorHandler->succeeded());
+}
+
+} // namespace
