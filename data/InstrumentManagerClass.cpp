@@ -21,24 +21,6 @@ void addError(int code)
     ProgramErrorHandler->addError(className, code);
 }
 
-// The index of the first entry whose field holds the key.
-template <class TKey>
-int findIndex(const TInstrumentsDataArray& list, TKey TInstrumentInformation::*field, const TKey& key,
-              int missingCode)
-{
-    if (list.empty()) {
-        addError(imeListEmpty);
-        return -1;
-    }
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const auto& instrument) { return (*instrument).*field == key; });
-    if (found == list.end()) {
-        addError(missingCode);
-        return -1;
-    }
-    return int(found - list.begin());
-}
-
 void appendClones(const TInstrumentsDataArray& stored, TInstrumentsDataArray& list, bool fieldbus)
 {
     list.clear();
@@ -132,14 +114,8 @@ TInstrumentManager::TInstrumentManager(TDatabaseHandler& handler, TSetupManager&
 
 TEditingWriters<TInstrumentInformation> TInstrumentManager::writers()
 {
-    TEditingWriters<TInstrumentInformation> w;
-    w.add = [this](TInstrumentInformation& added) { return handler.addInstrument(added); };
-    w.modify = [this](TInstrumentInformation& original, TInstrumentInformation& edited) {
-        return handler.modifyInstrument(original, edited);
-    };
-    w.remove = [this](TInstrumentInformation& original) { return handler.deleteInstrument(original); };
-    w.readActive = [this](TInstrumentsDataArray& list) { return handler.getActiveInstruments(list); };
-    return w;
+    return databaseWriters(handler, &TDatabaseHandler::addInstrument, &TDatabaseHandler::modifyInstrument,
+                           &TDatabaseHandler::deleteInstrument, &TDatabaseHandler::getActiveInstruments);
 }
 
 bool TInstrumentManager::loadInstruments()
@@ -170,30 +146,34 @@ void TInstrumentManager::getNetworkInstruments(TInstrumentsDataArray& list) cons
 
 int TInstrumentManager::findInstrumentIndexById(const TInstrumentsDataArray& list, qint64 id)
 {
-    return findIndex(list, &TInstrumentInformation::ID, id, imeNoSuchId);
+    return findRecordIndex(list, &TInstrumentInformation::ID, id, imeListEmpty, imeNoSuchId, className);
 }
 
 int TInstrumentManager::findInstrumentIndexByDescription(const TInstrumentsDataArray& list,
                                                          const QString& description)
 {
-    return findIndex(list, &TInstrumentInformation::DESCRIPTION, description, imeNoSuchDescription);
+    return findRecordIndex(list, &TInstrumentInformation::DESCRIPTION, description, imeListEmpty,
+                           imeNoSuchDescription, className);
 }
 
 int TInstrumentManager::findInstrumentIndexByBusAddress(const TInstrumentsDataArray& list, qint32 busAddress)
 {
-    return findIndex(list, &TInstrumentInformation::FIELDBUS_ADDRESS, busAddress, imeNoSuchBusAddress);
+    return findRecordIndex(list, &TInstrumentInformation::FIELDBUS_ADDRESS, busAddress, imeListEmpty,
+                           imeNoSuchBusAddress, className);
 }
 
 int TInstrumentManager::findInstrumentIndexByIpAddress(const TInstrumentsDataArray& list,
                                                        const QString& ipAddress)
 {
-    return findIndex(list, &TInstrumentInformation::IP_ADDRESS, ipAddress, imeNoSuchIpAddress);
+    return findRecordIndex(list, &TInstrumentInformation::IP_ADDRESS, ipAddress, imeListEmpty,
+                           imeNoSuchIpAddress, className);
 }
 
 int TInstrumentManager::findInstrumentIndexBySerialNumber(const TInstrumentsDataArray& list,
                                                           const QString& serialNumber)
 {
-    return findIndex(list, &TInstrumentInformation::SERIAL_NUMBER, serialNumber, imeNoSuchSerialNumber);
+    return findRecordIndex(list, &TInstrumentInformation::SERIAL_NUMBER, serialNumber, imeListEmpty,
+                           imeNoSuchSerialNumber, className);
 }
 
 const TInstrumentInformation* TInstrumentManager::storedInstrument(int index) const

@@ -5,29 +5,10 @@
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "data/versioning/VersioningFixture.h"
+#include "support/RecordingRequestTarget.h"
 
 #include <QStringList>
 #include <vector>
-
-class TRecordingRequestTarget : public TDeviceRequestTarget
-{
-public:
-    // instrumentId 0: raised on every device.
-    struct TRaised
-    {
-        quint32 bits;
-        qint64 instrumentId;
-        bool operator==(const TRaised&) const = default;
-    };
-
-    void raiseRequestOnDevice(quint32 bits, qint64 instrumentId) override
-    {
-        raised.push_back({bits, instrumentId});
-    }
-    void raiseRequestOnAllDevices(quint32 bits) override { raised.push_back({bits, 0}); }
-
-    std::vector<TRaised> raised;
-};
 
 inline TInstrumentInformation fieldbusInstrument(const QString& serialNumber, const QString& description,
                                                  qint32 address)

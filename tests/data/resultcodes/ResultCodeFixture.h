@@ -5,6 +5,7 @@
 #include "data/ResultCodeManagerClass.h"
 #include "data/instruments/InstrumentFixture.h"
 #include "data/tables/TablesFixture.h"
+#include "support/RecordingRequestTarget.h"
 
 #include <vector>
 
