@@ -83,3 +83,55 @@ bool isSoftwareCompatible(const QByteArray& softwareIdText);
 // The stored answers of the device at a bus address; empty when there is none.
 QByteArray getDeviceConfigurationText(const tFieldbusDeviceList& devices, qint32 busAddress);
 QByteArray getDeviceSoftwareIdText(const tFieldbusDeviceList& devices, qint32 busAddress);
+
+struct TFieldbusRunLinks;
+
+// ---------------------------------------------------------------------------------------
+// Run checks: the set values, limits and speed curves of a run against its product.
+// ---------------------------------------------------------------------------------------
+
+// Kind 7 follows the result; with keepPreviousError an active kind 7 stays active.
+bool checkSetValues(TFieldbusRunLinks& links, tZentrifugendaten& device, bool keepPreviousError);
+void copySetValuesToProductStep(tZentrifugendaten& device);
+// Without an entered product: the product "NONE" with the device's set values.
+void useNoneProduct(TFieldbusRunLinks& links, tZentrifugendaten& device);
+// The run's product by its id into the record; display texts 10 and 24 when it cannot be read.
+bool loadRunProduct(TFieldbusRunLinks& links, tZentrifugendaten& device);
+
+// At the run start.
+void loadSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device);
+void computeExpectedTimes(tZentrifugendaten& device);
+// At the end of acceleration.
+void noteHoldStart(TFieldbusRunLinks& links, tZentrifugendaten& device);
+
+// Each by the record's run-cycle step; a failure raises its kind and limit flag.
+void checkPhaseTime(TFieldbusRunLinks& links, tZentrifugendaten& device);
+void checkTemperature(TFieldbusRunLinks& links, tZentrifugendaten& device);
+bool isTemperatureAcceptable(TFieldbusRunLinks& links, tZentrifugendaten& device);
+bool checkPretemperature(TFieldbusRunLinks& links, tZentrifugendaten& device);
+bool checkHoldSpeed(TFieldbusRunLinks& links, tZentrifugendaten& device);
+void checkRunTime(TFieldbusRunLinks& links, tZentrifugendaten& device);
+bool isHoldEndReached(const tZentrifugendaten& device);
+bool checkAccelerationProfile(TFieldbusRunLinks& links, tZentrifugendaten& device);
+bool checkBrakingProfile(TFieldbusRunLinks& links, tZentrifugendaten& device);
+
+// For the device windows.
+qint32 getRemainingRunTime(TFieldbusRunLinks& links, const tZentrifugendaten& device, qint32 defaultSeconds);
+qint32 getRunProgressPercent(TFieldbusRunLinks& links, const tZentrifugendaten& device);
+double getAccelerationTimeShare(const tZentrifugendaten& device);
+
+// ---------------------------------------------------------------------------------------
+// Barcode processing: what was scanned or typed at a centrifuge, by its run-cycle step.
+// ---------------------------------------------------------------------------------------
+
+void processDeviceBarcode(TFieldbusRunLinks& links, tZentrifugendaten& device);
+// A barcode typed at the PC; bagIndex -1 for none.  True when it was taken.
+bool applyManualBarcode(TFieldbusRunLinks& links, tZentrifugendaten& device, int bagIndex,
+                        const QByteArray& text);
+void removeBagAt(tZentrifugendaten& device, int index);
+void clearBagResultCode(tZentrifugendaten& device, int index);
+// The code of the last special barcode the current barcode matches, 0 for none; a match
+// whose flag is not in `allowed` is answered with its display text and "nicht erlaubt!".
+int checkSpecialBarcode(TFieldbusRunLinks& links, tZentrifugendaten& device, quint32 allowed);
+// Whether the run's product fits the rotor and bucket in the centrifuge (kind 10 otherwise).
+bool checkProductSetup(TFieldbusRunLinks& links, tZentrifugendaten& device);

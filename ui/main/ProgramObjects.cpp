@@ -1,5 +1,6 @@
 #include "ui/main/ProgramObjects.h"
 
+#include "comm/AsciiExportHandlerClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
@@ -102,12 +103,15 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
     ConfigurationHandler->setFollowUps(&followUps);
     BagScheduleManager->setConfigurationHandler(ConfigurationHandler);
+    AsciiExportHandler = new TAsciiExportHandler(runReferences, *ConfigurationHandler, *RegistryHandler);
 }
 
 void releaseProgramObjects()
 {
     // Normally gone with the end of the boot; still here when the program ends before it.
     release(BootManager);
+    // Looks runs up through the run manager and reads the configuration handler.
+    release(AsciiExportHandler);
     // The managers query the database handler: they go before it.
     release(RunManager);
     if (DatabaseHandler)

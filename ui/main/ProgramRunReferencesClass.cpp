@@ -1,8 +1,10 @@
 #include "ui/main/ProgramRunReferencesClass.h"
 
+#include "comm/RunManagerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
+#include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
 
 namespace {
@@ -60,4 +62,29 @@ bool TProgramRunReferences::getRunResult(qint64 id, TRunResultInformation& resul
 bool TProgramRunReferences::getBagResult(qint64 id, TBagResultInformation& resultCode)
 {
     return fillById(*ResultCodeManager, &TResultCodeManager::getBagResult, id, resultCode);
+}
+
+const TRunInformation* TProgramRunReferences::findRun(qint64 runKey)
+{
+    return RunManager->findRun(runKey);
+}
+
+QString TProgramRunReferences::getDeviceTypeName(qint64 id)
+{
+    return SetupManager->getDeviceTypeName(id);
+}
+
+QString TProgramRunReferences::getEmulationTypeName(qint64 id)
+{
+    return SetupManager->getEmulationTypeName(id);
+}
+
+QString TProgramRunReferences::getRotorTypeName(qint64 id)
+{
+    return SetupManager->getRotorTypeName(id);
+}
+
+QString TProgramRunReferences::getBucketTypeName(qint64 id)
+{
+    return SetupManager->getBucketTypeName(id);
 }

@@ -60,7 +60,11 @@ public:
     void send(MessageHandle target, BroadcastKey key, const QByteArray& text) override
     {
         sent.push_back({target, key, text});
-        if (key != BroadcastKey::BusTelegram || script.empty())
+        if (key != BroadcastKey::BusTelegram)
+            return;
+        if (script.empty() && acknowledgeCommands && isCommand(text))
+            answer(QByteArray(1, FieldbusControl::ACK));
+        if (script.empty())
             return;
         const Reply reply = script.front();
         script.pop_front();
@@ -109,8 +113,16 @@ public:
     std::deque<Reply> script;
     std::vector<Message> sent;
     int pending = 0;
+    // With nothing scripted, every command is acknowledged as a device would.
+    bool acknowledgeCommands = false;
 
 private:
+    // STX, two address digits, then the class digit.
+    static bool isCommand(const QByteArray& telegram)
+    {
+        return telegram.size() > 3 && telegram[3] == '0' + TelegramClass::Command;
+    }
+
     TManualTimer& answerTimer;
     TManualTimer& receiveTimer;
     QObject context;
