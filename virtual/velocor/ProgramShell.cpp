@@ -34,7 +34,8 @@ std::optional<QString> TQtProgramShell::inputText(const QString& caption, const 
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
-    if (auto* edit = dialog.findChild<QLineEdit*>())
+    // A line edit limited to 0 characters would take nothing at all.
+    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && maxLength > 0)
         edit->setMaxLength(maxLength);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -14,7 +14,7 @@ public:
     virtual void showError(const QString& text) = 0;
     // True for Yes.
     virtual bool askYesNo(const QString& text) = 0;
-    // The text entered, or nothing after Cancel.
+    // The text entered, or nothing after Cancel; `maxLength` 0 leaves the length open.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& value, int maxLength) = 0;
     virtual void endProgram() = 0;
