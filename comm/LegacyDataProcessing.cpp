@@ -1,5 +1,6 @@
 #include "comm/LegacyDataProcessing.h"
 
+#include "comm/FieldbusRunSteps.h"
 #include "comm/Net_util.h"
 #include "platform/HexDigits.h"
 
@@ -10,10 +11,8 @@
 
 namespace {
 
-constexpr qint32 holdStep = 8;
 constexpr quint16 holdPollsWithoutSpeedPage = 360;
 constexpr int speedPageIndex = 2;
-constexpr int firstSystemErrorKind = 22;
 constexpr int lastSystemCheckErrorKind = 49;
 
 // Value-page positions in the answer text, counted from 0.
@@ -112,7 +111,7 @@ int lockFlagPosition(int kind)
         return 29;
     if (kind == 51)
         return 28;
-    return kind - firstSystemErrorKind;
+    return kind - RunErrorKind::firstDeviceError;
 }
 
 bool readHexWord(const QByteArray& text, int position, quint16& word)
@@ -219,8 +218,8 @@ void storeSystemCheckError(TFieldbusDataContext& context, tZentrifugendaten& rec
         return;
     const int number = tens * 10 + ones;
     record.istwerte.systemCheckErrorNumber = quint8(number);
-    if (record.status.systemCheckError && firstSystemErrorKind + number <= lastSystemCheckErrorKind)
-        raiseSystemErrorKind(context, record, firstSystemErrorKind + number);
+    if (record.status.systemCheckError && RunErrorKind::firstDeviceError + number <= lastSystemCheckErrorKind)
+        raiseSystemErrorKind(context, record, RunErrorKind::firstDeviceError + number);
 }
 
 void storeActualValue(TFieldbusDataContext& context, tZentrifugendaten& record, const tValuePage& page)
@@ -376,6 +375,20 @@ const tZentrifugendaten* findDevice(const tFieldbusDeviceList& devices, qint32 b
     return device == devices.end() ? nullptr : &*device;
 }
 
+// The device windows show the expected times of the run in progress; a run that computes
+// none (hold mode, a QC run) must not show those of the run before it.
+void clearExpectedTimes(tRunCheckData& checks)
+{
+    checks.expectedAccelerationTime = 0;
+    checks.holdTime = 0;
+    checks.holdEnd = 0;
+    checks.brakingTime = 0;
+    checks.aceDuringAcceleration = 0;
+    checks.aceStillMissing = 0;
+    checks.aceAtHoldStart = 0;
+    checks.secondsAtHoldStart = 0;
+}
+
 } // namespace
 
 bool decodeStatusWord(const tZentrifugendaten& record, int position, std::bitset<16>& bits)
@@ -483,7 +496,7 @@ bool queueChangedValuePages(tZentrifugendaten& record)
     if (!decodeStatusWords(record, words))
         return false;
     std::bitset<16>& actual = words.changedActualValues;
-    if (record.cycleStep == holdStep) {
+    if (record.cycleStep == CycleStep::holding) {
         // The device reports a steady speed as unchanged; during the hold the speed is
         // still wanted now and then, and always once the run has ended.
         if (record.holdPollCounter < 0xFFFF)
@@ -542,7 +555,7 @@ void recordRunErrorKind(TFieldbusDataContext& context, tZentrifugendaten& record
 
 void raiseSystemErrorKind(TFieldbusDataContext& context, tZentrifugendaten& record, int kind)
 {
-    if (kind < firstSystemErrorKind || kind >= runErrorKindCount)
+    if (kind < RunErrorKind::firstDeviceError || kind >= runErrorKindCount)
         return;
     record.checks.lockFlags[std::size_t(lockFlagPosition(kind))] = true;
     recordRunErrorKind(context, record, kind, record.istwerte.systemCheckErrorNumber, true, 0);
@@ -608,6 +621,7 @@ void clearRunData(tZentrifugendaten& record)
     checks.lockFlags.fill(false);
     checks.limitFlags.fill(false);
     checks.speedSampleCount = 0;
+    clearExpectedTimes(checks);
     record.rotorChecked = false;
 }
 
@@ -632,7 +646,7 @@ quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& rec
         result = (setup.BUCKETTYPE_ID != 0 && bucketDiffers()) ? rotorDoesNotFit : rotorUnknown;
     }
     if (result == rotorDoesNotFit)
-        recordRunErrorKind(context, record, 11, 0, true, 0);
+        recordRunErrorKind(context, record, RunErrorKind::rotorNotAllowed, 0, true, 0);
     return result;
 }
 

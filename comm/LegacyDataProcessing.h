@@ -120,10 +120,42 @@ qint32 getRemainingRunTime(TFieldbusRunLinks& links, const tZentrifugendaten& de
 qint32 getRunProgressPercent(TFieldbusRunLinks& links, const tZentrifugendaten& device);
 double getAccelerationTimeShare(const tZentrifugendaten& device);
 
+// Supporting operations over the run's loaded speed-profile records (0 without one).
+// Seconds from standstill up to the speed, rounded, and the ACE gathered on the way.
+qint32 accelerationTime(const tZentrifugendaten& device, double speed);
+double accelerationAce(const tZentrifugendaten& device, double speed);
+// Seconds from the speed down to standstill, rounded.
+qint32 brakingTime(const tZentrifugendaten& device, double speed);
+// Tenths of a second from one speed sample to a later one (indices from 1); the device's
+// time stamps are a 16-bit counter.
+qint32 sampleTimeDifference(const tZentrifugendaten& device, int from, int to);
+
 // ---------------------------------------------------------------------------------------
 // Barcode processing: what was scanned or typed at a centrifuge, by its run-cycle step.
 // ---------------------------------------------------------------------------------------
 
+// The special barcodes by the code that checkSpecialBarcode returns; the flag that lets
+// code c pass is bit c - 1 of its `allowed` argument.
+enum SpecialBarcode : int
+{
+    sbNoSpecialBarcode = 0,
+    sbEnd = 1,            // "ENDE"
+    sbAbort = 2,          // "ABBR"
+    sbRepeatRun = 3,      // "WDHL"
+    sbPretemperature = 4, // "PTMP"
+    sbTestRun = 5,        // "TEST"
+    sbNoProduct = 6,      // "NONE"
+    sbUnload = 7,         // "$UNL$"
+    sbQcRun = 8,          // "QCRUN"
+    sbAcknowledge = 9,    // "ACKN"
+};
+
+constexpr quint32 specialBarcodeFlag(int code)
+{
+    return 1u << (code - 1);
+}
+
+// Whatever was scanned at the device, by the record's run-cycle step.
 void processDeviceBarcode(TFieldbusRunLinks& links, tZentrifugendaten& device);
 // A barcode typed at the PC; bagIndex -1 for none.  True when it was taken.
 bool applyManualBarcode(TFieldbusRunLinks& links, tZentrifugendaten& device, int bagIndex,
@@ -133,5 +165,8 @@ void clearBagResultCode(tZentrifugendaten& device, int index);
 // The code of the last special barcode the current barcode matches, 0 for none; a match
 // whose flag is not in `allowed` is answered with its display text and "nicht erlaubt!".
 int checkSpecialBarcode(TFieldbusRunLinks& links, tZentrifugendaten& device, quint32 allowed);
-// Whether the run's product fits the rotor and bucket in the centrifuge (kind 10 otherwise).
+// Whether the run's product may run on this centrifuge; kind 10 follows the result.
 bool checkProductSetup(TFieldbusRunLinks& links, tZentrifugendaten& device);
+// "=", a donation number of 13 characters and two digits that carry the number's
+// ISO/IEC 7064 MOD 37-2 check character plus 60.
+bool checkBagCodeISBT128(const QByteArray& barcode);

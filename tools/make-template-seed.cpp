@@ -130,7 +130,7 @@ bool addNoneProduct(TDatabaseHandler& db)
     none.SCREEN_NAME = QStringLiteral("NONE");
     none.DESCRIPTION = QStringLiteral("Sollwerte der Zentrifuge, kein Produkt angegeben");
     TLimitsInformation& limits = none.getLimits();
-    limits.P1_TIME = limits.P3_TIME = 60; // minutes before the start and after the stop
+    limits.P1_TIME = limits.P3_TIME = 3600; // seconds before the start and after the stop
     limits.P1_TEMP_HI = limits.P1_TEMP_LO = limits.P2_TEMP_HI = limits.P2_TEMP_LO = limits.P3_TEMP_HI =
         limits.P3_TEMP_LO = 4; // degrees
     for (qint32* speed :

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "comm/telegrams/ScriptedBus.h"
-#include "ui/boot/BootFixture.h"
+#include "support/InstalledProgramFixture.h"
+#include "support/RecordingRunWindows.h"
 
 #include "comm/AsciiExportHandlerClass.h"
 #include "comm/FieldbusRunLinksClass.h"
@@ -16,19 +17,7 @@
 #include "data/UserManagerClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
-#include <functional>
 #include <optional>
-
-// What the run units showed in the windows.
-class TRecordingRunWindows final : public TFieldbusRunWindows
-{
-public:
-    void showTextMessage(const QString& text) override { messages << text; }
-    void refreshBagList(const tZentrifugendaten& device) override { refreshedBagLists << device.busAddress; }
-
-    QStringList messages;
-    QList<int> refreshedBagLists;
-};
 
 // "Now" as the test sets it, and the installed catalogue through the setup manager.
 class TSettableRunContext final : public TFieldbusDataContext
@@ -62,21 +51,16 @@ private:
     TSetupManagerCatalogue catalogue;
 };
 
-// The program's single objects booted on an installed template database (users USR000 to
-// USR008, products PRG001 to PRG008 and "NONE", result codes RRC001 to RRC004 and BRC001 to
-// BRC004, two Velocor K4 at bus addresses 1 and 2) with the speed-profile files of the
-// build; a scripted bus whose centrifuges acknowledge every command; and `links` over
-// all of it.  `device` is the record of the Velocor at bus address 1, as the fieldbus
-// start leaves it.
-class TFieldbusRunFixture : public TBootFixture
+// The installed program's single objects (TInstalledProgramFixture); a scripted bus whose
+// centrifuges acknowledge every command; and `links` over all of it, whose layer and run
+// units see the same configuration as the export handler, also after `reconfigure`.
+// `device` is the record of the Velocor at bus address 1, as the fieldbus start leaves it.
+class TFieldbusRunFixture : public TInstalledProgramFixture
 {
 protected:
     void SetUp() override
     {
-        TBootFixture::SetUp();
-        copyProfiles();
-        restartInstalled();
-        boot();
+        TInstalledProgramFixture::SetUp();
         bus.connectInterface();
         bus.interface.acknowledgeCommands = true;
         addDevice(1);
@@ -84,23 +68,24 @@ protected:
 
     void TearDown() override
     {
-        links.reset();
-        context.reset();
-        TBootFixture::TearDown();
+        programObjectsEnding();
+        TInstalledProgramFixture::TearDown();
     }
 
-    // Changes the stored configuration and starts the program objects anew on it; the
-    // layer and the run units see the same configuration as the export handler.
-    void reconfigure(const std::function<void(TProgramConfiguration&)>& change)
+    void programObjectsEnding() override
     {
-        TProgramConfiguration stored;
-        stored.loadFromFile(configFile());
-        change(stored);
-        stored.saveToFile(configFile());
         links.reset();
         context.reset();
-        createObjects();
-        boot();
+    }
+
+    void programObjectsBooted() override
+    {
+        bus.configuration.assign(ConfigurationHandler->getConfiguration());
+        context.emplace(*SetupManager);
+        links.emplace(TFieldbusRunLinks{
+            bus.configuration, *context, bus.layer, windows, *UserManager, *ProductManager,
+            *ResultCodeManager, *BagScheduleManager, *SetupManager, *ConfigurationHandler, *RunManager,
+            *AsciiExportHandler, *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
     }
 
     tZentrifugendaten& addDevice(qint32 busAddress)
@@ -155,28 +140,6 @@ protected:
     std::optional<TFieldbusRunLinks> links;
 
 private:
-    void boot()
-    {
-        BootManager->executeBootSequence();
-        ASSERT_TRUE(ProgramErrorHandler->succeeded()) << collectedErrorCodes().front();
-        bus.configuration.assign(ConfigurationHandler->getConfiguration());
-        context.emplace(*SetupManager);
-        links.emplace(TFieldbusRunLinks{bus.configuration, *context, bus.layer, windows, *UserManager,
-                                        *ProductManager, *ResultCodeManager, *BagScheduleManager, *SetupManager,
-                                        *ConfigurationHandler, *RunManager, *AsciiExportHandler,
-                                        *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
-    }
-
-    // The build's profile files, once the build has made them.
-    void copyProfiles()
-    {
-        const QDir source(QStringLiteral(QUORLANE_BIN_DIR "/Profiles"));
-        const QString target = programFolder() + QStringLiteral("Profiles/");
-        ASSERT_TRUE(QDir().mkpath(target));
-        for (const QString& name : source.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(source.filePath(name), target + name)) << name.toStdString();
-    }
-
     tZentrifugendaten* devicePointer = nullptr;
     qsizetype seenTelegrams = 0;
 };

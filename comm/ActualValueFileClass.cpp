@@ -1,0 +1,74 @@
+#include "comm/ActualValueFileClass.h"
+
+#include "data/SimpleJsonClass.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// The date-time kind of the JSON writer for "yyyy-mm-ddThh:nn:ssZ".
+constexpr int sampleTimeKind = 2;
+
+} // namespace
+
+QString TActualValueFile::getFolder(TDateTime processStart) const
+{
+    return runDataDirectory + formatDelphiDateTime(u"yyyy-mm", processStart) + u'/';
+}
+
+QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter, TDateTime processStart)
+{
+    return QStringLiteral("%1%2C%3D%4.log")
+        .arg(source)
+        .arg(number, 4, 10, QLatin1Char('0'))
+        .arg(counter, 2, 10, QLatin1Char('0'))
+        .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
+}
+
+QByteArray TActualValueFile::buildContent(const std::vector<TActualValueEntry>& samples)
+{
+    TJSONBuilder builder;
+    builder.lineMode = true;
+    builder.beginArray();
+    for (const TActualValueEntry& sample : samples) {
+        builder.beginObject();
+        builder.addDateTime("timestamp", sampleTimeKind, sample.time);
+        if (sample.rpm)
+            builder.addInteger("rpm", *sample.rpm);
+        if (sample.rcf)
+            builder.addInteger("rcf", *sample.rcf);
+        builder.addInteger("temperature", sample.temperature);
+        builder.endObject();
+    }
+    builder.endArray();
+    return builder.getText();
+}
+
+bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart,
+                             const std::vector<TActualValueEntry>& samples, QString& path) const
+{
+    path.clear();
+    const QString folder = getFolder(processStart);
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray content = buildContent(samples);
+    // Creating the file only when it does not exist yet takes the first free counter
+    // without a gap between looking and writing, and never overwrites another run's file.
+    for (int counter = 1;; ++counter) {
+        QFile file(folder + buildFileName(source, number, counter, processStart));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            return false;
+        }
+        const bool written = file.write(content) == content.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            file.remove();
+            return false;
+        }
+        path = file.fileName();
+        return true;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/DelphiDateTime.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+// One sample of a run's actual values.  A fieldbus sample always has its speed in rpm; a
+// network device sends rpm or RCF, and the file keeps what was sent.
+struct TActualValueEntry
+{
+    TDateTime time = 0;
+    std::optional<qint64> rpm;
+    std::optional<qint64> rcf;
+    qint64 temperature = 0;
+};
+
+// The actual-value files (".log") of runs: a JSON array with one object per sample, one
+// file per run, in a folder "yyyy-mm" of the run's process start under the run-data folder.
+// A run stores only the file's name; readers find the folder by the process start.
+class TActualValueFile
+{
+public:
+    explicit TActualValueFile(const QString& runDataDirectory) : runDataDirectory(runDataDirectory) {}
+
+    // With a closing '/'.
+    QString getFolder(TDateTime processStart) const;
+    // `source` ("F" fieldbus, "N" network) and `number` (bus address or instrument id) keep
+    // apart the files of different centrifuges; the counter those of one centrifuge.
+    static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);
+    static QByteArray buildContent(const std::vector<TActualValueEntry>& samples);
+
+    // Writes the samples under the first name whose counter (from 1) is free and gives its
+    // full path.  False, with no file left behind, when the folder or the file cannot be
+    // written.
+    bool write(QChar source, qint32 number, TDateTime processStart,
+               const std::vector<TActualValueEntry>& samples, QString& path) const;
+
+private:
+    QString runDataDirectory;
+};

@@ -1,0 +1,143 @@
+#include "CycleFixture.h"
+
+#include "comm/ActualValueFileClass.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using ActualValues = CycleFixture;
+
+struct Sample
+{
+    int second;
+    quint16 speed;
+    qint32 temperature;
+
+    bool operator==(const Sample&) const = default;
+};
+
+std::vector<Sample> samplesOf(const tZentrifugendaten& device)
+{
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i <= device.lastSampleIndex; ++i) {
+        const tActualValueSample& entry = device.samples[i];
+        const int second = int(delphiRound((entry.time - encodeDateTime(2024, 3, 5, 8, 0, 0)) * 86400.0));
+        samples.push_back({second, entry.speed, entry.temperature});
+    }
+    return samples;
+}
+
+// Each plateau of equal values keeps its first and its last entry.
+TEST_F(ActualValues, APlateauIsKeptAsItsFirstAndLastEntry)
+{
+    const auto sampleAt = [&](int second, quint16 speed, qint32 temperature) {
+        now() = encodeDateTime(2024, 3, 5, 8, 0, 0) + second / 86400.0;
+        device().istwerte.speed = speed;
+        device().istwerte.temperature = temperature;
+    };
+    sampleAt(0, 0, 20);
+    cycle->startActualValues(device());
+    EXPECT_EQ(device().samples.size(), 60u);
+    EXPECT_EQ(samplesOf(device()), (std::vector<Sample>{{0, 0, 20}, {0, 0, 20}}));
+
+    sampleAt(10, 0, 20);
+    cycle->updateActualValues(device());
+    EXPECT_EQ(samplesOf(device()), (std::vector<Sample>{{0, 0, 20}, {10, 0, 20}}));
+
+    sampleAt(20, 500, 20);
+    cycle->updateActualValues(device());
+    EXPECT_EQ(samplesOf(device()),
+              (std::vector<Sample>{{0, 0, 20}, {10, 0, 20}, {20, 500, 20}, {20, 500, 20}}));
+
+    // A plateau of a single moment gives way to the next values.
+    sampleAt(30, 900, 21);
+    cycle->updateActualValues(device());
+    EXPECT_EQ(samplesOf(device()),
+              (std::vector<Sample>{{0, 0, 20}, {10, 0, 20}, {20, 500, 20}, {30, 900, 21}, {30, 900, 21}}));
+
+    sampleAt(45, 900, 22);
+    cycle->storeFinalActualValue(device());
+    EXPECT_EQ(samplesOf(device()).back(), (Sample{45, 900, 22}));
+}
+
+TEST_F(ActualValues, TheArrayGrowsByThirtyEntries)
+{
+    cycle->startActualValues(device());
+    // Each new speed after the first keeps a plateau: two entries.
+    for (int i = 1; i <= 30; ++i) {
+        now() += 10.0 / 86400.0;
+        device().istwerte.speed = quint16(i * 100);
+        cycle->updateActualValues(device());
+        now() += 10.0 / 86400.0;
+        cycle->updateActualValues(device());
+    }
+    EXPECT_EQ(device().lastSampleIndex, 60);
+    EXPECT_EQ(device().samples.size(), 90u);
+    EXPECT_EQ(device().samples[60].speed, 3000);
+}
+
+TEST_F(ActualValues, NoFileWithoutSamples)
+{
+    device().actualValueFileName = QStringLiteral("from an earlier run");
+    cycle->writeFieldbusRunLogFile(device());
+    EXPECT_EQ(device().actualValueFileName, QString());
+    EXPECT_FALSE(QDir(runDataFolder()).exists(QStringLiteral("2024-03")));
+}
+
+class ActualValueFile : public ::testing::Test
+{
+protected:
+    QString runData() const { return dir.filePath(QStringLiteral("RunData/")); }
+
+    QTemporaryDir dir;
+    const TDateTime start = encodeDateTime(2024, 3, 5, 23, 59, 7);
+};
+
+TEST_F(ActualValueFile, CountersKeepTheFilesOfOneStartApart)
+{
+    const TActualValueFile file(runData());
+    const std::vector<TActualValueEntry> samples{{start, 0, std::nullopt, 4}};
+    QString first;
+    QString second;
+    QString other;
+    ASSERT_TRUE(file.write(u'N', 12, start, samples, first));
+    ASSERT_TRUE(file.write(u'N', 12, start, samples, second));
+    ASSERT_TRUE(file.write(u'F', 3, start, samples, other));
+    EXPECT_EQ(first, runData() + QStringLiteral("2024-03/N0012C01D20240305235907.log"));
+    EXPECT_EQ(second, runData() + QStringLiteral("2024-03/N0012C02D20240305235907.log"));
+    EXPECT_EQ(other, runData() + QStringLiteral("2024-03/F0003C01D20240305235907.log"));
+}
+
+TEST_F(ActualValueFile, ASampleKeepsTheSpeedsItWasGiven)
+{
+    const std::vector<TActualValueEntry> samples{
+        {start, std::nullopt, 2100, -3},
+        {start + 1.0 / 86400.0, 4000, 2100, 4},
+    };
+    EXPECT_EQ(TActualValueFile::buildContent(samples), "[\r\n"
+                                                       "  {\r\n"
+                                                       "    \"timestamp\": \"2024-03-05T23:59:07Z\",\r\n"
+                                                       "    \"rcf\": 2100,\r\n"
+                                                       "    \"temperature\": -3\r\n"
+                                                       "  },\r\n"
+                                                       "  {\r\n"
+                                                       "    \"timestamp\": \"2024-03-05T23:59:08Z\",\r\n"
+                                                       "    \"rpm\": 4000,\r\n"
+                                                       "    \"rcf\": 2100,\r\n"
+                                                       "    \"temperature\": 4\r\n"
+                                                       "  }\r\n"
+                                                       "]\r\n");
+}
+
+TEST_F(ActualValueFile, AFolderThatCannotBeMadeWritesNothing)
+{
+    QFile blocker(dir.filePath(QStringLiteral("RunData")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString path = QStringLiteral("stale");
+    EXPECT_FALSE(TActualValueFile(runData()).write(u'F', 1, start, {{start, 0, std::nullopt, 4}}, path));
+    EXPECT_EQ(path, QString());
+}
+
+} // namespace
