@@ -1,0 +1,555 @@
+// Fieldbus runs end to end with the real programs: this test plays the main program with
+// its real run cycle over the installed program objects. Bridgmar starts one Velocor per
+// bus address on a private X server; the test operates each Velocor as a person would (its
+// keys, its set-value editor and its barcode reader's menu) and checks what the run cycle
+// shows on the Velocor, stores in the database and writes to the files.
+#include "VelocorOperator.h"
+#include "e2e/fieldbus/FieldbusRoadHarness.h"
+#include "support/InstalledProgramFixture.h"
+#include "support/RecordingRunWindows.h"
+
+#include "comm/AsciiExportHandlerClass.h"
+#include "comm/FieldbusRunLinksClass.h"
+#include "comm/FieldbusRunSteps.h"
+#include "comm/LegacyInstrumentCycle.h"
+#include "comm/RunManagerClass.h"
+#include "comm/RunReviewMessageHandlerClass.h"
+#include "comm/SetupManagerCatalogueClass.h"
+#include "data/BagScheduleManagerClass.h"
+#include "data/DatabaseHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
+#include "data/ResultCodeManagerClass.h"
+#include "data/UserManagerClass.h"
+#include "platform/DelphiDateTime.h"
+#include "platform/Windows1252.h"
+#include "ui/evaluation/RegularExpressionsClass.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Each test starts the programs once and runs its runs on both Velocors side by side; the
+// short program keeps a run within about a minute and a half.
+constexpr int testBudgetMs = 270000;
+// A device waiting between entries is asked every cycle, a running one every fifth.
+constexpr int entryMs = 12000;
+constexpr int runStepMs = 25000;
+// From START to the stop of a run of one minute: 60 s turning, 35 s braking, and the poll's
+// look at it.
+constexpr int runMs = 110000;
+
+// A short program both for the Velocor (through its editor) and for its product, which
+// keeps the template's limits: the quickest acceleration and braking at the lowest speed.
+struct TShortProgram
+{
+    QString productBarcode;
+    int minutes = 1;
+};
+
+const TShortProgram fullRunProgram{QStringLiteral("PRG008"), 1};
+// Long enough a hold to press STOP in it.
+const TShortProgram stoppedRunProgram{QStringLiteral("PRG007"), 2};
+constexpr int shortProfile = 9;
+// The review index of a run stopped at the centrifuge.
+constexpr quint8 operatorStopReview = 7;
+constexpr int shortSpeed = 300;
+
+// The program objects' fieldbus instruments for the fieldbus start.
+class TInstalledInstruments final : public TFieldbusInstrumentSource
+{
+public:
+    bool hasFieldbusInstruments() override { return InstrumentManager->hasFieldbusInstruments(); }
+    void getFieldbusInstruments(TInstrumentsDataArray& list) override
+    {
+        InstrumentManager->getFieldbusInstruments(list);
+    }
+    QString getDeviceTypeName(qint64 deviceTypeId) override
+    {
+        return SetupManager->getDeviceTypeName(deviceTypeId);
+    }
+    bool getDeviceConfiguration(const TSetupInformation& setup,
+                                TDeviceConfigInformation& configuration) override
+    {
+        return SetupManager->getDeviceConfiguration(setup, configuration);
+    }
+};
+
+// The run cycle is made over the poll cycle, which exists only with the fieldbus part it
+// is handed to; until then this stands in for it.
+class TLaterRunCycle final : public TFieldbusRunCycle
+{
+public:
+    TFieldbusRunCycle* target = nullptr;
+
+    void setFirstCycleStep(qint32 step) override { target->setFirstCycleStep(step); }
+    void setUpInstrumentCycle(tZentrifugendaten& device) override { target->setUpInstrumentCycle(device); }
+    void executeInstrumentCycle(tZentrifugendaten& device) override
+    {
+        target->executeInstrumentCycle(device);
+    }
+    void processDeviceBarcode(tZentrifugendaten& device) override { target->processDeviceBarcode(device); }
+};
+
+// What the Velocor shows when it asks for the loading and the unloading user.
+const QByteArrayList askingForUser = {"A1DBenutzercode", "A2ZBeladen"};
+const QByteArrayList askingForUnloadingUser = {"A1DBenutzercode", "A2ZLauf Abschluss"};
+
+// One thing a person does at a Velocor, and the step and display texts it leads to.
+struct TEntry
+{
+    int address = 0;
+    std::string what;
+    std::function<void()> action;
+    qint32 step = 0;
+    QByteArrayList texts;
+};
+
+// What a stored run holds, by the barcodes scanned for it.
+struct TExpectedRun
+{
+    QString loadingUser;
+    QString unloadingUser;
+    QString product;
+    // Each bag with the barcode of its result code, empty for none.
+    std::vector<std::pair<QString, QString>> bags;
+    QString runResult;
+    qint32 finalState = 0;
+};
+
+// The lines of a text file, each with its line end.
+std::vector<std::string> textLines(const QByteArray& text)
+{
+    std::vector<std::string> all;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = text.indexOf('\n', start);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        all.push_back(text.mid(start, next - start).toStdString());
+        start = next;
+    }
+    return all;
+}
+
+class FieldbusRun : public TInstalledProgramFixture, protected TFieldbusRoadHarness
+{
+protected:
+    void SetUp() override
+    {
+        TInstalledProgramFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The configuration window offers only folders that exist.
+        ASSERT_TRUE(QDir().mkpath(protocolFolder()));
+        ASSERT_TRUE(QDir().mkpath(exportFolder()));
+        reconfigure([this](TProgramConfiguration& stored) { askForEverything(stored); });
+        for (const TShortProgram& program : {fullRunProgram, stoppedRunProgram})
+            storeShortProduct(program);
+        if (HasFatalFailure())
+            return;
+        startRoad(testBudgetMs);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        configuration.assign(ConfigurationHandler->getConfiguration());
+        catalogue.emplace(*SetupManager);
+        createCommunication(*catalogue, laterRunCycle, instruments);
+        runLinks.emplace(TFieldbusRunLinks{
+            configuration, comm->pollCycle(), layer, runWindows, *UserManager, *ProductManager,
+            *ResultCodeManager, *BagScheduleManager, *SetupManager, *ConfigurationHandler, *RunManager,
+            *AsciiExportHandler, *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
+        runCycle.emplace(*runLinks);
+        laterRunCycle.target = &*runCycle;
+    }
+
+    void TearDown() override
+    {
+        endRoad();
+        runCycle.reset();
+        runLinks.reset();
+        catalogue.reset();
+        TInstalledProgramFixture::TearDown();
+    }
+
+    QString protocolFolder() const { return dir.filePath(QStringLiteral("Protocols")); }
+    QString exportFolder() const { return dir.filePath(QStringLiteral("Export")) + u'/'; }
+
+    // The loading and unloading users and the result codes are asked at the centrifuge,
+    // and every run goes to a protocol file and to the run table.
+    void askForEverything(TProgramConfiguration& stored) const
+    {
+        stored.flowControlConfig.logLoadingUser = true;
+        stored.flowControlConfig.logUnloadingUser = true;
+        stored.flowControlConfig.logStatusInfo = true;
+        stored.systemConfig.useWinSeparator = false;
+        stored.systemConfig.listSeparator = u';';
+        stored.runLogFileConfig.createFile = true;
+        stored.runLogFileConfig.directory = protocolFolder();
+        TExportFileConfig& table = stored.exportFileConfig;
+        table.createFile = true;
+        table.directory = exportFolder();
+        table.fieldIndex = {0, 2, 4, 5, 6, 10, 12, 8};
+        table.fieldHeader = {QStringLiteral("Beutel"),     QStringLiteral("Adresse"),
+                             QStringLiteral("Beladen"),    QStringLiteral("Entladen"),
+                             QStringLiteral("Produkt"),    QStringLiteral("Beutelstatus"),
+                             QStringLiteral("Laufstatus"), QStringLiteral("Fehler")};
+        table.fieldAddon1 = QStringList(table.fieldIndex.size(), QString());
+        table.fieldAddon2 = table.fieldAddon1;
+        table.fieldActive = QList<bool>(table.fieldIndex.size(), true);
+    }
+
+    // A product of the template made into the short program, through the product editor.
+    void storeShortProduct(const TShortProgram& program)
+    {
+        ProductManager->startEditing();
+        TProductInformation product;
+        product.ID = ProductManager->getProductIdByBarcode(program.productBarcode);
+        ASSERT_TRUE(ProductManager->readEditProduct(product));
+        TSettingsInformation& step = *product.getSettings(0);
+        step.ACCELERATION = shortProfile;
+        step.DECELERATION = shortProfile;
+        step.SPEED_RPM = shortSpeed;
+        step.RUNTIME = program.minutes * 60;
+        step.TEMPERATURE = 20;
+        ASSERT_TRUE(ProductManager->updateEditProduct(product));
+        ASSERT_TRUE(ProductManager->commitEditing());
+    }
+
+    // The fieldbus start with both Velocors switched off, and their windows.
+    void startCommunication()
+    {
+        comm->startBusCommunication();
+        ASSERT_TRUE(comm->pollCycle().isPolling());
+        ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+        const std::set<qint64> centrifuges = velocorProcesses();
+        ASSERT_EQ(centrifuges.size(), 2u);
+        const std::vector<TVelocorWindow> shown = waitForVelocorWindows(centrifuges, 10000);
+        ASSERT_EQ(shown.size(), 2u) << "the Velocor windows were not shown";
+        for (int address : {1, 2})
+            velocors.emplace(address, TVelocorOperator(xServer, shown[size_t(address - 1)]));
+        ASSERT_EQ(device(1)->cycleStep, CycleStep::switchedOff);
+        ASSERT_EQ(device(2)->cycleStep, CycleStep::switchedOff);
+    }
+
+    TVelocorOperator& velocor(int address) { return velocors.at(address); }
+
+    // Whether a cycle from `from` on left the device at that step, with these display
+    // texts (line code and text) shown on the way there.
+    bool cameToStep(size_t from, const TEntry& entry) const
+    {
+        const QByteArray address = QByteArray::number(entry.address).rightJustified(2, '0');
+        QByteArrayList shown;
+        for (size_t i = from; i < cycles.size(); ++i) {
+            shown << cycles[i].sentTo(entry.address);
+            if (cycles[i].device(entry.address).cycleStep == entry.step &&
+                std::all_of(entry.texts.begin(), entry.texts.end(),
+                            [&](const QByteArray& text) { return shown.contains(address + text); }))
+                return true;
+        }
+        return false;
+    }
+
+    // What a person does at the Velocors between two looks at their displays: each entry
+    // is done, then each has to bring its device to its step.  Entries at different
+    // Velocors are handled by the same poll cycles.
+    void expect(const std::vector<TEntry>& entries, int ms = entryMs)
+    {
+        // After a failed entry, what follows would only wait in vain.
+        if (HasFatalFailure())
+            return;
+        const size_t from = cycles.size();
+        for (const TEntry& entry : entries) {
+            entry.action();
+            ASSERT_FALSE(HasFatalFailure()) << entry.what;
+        }
+        for (const TEntry& entry : entries) {
+            ASSERT_TRUE(waitFor([&] { return cameToStep(from, entry); }, ms))
+                << entry.what << " at address " << entry.address << " did not lead to step " << entry.step
+                << " showing " << entry.texts.join(" / ").toStdString() << "; it is at step "
+                << device(entry.address)->cycleStep;
+        }
+    }
+
+    TEntry scanning(int address, const QString& barcode, qint32 step, const QByteArrayList& texts = {})
+    {
+        return {address, barcode.toStdString(), [=, this] { velocor(address).scan(barcode); }, step, texts};
+    }
+    TEntry typing(int address, const QString& barcode, qint32 step, const QByteArrayList& texts = {})
+    {
+        return {address, barcode.toStdString(), [=, this] { velocor(address).enterBarcode(barcode); }, step,
+                texts};
+    }
+    TEntry waitingFor(int address, qint32 step)
+    {
+        return {address, "waiting", [] {}, step, {}};
+    }
+    TEntry pressing(int address, QPoint key, const std::string& name, qint32 step,
+                    const QByteArrayList& texts = {})
+    {
+        return {address, name, [=, this] { velocor(address).press(key); }, step, texts};
+    }
+
+    // Switched on, and the short program entered at the panel.
+    TEntry switchingOnWith(int address, const TShortProgram& program)
+    {
+        const auto action = [=, this] {
+            velocor(address).press(onKey);
+            velocor(address).enterSetValues({{Velocor::pAccelerationProfile, shortProfile},
+                                             {Velocor::pBrakingProfile, shortProfile},
+                                             {Velocor::pRevolutions, shortSpeed},
+                                             {Velocor::pCentrifugationTime, program.minutes}});
+        };
+        return {address, "On and Set", action, CycleStep::loadingUser, askingForUser};
+    }
+
+    // The poll has read the short program's set values.
+    void expectShortProgram(int address, const TShortProgram& program)
+    {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const tSollwerte& set = device(address)->sollwerte;
+                return set.accelerationProfile == shortProfile && set.brakingProfile == shortProfile &&
+                       set.speed == shortSpeed && set.centrifugationTime == program.minutes;
+            },
+            entryMs))
+            << "the set values of address " << address << " did not arrive";
+    }
+
+    // The stored runs of the instrument at that bus address, oldest first, with everything
+    // that belongs to them.
+    TRunsDataArray storedRuns(int address)
+    {
+        TRunsDataArray found;
+        EXPECT_TRUE(DatabaseHandler->queryRuns(
+            QStringLiteral("SELECT * FROM [RUNS] WHERE [INSTRUMENT_ID] = ? ORDER BY [ID]"),
+            {InstrumentManager->getInstrumentIdByBusAddress(address)}, found));
+        for (auto& run : found)
+            EXPECT_TRUE(DatabaseHandler->getRun(*run));
+        return found;
+    }
+
+    QByteArray protocolOf(const TRunInformation& run) const
+    {
+        return readFile(
+            protocolFolder() + u'/' +
+            formatDelphiDateTime(QStringLiteral(R"(yyyymmdd"_"hhnnss"_00.QXP")"), run.PROCESS_START));
+    }
+
+    // The run holds what was scanned for it.
+    static void expectRun(const TRunInformation& run, const TExpectedRun& expected)
+    {
+        EXPECT_EQ(run.LOAD_USER_ID, UserManager->getUserIdByBarcode(expected.loadingUser));
+        EXPECT_EQ(run.UNLOAD_USER_ID, UserManager->getUserIdByBarcode(expected.unloadingUser));
+        EXPECT_EQ(run.PRODUCT_ID, ProductManager->getProductIdByBarcode(expected.product));
+        std::vector<std::pair<std::string, qint64>> bags;
+        for (int i = 0; i < run.getBagCount(); ++i)
+            bags.emplace_back(run.getBag(i)->BARCODE.toStdString(), run.getBag(i)->BAG_RESULT_ID);
+        std::vector<std::pair<std::string, qint64>> expectedBags;
+        for (const auto& [bag, result] : expected.bags)
+            expectedBags.emplace_back(
+                bag.toStdString(), result.isEmpty() ? 0 : ResultCodeManager->getBagResultIdByBarcode(result));
+        EXPECT_EQ(bags, expectedBags);
+        EXPECT_EQ(run.RUN_RESULT_ID, ResultCodeManager->getRunResultIdByBarcode(expected.runResult));
+        EXPECT_EQ(run.FINAL_STATE, expected.finalState);
+    }
+
+    TInstalledInstruments instruments;
+    std::optional<TSetupManagerCatalogue> catalogue;
+    TLaterRunCycle laterRunCycle;
+    TRecordingRunWindows runWindows;
+    std::optional<TFieldbusRunLinks> runLinks;
+    std::optional<TLegacyInstrumentCycle> runCycle;
+    std::map<int, TVelocorOperator> velocors;
+};
+
+TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
+{
+    startCommunication();
+    ASSERT_FALSE(HasFatalFailure());
+    expect({switchingOnWith(1, fullRunProgram), switchingOnWith(2, stoppedRunProgram)}, runStepMs);
+    ASSERT_FALSE(HasFatalFailure());
+    expectShortProgram(1, fullRunProgram);
+    expectShortProgram(2, stoppedRunProgram);
+
+    // Both are loaded side by side. At address 2, what does not belong where it is scanned
+    // is refused on the display and changes nothing.
+    expect({scanning(1, "USR001", CycleStep::product, {"A1DProduktcode"}),
+            scanning(2, "PRG001", CycleStep::loadingUser, {"A1DBenutzercode", "A2Zunbekannt!"})});
+    expect({scanning(1, fullRunProgram.productBarcode, CycleStep::bags, {"A1DBeutel Nr. 1"}),
+            scanning(2, "USR003", CycleStep::product, {"A1DProduktcode"})});
+    expect({scanning(1, "41220001", CycleStep::bags, {"A1DBeutel Nr. 2"}),
+            scanning(2, "TEST", CycleStep::product, {"A1DBarcode TEST", "A2Znicht erlaubt!"})});
+    expect({scanning(1, "41220002", CycleStep::bags, {"A1DBeutel Nr. 3"}),
+            scanning(2, stoppedRunProgram.productBarcode, CycleStep::bags, {"A1DBeutel Nr. 1"})});
+    expect({scanning(1, "ENDE", CycleStep::ready, {"A1DLauf bereit"}),
+            scanning(2, "41220003", CycleStep::bags, {"A1DBeutel Nr. 2"})});
+    expect({pressing(1, closeLidKey, "Close Lid", CycleStep::processStarted, {"A1DFreigabe!"}),
+            scanning(2, "41220003", CycleStep::bags, {"A1DBeutel Nr. 2", "A2Zvorhanden!"})});
+    expect({pressing(1, startStopKey, "START", CycleStep::accelerating, {"A1DLauf start"}),
+            scanning(2, "ENDE", CycleStep::ready, {"A1DLauf bereit"})},
+           runStepMs);
+    expect({pressing(2, closeLidKey, "Close Lid", CycleStep::processStarted, {"A1DFreigabe!"})});
+    expect({pressing(2, startStopKey, "START", CycleStep::accelerating, {"A1DLauf start"})}, runStepMs);
+
+    // Address 2 is stopped at its panel during the hold.
+    expect({waitingFor(2, CycleStep::holding)}, runMs);
+    expect({pressing(2, startStopKey, "STOP", CycleStep::stopped)}, runMs);
+
+    // Both are unloaded: address 1 with a bag's result and the run's, address 2 with the
+    // run's only.
+    expect({waitingFor(1, CycleStep::stopped)}, runMs);
+    expect({pressing(1, openKey, "OPEN", CycleStep::unloadingUser, askingForUnloadingUser),
+            pressing(2, openKey, "OPEN", CycleStep::unloadingUser, askingForUnloadingUser)},
+           runStepMs);
+    expect({scanning(1, "USR002", CycleStep::runResult, {"A1DLaufstatus"}),
+            scanning(2, "USR004", CycleStep::runResult, {"A1DLaufstatus"})});
+    expect({scanning(1, "41220002", CycleStep::bagResult, {"A1DBeutelstatus"}),
+            scanning(2, "RRC004", CycleStep::loadingUser, askingForUser)});
+    expect({scanning(1, "BRC002", CycleStep::runResult, {"A1DLaufstatus"})});
+    expect({scanning(1, "RRC001", CycleStep::loadingUser, askingForUser)});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
+    EXPECT_TRUE(runWindows.messages.isEmpty()) << runWindows.messages.join(u'\n').toStdString();
+
+    // The full run.
+    const TRunsDataArray fullRuns = storedRuns(1);
+    ASSERT_EQ(fullRuns.size(), 1u);
+    const TRunInformation& full = *fullRuns.front();
+    expectRun(full, {"USR001",
+                     "USR002",
+                     fullRunProgram.productBarcode,
+                     {{"41220001", ""}, {"41220002", "BRC002"}},
+                     "RRC001",
+                     1});
+    EXPECT_EQ(full.getRunErrorCount(), 0);
+    EXPECT_EQ(full.getRunReviewCount(), 0);
+    EXPECT_GT(full.PROCESS_START, 0);
+    EXPECT_LT(full.PROCESS_START, full.RUN_START);
+    EXPECT_LT(full.RUN_START, full.RUN_END);
+    EXPECT_LT(full.RUN_END, full.PROCESS_END);
+    EXPECT_FALSE(full.isLogFilePending());
+    EXPECT_FALSE(full.isExportPending());
+
+    // Its actual values: the samples from the lid's closing to its opening, up to the
+    // program's speed and down again; every line ends in CR LF.
+    EXPECT_EQ(full.LOGFILE, QStringLiteral("F0001C01D") +
+                                formatDelphiDateTime(QStringLiteral("yyyymmddhhnnss"), full.PROCESS_START) +
+                                QStringLiteral(".log"));
+    const QByteArray actualValues =
+        readFile(dataFolder() + QStringLiteral("RunData/") +
+                 formatDelphiDateTime(QStringLiteral("yyyy-mm"), full.PROCESS_START) + u'/' + full.LOGFILE);
+    for (const std::string& line : textLines(actualValues))
+        EXPECT_TRUE(line.ends_with("\r\n")) << line;
+    const QJsonArray samples = QJsonDocument::fromJson(actualValues).array();
+    ASSERT_GE(samples.size(), 4);
+    int highest = 0;
+    for (const QJsonValue& sample : samples) {
+        const QJsonObject values = sample.toObject();
+        EXPECT_EQ(values.keys(), QStringList({"rpm", "temperature", "timestamp"}));
+        highest = std::max(highest, values.value(QStringLiteral("rpm")).toInt());
+        EXPECT_EQ(values.value(QStringLiteral("temperature")).toInt(), 20);
+    }
+    EXPECT_EQ(highest, shortSpeed);
+    EXPECT_EQ(samples.first().toObject().value(QStringLiteral("rpm")).toInt(), 0);
+    EXPECT_EQ(samples.last().toObject().value(QStringLiteral("rpm")).toInt(), 0);
+
+    // Its protocol file, with the actual values from its file.
+    const std::vector<std::string> protocol = textLines(protocolOf(full));
+    ASSERT_GE(protocol.size(), 2u);
+    EXPECT_EQ(protocol[0], "<P>\r\n");
+    EXPECT_EQ(protocol[1],
+              "Velocor K4;00000001;USR001;USR002;PRG008;41220001;41220002;" +
+                  formatDelphiDateTime(QStringLiteral("ddmmyyyyhhnn"), full.PROCESS_START).toStdString() +
+                  "\r\n");
+    const auto contains = [&](const std::string& line) {
+        return std::find(protocol.begin(), protocol.end(), line) != protocol.end();
+    };
+    // Its header and one line per sample.
+    const auto actualValueLines = std::find(protocol.begin(), protocol.end(), "<I>\r\n");
+    EXPECT_EQ(std::distance(actualValueLines, std::find(actualValueLines, protocol.end(), "<F>\r\n")),
+              samples.size() + 1);
+    EXPECT_TRUE(contains(toWindows1252(QStringLiteral("Kein Überwachungsfehler\r\n")).toStdString()));
+    const auto results = std::find(protocol.begin(), protocol.end(), "<B>\r\n");
+    ASSERT_LE(std::distance(results, protocol.end()), 3);
+    EXPECT_EQ(std::vector<std::string>(results + 1, results + 3),
+              (std::vector<std::string>{"41220002;BRC002;Beutel undicht\r\n",
+                                        "-;RRC001;Lauf ohne Beanstandung\r\n"}));
+
+    // The run stopped during its hold.
+    const TRunsDataArray stoppedRuns = storedRuns(2);
+    ASSERT_EQ(stoppedRuns.size(), 1u);
+    const TRunInformation& stopped = *stoppedRuns.front();
+    expectRun(stopped,
+              {"USR003", "USR004", stoppedRunProgram.productBarcode, {{"41220003", ""}}, "RRC004", 3});
+    // Stopped so early, it also fell short of its run time.
+    std::vector<qint32> reviews;
+    for (int i = 0; i < stopped.getRunReviewCount(); ++i)
+        reviews.push_back(stopped.getRunReview(i)->REVIEW_CODE);
+    const qint32 shortRunReview = RunReviewMessageHandler->getReviewCode(RunErrorKind::runTime);
+    const qint32 stopReview = RunReviewMessageHandler->getReviewCode(operatorStopReview);
+    ASSERT_EQ(reviews, (std::vector<qint32>{shortRunReview, stopReview}));
+    EXPECT_LT(stopped.getRunReview(0)->REVIEW_VALUE, 0);
+    EXPECT_EQ(stopped.getRunReview(1)->REVIEW_VALUE, 0);
+    EXPECT_FALSE(stopped.LOGFILE.isEmpty());
+    const std::string reviewCodes =
+        QString::asprintf("F-%02d,F-%02d", shortRunReview, stopReview).toStdString();
+    const std::vector<std::string> stoppedProtocol = textLines(protocolOf(stopped));
+    EXPECT_TRUE(std::any_of(stoppedProtocol.begin(), stoppedProtocol.end(), [&](const std::string& line) {
+        return line.find(QString::asprintf(";F-%02d;", stopReview).toStdString()) != std::string::npos;
+    }));
+
+    // The run table: its header and one line per bag, the stopped run's first, as it was
+    // finished first.
+    EXPECT_EQ(textLines(readFile(exportFolder() + QStringLiteral("Export.txt"))),
+              (std::vector<std::string>{
+                  "Beutel;Adresse;Beladen;Entladen;Produkt;Beutelstatus;Laufstatus;Fehler\r\n",
+                  "41220003;2;USR003;USR004;PRG007;-;RRC004;" + reviewCodes + "\r\n",
+                  "41220001;1;USR001;USR002;PRG008;-;RRC001;-\r\n",
+                  "41220002;1;USR001;USR002;PRG008;BRC002;RRC001;-\r\n",
+              }));
+}
+
+TEST_F(FieldbusRun, StoresNothingForARunEndedBySwitchingOffNorForAQcRun)
+{
+    // Address 1 is loaded with a template product, started and switched off while it
+    // turns; address 2 runs a QC run, asked for by its barcode, to its end.
+    startCommunication();
+    ASSERT_FALSE(HasFatalFailure());
+    expect({pressing(1, onKey, "On", CycleStep::loadingUser, askingForUser),
+            pressing(2, onKey, "On", CycleStep::loadingUser, askingForUser)},
+           runStepMs);
+    expect({scanning(1, "USR005", CycleStep::product, {"A1DProduktcode"}),
+            scanning(2, "USR006", CycleStep::product, {"A1DProduktcode"})});
+    expect({scanning(1, "PRG001", CycleStep::bags, {"A1DBeutel Nr. 1"}),
+            typing(2, "QCRUN", CycleStep::qcReady, {"A1DQC Run"})});
+    expect({scanning(1, "41220004", CycleStep::bags, {"A1DBeutel Nr. 2"}),
+            pressing(2, closeLidKey, "Close Lid", CycleStep::qcStarted)},
+           runStepMs);
+    expect({scanning(1, "ENDE", CycleStep::ready, {"A1DLauf bereit"}),
+            pressing(2, startStopKey, "START", CycleStep::qcTurning)},
+           runStepMs);
+    expect({pressing(1, closeLidKey, "Close Lid", CycleStep::processStarted),
+            pressing(2, quickStopKey, "QUICK STOP", CycleStep::qcStopped)},
+           runStepMs);
+    expect({pressing(1, startStopKey, "START", CycleStep::accelerating, {"A1DLauf start"}),
+            pressing(2, openKey, "OPEN", CycleStep::unloadingUser, askingForUnloadingUser)},
+           runStepMs);
+    expect({pressing(1, onKey, "Off", CycleStep::switchedOff, {"A1DZentrifuge aus"}),
+            scanning(2, "USR007", CycleStep::runResult, {"A1DLaufstatus"})},
+           runStepMs);
+    expect({scanning(2, "RRC002", CycleStep::loadingUser, askingForUser)});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
+
+    EXPECT_TRUE(storedRuns(1).empty());
+    EXPECT_TRUE(storedRuns(2).empty());
+    EXPECT_TRUE(QDir(protocolFolder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(exportFolder() + QStringLiteral("Export.txt")));
+}
+
+} // namespace
