@@ -124,11 +124,6 @@ TDateTime TUserManager::addValidMonths(TDateTime from) const
     return addMonths(from, accessConfig().passwordValidMonths);
 }
 
-bool TUserManager::readActiveUsers(TUsersDataArray& list)
-{
-    return handler.getActiveUsers(list);
-}
-
 TEditingWriters<TUserInformation> TUserManager::writers()
 {
     TEditingWriters<TUserInformation> w;
@@ -145,7 +140,7 @@ TEditingWriters<TUserInformation> TUserManager::writers()
         deviceRelevantWrite = deviceRelevantWrite || written;
         return written;
     };
-    w.readActive = [this](TUsersDataArray& list) { return readActiveUsers(list); };
+    w.readActive = [this](TUsersDataArray& list) { return handler.getActiveUsers(list); };
     return w;
 }
 

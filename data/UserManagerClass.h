@@ -193,7 +193,6 @@ private:
     // The stored user with the ID, also through the version that replaced it, which adds
     // 40208 after the lookup.
     TUserInformation* findStoredUser(qint64 id, bool& replaced) const;
-    bool readActiveUsers(TUsersDataArray& list);
     TEditingWriters<TUserInformation> writers();
     bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
     void findCurrentUserAgain(const QString& logOnName);
