@@ -2,6 +2,7 @@
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/UserManagerClass.h"
 #include "platform/CommaText.h"
 
 #include <cmath>
@@ -43,13 +44,13 @@ const TAccessEventText* findEventText(qint32 code)
 QString failureReason(qint32 errorCode)
 {
     switch (errorCode) {
-    case 40202:
+    case umeNoSuchLogOnName:
         return QStringLiteral("Unbekannter Anwender");
-    case 40205:
+    case umeNoPcAccess:
         return QStringLiteral("Anwender ohne PC Zugang");
-    case 40206:
+    case umeWrongPassword:
         return QStringLiteral("Ungültiges Kennwort");
-    case 40207:
+    case umeLogOnLocked:
         return QStringLiteral("Anwender gesperrt");
     default:
         return QString::number(errorCode);
