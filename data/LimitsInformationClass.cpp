@@ -2,33 +2,41 @@
 
 #include "data/RecordFields.h"
 
+namespace {
+using L = TLimitsInformation;
+}
+
+const std::array<TNumberField<L>, 24> L::limitFields{{
+    {"p1Time", "P1_TIME", &L::P1_TIME},
+    {"p1TempHiAbs", "P1_TEMP_HI", &L::P1_TEMP_HI},
+    {"p1TempLoAbs", "P1_TEMP_LO", &L::P1_TEMP_LO},
+    {"p2AccSpeedHiAbs", "P2_ACC_SPEED_HI_ABS", &L::P2_ACC_SPEED_HI_ABS},
+    {"p2AccSpeedHiRel", "P2_ACC_SPEED_HI_REL", &L::P2_ACC_SPEED_HI_REL},
+    {"p2AccSpeedLoAbs", "P2_ACC_SPEED_LO_ABS", &L::P2_ACC_SPEED_LO_ABS},
+    {"p2AccSpeedLoRel", "P2_ACC_SPEED_LO_REL", &L::P2_ACC_SPEED_LO_REL},
+    {"p2HldSpeedHiAbs", "P2_HLD_SPEED_HI_ABS", &L::P2_HLD_SPEED_HI_ABS},
+    {"p2HldSpeedHiRel", "P2_HLD_SPEED_HI_REL", &L::P2_HLD_SPEED_HI_REL},
+    {"p2HldSpeedLoAbs", "P2_HLD_SPEED_LO_ABS", &L::P2_HLD_SPEED_LO_ABS},
+    {"p2HldSpeedLoRel", "P2_HLD_SPEED_LO_REL", &L::P2_HLD_SPEED_LO_REL},
+    {"p2DecSpeedHiAbs", "P2_DEC_SPEED_HI_ABS", &L::P2_DEC_SPEED_HI_ABS},
+    {"p2DecSpeedHiRel", "P2_DEC_SPEED_HI_REL", &L::P2_DEC_SPEED_HI_REL},
+    {"p2DecSpeedLoAbs", "P2_DEC_SPEED_LO_ABS", &L::P2_DEC_SPEED_LO_ABS},
+    {"p2DecSpeedLoRel", "P2_DEC_SPEED_LO_REL", &L::P2_DEC_SPEED_LO_REL},
+    {"p2TimeHiAbs", "P2_TIME_HI_ABS", &L::P2_TIME_HI_ABS},
+    {"p2TimeLoAbs", "P2_TIME_LO_ABS", &L::P2_TIME_LO_ABS},
+    {"p2AceHiAbs", "P2_ACE_HI_ABS", &L::P2_ACE_HI_ABS},
+    {"p2AceLoAbs", "P2_ACE_LO_ABS", &L::P2_ACE_LO_ABS},
+    {"p2TempHiAbs", "P2_TEMP_HI", &L::P2_TEMP_HI},
+    {"p2TempLoAbs", "P2_TEMP_LO", &L::P2_TEMP_LO},
+    {"p3Time", "P3_TIME", &L::P3_TIME},
+    {"p3TempHiAbs", "P3_TEMP_HI", &L::P3_TEMP_HI},
+    {"p3TempLoAbs", "P3_TEMP_LO", &L::P3_TEMP_LO},
+}};
+
 template <class TVisit>
 void TLimitsInformation::forEachLimit(const TLimitsInformation& other, TVisit&& visit) const
 {
-    visit("p1Time", P1_TIME, other.P1_TIME);
-    visit("p1TempHiAbs", P1_TEMP_HI, other.P1_TEMP_HI);
-    visit("p1TempLoAbs", P1_TEMP_LO, other.P1_TEMP_LO);
-    visit("p2AccSpeedHiAbs", P2_ACC_SPEED_HI_ABS, other.P2_ACC_SPEED_HI_ABS);
-    visit("p2AccSpeedHiRel", P2_ACC_SPEED_HI_REL, other.P2_ACC_SPEED_HI_REL);
-    visit("p2AccSpeedLoAbs", P2_ACC_SPEED_LO_ABS, other.P2_ACC_SPEED_LO_ABS);
-    visit("p2AccSpeedLoRel", P2_ACC_SPEED_LO_REL, other.P2_ACC_SPEED_LO_REL);
-    visit("p2HldSpeedHiAbs", P2_HLD_SPEED_HI_ABS, other.P2_HLD_SPEED_HI_ABS);
-    visit("p2HldSpeedHiRel", P2_HLD_SPEED_HI_REL, other.P2_HLD_SPEED_HI_REL);
-    visit("p2HldSpeedLoAbs", P2_HLD_SPEED_LO_ABS, other.P2_HLD_SPEED_LO_ABS);
-    visit("p2HldSpeedLoRel", P2_HLD_SPEED_LO_REL, other.P2_HLD_SPEED_LO_REL);
-    visit("p2DecSpeedHiAbs", P2_DEC_SPEED_HI_ABS, other.P2_DEC_SPEED_HI_ABS);
-    visit("p2DecSpeedHiRel", P2_DEC_SPEED_HI_REL, other.P2_DEC_SPEED_HI_REL);
-    visit("p2DecSpeedLoAbs", P2_DEC_SPEED_LO_ABS, other.P2_DEC_SPEED_LO_ABS);
-    visit("p2DecSpeedLoRel", P2_DEC_SPEED_LO_REL, other.P2_DEC_SPEED_LO_REL);
-    visit("p2TimeHiAbs", P2_TIME_HI_ABS, other.P2_TIME_HI_ABS);
-    visit("p2TimeLoAbs", P2_TIME_LO_ABS, other.P2_TIME_LO_ABS);
-    visit("p2AceHiAbs", P2_ACE_HI_ABS, other.P2_ACE_HI_ABS);
-    visit("p2AceLoAbs", P2_ACE_LO_ABS, other.P2_ACE_LO_ABS);
-    visit("p2TempHiAbs", P2_TEMP_HI, other.P2_TEMP_HI);
-    visit("p2TempLoAbs", P2_TEMP_LO, other.P2_TEMP_LO);
-    visit("p3Time", P3_TIME, other.P3_TIME);
-    visit("p3TempHiAbs", P3_TEMP_HI, other.P3_TEMP_HI);
-    visit("p3TempLoAbs", P3_TEMP_LO, other.P3_TEMP_LO);
+    visitFields(limitFields, *this, other, visit);
 }
 
 bool TLimitsInformation::isEqual(const TLimitsInformation& other) const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/RecordFields.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <array>
 
 // The tolerance limits a finished run of a product is tested against, for the three
 // phases of its run profile.
@@ -40,6 +43,9 @@ public:
 
     void clear() { *this = TLimitsInformation(); }
     void assign(const TLimitsInformation& other) { *this = other; }
+
+    // The 24 limits in field order, which is also the order of their columns.
+    static const std::array<TNumberField<TLimitsInformation>, 24> limitFields;
 
     // Compares the 24 limits only.
     bool isEqual(const TLimitsInformation& other) const;

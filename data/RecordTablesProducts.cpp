@@ -5,101 +5,25 @@
 
 namespace {
 
-// A 32-bit number column of a record; the ACE columns are unsigned, the rest signed.
-template <class TRecord>
-struct NumberColumn
-{
-    const char* name;
-    std::variant<qint32 TRecord::*, quint32 TRecord::*> field;
-};
-
 template <class TRecord, std::size_t N>
-void readNumbers(TResultTable& row, TRecord& record, const std::array<NumberColumn<TRecord>, N>& columns)
+void readNumbers(TResultTable& row, TRecord& record, const std::array<TNumberField<TRecord>, N>& fields)
 {
-    for (const NumberColumn<TRecord>& column : columns) {
+    for (const TNumberField<TRecord>& field : fields) {
         std::visit(
             [&](auto member) {
                 using Number = std::remove_reference_t<decltype(record.*member)>;
-                record.*member = Number(integerField(row, column.name));
+                record.*member = Number(integerField(row, field.column));
             },
-            column.field);
+            field.member);
     }
 }
 
 template <class TRecord, std::size_t N>
-void writeNumbers(const TRecord& record, TSqlColumns& out,
-                  const std::array<NumberColumn<TRecord>, N>& columns)
+void writeNumbers(const TRecord& record, TSqlColumns& out, const std::array<TNumberField<TRecord>, N>& fields)
 {
-    for (const NumberColumn<TRecord>& column : columns)
-        std::visit([&](auto member) { out.push_back({column.name, record.*member}); }, column.field);
+    for (const TNumberField<TRecord>& field : fields)
+        std::visit([&](auto member) { out.push_back({field.column, record.*member}); }, field.member);
 }
-
-using Step = TSettingsInformation;
-
-constexpr std::array<NumberColumn<Step>, 12> stepValues{{
-    {"ACCELERATION", &Step::ACCELERATION},
-    {"DECELERATION", &Step::DECELERATION},
-    {"SPEED_RPM", &Step::SPEED_RPM},
-    {"SPEED_RCF", &Step::SPEED_RCF},
-    {"RUNTIME", &Step::RUNTIME},
-    {"ACE_VALUE", &Step::ACE_VALUE},
-    {"DELAY", &Step::DELAY},
-    {"TEMPERATURE", &Step::TEMPERATURE},
-    {"DELTA_TEMP", &Step::DELTA_TEMP},
-    {"UNDER_TEMP", &Step::UNDER_TEMP},
-    {"OVER_TEMP", &Step::OVER_TEMP},
-    {"BRAKE_OFF", &Step::BRAKE_OFF},
-}};
-
-struct StepFlag
-{
-    const char* name;
-    bool (Step::*get)() const;
-    void (Step::*set)(bool);
-};
-
-constexpr std::array<StepFlag, 11> stepFlags{{
-    {"SLOW_START_ACTIVE", &Step::isSlowStartActive, &Step::setSlowStartActive},
-    {"SLOW_STOP_ACTIVE", &Step::isSlowStopActive, &Step::setSlowStopActive},
-    {"RCF_VALUE_ACTIVE", &Step::isRcfValueActive, &Step::setRcfValueActive},
-    {"ACE_VALUE_ACTIVE", &Step::isAceValueActive, &Step::setAceValueActive},
-    {"HOLD_MODE_ACTIVE", &Step::isHoldModeActive, &Step::setHoldModeActive},
-    {"AT_SPEED_TIMER_ACTIVE", &Step::isAtSpeedTimerActive, &Step::setAtSpeedTimerActive},
-    {"DELAY_ACTIVE", &Step::isDelayActive, &Step::setDelayActive},
-    {"DELTA_TEMP_ACTIVE", &Step::isDeltaTempActive, &Step::setDeltaTempActive},
-    {"UNDER_TEMP_ACTIVE", &Step::isUnderTempActive, &Step::setUnderTempActive},
-    {"OVER_TEMP_ACTIVE", &Step::isOverTempActive, &Step::setOverTempActive},
-    {"BRAKE_OFF_ACTIVE", &Step::isBrakeOffActive, &Step::setBrakeOffActive},
-}};
-
-using Limits = TLimitsInformation;
-
-constexpr std::array<NumberColumn<Limits>, 24> limitColumns{{
-    {"P1_TIME", &Limits::P1_TIME},
-    {"P1_TEMP_HI", &Limits::P1_TEMP_HI},
-    {"P1_TEMP_LO", &Limits::P1_TEMP_LO},
-    {"P2_ACC_SPEED_HI_ABS", &Limits::P2_ACC_SPEED_HI_ABS},
-    {"P2_ACC_SPEED_HI_REL", &Limits::P2_ACC_SPEED_HI_REL},
-    {"P2_ACC_SPEED_LO_ABS", &Limits::P2_ACC_SPEED_LO_ABS},
-    {"P2_ACC_SPEED_LO_REL", &Limits::P2_ACC_SPEED_LO_REL},
-    {"P2_HLD_SPEED_HI_ABS", &Limits::P2_HLD_SPEED_HI_ABS},
-    {"P2_HLD_SPEED_HI_REL", &Limits::P2_HLD_SPEED_HI_REL},
-    {"P2_HLD_SPEED_LO_ABS", &Limits::P2_HLD_SPEED_LO_ABS},
-    {"P2_HLD_SPEED_LO_REL", &Limits::P2_HLD_SPEED_LO_REL},
-    {"P2_DEC_SPEED_HI_ABS", &Limits::P2_DEC_SPEED_HI_ABS},
-    {"P2_DEC_SPEED_HI_REL", &Limits::P2_DEC_SPEED_HI_REL},
-    {"P2_DEC_SPEED_LO_ABS", &Limits::P2_DEC_SPEED_LO_ABS},
-    {"P2_DEC_SPEED_LO_REL", &Limits::P2_DEC_SPEED_LO_REL},
-    {"P2_TIME_HI_ABS", &Limits::P2_TIME_HI_ABS},
-    {"P2_TIME_LO_ABS", &Limits::P2_TIME_LO_ABS},
-    {"P2_ACE_HI_ABS", &Limits::P2_ACE_HI_ABS},
-    {"P2_ACE_LO_ABS", &Limits::P2_ACE_LO_ABS},
-    {"P2_TEMP_HI", &Limits::P2_TEMP_HI},
-    {"P2_TEMP_LO", &Limits::P2_TEMP_LO},
-    {"P3_TIME", &Limits::P3_TIME},
-    {"P3_TEMP_HI", &Limits::P3_TEMP_HI},
-    {"P3_TEMP_LO", &Limits::P3_TEMP_LO},
-}};
 
 } // namespace
 
@@ -146,27 +70,27 @@ void TTableRow<TSetupInformation>::writeColumns(const TSetupInformation& record,
 void TTableRow<TSettingsInformation>::readRecord(TResultTable& row, TSettingsInformation& record)
 {
     record.ID = integerField(row, "ID");
-    readNumbers(row, record, stepValues);
-    for (const StepFlag& flag : stepFlags)
-        (record.*flag.set)(flagField(row, flag.name));
+    readNumbers(row, record, TSettingsInformation::valueFields);
+    for (const auto& flag : TSettingsInformation::flagFields)
+        (record.*flag.set)(flagField(row, flag.column));
     record.NEXT_STEP = integerField(row, "NEXT_STEP");
 }
 
 void TTableRow<TSettingsInformation>::writeColumns(const TSettingsInformation& record, TSqlColumns& columns)
 {
-    writeNumbers(record, columns, stepValues);
-    for (const StepFlag& flag : stepFlags)
-        columns.push_back({flag.name, (record.*flag.get)()});
+    writeNumbers(record, columns, TSettingsInformation::valueFields);
+    for (const auto& flag : TSettingsInformation::flagFields)
+        columns.push_back({flag.column, (record.*flag.get)()});
     columns.push_back({"NEXT_STEP", record.NEXT_STEP});
 }
 
 void TTableRow<TLimitsInformation>::readRecord(TResultTable& row, TLimitsInformation& record)
 {
     record.ID = integerField(row, "ID");
-    readNumbers(row, record, limitColumns);
+    readNumbers(row, record, TLimitsInformation::limitFields);
 }
 
 void TTableRow<TLimitsInformation>::writeColumns(const TLimitsInformation& record, TSqlColumns& columns)
 {
-    writeNumbers(record, columns, limitColumns);
+    writeNumbers(record, columns, TLimitsInformation::limitFields);
 }

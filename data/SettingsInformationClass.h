@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/RecordArrays.h"
+#include "data/RecordFields.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <array>
 #include <memory>
 
 // One program step of a product.
@@ -62,6 +64,11 @@ public:
     {
         return std::make_unique<TSettingsInformation>(*this);
     }
+
+    // The set values, then the flags, in field order, which is also the order of their
+    // columns.
+    static const std::array<TNumberField<TSettingsInformation>, 12> valueFields;
+    static const std::array<TFlagField<TSettingsInformation>, 11> flagFields;
 
     // The set values and flags only: two steps that differ in their place in a chain
     // (ID, NEXT_STEP) or in FINGERPRINT are equal.
