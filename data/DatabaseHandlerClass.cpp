@@ -67,14 +67,9 @@ const QString invalidFingerprint = QStringLiteral("INVALID");
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
 {
-    TResultTable result;
-    if (!db.query(QStringLiteral(
-                      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE ? ESCAPE ?"),
-                  {QStringLiteral("sqlite\\_%"), QStringLiteral("\\")}, result))
-        return false;
-    for (result.moveFirst(); !result.eof(); result.next())
-        names.insert(result.fieldAsString(QStringLiteral("name")).toUpper());
-    return true;
+    return db.queryNames(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE ? ESCAPE ?"),
+        {QStringLiteral("sqlite\\_%"), QStringLiteral("\\")}, names);
 }
 
 bool anyTableMissing(const QSet<QString>& present)
@@ -88,12 +83,7 @@ bool anyTableMissing(const QSet<QString>& present)
 
 bool readColumnNames(TSqliteConnection& db, DatabaseTable table, QSet<QString>& names)
 {
-    TResultTable result;
-    if (!db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tableName(table)}, result))
-        return false;
-    for (result.moveFirst(); !result.eof(); result.next())
-        names.insert(result.fieldAsString(QStringLiteral("name")).toUpper());
-    return true;
+    return db.queryNames(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tableName(table)}, names);
 }
 
 // The upgrade columns that the file's tables lack; a table the file does not hold adds none.
@@ -105,11 +95,8 @@ bool findMissingColumns(TSqliteConnection& db, const QSet<QString>& presentTable
         if (!presentTables.contains(tableName(upgrade.table)))
             continue;
         const bool firstOfTable = i == 0 || upgradeColumns[i - 1].table != upgrade.table;
-        if (firstOfTable) {
-            columns.clear();
-            if (!readColumnNames(db, upgrade.table, columns))
-                return false;
-        }
+        if (firstOfTable && !readColumnNames(db, upgrade.table, columns))
+            return false;
         if (!columns.contains(QString::fromLatin1(upgrade.column)))
             missing.push_back(&upgrade);
     }

@@ -191,6 +191,17 @@ bool TSqliteConnection::prepare(const QString& sql, sqlite3_stmt*& statement)
     return true;
 }
 
+bool TSqliteConnection::queryNames(const QString& sql, const TSqlParams& params, QSet<QString>& names)
+{
+    TResultTable result;
+    if (!query(sql, params, result))
+        return false;
+    names.clear();
+    for (result.moveFirst(); !result.eof(); result.next())
+        names.insert(result.fieldAsString(u"name").toUpper());
+    return true;
+}
+
 bool TSqliteConnection::tableExists(const QString& name, bool& exists)
 {
     TResultTable version;
@@ -198,12 +209,9 @@ bool TSqliteConnection::tableExists(const QString& name, bool& exists)
         return false;
     const qint64 current = version.fieldAsInteger(u"schema_version");
     if (current != tableNamesVersion) {
-        TResultTable names;
-        if (!query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {}, names))
+        if (!queryNames(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {},
+                        tableNames))
             return false;
-        tableNames.clear();
-        for (names.moveFirst(); !names.eof(); names.next())
-            tableNames.insert(names.fieldAsString(u"name").toUpper());
         tableNamesVersion = current;
     }
     exists = tableNames.contains(name.toUpper());

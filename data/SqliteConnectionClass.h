@@ -65,6 +65,9 @@ public:
     // (no columns: an UPDATE, say) is not run and leaves a table without columns.
     bool query(const QString& sql, const TSqlParams& params, TResultTable& result);
 
+    // The upper-case texts of the result's "name" column, in place of what the set held.
+    bool queryNames(const QString& sql, const TSqlParams& params, QSet<QString>& names);
+
     // Table names compare case-insensitively, as SQL names do.  Every table operation asks
     // first, so the names are kept and read again whenever the file's schema has changed,
     // through this connection or any other.
