@@ -431,8 +431,7 @@ void TDatabaseHandler::addTableError(DatabaseTable table, TableFailure failure, 
     ProgramErrorHandler->addError(tableErrorCode(table, failure), detail);
 }
 
-TSqlColumns TDatabaseHandler::selectColumns(const TSqlColumns& columns,
-                                            std::initializer_list<const char*> names)
+TSqlColumns TDatabaseHandler::selectColumns(const TSqlColumns& columns, const std::vector<const char*>& names)
 {
     TSqlColumns selected;
     for (const char* name : names) {

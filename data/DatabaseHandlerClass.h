@@ -24,8 +24,8 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <memory>
+#include <vector>
 
 // Codes for the database file as a whole; a table's own codes come from tableErrorCode().
 enum DatabaseErrorCode : int
@@ -228,7 +228,7 @@ protected:
     bool deleteRecord(TRecord& record, qint64 auditUser);
     // Writes the named columns and the new fingerprint in place, without a new version.
     template <FingerprintedRecord TRecord>
-    bool updateRecordFields(TRecord& record, std::initializer_list<const char*> columns);
+    bool updateRecordFields(TRecord& record, const std::vector<const char*>& columns);
     // Fills the record from the row with its ID, through the record's assign().
     template <FingerprintedRecord TRecord>
     bool getRecord(TRecord& record);
@@ -292,7 +292,7 @@ private:
 
     static void addTableError(DatabaseTable table, TableFailure failure, const QString& detail = {});
     // The named columns, in the order of the names.
-    static TSqlColumns selectColumns(const TSqlColumns& columns, std::initializer_list<const char*> names);
+    static TSqlColumns selectColumns(const TSqlColumns& columns, const std::vector<const char*>& names);
     void stampFirstVersion(TVersionedRecord& record, qint64 auditUser) const;
     void stampNextVersion(TVersionedRecord& record, qint64 parentId, qint64 auditUser) const;
     void stampDeleted(TVersionedRecord& record, qint64 auditUser) const;
@@ -448,7 +448,7 @@ bool TDatabaseHandler::deleteRecord(TRecord& record, qint64 auditUser)
 }
 
 template <FingerprintedRecord TRecord>
-bool TDatabaseHandler::updateRecordFields(TRecord& record, std::initializer_list<const char*> columns)
+bool TDatabaseHandler::updateRecordFields(TRecord& record, const std::vector<const char*>& columns)
 {
     ProgramErrorHandler->clearErrors();
     constexpr DatabaseTable table = TTableRow<TRecord>::table;

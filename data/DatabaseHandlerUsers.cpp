@@ -15,10 +15,10 @@ bool TDatabaseHandler::modifyInstrument(TInstrumentInformation& oldInstrument,
 
 bool TDatabaseHandler::updateInstrumentUpdateFlags(TInstrumentInformation& instrument)
 {
-    return updateRecordFields(
-        instrument, {"USER_UPDATE", "PROGRAM_UPDATE", "BAG_RESULT_UPDATE", "RUN_RESULT_UPDATE",
-                     "BAG_SCHEDULE_UPDATE", "BCR_OPTIONS_UPDATE", "GMP_CONFIG_UPDATE", "LOCK_EVENT_UPDATE",
-                     "PIN_SETUP_UPDATE", "USER_LOCKOUT_UPDATE", "USER_UNLOCK_UPDATE", "DEVICE_CLOCK_UPDATE"});
+    std::vector<const char*> columns;
+    for (const auto& flag : TInstrumentInformation::updateFlags)
+        columns.push_back(flag.column);
+    return updateRecordFields(instrument, columns);
 }
 
 bool TDatabaseHandler::deleteInstrument(TInstrumentInformation& instrument)

@@ -3,11 +3,33 @@
 #include "data/ChangeListWriterClass.h"
 #include "data/FingerprintWriterClass.h"
 
+#include <algorithm>
+
+namespace {
+using T = TInstrumentInformation;
+}
+
+const std::array<T::TUpdateFlag, 12> T::updateFlags{{
+    {"USER_UPDATE", &T::isUserUpdate, &T::setUserUpdate},
+    {"PROGRAM_UPDATE", &T::isProgramUpdate, &T::setProgramUpdate},
+    {"BAG_RESULT_UPDATE", &T::isBagResultUpdate, &T::setBagResultUpdate},
+    {"RUN_RESULT_UPDATE", &T::isRunResultUpdate, &T::setRunResultUpdate},
+    {"BAG_SCHEDULE_UPDATE", &T::isBagScheduleUpdate, &T::setBagScheduleUpdate},
+    {"BCR_OPTIONS_UPDATE", &T::isBcrOptionsUpdate, &T::setBcrOptionsUpdate},
+    {"GMP_CONFIG_UPDATE", &T::isGmpConfigUpdate, &T::setGmpConfigUpdate},
+    {"LOCK_EVENT_UPDATE", &T::isLockEventUpdate, &T::setLockEventUpdate},
+    {"PIN_SETUP_UPDATE", &T::isPinSetupUpdate, &T::setPinSetupUpdate},
+    {"USER_LOCKOUT_UPDATE", &T::isUserLockoutUpdate, &T::setUserLockoutUpdate},
+    {"USER_UNLOCK_UPDATE", &T::isUserUnlockUpdate, &T::setUserUnlockUpdate},
+    {"DEVICE_CLOCK_UPDATE", &T::isDeviceClockUpdate, &T::setDeviceClockUpdate},
+}};
+
 std::array<bool, 12> TInstrumentInformation::getUpdateFlags() const
 {
-    return {isUserUpdate(),        isProgramUpdate(),     isBagResultUpdate(),  isRunResultUpdate(),
-            isBagScheduleUpdate(), isBcrOptionsUpdate(),  isGmpConfigUpdate(),  isLockEventUpdate(),
-            isPinSetupUpdate(),    isUserLockoutUpdate(), isUserUnlockUpdate(), isDeviceClockUpdate()};
+    std::array<bool, 12> values{};
+    std::ranges::transform(updateFlags, values.begin(),
+                           [this](const TUpdateFlag& flag) { return (this->*flag.get)(); });
+    return values;
 }
 
 bool TInstrumentInformation::isEqual(const TInstrumentInformation& other) const

@@ -65,6 +65,17 @@ public:
         return std::make_unique<TInstrumentInformation>(*this);
     }
 
+    // One pending update flag: its column and its accessors.
+    struct TUpdateFlag
+    {
+        const char* column;
+        bool (TInstrumentInformation::*get)() const;
+        void (TInstrumentInformation::*set)(bool);
+    };
+    // The twelve flags in the order of the device request bits, 0x1 first, which is also the
+    // order of their columns.
+    static const std::array<TUpdateFlag, 12> updateFlags;
+
     // The instrument's own fields and the update flags; not ID, the audit block or FINGERPRINT.
     bool isEqual(const TInstrumentInformation& other) const;
     // Clears the list first; the update flags never appear.  True when it stays empty.

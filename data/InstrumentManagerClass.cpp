@@ -6,7 +6,6 @@
 #include "data/SetupManagerClass.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <optional>
 
@@ -30,49 +29,24 @@ void appendClones(const TInstrumentsDataArray& stored, TInstrumentsDataArray& li
     }
 }
 
-// One pending update flag of an instrument, found by the request bit of its data.
-struct TUpdateFlag
+// The table is in the order of the bits, 0x1 first.
+const TInstrumentInformation::TUpdateFlag& updateFlag(DeviceRequestBit bit)
 {
-    bool (TInstrumentInformation::*isSet)() const;
-    void (TInstrumentInformation::*set)(bool);
-};
-
-const TUpdateFlag& updateFlag(DeviceRequestBit bit)
-{
-    using T = TInstrumentInformation;
-    // In the order of the bits, 0x1 first.
-    static const std::array<TUpdateFlag, 12> flags{{
-        {&T::isUserUpdate, &T::setUserUpdate},
-        {&T::isProgramUpdate, &T::setProgramUpdate},
-        {&T::isBagResultUpdate, &T::setBagResultUpdate},
-        {&T::isRunResultUpdate, &T::setRunResultUpdate},
-        {&T::isBagScheduleUpdate, &T::setBagScheduleUpdate},
-        {&T::isBcrOptionsUpdate, &T::setBcrOptionsUpdate},
-        {&T::isGmpConfigUpdate, &T::setGmpConfigUpdate},
-        {&T::isLockEventUpdate, &T::setLockEventUpdate},
-        {&T::isPinSetupUpdate, &T::setPinSetupUpdate},
-        {&T::isUserLockoutUpdate, &T::setUserLockoutUpdate},
-        {&T::isUserUnlockUpdate, &T::setUserUnlockUpdate},
-        {&T::isDeviceClockUpdate, &T::setDeviceClockUpdate},
-    }};
-    return flags[std::size_t(std::countr_zero(quint32(bit)))];
+    return TInstrumentInformation::updateFlags[std::size_t(std::countr_zero(quint32(bit)))];
 }
-
-constexpr std::array<DeviceRequestBit, 12> allUpdateBits{
-    drbUsers,     drbPrograms,   drbBagResults, drbRunResults,  drbBagSchedule, drbBcrOptions,
-    drbGmpConfig, drbLockEvents, drbPinSetup,   drbUserLockout, drbUserUnlock,  drbDeviceClock};
 
 // The flags of users through lock events: what the editor's list marks as waiting.
 bool anyListedUpdatePending(const TInstrumentInformation& instrument)
 {
-    return std::any_of(allUpdateBits.begin(), allUpdateBits.begin() + 8,
-                       [&](DeviceRequestBit bit) { return (instrument.*updateFlag(bit).isSet)(); });
+    const auto& flags = TInstrumentInformation::updateFlags;
+    return std::any_of(flags.begin(), flags.begin() + 8,
+                       [&](const auto& flag) { return (instrument.*flag.get)(); });
 }
 
 void copyUpdateFlags(const TInstrumentInformation& from, TInstrumentInformation& to)
 {
-    for (const DeviceRequestBit bit : allUpdateBits)
-        (to.*updateFlag(bit).set)((from.*updateFlag(bit).isSet)());
+    for (const auto& flag : TInstrumentInformation::updateFlags)
+        (to.*flag.set)((from.*flag.get)());
 }
 
 void collectClashes(const TInstrumentInformation& candidate, const TInstrumentInformation& entry)
@@ -463,7 +437,7 @@ void TInstrumentManager::writeUpdateFlags(TInstrumentInformation& instrument)
 
 void TInstrumentManager::requestUpdate(DeviceRequestBit bit, qint64 id)
 {
-    const TUpdateFlag& flag = updateFlag(bit);
+    const auto& flag = updateFlag(bit);
     for (const auto& instrument : stored()) {
         if (!instrument->usesFieldbus() && (id == 0 || instrument->ID == id)) {
             ((*instrument).*flag.set)(true);
@@ -492,7 +466,7 @@ bool TInstrumentManager::isUpdatePending(DeviceRequestBit bit, qint64 id) const
 {
     const auto found = std::find_if(stored().begin(), stored().end(),
                                     [id](const auto& instrument) { return instrument->ID == id; });
-    return found != stored().end() && ((**found).*updateFlag(bit).isSet)();
+    return found != stored().end() && ((**found).*updateFlag(bit).get)();
 }
 
 void TInstrumentManager::requestUserUpdate(qint64 id)

@@ -1,42 +1,5 @@
 #include "data/RecordTablesUsers.h"
 
-namespace {
-
-struct UpdateFlag
-{
-    const char* column;
-    bool (TInstrumentInformation::*get)() const;
-    void (TInstrumentInformation::*set)(bool);
-};
-
-// In the order of the table's columns.
-constexpr UpdateFlag updateFlags[] = {
-    {"USER_UPDATE", &TInstrumentInformation::isUserUpdate, &TInstrumentInformation::setUserUpdate},
-    {"PROGRAM_UPDATE", &TInstrumentInformation::isProgramUpdate, &TInstrumentInformation::setProgramUpdate},
-    {"BAG_RESULT_UPDATE", &TInstrumentInformation::isBagResultUpdate,
-     &TInstrumentInformation::setBagResultUpdate},
-    {"RUN_RESULT_UPDATE", &TInstrumentInformation::isRunResultUpdate,
-     &TInstrumentInformation::setRunResultUpdate},
-    {"BAG_SCHEDULE_UPDATE", &TInstrumentInformation::isBagScheduleUpdate,
-     &TInstrumentInformation::setBagScheduleUpdate},
-    {"BCR_OPTIONS_UPDATE", &TInstrumentInformation::isBcrOptionsUpdate,
-     &TInstrumentInformation::setBcrOptionsUpdate},
-    {"GMP_CONFIG_UPDATE", &TInstrumentInformation::isGmpConfigUpdate,
-     &TInstrumentInformation::setGmpConfigUpdate},
-    {"LOCK_EVENT_UPDATE", &TInstrumentInformation::isLockEventUpdate,
-     &TInstrumentInformation::setLockEventUpdate},
-    {"PIN_SETUP_UPDATE", &TInstrumentInformation::isPinSetupUpdate,
-     &TInstrumentInformation::setPinSetupUpdate},
-    {"USER_LOCKOUT_UPDATE", &TInstrumentInformation::isUserLockoutUpdate,
-     &TInstrumentInformation::setUserLockoutUpdate},
-    {"USER_UNLOCK_UPDATE", &TInstrumentInformation::isUserUnlockUpdate,
-     &TInstrumentInformation::setUserUnlockUpdate},
-    {"DEVICE_CLOCK_UPDATE", &TInstrumentInformation::isDeviceClockUpdate,
-     &TInstrumentInformation::setDeviceClockUpdate},
-};
-
-} // namespace
-
 void TTableRow<TInstrumentInformation>::readRecord(TResultTable& row, TInstrumentInformation& record)
 {
     record.ID = integerField(row, "ID");
@@ -48,7 +11,7 @@ void TTableRow<TInstrumentInformation>::readRecord(TResultTable& row, TInstrumen
     record.setUseFieldbus(flagField(row, "USE_FIELDBUS"));
     record.FIELDBUS_ADDRESS = int32Field(row, "FIELDBUS_ADDRESS");
     record.IP_ADDRESS = textField(row, "IP_ADDRESS");
-    for (const UpdateFlag& flag : updateFlags)
+    for (const auto& flag : TInstrumentInformation::updateFlags)
         (record.*flag.set)(flagField(row, flag.column));
 }
 
@@ -63,7 +26,7 @@ void TTableRow<TInstrumentInformation>::writeColumns(const TInstrumentInformatio
                                    {"USE_FIELDBUS", record.usesFieldbus()},
                                    {"FIELDBUS_ADDRESS", record.FIELDBUS_ADDRESS},
                                    {"IP_ADDRESS", record.IP_ADDRESS}});
-    for (const UpdateFlag& flag : updateFlags)
+    for (const auto& flag : TInstrumentInformation::updateFlags)
         columns.push_back({flag.column, (record.*flag.get)()});
 }
 
