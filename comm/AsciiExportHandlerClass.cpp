@@ -1,5 +1,6 @@
 #include "comm/AsciiExportHandlerClass.h"
 
+#include "comm/ActualValueFileClass.h"
 #include "comm/DeviceErrorMessageHandlerClass.h"
 #include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
@@ -151,14 +152,6 @@ QString replacePlaceholder(QString text, QChar letter, std::int32_t value)
     return text;
 }
 
-struct TActualValueSample
-{
-    TDateTime time = 0;
-    std::optional<qint64> rpm;
-    std::optional<qint64> rcf;
-    qint64 temperature = 0;
-};
-
 std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView name)
 {
     const TJSONValue* value = object.getValue(name);
@@ -166,7 +159,7 @@ std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView 
 }
 
 // Raises EJSONInvalidAccess for a value that is not of its type.
-bool readSample(const TJSONObject& object, TActualValueSample& sample)
+bool readSample(const TJSONObject& object, TActualValueEntry& sample)
 {
     const TJSONValue* time = object.getValue("timestamp");
     const TJSONValue* temperature = object.getValue("temperature");
@@ -180,7 +173,7 @@ bool readSample(const TJSONObject& object, TActualValueSample& sample)
 }
 
 // False when the file is missing or any of its samples cannot be read.
-bool readActualValueFile(const QString& path, std::vector<TActualValueSample>& samples)
+bool readActualValueFile(const QString& path, std::vector<TActualValueEntry>& samples)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -190,7 +183,7 @@ bool readActualValueFile(const QString& path, std::vector<TActualValueSample>& s
         return false;
     try {
         for (int i = 0; i < parser.getObjectCount(); ++i) {
-            TActualValueSample sample;
+            TActualValueEntry sample;
             if (!readSample(*parser.getObjectAt(i), sample))
                 return false;
             samples.push_back(sample);
@@ -359,20 +352,19 @@ QStringList TAsciiExportHandler::limitFields(const TLimitsInformation& limits)
             number(limits.P3_TEMP_LO)};
 }
 
-// The actual-value file lies in the run data folder's month of the process start.
 void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStringList& lines) const
 {
     const bool wanted =
         hasMonitoringEvents(run) || configuration.getConfiguration().runLogFileConfig.actualValuesLog == 0;
     if (!wanted || run.LOGFILE.isEmpty())
         return;
-    const QString path = configuration.getRunDataDirectory() +
-                         formatDelphiDateTime(u"yyyy-mm", run.PROCESS_START) + u'/' + run.LOGFILE;
-    std::vector<TActualValueSample> samples;
+    const QString path =
+        TActualValueFile(configuration.getRunDataDirectory()).getFolder(run.PROCESS_START) + run.LOGFILE;
+    std::vector<TActualValueEntry> samples;
     if (!readActualValueFile(path, samples))
         return;
     lines << QStringLiteral("<I>");
-    for (const TActualValueSample& sample : samples) {
+    for (const TActualValueEntry& sample : samples) {
         QStringList fields = sampleTimeFields(sample.time, run.PROCESS_START);
         if (sample.rpm)
             fields << number(*sample.rpm);

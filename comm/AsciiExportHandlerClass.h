@@ -4,8 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/DelphiDateTime.h"
 
-#include <QByteArray>
-#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
