@@ -2,6 +2,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "comm/DeviceErrorMessageHandlerClass.h"
+#include "comm/Net_util.h"
 #include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/ConfigurationHandlerClass.h"
@@ -507,11 +508,9 @@ QString TAsciiExportHandler::getIsoWeekText(TDateTime time)
     return QString::asprintf("%4.4d-W%2.2d", weekYear, week);
 }
 
-// The upper 16 bits hold the mantissa in hundredths, the lower 16 bits the exponent.
 QString TAsciiExportHandler::formatAceValue(quint32 value)
 {
-    const quint32 mantissa = value >> 16;
-    return QString::asprintf("%1.1u.%2.2ue%2.2u", mantissa / 100, mantissa % 100, value & 0xFFFF);
+    return aceValueToText(value);
 }
 
 // ---------------------------------------------------------------- run table file
