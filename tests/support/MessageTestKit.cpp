@@ -3,18 +3,37 @@
 #include "platform/EventWait.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
-bool waitUntil(const std::function<bool()>& done, int ms)
+#include <csignal>
+
+bool waitUntil(const std::function<bool()>& done, int ms, int tickMs)
 {
     QTimer tick;
-    tick.start(5);
+    tick.start(tickMs);
     return pumpEventsUntil(done, QDeadlineTimer(ms));
 }
 
 QString programPath(const QString& name)
 {
     return QDir(QStringLiteral(QUORLANE_BIN_DIR)).absoluteFilePath(name);
+}
+
+bool runsProgram(qint64 process, const QString& program)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
+    if (process <= 0 || !commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray path = commandLine.readAll().split('\0').value(0);
+    return !path.isEmpty() && QFileInfo(QString::fromLocal8Bit(path)).fileName() == program;
+}
+
+void killProgram(qint64 process, const QString& program)
+{
+    if (runsProgram(process, program))
+        ::kill(pid_t(process), SIGKILL);
 }
 
 TMessageInbox::TMessageInbox()

@@ -18,11 +18,18 @@ struct TReceivedMessage
 };
 
 // Runs the event loop until `done` holds or `ms` have passed. Also wakes on its own every
-// few milliseconds, for conditions that no event announces (a file another process writes).
-bool waitUntil(const std::function<bool()>& done, int ms = 3000);
+// `tickMs`, for conditions that no event announces (a file another process writes).
+bool waitUntil(const std::function<bool()>& done, int ms = 3000, int tickMs = 5);
 
 // The absolute path of an executable in the build's program folder.
 QString programPath(const QString& name);
+
+// Whether the process runs that program (a process that has ended, even one not yet
+// reaped, has no command line).
+bool runsProgram(qint64 process, const QString& program);
+// Ends the process at once if it still runs that program, and not whatever took over the
+// id of one that ended.
+void killProgram(qint64 process, const QString& program);
 
 // A messenger that keeps what it receives; `respond` may answer from inside the handler.
 class TMessageInbox

@@ -17,14 +17,10 @@
 #include "platform/EventWait.h"
 #include "platform/OneShotTimer.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRect>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,17 +39,6 @@ inline constexpr QPoint setKey(236, 68);
 inline constexpr QPoint enterKey(298, 68);
 // The barcode reader's picture, which opens the reader's menu.
 inline constexpr QPoint readerKey(284, 17);
-
-// Whether the process runs that program (a process that has ended, even one not yet
-// reaped, has no command line).
-inline bool runsProgram(qint64 process, const QString& program)
-{
-    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
-    if (process <= 0 || !commandLine.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray path = commandLine.readAll().split('\0').value(0);
-    return !path.isEmpty() && QFileInfo(QString::fromLocal8Bit(path)).fileName() == program;
-}
 
 struct TDeviceView
 {
@@ -152,12 +137,9 @@ protected:
         std::set<qint64> processes = seenCentrifuges;
         for (const qint64 process : velocorProcesses())
             processes.insert(process);
-        for (const qint64 process : processes) {
-            if (runsProgram(process, QStringLiteral("velocor")))
-                ::kill(pid_t(process), SIGKILL);
-        }
-        if (runsProgram(bridgmar, QStringLiteral("bridgmar")))
-            ::kill(pid_t(bridgmar), SIGKILL);
+        for (const qint64 process : processes)
+            killProgram(process, QStringLiteral("velocor"));
+        killProgram(bridgmar, QStringLiteral("bridgmar"));
         for (const auto& [name, value] : previousEnvironment) {
             if (value)
                 qputenv(name, *value);
@@ -189,9 +171,7 @@ protected:
         cycle.telegrams = transport.takeTelegrams();
         cycles.push_back(std::move(cycle));
         // Between two cycles, so that the next one meets the centrifuge gone from its start.
-        if (const qint64 process = std::exchange(killAfterCycle, 0);
-            runsProgram(process, QStringLiteral("velocor")))
-            ::kill(pid_t(process), SIGKILL);
+        killProgram(std::exchange(killAfterCycle, 0), QStringLiteral("velocor"));
     }
 
     // The event loop keeps running, as the main program's would, until `done` holds; never
@@ -199,9 +179,7 @@ protected:
     bool waitFor(const std::function<bool()>& done, int ms)
     {
         // Wakes the loop for what no event announces (another process ending).
-        QTimer tick;
-        tick.start(50);
-        return pumpEventsUntil(done, QDeadlineTimer(std::min<qint64>(ms, deadline.remainingTime())));
+        return waitUntil(done, int(std::min<qint64>(ms, deadline.remainingTime())), 50);
     }
 
     // The first cycle recorded from now on that matches.

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "e2e/fieldbus/FieldbusRoadHarness.h"
+#include "support/MessageTestKit.h"
 #include "support/PrivateXServer.h"
 
-#include "platform/EventWait.h"
 #include "virtual/velocor/Zf_Type.h"
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -115,12 +114,7 @@ private:
     }
 
     // Windows of another process come and go without an event here: a tick wakes the loop.
-    static bool waitForWindows(const std::function<bool()>& done)
-    {
-        QTimer tick;
-        tick.start(100);
-        return pumpEventsUntil(done, QDeadlineTimer(5000));
-    }
+    static bool waitForWindows(const std::function<bool()>& done) { return waitUntil(done, 5000, 100); }
 
     QString shownNames() const
     {

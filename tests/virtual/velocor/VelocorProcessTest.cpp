@@ -4,10 +4,7 @@
 #include "support/MessageTestKit.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace {
 
@@ -15,13 +12,6 @@ namespace {
 QByteArray framed(const QByteArray& payload)
 {
     return frameTelegram(buildTelegramText(5, TelegramClass::Request, payload));
-}
-
-// Whether the process runs the velocor program (and not whatever took over an old id).
-bool runsVelocor(qint64 process)
-{
-    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
-    return commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("velocor");
 }
 
 } // namespace
@@ -45,10 +35,8 @@ protected:
     // A Velocor that outlived a failed test ends with it.
     void TearDown() override
     {
-        for (const qint64 process : centrifugeProcesses()) {
-            if (runsVelocor(process))
-                ::kill(pid_t(process), SIGKILL);
-        }
+        for (const qint64 process : centrifugeProcesses())
+            killProgram(process, QStringLiteral("velocor"));
     }
 
     TMessageInbox quorlane;
