@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         TBootFixture::SetUp();
-        copyProfiles();
+        // The build's profile files, once the build has made them.
+        copyFromBuild("Profiles");
         restartInstalled();
         bootInstalled();
     }
@@ -42,15 +43,5 @@ private:
         BootManager->executeBootSequence();
         ASSERT_TRUE(ProgramErrorHandler->succeeded()) << collectedErrorCodes().front();
         programObjectsBooted();
-    }
-
-    // The build's profile files, once the build has made them.
-    void copyProfiles()
-    {
-        const QDir source(QStringLiteral(QUORLANE_BIN_DIR "/Profiles"));
-        const QString target = programFolder() + QStringLiteral("Profiles/");
-        ASSERT_TRUE(QDir().mkpath(target));
-        for (const QString& name : source.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(source.filePath(name), target + name)) << name.toStdString();
     }
 };

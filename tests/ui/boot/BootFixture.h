@@ -24,12 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* sub : {"DefaultData", "Help"}) {
-            const QDir source(QStringLiteral(QUORLANE_BIN_DIR "/") + QLatin1String(sub));
-            ASSERT_TRUE(QDir().mkpath(programFolder() + QLatin1String(sub)));
-            for (const QString& name : source.entryList(QDir::Files))
-                ASSERT_TRUE(QFile::copy(source.filePath(name), programFolder() + sub + u'/' + name)) << sub;
-        }
+        for (const char* sub : {"DefaultData", "Help"})
+            ASSERT_NO_FATAL_FAILURE(copyFromBuild(sub));
         QDir().mkpath(commonData());
         createObjects();
     }
@@ -87,6 +83,16 @@ protected:
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
         file.write(content);
+    }
+
+    // A folder of the build's program folder, copied into the test's.
+    void copyFromBuild(const char* sub)
+    {
+        const QDir source(QStringLiteral(QUORLANE_BIN_DIR "/") + QLatin1String(sub));
+        ASSERT_TRUE(QDir().mkpath(programFolder() + QLatin1String(sub)));
+        for (const QString& name : source.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source.filePath(name), programFolder() + sub + u'/' + name))
+                << sub << '/' << name.toStdString();
     }
 
     // Runs the walk over what the stages collected, on the real boot manager.
