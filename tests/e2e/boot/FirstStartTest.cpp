@@ -1,10 +1,9 @@
 // The real program's first start on a clean account, on a private X server, answered as a
 // person would: the data-folder question with the key for "Ja".
+#include "support/PrivateAccount.h"
 #include "support/PrivateXServer.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,20 +28,15 @@ protected:
 
     void TearDown() override { stopProcess(program); }
 
-    QString folder(const char* name) const { return home.filePath(QString::fromLatin1(name)); }
-    QString dataFolder() const { return folder("data") + QStringLiteral("/Quorlane Plus/"); }
+    QString folder(const char* variable) const { return xdgFolder(home.path(), variable); }
+    QString dataFolder() const { return folder("XDG_DATA_HOME") + QStringLiteral("/Quorlane Plus/"); }
 
     void startProgram()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"data", "config", "runtime", "cache"}) {
-            QDir().mkpath(folder(name));
-            QFile::setPermissions(folder(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        env.insert(QStringLiteral("XDG_DATA_HOME"), folder("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder("config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder("runtime"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), folder("cache"));
+        makeXdgFolders(home.path(), [&](const char* variable, const QString& folder) {
+            env.insert(QString::fromLatin1(variable), folder);
+        });
         env.insert(QStringLiteral("DISPLAY"), xServer.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         program.setProcessEnvironment(env);
@@ -94,7 +88,8 @@ TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
          {"RunData", "Logging", "Queries", "Reports/RunLogs", "Reports/RunLogs/Imports", "Reports/Export"})
         EXPECT_TRUE(QFileInfo(dataFolder() + QLatin1String(sub)).isDir()) << sub;
     EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("Quorlane.config")).isFile());
-    EXPECT_TRUE(QFileInfo(folder("config") + QStringLiteral("/Kestrova/Quorlane Plus.reg")).isFile());
+    EXPECT_TRUE(
+        QFileInfo(folder("XDG_CONFIG_HOME") + QStringLiteral("/Kestrova/Quorlane Plus.reg")).isFile());
     EXPECT_FALSE(waitForWindow(QStringLiteral("Quorlane Plus V2.10.2 Demo")).isEmpty());
     EXPECT_EQ(program.state(), QProcess::Running);
 }
