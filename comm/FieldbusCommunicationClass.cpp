@@ -2,6 +2,8 @@
 
 #include "comm/BroadcastKey.h"
 #include "comm/Execfile.h"
+#include "comm/FieldbusDisplayTexts.h"
+#include "comm/FieldbusRunSteps.h"
 #include "comm/FieldbusTransportClass.h"
 #include "comm/LegacyDataProcessing.h"
 #include "data/ProgramConfigurationClass.h"
@@ -40,7 +42,6 @@ const QString incompatibleSoftwareText =
                    "Softwareversionen in der Programmkonfiguration!");
 
 constexpr double wholeProgress = 100;
-constexpr int systemOfflineText = 50;
 constexpr int valuePagesPerGroup = 16;
 
 } // namespace
@@ -111,7 +112,8 @@ void TFieldbusCommunication::startBusCommunication()
     startCentrifuges();
     layer().answers().clear();
     layer().setPollingMode(false);
-    links.poll.runCycle.setFirstCycleStep(configuration.flowControlConfig.logLoadingUser ? 1 : 2);
+    links.poll.runCycle.setFirstCycleStep(
+        CycleStep::firstStep(configuration.flowControlConfig.logLoadingUser));
     if (executeFieldbusStartSequence())
         poll.startPolling(devices);
     layer().resetReceivePath();
@@ -351,7 +353,7 @@ void TFieldbusCommunication::deactivateAllFieldbusDevices()
     const double share = devices.empty() ? 0 : wholeProgress / (3.0 * double(devices.size()));
     const auto advance = [&] { links.progress.Fortschrittsanzeige_anpassen(share); };
     for (tZentrifugendaten& device : devices) {
-        layer().showDisplayText(device, systemOfflineText, 0, 0, 0);
+        layer().showDisplayText(device, FieldbusDisplay::systemOffline, 0, 0, 0);
         advance();
         layer().sendRunRelease(device, true);
         advance();

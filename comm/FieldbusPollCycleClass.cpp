@@ -1,5 +1,6 @@
 #include "comm/FieldbusPollCycleClass.h"
 
+#include "comm/FieldbusRunSteps.h"
 #include "comm/LegacyDataProcessing.h"
 #include "comm/LegacyDeviceCommunication.h"
 #include "data/ProgramConfigurationClass.h"
@@ -42,8 +43,22 @@ enum class PollRate
     UnknownStep,
 };
 
-// The entry steps and those that wait for the operator are asked in every cycle.
-constexpr std::array<qint32, 14> everyCycleSteps = {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 20, 24};
+// The entry steps and those that wait for the operator are asked in every cycle; so are the
+// steps 4, 12 and 13, which are never entered.
+constexpr std::array<qint32, 14> everyCycleSteps = {CycleStep::loadingUser,
+                                                    CycleStep::product,
+                                                    CycleStep::bags,
+                                                    4,
+                                                    CycleStep::ready,
+                                                    12,
+                                                    13,
+                                                    CycleStep::qcRunWithBags,
+                                                    CycleStep::endCode,
+                                                    CycleStep::unloadingUser,
+                                                    CycleStep::runResult,
+                                                    CycleStep::bagResult,
+                                                    CycleStep::qcReady,
+                                                    CycleStep::scheduleFailure};
 
 PollRate pollRateOfStep(qint32 step)
 {
@@ -58,7 +73,8 @@ PollRate pollRateOfStep(qint32 step)
 // entry steps the next cycle asks anyway.
 bool repeatsMissingStatus(qint32 step)
 {
-    return step == 0 || (step >= 6 && step <= 11);
+    return step == CycleStep::switchedOff ||
+           (step >= CycleStep::processStarted && step <= CycleStep::noRecording);
 }
 
 bool startsWithIgnoringCase(const QByteArray& text, const QByteArray& prefix)

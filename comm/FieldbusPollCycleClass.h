@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/FieldbusDataContextClass.h"
+#include "comm/FieldbusRunSteps.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/Net_type.h"
 
@@ -71,8 +72,8 @@ public:
     static constexpr int cycleIntervalMs = 2000;
     // A cycle that ends this close before a grid point waits for the one after it.
     static constexpr int shortestIntervalMs = 10;
-    static constexpr qint32 lastKnownStep = 26;
-    static constexpr qint32 stepAfterUnknownStep = 11;
+    static constexpr qint32 lastKnownStep = CycleStep::lastStep;
+    static constexpr qint32 stepAfterUnknownStep = CycleStep::noRecording;
 
     TFieldbusPollCycle(const TProgramConfiguration& configuration, const TFieldbusPollLinks& links);
     ~TFieldbusPollCycle() override;

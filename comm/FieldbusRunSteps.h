@@ -27,6 +27,14 @@ inline constexpr qint32 qcStarted = 21;
 inline constexpr qint32 qcTurning = 22;
 inline constexpr qint32 qcStopped = 23;
 inline constexpr qint32 scheduleFailure = 24;
+// The poll replaces any step above this one.
+inline constexpr qint32 lastStep = 26;
+
+// Every new run begins with the loading user where the configuration logs one.
+inline constexpr qint32 firstStep(bool logLoadingUser)
+{
+    return logLoadingUser ? loadingUser : product;
+}
 } // namespace CycleStep
 
 // The run error kinds that the fieldbus run processing raises or reads by name: indices of

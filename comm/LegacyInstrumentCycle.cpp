@@ -105,8 +105,7 @@ std::vector<TActualValueEntry> fileEntries(const tZentrifugendaten& device)
 } // namespace
 
 TLegacyInstrumentCycle::TLegacyInstrumentCycle(TFieldbusRunLinks& links)
-    : links(links), firstStep(links.configuration.flowControlConfig.logLoadingUser ? CycleStep::loadingUser
-                                                                                   : CycleStep::product)
+    : links(links), firstStep(CycleStep::firstStep(links.configuration.flowControlConfig.logLoadingUser))
 {}
 
 void TLegacyInstrumentCycle::setFirstCycleStep(qint32 step)

@@ -10,11 +10,6 @@
 
 struct TFieldbusRunLinks;
 
-// The poll replaces any step above this one.
-namespace CycleStep {
-inline constexpr qint32 lastStep = TFieldbusPollCycle::lastKnownStep;
-} // namespace CycleStep
-
 // The run cycle of a fieldbus centrifuge: a step machine on the device's record that runs
 // once after every completed poll of the device.  It leads the operator through the
 // entries at the centrifuge, follows the run, records the actual values, writes the
