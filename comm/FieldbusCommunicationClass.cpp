@@ -240,7 +240,7 @@ bool TFieldbusCommunication::readDeviceSoftwareIds()
 // The pages are all read in the next step, so the changed ones are not queued here.
 bool TFieldbusCommunication::readDeviceStates()
 {
-    return readFromAllDevices(QStringLiteral("Ermittle Gerätezustand ..."), "aaZ0", "z0", 20,
+    return readFromAllDevices(QStringLiteral("Ermittle Gerätezustand ..."), "aaZ0", "z0", statusAnswerLength,
                               [this](tZentrifugendaten& device) {
                                   if (!poll.decodeStatusAnswer(device))
                                       return false;
@@ -255,8 +255,8 @@ void TFieldbusCommunication::readDeviceValuePages()
     links.pause(readingStepPauseMs);
     for (const char group : {'0', '1'}) {
         for (int index = 0; index < valuePagesPerGroup; ++index) {
-            const QByteArray request = QByteArrayLiteral("aaW0") + group + "0123456789ABCDEF"[index];
-            queryAllDevices(request, "w0", valuePageAnswerLength, valuePageProgressShare);
+            queryAllDevices(valuePageRequest(group, index), "w0", valuePageAnswerLength,
+                            valuePageProgressShare);
             for (tZentrifugendaten& device : devices) {
                 if (!device.answerText.text().isEmpty())
                     poll.storeValuePageAnswer(device);

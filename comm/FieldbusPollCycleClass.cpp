@@ -18,14 +18,8 @@ const QByteArray textInputRequest = QByteArrayLiteral("aaW100");
 const QByteArray statusAnswer = QByteArrayLiteral("z0");
 const QByteArray valuePageAnswer = QByteArrayLiteral("w0");
 const QByteArray textInputAnswer = QByteArrayLiteral("w1");
-constexpr int statusAnswerLength = 20;
 constexpr int anyLength = -1;
 
-// Group and index stand at the same places in the request "aaW0gi" and in its answer
-// "aaw0gif...", behind them in the answer the flag digit.
-constexpr int pageGroupPosition = 4;
-constexpr int pageIndexPosition = 5;
-constexpr int pageFlagPosition = 6;
 // "aaw100", the flag digit, then the text.
 constexpr int textInputFlagPosition = 6;
 constexpr int textInputTextPosition = 7;

@@ -15,10 +15,7 @@ constexpr quint16 holdPollsWithoutSpeedPage = 360;
 constexpr int speedPageIndex = 2;
 constexpr int lastSystemCheckErrorKind = 49;
 
-// Value-page positions in the answer text, counted from 0.
-constexpr int pageGroupPosition = 4;
-constexpr int pageIndexPosition = 5;
-constexpr int pageFlagPosition = 6;
+// Value-page positions in the answer text behind the flag digit, counted from 0.
 constexpr int pageValuePosition = 7;
 constexpr int pageTimeStampPosition = 11;
 
@@ -345,7 +342,7 @@ void appendPageRequests(tZentrifugendaten& record, char group, const std::bitset
 {
     for (int index = 0; index < 16; ++index) {
         if (changed[std::size_t(index)])
-            record.pageQueue.append(QByteArrayLiteral("aaW0") + group + "0123456789ABCDEF"[index]);
+            record.pageQueue.append(valuePageRequest(group, index));
     }
 }
 
@@ -507,6 +504,11 @@ bool queueChangedValuePages(tZentrifugendaten& record)
     appendPageRequests(record, '0', actual);
     appendPageRequests(record, '1', words.changedSetValues);
     return true;
+}
+
+QByteArray valuePageRequest(char group, int index)
+{
+    return QByteArrayLiteral("aaW0") + group + "0123456789ABCDEF"[index];
 }
 
 bool decodeValuePage(const tZentrifugendaten& record, tValuePage& page)

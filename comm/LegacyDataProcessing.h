@@ -19,6 +19,7 @@ constexpr int statusWord2Position = 4;
 constexpr int statusWord1Position = 8;
 constexpr int changedActualValuesPosition = 12;
 constexpr int changedSetValuesPosition = 16;
+constexpr int statusAnswerLength = 20;
 
 // Reads four hexadecimal digits of the answer text from the position; false when they are
 // missing or not hexadecimal.  Bit 0 is the least significant.
@@ -47,6 +48,14 @@ struct tValuePage
 };
 
 constexpr int valuePageAnswerLength = 15;
+// Group and index stand at the same places in the request "aaW0gi" and in its answer,
+// behind them in the answer the flag digit.
+constexpr int pageGroupPosition = 4;
+constexpr int pageIndexPosition = 5;
+constexpr int pageFlagPosition = 6;
+
+// The request of one value page: group '0' or '1', index 0 to 15.
+QByteArray valuePageRequest(char group, int index);
 
 // False for an answer that is too short or has a digit that cannot be read.
 bool decodeValuePage(const tZentrifugendaten& record, tValuePage& page);
