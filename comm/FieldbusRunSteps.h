@@ -60,6 +60,11 @@ inline constexpr int operatorRestart = 17;
 inline constexpr int noAccelerationProfile = 18;
 inline constexpr int noBrakingProfile = 19;
 inline constexpr int undocumentedRun = 20;
+// The device errors of status word 2.
+inline constexpr int lidLockError = 50;
+inline constexpr int imbalance = 51;
+inline constexpr int setSpeedAboveMaximum = 52;
+inline constexpr int overTemperature = 53;
 
 // Kinds up to this one become run reviews of the finished run.
 inline constexpr int lastReview = runTime;

@@ -100,14 +100,14 @@ bool isRunErrorKind(int kind)
     return kind >= 0 && kind < runErrorKindCount;
 }
 
-// The configured lock events name these positions; kinds 50 and 51 stand at each other's
-// place.
+// The configured lock events name these positions; the lid lock error and the imbalance
+// stand at each other's place.
 int lockFlagPosition(int kind)
 {
-    if (kind == 50)
-        return 29;
-    if (kind == 51)
-        return 28;
+    if (kind == RunErrorKind::lidLockError)
+        return RunErrorKind::imbalance - RunErrorKind::firstDeviceError;
+    if (kind == RunErrorKind::imbalance)
+        return RunErrorKind::lidLockError - RunErrorKind::firstDeviceError;
     return kind - RunErrorKind::firstDeviceError;
 }
 
@@ -412,10 +412,10 @@ bool decodeDeviceErrors(TFieldbusDataContext& context, tZentrifugendaten& record
     status.switchedOff = word[14];
     status.deviceError = status.lidLockError || status.imbalance || status.systemCheckError ||
                          status.setSpeedAboveMaximum || status.overTemperature;
-    const std::pair<bool, int> raised[] = {{status.lidLockError, 50},
-                                           {status.imbalance, 51},
-                                           {status.setSpeedAboveMaximum, 52},
-                                           {status.overTemperature, 53}};
+    const std::pair<bool, int> raised[] = {{status.lidLockError, RunErrorKind::lidLockError},
+                                           {status.imbalance, RunErrorKind::imbalance},
+                                           {status.setSpeedAboveMaximum, RunErrorKind::setSpeedAboveMaximum},
+                                           {status.overTemperature, RunErrorKind::overTemperature}};
     for (const auto& [flag, kind] : raised) {
         if (flag)
             raiseSystemErrorKind(context, record, kind);
