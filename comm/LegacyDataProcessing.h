@@ -99,6 +99,8 @@ struct TFieldbusRunLinks;
 // Run checks: the set values, limits and speed curves of a run against its product.
 // ---------------------------------------------------------------------------------------
 
+// The run product's step; an empty one while the product has none.
+const TSettingsInformation& productStep(const tZentrifugendaten& device);
 // Kind 7 follows the result; with keepPreviousError an active kind 7 stays active.
 bool checkSetValues(TFieldbusRunLinks& links, tZentrifugendaten& device, bool keepPreviousError);
 void copySetValuesToProductStep(tZentrifugendaten& device);

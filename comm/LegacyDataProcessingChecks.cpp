@@ -29,13 +29,6 @@ constexpr double aceMarginSeconds = 10;
 
 constexpr double secondsPerDay = 86400;
 
-const TSettingsInformation& productStep(const tZentrifugendaten& device)
-{
-    static const TSettingsInformation none;
-    const TSettingsInformation* step = device.product->getSettings(0);
-    return step ? *step : none;
-}
-
 const TLimitsInformation& productLimits(const tZentrifugendaten& device)
 {
     return device.product->getLimits();
@@ -388,6 +381,13 @@ int brakingSamplesToAverage(const tZentrifugendaten& device)
 } // namespace
 
 // Set values and the run's product --------------------------------------------------------------
+
+const TSettingsInformation& productStep(const tZentrifugendaten& device)
+{
+    static const TSettingsInformation none;
+    const TSettingsInformation* step = device.product->getSettings(0);
+    return step ? *step : none;
+}
 
 bool checkSetValues(TFieldbusRunLinks& links, tZentrifugendaten& device, bool keepPreviousError)
 {

@@ -80,12 +80,6 @@ bool isRunTurning(const tZentrifugendaten& device)
     return device.istwerte.speed > 0 && device.status.runActive;
 }
 
-qint32 productSpeed(const tZentrifugendaten& device)
-{
-    const TSettingsInformation* step = device.product->getSettings(0);
-    return step ? step->SPEED_RPM : 0;
-}
-
 tActualValueSample currentSample(const tZentrifugendaten& device, TDateTime time)
 {
     return {time, device.istwerte.speed, device.istwerte.temperature};
@@ -374,7 +368,7 @@ void TLegacyInstrumentCycle::handleAccelerationStep(tZentrifugendaten& device)
 {
     if (device.cycleStep != CycleStep::accelerating)
         return;
-    const qint32 speed = productSpeed(device);
+    const qint32 speed = productStep(device).SPEED_RPM;
     if (device.istwerte.speed >= speed - holdStartTolerance || !device.status.runActive) {
         noteHoldStart(links, device);
         checkAccelerationProfile(links, device);
