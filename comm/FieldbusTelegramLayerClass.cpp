@@ -122,8 +122,9 @@ bool TFieldbusTelegramLayer::sendCommand(tZentrifugendaten& device, const QByteA
 
 bool TFieldbusTelegramLayer::sendHideBarcodeCommand(tZentrifugendaten& device, int mode)
 {
-    const bool hide = mode == 1 || (mode == 2 && configuration.barcodeConfig.hideUserBarcode &&
-                                    configuration.flowControlConfig.logLoadingUser);
+    const bool hide = mode == hideUserBarcode ||
+                      (mode == hideUserBarcodeWhenConfigured && configuration.barcodeConfig.hideUserBarcode &&
+                       configuration.flowControlConfig.logLoadingUser);
     return sendCommand(device, switchPayload("L", hide));
 }
 

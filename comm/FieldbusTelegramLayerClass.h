@@ -94,9 +94,13 @@ public:
     // stopped and one try is used up, once per request.
     void stopBusForPollRequest();
 
+    // The modes of sendHideBarcodeCommand: the user barcode shown at the device, hidden, or
+    // hidden when the configuration hides user barcodes and asks for the loading user.
+    static constexpr int showUserBarcode = 0;
+    static constexpr int hideUserBarcode = 1;
+    static constexpr int hideUserBarcodeWhenConfigured = 2;
+
     // Commands, each with three tries; true when acknowledged.
-    // Mode 0 shows the user barcode at the device, 1 hides it, 2 hides it when the
-    // configuration hides user barcodes and asks for the loading user.
     bool sendHideBarcodeCommand(tZentrifugendaten& device, int mode);
     bool sendRunRelease(tZentrifugendaten& device, bool release);
     bool sendReaderLock(tZentrifugendaten& device, bool unlock);

@@ -27,10 +27,6 @@ constexpr qint32 deviceError = 2;
 constexpr qint32 operatorStop = 3;
 } // namespace FinalState
 
-// Hide-barcode modes of the telegram layer.
-constexpr int showUserBarcode = 0;
-constexpr int hideUserBarcodeWhenConfigured = 2;
-
 // Check flag of the record: the first hold-end B of a braking run has been seen.
 constexpr std::size_t holdEndBSeen = 0;
 
@@ -117,7 +113,7 @@ void TLegacyInstrumentCycle::restartInstrumentCycle(tZentrifugendaten& device)
     clearRunData(device);
     device.cycleStep = firstStep;
     if (firstStep == CycleStep::loadingUser) {
-        links.layer.sendHideBarcodeCommand(device, hideUserBarcodeWhenConfigured);
+        links.layer.sendHideBarcodeCommand(device, TFieldbusTelegramLayer::hideUserBarcodeWhenConfigured);
         showText(device, FieldbusDisplay::userCode,
                  links.configuration.flowControlConfig.logUnloadingUser ? FieldbusDisplay::loading : 0);
     } else if (firstStep == CycleStep::product) {
@@ -229,7 +225,7 @@ void TLegacyInstrumentCycle::handleLoadingUserStep(tZentrifugendaten& device)
         return;
     if (device.prozessdaten.loadingUserKnown) {
         showText(device, FieldbusDisplay::productCode);
-        links.layer.sendHideBarcodeCommand(device, showUserBarcode);
+        links.layer.sendHideBarcodeCommand(device, TFieldbusTelegramLayer::showUserBarcode);
         device.cycleStep = CycleStep::product;
     } else if (device.prozessdaten.abort) {
         restartInstrumentCycle(device);
@@ -474,7 +470,7 @@ void TLegacyInstrumentCycle::handleUnloadingUserStep(tZentrifugendaten& device)
     if (device.cycleStep != CycleStep::unloadingUser)
         return;
     if (device.prozessdaten.unloadingUserKnown) {
-        links.layer.sendHideBarcodeCommand(device, showUserBarcode);
+        links.layer.sendHideBarcodeCommand(device, TFieldbusTelegramLayer::showUserBarcode);
         if (links.configuration.flowControlConfig.logStatusInfo) {
             showText(device, FieldbusDisplay::runStatus);
             device.cycleStep = CycleStep::runResult;
@@ -709,7 +705,7 @@ bool TLegacyInstrumentCycle::askForUnloadingEntries(tZentrifugendaten& device)
 
 void TLegacyInstrumentCycle::askForUnloadingUser(tZentrifugendaten& device)
 {
-    links.layer.sendHideBarcodeCommand(device, hideUserBarcodeWhenConfigured);
+    links.layer.sendHideBarcodeCommand(device, TFieldbusTelegramLayer::hideUserBarcodeWhenConfigured);
     showText(device, FieldbusDisplay::userCode, FieldbusDisplay::runCompletion);
     device.cycleStep = CycleStep::unloadingUser;
 }
