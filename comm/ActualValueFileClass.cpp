@@ -10,6 +10,26 @@ namespace {
 // The date-time kind of the JSON writer for "yyyy-mm-ddThh:nn:ssZ".
 constexpr int sampleTimeKind = 2;
 
+std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView name)
+{
+    const TJSONValue* value = object.getValue(name);
+    return value ? std::optional<qint64>(value->asInteger()) : std::nullopt;
+}
+
+// Raises EJSONInvalidAccess for a value that is not of its type.
+bool readSample(const TJSONObject& object, TActualValueEntry& sample)
+{
+    const TJSONValue* time = object.getValue("timestamp");
+    const TJSONValue* temperature = object.getValue("temperature");
+    if (!time || !temperature)
+        return false;
+    sample.time = time->asDateTime();
+    sample.rpm = optionalInteger(object, "rpm");
+    sample.rcf = optionalInteger(object, "rcf");
+    sample.temperature = temperature->asInteger();
+    return true;
+}
+
 } // namespace
 
 QString TActualValueFile::getFolder(TDateTime processStart) const
@@ -71,4 +91,25 @@ bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart
         path = file.fileName();
         return true;
     }
+}
+
+bool TActualValueFile::read(const QString& path, std::vector<TActualValueEntry>& samples)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const TJSONParser parser(file.readAll());
+    if (parser.error)
+        return false;
+    try {
+        for (int i = 0; i < parser.getObjectCount(); ++i) {
+            TActualValueEntry sample;
+            if (!readSample(*parser.getObjectAt(i), sample))
+                return false;
+            samples.push_back(sample);
+        }
+    } catch (const EJSONInvalidAccess&) {
+        return false;
+    }
+    return true;
 }

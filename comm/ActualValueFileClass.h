@@ -39,6 +39,9 @@ public:
     // written.
     bool write(QChar source, qint32 number, TDateTime processStart,
                const std::vector<TActualValueEntry>& samples, QString& path) const;
+    // Appends the file's samples; false when the file is missing or any of its samples
+    // cannot be read.
+    static bool read(const QString& path, std::vector<TActualValueEntry>& samples);
 
 private:
     QString runDataDirectory;

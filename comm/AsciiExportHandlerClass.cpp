@@ -153,48 +153,6 @@ QString replacePlaceholder(QString text, QChar letter, std::int32_t value)
     return text;
 }
 
-std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView name)
-{
-    const TJSONValue* value = object.getValue(name);
-    return value ? std::optional<qint64>(value->asInteger()) : std::nullopt;
-}
-
-// Raises EJSONInvalidAccess for a value that is not of its type.
-bool readSample(const TJSONObject& object, TActualValueEntry& sample)
-{
-    const TJSONValue* time = object.getValue("timestamp");
-    const TJSONValue* temperature = object.getValue("temperature");
-    if (!time || !temperature)
-        return false;
-    sample.time = time->asDateTime();
-    sample.rpm = optionalInteger(object, "rpm");
-    sample.rcf = optionalInteger(object, "rcf");
-    sample.temperature = temperature->asInteger();
-    return true;
-}
-
-// False when the file is missing or any of its samples cannot be read.
-bool readActualValueFile(const QString& path, std::vector<TActualValueEntry>& samples)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const TJSONParser parser(file.readAll());
-    if (parser.error)
-        return false;
-    try {
-        for (int i = 0; i < parser.getObjectCount(); ++i) {
-            TActualValueEntry sample;
-            if (!readSample(*parser.getObjectAt(i), sample))
-                return false;
-            samples.push_back(sample);
-        }
-    } catch (const EJSONInvalidAccess&) {
-        return false;
-    }
-    return true;
-}
-
 QByteArray fileText(const QStringList& lines)
 {
     QString text;
@@ -362,7 +320,7 @@ void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStr
     const QString path =
         TActualValueFile(configuration.getRunDataDirectory()).getFolder(run.PROCESS_START) + run.LOGFILE;
     std::vector<TActualValueEntry> samples;
-    if (!readActualValueFile(path, samples))
+    if (!TActualValueFile::read(path, samples))
         return;
     lines << QStringLiteral("<I>");
     for (const TActualValueEntry& sample : samples) {
