@@ -126,8 +126,8 @@ protected:
 
     QByteArray exportedProtocol() const
     {
-        const QStringList files = filesIn(runLogFolder());
-        return files.size() == 1 ? readFile(runLogFolder() + u'/' + files.first()) : QByteArray();
+        const QStringList protocols = filesIn(runLogFolder());
+        return protocols.size() == 1 ? readFile(runLogFolder() + u'/' + protocols.first()) : QByteArray();
     }
 
     DatabaseFiles files;

@@ -49,8 +49,8 @@ protected:
         QDir().mkpath(data);
         QDir().mkpath(folder.filePath(QStringLiteral("import")));
         config.saveToFile(data + "Quorlane.config");
-        QFile database(data + "Quorlane.data");
-        ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+        QFile databaseFile(data + "Quorlane.data");
+        ASSERT_TRUE(databaseFile.open(QIODevice::WriteOnly));
         ASSERT_TRUE(configuration.initializeDataDirectories());
     }
 

@@ -220,9 +220,9 @@ TEST_F(UserEditing, LookupsFindOlderIdsThroughTheirSuccessor)
     EXPECT_EQ(throughOld.ID, newId);
     EXPECT_EQ(throughOld.FIRST_NAME, QStringLiteral("Benno"));
 
-    TUsersDataArray history;
-    ASSERT_TRUE(manager.getUserHistory(throughOld, history));
-    EXPECT_EQ(history.size(), 2u);
+    TUsersDataArray versions;
+    ASSERT_TRUE(manager.getUserHistory(throughOld, versions));
+    EXPECT_EQ(versions.size(), 2u);
 
     const TUsersDataArray empty;
     EXPECT_EQ(manager.findUserIndexById(empty, benId), -1);
