@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/telegrams/ScriptedBus.h"
+#include "support/ScriptedBus.h"
 #include "support/InstalledProgramFixture.h"
 #include "support/RecordingRunWindows.h"
 

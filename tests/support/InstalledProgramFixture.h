@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/boot/BootFixture.h"
+#include "support/BootFixture.h"
 
 #include <functional>
 

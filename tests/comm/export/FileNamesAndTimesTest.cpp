@@ -1,4 +1,4 @@
-#include "ExportFixture.h"
+#include "support/ExportFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ExportFixture.h"
+#include "support/ExportFixture.h"
 
 #include "platform/Windows1252.h"
 

@@ -1,4 +1,4 @@
-#include "SimulatedFieldbus.h"
+#include "support/SimulatedFieldbus.h"
 
 #include <gtest/gtest.h>
 

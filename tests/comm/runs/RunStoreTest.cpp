@@ -2,8 +2,8 @@
 // what a failed store leaves.
 #include "RunsFixture.h"
 
-#include "data/tables/RefusedInsert.h"
-#include "data/tables/TablesFixture.h"
+#include "support/RefusedInsert.h"
+#include "support/TablesFixture.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // its database id, exports as the export tests' full run does.
 #include "RunsFixture.h"
 
-#include "comm/export/ExportFixture.h"
-#include "data/tables/TablesFixture.h"
+#include "support/ExportFixture.h"
+#include "support/TablesFixture.h"
 
 namespace {
 

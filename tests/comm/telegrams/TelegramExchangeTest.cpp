@@ -1,4 +1,4 @@
-#include "ScriptedBus.h"
+#include "support/ScriptedBus.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

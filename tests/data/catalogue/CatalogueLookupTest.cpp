@@ -2,7 +2,7 @@
 #include "data/CatalogueTablesClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
-#include "data/database/DatabaseFiles.h"
+#include "support/DatabaseFiles.h"
 
 #include <algorithm>
 #include <functional>

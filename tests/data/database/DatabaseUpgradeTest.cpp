@@ -1,4 +1,4 @@
-#include "DatabaseFiles.h"
+#include "support/DatabaseFiles.h"
 #include "support/FakeClock.h"
 
 #include "data/DatabaseHandlerClass.h"

@@ -1,4 +1,4 @@
-#include "DatabaseFiles.h"
+#include "support/DatabaseFiles.h"
 
 #include "data/SqliteConnectionClass.h"
 

@@ -2,7 +2,7 @@
 // turned into the comma-text lines of the access-history window.
 #include "data/AccessHistoryManagerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "data/tables/TablesFixture.h"
+#include "support/TablesFixture.h"
 #include "platform/CommaText.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // Old instrument files (".net") of every version into the working copy, and the broken ones.
-#include "InstrumentFixture.h"
+#include "support/InstrumentFixture.h"
 #include "NetFileWriter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Old product files (".par") of every version, written here from the record layouts, read
 // into the working copy of an editing phase.
-#include "data/products/ProductsFixture.h"
+#include "support/ProductsFixture.h"
 #include "support/LegacyRecordBytes.h"
 
 #include <QFile>

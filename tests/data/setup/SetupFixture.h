@@ -3,7 +3,7 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
-#include "data/database/DatabaseFiles.h"
+#include "support/DatabaseFiles.h"
 #include "support/CollectedErrors.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // What network centrifuges report about users and the bodies sent to them.
-#include "data/tables/TablesFixture.h"
+#include "support/TablesFixture.h"
 #include "data/users/UsersFixture.h"
 
 #include <set>

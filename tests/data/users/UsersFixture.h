@@ -7,7 +7,7 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
-#include "data/instruments/InstrumentFixture.h"
+#include "support/InstrumentFixture.h"
 #include "platform/PostedMessage.h"
 #include "support/ManualTimer.h"
 

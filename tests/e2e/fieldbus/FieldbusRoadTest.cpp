@@ -2,12 +2,12 @@
 // fieldbus part starts the real Bridgmar, which starts one real Velocor per bus address on
 // a private X server; the test drives a Velocor's keys as a person would and follows what
 // the poll makes of it in the centrifuge records.
-#include "FieldbusRoadHarness.h"
+#include "support/FieldbusRoadHarness.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include "comm/SetupManagerCatalogueClass.h"
 #include "data/DatabaseHandlerClass.h"
-#include "data/database/DatabaseFiles.h"
+#include "support/DatabaseFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // keys, its set-value editor and its barcode reader's menu) and checks what the run cycle
 // shows on the Velocor, stores in the database and writes to the files.
 #include "VelocorOperator.h"
-#include "e2e/fieldbus/FieldbusRoadHarness.h"
+#include "support/FieldbusRoadHarness.h"
 #include "support/InstalledProgramFixture.h"
 #include "support/RecordingRunWindows.h"
 

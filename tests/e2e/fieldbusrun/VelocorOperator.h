@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e2e/fieldbus/FieldbusRoadHarness.h"
+#include "support/FieldbusRoadHarness.h"
 #include "support/MessageTestKit.h"
 #include "support/PrivateXServer.h"
 

@@ -1,4 +1,4 @@
-#include "BootFixture.h"
+#include "support/BootFixture.h"
 
 #include "support/FakeClock.h"
 #include "ui/main/MainScreenWindow.h"

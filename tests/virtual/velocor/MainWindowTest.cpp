@@ -2,7 +2,7 @@
 // and the set-value editor.
 #include "virtual/velocor/Zf_main.h"
 
-#include "VelocorTestKit.h"
+#include "support/VelocorTestKit.h"
 #include "support/MessageTestKit.h"
 
 #include <QMenu>

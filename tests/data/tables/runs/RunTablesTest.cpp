@@ -1,7 +1,7 @@
 // Runs stored with their bags, bag findings, errors, reviews and run findings in one
 // transaction, read back whole, and what a failure in the middle leaves behind.
-#include "data/tables/RefusedInsert.h"
-#include "data/versioning/VersioningFixture.h"
+#include "support/RefusedInsert.h"
+#include "support/VersioningFixture.h"
 
 namespace {
 

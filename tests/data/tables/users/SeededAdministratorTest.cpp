@@ -1,7 +1,7 @@
 // The first administrator that the generated template starts with, and the password form
 // it is stored in.
 #include "data/PasswordHashes.h"
-#include "data/tables/TablesFixture.h"
+#include "support/TablesFixture.h"
 #include "platform/Windows1252.h"
 
 #include <QCryptographicHash>

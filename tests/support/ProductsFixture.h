@@ -5,7 +5,7 @@
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
-#include "data/tables/TablesFixture.h"
+#include "support/TablesFixture.h"
 #include "support/RecordingRequestTarget.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../support/ManualTimer.h" // also built into the benchmarks, without the tests folder
+#include "ManualTimer.h"
 #include "comm/ComPortClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/FieldbusTransportClass.h"

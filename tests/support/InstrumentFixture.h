@@ -4,7 +4,7 @@
 // removed, and a network road that only records the request bits raised on it.
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
-#include "data/versioning/VersioningFixture.h"
+#include "support/VersioningFixture.h"
 #include "support/RecordingRequestTarget.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "data/InstallationSettingsClass.h"
 #include "data/RecordTablesResults.h"
 #include "data/RecordTablesUsers.h"
-#include "data/database/DatabaseFiles.h"
+#include "support/DatabaseFiles.h"
 #include "support/CollectedErrors.h"
 #include "support/FakeClock.h"
 
