@@ -1,7 +1,7 @@
 // The CPU time of one fieldbus poll cycle over 30 bus addresses against a simulated
 // interface program that answers at once, next to the bare cost of carrying as many
 // answers through the event loop.  A cycle must stay far below its 2000 ms grid.
-#include "../tests/support/SimulatedFieldbus.h"
+#include "tests/support/SimulatedFieldbus.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "platform/MessageBoxes.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

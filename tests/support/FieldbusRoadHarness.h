@@ -6,9 +6,9 @@
 // cycle left in the centrifuge records, finds Velocor's windows and presses their keys as
 // a person would.
 
-#include "FieldbusPartners.h"
-#include "support/MessageTestKit.h"
-#include "support/PrivateXServer.h"
+#include "tests/support/FieldbusPartners.h"
+#include "tests/support/MessageTestKit.h"
+#include "tests/support/PrivateXServer.h"
 
 #include "comm/ComPortClass.h"
 #include "comm/Execfile.h"

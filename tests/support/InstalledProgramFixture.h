@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/BootFixture.h"
+#include "tests/support/BootFixture.h"
 
 #include <functional>
 

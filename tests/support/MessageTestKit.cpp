@@ -1,4 +1,4 @@
-#include "MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
 
 #include "platform/EventWait.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/VelocorTestKit.h"
+#include "tests/support/VelocorTestKit.h"
 
 #include "comm/LegacyDataProcessing.h"
 

@@ -1,5 +1,5 @@
 // The speed-profile record layout, the files the build writes, and how a run finds them.
-#include "RunChecksFixture.h"
+#include "tests/comm/checks/RunChecksFixture.h"
 
 #include <QDir>
 #include <QFile>

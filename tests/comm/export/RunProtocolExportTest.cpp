@@ -1,4 +1,4 @@
-#include "support/ExportFixture.h"
+#include "tests/support/ExportFixture.h"
 
 #include "platform/Windows1252.h"
 

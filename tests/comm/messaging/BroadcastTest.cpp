@@ -1,7 +1,7 @@
 #include "comm/Brdcast.h"
 #include "platform/LocalMessenger.h"
 
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

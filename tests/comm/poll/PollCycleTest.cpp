@@ -1,4 +1,4 @@
-#include "support/SimulatedFieldbus.h"
+#include "tests/support/SimulatedFieldbus.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 // A run assembled and stored through the run manager, given findings and opened again by
 // its database id, exports as the export tests' full run does.
-#include "RunsFixture.h"
+#include "tests/comm/runs/RunsFixture.h"
 
-#include "support/ExportFixture.h"
-#include "support/TablesFixture.h"
+#include "tests/support/ExportFixture.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "support/ProductsFixture.h"
+#include "tests/support/ProductsFixture.h"
 
 #include <QDir>
 #include <QFile>

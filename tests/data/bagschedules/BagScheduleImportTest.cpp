@@ -1,5 +1,5 @@
 // The bag-schedule file becomes whitelist rows with their expiry; expired rows go.
-#include "data/bagschedules/BagScheduleFixture.h"
+#include "tests/data/bagschedules/BagScheduleFixture.h"
 
 #include <sys/file.h>
 

@@ -1,5 +1,5 @@
-#include "support/DatabaseFiles.h"
-#include "support/FakeClock.h"
+#include "tests/support/DatabaseFiles.h"
+#include "tests/support/FakeClock.h"
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"

@@ -1,6 +1,6 @@
 // Old instrument files (".net") of every version into the working copy, and the broken ones.
-#include "support/InstrumentFixture.h"
-#include "NetFileWriter.h"
+#include "tests/data/instruments/NetFileWriter.h"
+#include "tests/support/InstrumentFixture.h"
 
 namespace {
 

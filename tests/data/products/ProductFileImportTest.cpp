@@ -1,7 +1,7 @@
 // Old product files (".par") of every version, written here from the record layouts, read
 // into the working copy of an editing phase.
-#include "support/ProductsFixture.h"
-#include "support/LegacyRecordBytes.h"
+#include "tests/support/LegacyRecordBytes.h"
+#include "tests/support/ProductsFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The program list that a network centrifuge receives as the body of "/programs".
 #include "data/SimpleJsonClass.h"
-#include "support/ProductsFixture.h"
+#include "tests/support/ProductsFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What network centrifuges report about users and the bodies sent to them.
-#include "support/TablesFixture.h"
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
+#include "tests/support/TablesFixture.h"
 
 #include <set>
 

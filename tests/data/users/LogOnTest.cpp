@@ -1,6 +1,6 @@
 // The credential check: lock-out arithmetic, the upgrade of old password hashes, the
 // current user and the privilege tests.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 #include <QCryptographicHash>
 

@@ -1,5 +1,5 @@
 // The password rules, the change with its calendar expiry, and the hashes.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The user CSV file: the manual and the automatic import, and the export.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 #include <QFile>
 #include <map>

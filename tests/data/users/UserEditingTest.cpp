@@ -1,6 +1,6 @@
 // The editing phase of the user window: uniqueness, and a commit that writes passwords,
 // PINs, counters and device states in place and everything else as a new version.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 namespace {
 

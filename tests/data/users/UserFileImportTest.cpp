@@ -1,6 +1,6 @@
 // Old user files (".usr") of the three versions, written by a small generator.
-#include "data/users/UsersFixture.h"
-#include "support/LegacyRecordBytes.h"
+#include "tests/data/users/UsersFixture.h"
+#include "tests/support/LegacyRecordBytes.h"
 
 #include <QCryptographicHash>
 #include <QFile>

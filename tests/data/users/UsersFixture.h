@@ -7,9 +7,9 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
-#include "support/InstrumentFixture.h"
 #include "platform/PostedMessage.h"
-#include "support/ManualTimer.h"
+#include "tests/support/InstrumentFixture.h"
+#include "tests/support/ManualTimer.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

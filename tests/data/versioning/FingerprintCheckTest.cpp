@@ -1,5 +1,5 @@
 // Record fingerprints: how they are computed, and the check that every read runs.
-#include "support/VersioningFixture.h"
+#include "tests/support/VersioningFixture.h"
 
 #include "platform/Windows1252.h"
 

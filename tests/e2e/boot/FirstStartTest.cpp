@@ -1,7 +1,7 @@
 // The real program's first start on a clean account, on a private X server, answered as a
 // person would: the data-folder question with the key for "Ja".
-#include "support/PrivateAccount.h"
-#include "support/PrivateXServer.h"
+#include "tests/support/PrivateAccount.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 // fieldbus part starts the real Bridgmar, which starts one real Velocor per bus address on
 // a private X server; the test drives a Velocor's keys as a person would and follows what
 // the poll makes of it in the centrifuge records.
-#include "support/FieldbusRoadHarness.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "tests/support/FieldbusRoadHarness.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 
 #include "comm/SetupManagerCatalogueClass.h"
 #include "data/DatabaseHandlerClass.h"
-#include "support/DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include <gtest/gtest.h>
 

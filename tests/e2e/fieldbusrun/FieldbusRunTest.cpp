@@ -3,10 +3,10 @@
 // bus address on a private X server; the test operates each Velocor as a person would (its
 // keys, its set-value editor and its barcode reader's menu) and checks what the run cycle
 // shows on the Velocor, stores in the database and writes to the files.
-#include "VelocorOperator.h"
-#include "support/FieldbusRoadHarness.h"
-#include "support/InstalledProgramFixture.h"
-#include "support/RecordingRunWindows.h"
+#include "tests/e2e/fieldbusrun/VelocorOperator.h"
+#include "tests/support/FieldbusRoadHarness.h"
+#include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/RecordingRunWindows.h"
 
 #include "comm/AsciiExportHandlerClass.h"
 #include "comm/FieldbusRunLinksClass.h"

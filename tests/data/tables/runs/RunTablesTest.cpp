@@ -1,7 +1,7 @@
 // Runs stored with their bags, bag findings, errors, reviews and run findings in one
 // transaction, read back whole, and what a failure in the middle leaves behind.
-#include "support/RefusedInsert.h"
-#include "support/VersioningFixture.h"
+#include "tests/support/RefusedInsert.h"
+#include "tests/support/VersioningFixture.h"
 
 namespace {
 
