@@ -2,6 +2,7 @@
 // 5 run errors, 5 reviews and 2 findings each, one transaction per run), and reading 10,000
 // users with the fingerprint check against a plain SELECT of them.  The ratios of handler
 // to plain time are printed at the end.
+#include "RatioReporterClass.h"
 #include "data/DatabaseHandlerClass.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -341,38 +340,6 @@ void BM_ReadUsersPlain(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * userCount, benchmark::Counter::kIsRate);
 }
 
-// Prints the handler's time over the plain time of each pair once all have run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        for (const Run& run : reports)
-            seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(reports);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printRatio("store", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.5);
-        printRatio("read", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0);
-    }
-
-private:
-    void printRatio(const char* what, const std::string& ours, const std::string& plain, double target)
-    {
-        const auto mine = seconds.find(ours);
-        const auto theirs = seconds.find(plain);
-        if (mine == seconds.end() || theirs == seconds.end() || theirs->second <= 0)
-            return;
-        std::printf("%s: handler / plain = %.2f (target at most %.1f)\n", what, mine->second / theirs->second,
-                    target);
-    }
-
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -382,9 +349,8 @@ BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"store: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.5},
+         {"read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0}});
 }

@@ -1,0 +1,69 @@
+#include "RatioReporterClass.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string nameWithArguments(const benchmark::BenchmarkReporter::Run& run)
+{
+    const benchmark::BenchmarkName& name = run.run_name;
+    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+}
+
+} // namespace
+
+void TRatioReporter::ReportRuns(const std::vector<Run>& reports)
+{
+    for (const Run& run : reports) {
+        if (run.error_occurred)
+            continue;
+        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (run.run_type == Run::RT_Iteration)
+            singles[nameWithArguments(run)] = seconds;
+        else if (run.aggregate_name == "median")
+            medians[nameWithArguments(run)] = seconds;
+    }
+    ConsoleReporter::ReportRuns(reports);
+}
+
+void TRatioReporter::Finalize()
+{
+    ConsoleReporter::Finalize();
+    for (const TBenchRatio& ratio : ratios)
+        printRatio(ratio);
+    std::fflush(stdout);
+}
+
+void TRatioReporter::printRatio(const TBenchRatio& ratio) const
+{
+    const auto timeOf = [this](const std::string& name, bool& median) {
+        const auto found = medians.find(name);
+        median = found != medians.end();
+        if (median)
+            return found->second;
+        const auto single = singles.find(name);
+        return single != singles.end() ? single->second : 0.0;
+    };
+    bool numeratorMedian = false;
+    bool denominatorMedian = false;
+    const double numerator = timeOf(ratio.numerator, numeratorMedian);
+    const double denominator = timeOf(ratio.denominator, denominatorMedian);
+    // A pair left out by a filter or ended by an error has nothing to print.
+    if (numerator <= 0 || denominator <= 0)
+        return;
+    const double value = numerator / denominator * ratio.scale;
+    std::printf("%s = %.2f (%s; target at most %.1f: %s)\n", ratio.label.c_str(), value,
+                numeratorMedian && denominatorMedian ? "medians" : "single runs", ratio.target,
+                value <= ratio.target ? "holds" : "MISSED");
+}
+
+int runBenchmarksWithRatios(int argc, char** argv, std::vector<TBenchRatio> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TRatioReporter reporter(std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
