@@ -59,8 +59,17 @@ void TRatioReporter::printRatio(const TBenchRatio& ratio) const
 
 int runBenchmarksWithRatios(int argc, char** argv, std::vector<TBenchRatio> ratios)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Repeated unless the command line says otherwise, so that the ratios come from
+    // medians, and interleaved, so that a machine growing busier during the run weighs on
+    // both sides of a ratio alike.
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> arguments{argv[0], repetitions, interleaving, aggregatesOnly};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     TRatioReporter reporter(std::move(ratios));
     benchmark::RunSpecifiedBenchmarks(&reporter);

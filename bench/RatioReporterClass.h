@@ -38,5 +38,6 @@ private:
     std::map<std::string, double> singles;
 };
 
-// The whole body of a benchmark program's main that prints ratios.
+// The whole body of a benchmark program's main that prints ratios; five interleaved
+// repetitions unless the command line asks for others.
 int runBenchmarksWithRatios(int argc, char** argv, std::vector<TBenchRatio> ratios);
