@@ -217,31 +217,16 @@ public:
             stored = insertBag(*run.getBag(i), runId);
         for (int i = 0; stored && i < run.getRunErrorCount(); ++i) {
             const TRunErrorInformation& error = *run.getRunError(i);
-            stored = errorRow.bind(1, runId)
-                         .bind(2, error.ERROR_TIME)
-                         .bind(3, qint64(error.ERROR_CODE))
-                         .bind(4, qint64(error.ERROR_VALUE))
-                         .bind(5, plainFingerprint)
-                         .run();
+            stored = insertEvent(errorRow, runId, error.ERROR_TIME, error.ERROR_CODE, error.ERROR_VALUE);
         }
         for (int i = 0; stored && i < run.getRunReviewCount(); ++i) {
             const TRunReviewInformation& review = *run.getRunReview(i);
-            stored = reviewRow.bind(1, runId)
-                         .bind(2, review.REVIEW_TIME)
-                         .bind(3, qint64(review.REVIEW_CODE))
-                         .bind(4, qint64(review.REVIEW_VALUE))
-                         .bind(5, plainFingerprint)
-                         .run();
+            stored = insertEvent(reviewRow, runId, review.REVIEW_TIME, review.REVIEW_CODE, review.REVIEW_VALUE);
         }
         for (int i = 0; stored && i < run.getRunFindingCount(); ++i) {
             const TRunFindingInformation& finding = *run.getRunFinding(i);
-            stored = findingRow.bind(1, runId)
-                         .bind(2, finding.RUN_RESULT_ID)
-                         .bind(3, finding.TIME_CREATED)
-                         .bind(4, finding.CREATED_BY)
-                         .bind(5, finding.COMMENT)
-                         .bind(6, plainFingerprint)
-                         .run();
+            stored = insertFinding(findingRow, runId, finding.RUN_RESULT_ID, finding.TIME_CREATED,
+                                   finding.CREATED_BY, finding.COMMENT);
         }
         return stored ? runId : 0;
     }
@@ -254,15 +239,29 @@ private:
         const qint64 bagId = sqlite3_last_insert_rowid(db);
         for (int i = 0; stored && i < bag.getFindingCount(); ++i) {
             const TBagFindingInformation& finding = *bag.getFinding(i);
-            stored = bagFindingRow.bind(1, bagId)
-                         .bind(2, finding.BAG_RESULT_ID)
-                         .bind(3, finding.TIME_CREATED)
-                         .bind(4, finding.CREATED_BY)
-                         .bind(5, finding.COMMENT)
-                         .bind(6, plainFingerprint)
-                         .run();
+            stored = insertFinding(bagFindingRow, bagId, finding.BAG_RESULT_ID, finding.TIME_CREATED,
+                                   finding.CREATED_BY, finding.COMMENT);
         }
         return stored;
+    }
+
+    // A run error or review.
+    static bool insertEvent(PlainStatement& row, qint64 runId, TDateTime time, qint64 code, qint64 value)
+    {
+        return row.bind(1, runId).bind(2, time).bind(3, code).bind(4, value).bind(5, plainFingerprint).run();
+    }
+
+    // A finding of a bag or a run.
+    static bool insertFinding(PlainStatement& row, qint64 ownerId, qint64 resultId, TDateTime time,
+                              qint64 createdBy, const QString& comment)
+    {
+        return row.bind(1, ownerId)
+            .bind(2, resultId)
+            .bind(3, time)
+            .bind(4, createdBy)
+            .bind(5, comment)
+            .bind(6, plainFingerprint)
+            .run();
     }
 
     sqlite3* db;
