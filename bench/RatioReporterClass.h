@@ -24,7 +24,7 @@ struct TBenchRatio
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit TRatioReporter(std::vector<TBenchRatio> ratios) : ratios(std::move(ratios)) {}
+    explicit TRatioReporter(std::vector<TBenchRatio> printed) : ratios(std::move(printed)) {}
 
     void ReportRuns(const std::vector<Run>& reports) override;
     void Finalize() override;

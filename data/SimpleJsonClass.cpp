@@ -240,8 +240,8 @@ private:
 class TJSONWalk
 {
 public:
-    TJSONWalk(TCompactedText& compacted, QByteArray& text, TJSONNodes& nodes, bool& error)
-        : compacted(compacted), base(text.data()), nodes(nodes), error(error),
+    TJSONWalk(TCompactedText& source, QByteArray& text, TJSONNodes& target, bool& failed)
+        : compacted(source), base(text.data()), nodes(target), error(failed),
           levels(std::size_t(TJSONParser::maxDepth) + 1)
     {
         nodes.values.reserve(std::size_t(compacted.valueBound()));
