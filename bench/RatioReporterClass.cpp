@@ -17,7 +17,11 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& reports)
     for (const Run& run : reports) {
         if (run.error_occurred)
             continue;
-        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        // Real time where the benchmark asks for it (waiting for the disk counts), else
+        // CPU time, which other programs on a busy machine do not stretch.
+        const bool realTime = !run.run_name.time_type.empty();
+        const double time = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        const double seconds = time / benchmark::GetTimeUnitMultiplier(run.time_unit);
         if (run.run_type == Run::RT_Iteration)
             singles[nameWithArguments(run)] = seconds;
         else if (run.aggregate_name == "median")

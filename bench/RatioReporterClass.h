@@ -33,7 +33,8 @@ private:
     void printRatio(const TBenchRatio& ratio) const;
 
     std::vector<TBenchRatio> ratios;
-    // Real time in seconds: the median where repetitions gave one, else the last run.
+    // Seconds of the time each benchmark is measured by (real time with UseRealTime, else
+    // CPU time): the median where repetitions gave one, else the last run.
     std::map<std::string, double> medians;
     std::map<std::string, double> singles;
 };

@@ -503,8 +503,24 @@ BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadStoredRun)->Arg(fewRuns)->Arg(manyRuns)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_StoreOneRun)->ArgName("indexed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The pairs behind the indexes' ratios repeat more often, in shorter turns: a busy machine
+// (and a busy disk) swings between faster and slower spells, and many turns give both
+// sides of a ratio the same mix of them.
+BENCHMARK(BM_ReadStoredRun)
+    ->Arg(fewRuns)
+    ->Arg(manyRuns)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(0.2)
+    ->Repetitions(15);
+BENCHMARK(BM_StoreOneRun)
+    ->ArgName("indexed")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(15);
 
 int main(int argc, char** argv)
 {
