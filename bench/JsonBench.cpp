@@ -190,6 +190,12 @@ int main(int argc, char** argv)
     // parsing the page (tens of microseconds in a sandbox) that alone decides the figures.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
+    // The heap grows to what the large file needs, with both readers' trees at once, before
+    // anything is measured.
+    {
+        const TJSONParser ours(fileText(largeFile));
+        const QJsonDocument qt = QJsonDocument::fromJson(fileText(largeFile));
+    }
     const std::string large = "/" + std::to_string(largeFile);
     const std::string small = "/" + std::to_string(smallFile);
     const double sizes = double(fileText(smallFile).size()) / double(fileText(largeFile).size());
