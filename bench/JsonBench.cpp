@@ -169,8 +169,18 @@ void BM_Write(benchmark::State& state, Write write)
 
 // The reads behind the ratios repeat more often, in shorter turns: a busy machine swings
 // between faster and slower spells, and many turns give both sizes the same mix of them.
-BENCHMARK(BM_ReadOurs)->Arg(smallFile)->Arg(largeFile)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(15);
-BENCHMARK(BM_ReadQt)->Arg(smallFile)->Arg(largeFile)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(15);
+BENCHMARK(BM_ReadOurs)
+    ->Arg(smallFile)
+    ->Arg(largeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(15);
+BENCHMARK(BM_ReadQt)
+    ->Arg(smallFile)
+    ->Arg(largeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(15);
 BENCHMARK(BM_ReadValuesOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadValuesQt)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, LinesOurs, [] { return writeOurs(true); })->Unit(benchmark::kMillisecond);

@@ -221,7 +221,8 @@ public:
         }
         for (int i = 0; stored && i < run.getRunReviewCount(); ++i) {
             const TRunReviewInformation& review = *run.getRunReview(i);
-            stored = insertEvent(reviewRow, runId, review.REVIEW_TIME, review.REVIEW_CODE, review.REVIEW_VALUE);
+            stored =
+                insertEvent(reviewRow, runId, review.REVIEW_TIME, review.REVIEW_CODE, review.REVIEW_VALUE);
         }
         for (int i = 0; stored && i < run.getRunFindingCount(); ++i) {
             const TRunFindingInformation& finding = *run.getRunFinding(i);
@@ -234,8 +235,11 @@ public:
 private:
     bool insertBag(const TBagInformation& bag, qint64 runId)
     {
-        bool stored =
-            bagRow.bind(1, runId).bind(2, bag.BARCODE).bind(3, bag.BAG_RESULT_ID).bind(4, plainFingerprint).run();
+        bool stored = bagRow.bind(1, runId)
+                          .bind(2, bag.BARCODE)
+                          .bind(3, bag.BAG_RESULT_ID)
+                          .bind(4, plainFingerprint)
+                          .run();
         const qint64 bagId = sqlite3_last_insert_rowid(db);
         for (int i = 0; stored && i < bag.getFindingCount(); ++i) {
             const TBagFindingInformation& finding = *bag.getFinding(i);
@@ -529,5 +533,6 @@ int main(int argc, char** argv)
         {{"store: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.5},
          {"read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0},
          {"read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000", "BM_ReadStoredRun/1000", 1.5},
-         {"store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1", "BM_StoreOneRun/indexed:0", 1.2}});
+         {"store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1", "BM_StoreOneRun/indexed:0",
+          1.2}});
 }

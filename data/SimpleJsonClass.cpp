@@ -251,10 +251,7 @@ public:
 
     // Fills `object` from a bracketed or braced text: named members, or the unnamed
     // objects of an array of objects.
-    void walk(TJSONObject& object, QByteArrayView text)
-    {
-        settle(object, readMembers(text, 1));
-    }
+    void walk(TJSONObject& object, QByteArrayView text) { settle(object, readMembers(text, 1)); }
 
 private:
     struct TLevel
@@ -301,8 +298,8 @@ private:
     TMembers gathered(int depth)
     {
         TLevel& level = levels[std::size_t(depth)];
-        const TMembers members{int(nodes.values.size()), int(level.values.size()),
-                               int(nodes.children.size()), int(level.objects.size())};
+        const TMembers members{int(nodes.values.size()), int(level.values.size()), int(nodes.children.size()),
+                               int(level.objects.size())};
         std::move(level.values.begin(), level.values.end(), std::back_inserter(nodes.values));
         nodes.children.insert(nodes.children.end(), level.objects.begin(), level.objects.end());
         level.values.clear();

@@ -85,8 +85,8 @@ QString tablesSql(const QString& file)
     return rows.fieldAsString(QStringLiteral("s"));
 }
 
-const QStringList runIndexes = {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID",
-                                "RUN_REVIEWS_RUN_ID"};
+const QStringList runIndexes = {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID",
+                                "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"};
 
 // A file as it was before the run tables had their indexes.
 QStringList withoutRunIndexes(const QStringList& more = {})
