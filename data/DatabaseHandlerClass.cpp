@@ -51,6 +51,23 @@ constexpr std::array<UpgradeColumn, 17> upgradeColumns{{
 
 using UpgradeColumns = std::vector<const UpgradeColumn*>;
 
+struct ChildIndex
+{
+    DatabaseTable table;
+    const char* column;
+};
+
+// Reading a run back looks its children up by the run and each bag's findings by the bag;
+// without these indexes every such read goes through the whole table.  Each is named
+// TABLE_COLUMN, as the template's schema names it.
+constexpr std::array<ChildIndex, 5> childIndexes{{
+    {DatabaseTable::Bags, "RUN_ID"},
+    {DatabaseTable::RunErrors, "RUN_ID"},
+    {DatabaseTable::RunReviews, "RUN_ID"},
+    {DatabaseTable::RunFindings, "RUN_ID"},
+    {DatabaseTable::BagFindings, "BAG_ID"},
+}};
+
 // Every table with a FINGERPRINT column but the access history, in the order of marking.
 constexpr std::array<DatabaseTable, 15> fingerprintedTables{
     DatabaseTable::Users,       DatabaseTable::Instruments, DatabaseTable::Products,
@@ -235,7 +252,31 @@ bool TDatabaseHandler::openDatabase(const QString& fileName)
         ProgramErrorHandler->addError(dbFileMissing);
     else if (!connection.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
         ProgramErrorHandler->addError(dbNotOpen, connection.errorMessage());
+    else
+        addChildIndexes();
     return ProgramErrorHandler->succeeded();
+}
+
+// Files made before the indexes get them here.  Rows and columns stay as they were, so
+// older programs read the file all the same.  A file that cannot be written now (read-only,
+// or another program is writing) is read without them, and the next open tries again.
+void TDatabaseHandler::addChildIndexes()
+{
+    QSet<QString> tables;
+    QSet<QString> indexes;
+    if (!readTableNames(connection, tables) ||
+        !connection.queryNames(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"), {},
+                               indexes))
+        return;
+    for (const ChildIndex& index : childIndexes) {
+        // Names come from the list above, never from outside.
+        const QString table = tableName(index.table);
+        const QString column = QString::fromLatin1(index.column);
+        const QString name = table + u'_' + column;
+        if (tables.contains(table) && !indexes.contains(name))
+            connection.execute(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS [%1] ON [%2] ([%3])").arg(name, table, column));
+    }
 }
 
 void TDatabaseHandler::closeDatabase()

@@ -62,6 +62,7 @@ public:
     // Leaves the collector alone.
     void invalidateFingerprints(const QString& fileName);
 
+    // Also gives a file made before the run tables' indexes those indexes, where it can.
     bool openDatabase(const QString& fileName);
     // Leaves the collector alone.
     void closeDatabase();
@@ -264,6 +265,7 @@ private:
 
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);
+    void addChildIndexes();
 
     // The steps below the row operations; each adds the table's code when it fails.
     using RowReader = std::function<bool(TResultTable& row)>;

@@ -240,6 +240,32 @@ TEST_F(ProgramConfiguration, ReadsFilesWithAnyLineEnding)
     }
 }
 
+TEST_F(ProgramConfiguration, SkipsAByteOrderMarkAtTheStartOnly)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray text = readFile(golden).replace("\"7391\"", "\"1234\"");
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        bool read;
+    };
+    const Case cases[] = {
+        {"mark before CR LF lines", mark + text, true},
+        {"mark before LF lines", mark + QByteArray(text).replace("\r\n", "\n"), true},
+        {"mark twice", mark + mark + text, false},
+        {"blank before the mark", " " + mark + text, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProgramConfiguration configuration;
+        configuration.deviceAccessConfig.minUserPinLength = 9;
+        load(configuration, c.content);
+        EXPECT_EQ(configuration.deviceAccessConfig.minUserPinLength, c.read ? 4 : 9);
+        EXPECT_EQ(configuration.userImportConfig.defaultPin, c.read ? "1234" : "7391");
+    }
+}
+
 TEST_F(ProgramConfiguration, AssignCutsParallelListsToTheirLeadingList)
 {
     TProgramConfiguration source;
