@@ -47,13 +47,16 @@ TWndTextMessage::TWndTextMessage(QWidget* parent)
 
 void TWndTextMessage::setText(const QString& text)
 {
+    // As with the lines of a memo, a break at the end closes the last line and opens none.
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    TextMessage->setPlainText(text.split(lineBreak).join(u'\n'));
+    static const QRegularExpression finalBreak(QStringLiteral("(\r\n|\r|\n)\\z"));
+    TextMessage->setPlainText(QString(text).remove(finalBreak).split(lineBreak).join(u'\n'));
 }
 
 QStringList TWndTextMessage::lines() const
 {
-    return TextMessage->toPlainText().split(u'\n');
+    const QString text = TextMessage->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
 void TWndTextMessage::showText(const QString& text)

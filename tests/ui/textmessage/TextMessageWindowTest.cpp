@@ -66,6 +66,28 @@ TEST_F(TextMessageTest, SavesTheLinesByteForByte)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(TextMessageTest, ABreakAtTheEndClosesTheLastLine)
+{
+    struct TCase
+    {
+        const char* text;
+        QStringList lines;
+    };
+    const TCase cases[] = {
+        {"", {}},
+        {"eins", {"eins"}},
+        {"eins\r\nzwei\r\n", {"eins", "zwei"}},
+        {"eins\n\n", {"eins", ""}},
+        {"eins\rzwei", {"eins", "zwei"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        window.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(window.lines(), c.lines);
+    }
+    EXPECT_TRUE(TWndTextMessage::fileContent({}).isEmpty());
+}
+
 TEST_F(TextMessageTest, CancelSavesNothingAndAFileThatCannotBeWrittenIsReported)
 {
     window.setText(QStringLiteral("x"));
