@@ -178,6 +178,11 @@ QString TConfigurationHandler::dataFile(const QString& folder, const QString& na
     return QDir(folder).filePath(name);
 }
 
+QStringList TConfigurationHandler::dataFolderEntries()
+{
+    return QStringList{configurationFileName, databaseFileName} + dataSubdirectories;
+}
+
 bool TConfigurationHandler::isValidDataDirectory(const QString& folder) const
 {
     return QFileInfo::exists(dataFile(folder, configurationFileName)) &&

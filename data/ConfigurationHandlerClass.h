@@ -75,6 +75,9 @@ public:
     // the program folder.
     bool deleteDirectoryTree(const QString& folder);
 
+    // What a data folder's layout consists of, relative to the folder: the configuration
+    // file, the database file and the six subfolders (these end with '/').
+    static QStringList dataFolderEntries();
     bool isValidDataDirectory(const QString& folder) const;
     bool createDataSubdirectories(const QString& folder) const;
     void collectSubdirectories(const QString& folder, QStringList& list) const;

@@ -8,41 +8,13 @@
 #include "ui/main/BootErrorWalkClass.h"
 #include "ui/main/BootManagerClass.h"
 #include "ui/main/ProgramObjects.h"
+#include "ui/main/WindowPlacements.h"
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QStatusBar>
 
 namespace {
-
-// Window states as the registry keeps them.
-enum TStoredWindowState : std::int32_t
-{
-    storedNormal = 0,
-    storedMinimized = 1,
-    storedMaximized = 2
-};
-
-Qt::WindowStates windowStateOf(std::int32_t stored)
-{
-    switch (stored) {
-    case storedMinimized:
-        return Qt::WindowMinimized;
-    case storedMaximized:
-        return Qt::WindowMaximized;
-    default:
-        return Qt::WindowNoState;
-    }
-}
-
-std::int32_t storedStateOf(Qt::WindowStates states)
-{
-    if (states & Qt::WindowMinimized)
-        return storedMinimized;
-    if (states & Qt::WindowMaximized)
-        return storedMaximized;
-    return storedNormal;
-}
 
 QLabel* addStatusPanel(QStatusBar* bar, int width, Qt::Alignment alignment, int stretch)
 {
@@ -110,10 +82,7 @@ void TWndMainScreen::FormShow()
 
 void TWndMainScreen::restorePlacement()
 {
-    const TWindowPlacement& placement = RegistryHandler->getMainWindowPlacement();
-    move(placement.left, placement.top);
-    resize(placement.width, placement.height);
-    setWindowState(windowStateOf(placement.state));
+    applyPlacement(*this, RegistryHandler->getMainWindowPlacement(), true);
 }
 
 QTimer* TWndMainScreen::createTimer(const char* name, int intervalMs, void (TWndMainScreen::*handler)())
@@ -190,7 +159,7 @@ void TWndMainScreen::FormClose()
     closed = true;
     // The result is not looked at: a placement that cannot be saved does not keep the
     // program from ending.
-    RegistryHandler->saveMainWindowPlacement({y(), x(), width(), height(), storedStateOf(windowState())});
+    RegistryHandler->saveMainWindowPlacement(placementOf(*this));
     releaseTimer(clockPulseTimer);
     releaseTimer(bootDelayTimer);
     releaseProgramObjects();

@@ -1,0 +1,135 @@
+#include "ui/main/TextMessageWindow.h"
+#include "tests/support/PdfPrinter.h"
+#include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedPrintDialogs.h"
+#include "ui/main/ProgramRunWindowsClass.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextMessageTest : public ::testing::Test
+{
+protected:
+    QByteArray readFile(const QString& name) const
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    TWndTextMessage window;
+    TScriptedFileDialogs files;
+    TScriptedPrintDialogs printDialogs;
+    TScriptedMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(TextMessageTest, AReadOnlyViewerWithItsButtons)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Systemmeldung"));
+    EXPECT_EQ(window.size(), QSize(479, 329));
+    EXPECT_EQ(window.minimumSize(), QSize(427, 276));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(window.TextMessage->isReadOnly());
+    // No caret: the text can only be selected with the mouse.
+    EXPECT_EQ(window.TextMessage->textInteractionFlags(), Qt::TextSelectableByMouse);
+    EXPECT_EQ(window.BtnSave->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(window.BtnPrint->text(), QStringLiteral("Drucken"));
+    EXPECT_EQ(window.BtnClose->text(), QStringLiteral("Schließen"));
+
+    window.showText(QStringLiteral("eins\r\nzwei"));
+    EXPECT_TRUE(window.isVisible());
+    window.BtnClose->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(TextMessageTest, SavesTheLinesByteForByte)
+{
+    window.setText(QStringLiteral("Zentrifuge 1: Unwucht\r\nDrehzahl 3000 U/min, Tür geöffnet\r\n\r\nEnde"));
+    const QString name = folder.filePath(QStringLiteral("meldung"));
+    files.answer(name);
+    window.BtnSave->click();
+    EXPECT_EQ(readFile(name + QStringLiteral(".TXT")),
+              QByteArray("Zentrifuge 1: Unwucht\r\nDrehzahl 3000 U/min, T\xFCr ge\xF6"
+                         "ffnet\r\n\r\nEnde\r\n"));
+    ASSERT_EQ(files.shown.size(), 1u);
+    EXPECT_EQ(files.shown[0].kind, TFileDialogKind::Save);
+    EXPECT_EQ(files.shown[0].request.defaultExt, QStringLiteral("TXT"));
+    EXPECT_EQ(files.shown[0].request.filter,
+              QStringLiteral("Textdatei (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(TextMessageTest, ABreakAtTheEndClosesTheLastLine)
+{
+    struct TCase
+    {
+        const char* text;
+        QStringList lines;
+    };
+    const TCase cases[] = {
+        {"", {}},
+        {"eins", {"eins"}},
+        {"eins\r\nzwei\r\n", {"eins", "zwei"}},
+        {"eins\n\n", {"eins", ""}},
+        {"eins\rzwei", {"eins", "zwei"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        window.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(window.lines(), c.lines);
+    }
+    EXPECT_TRUE(TWndTextMessage::fileContent({}).isEmpty());
+}
+
+TEST_F(TextMessageTest, CancelSavesNothingAndAFileThatCannotBeWrittenIsReported)
+{
+    window.setText(QStringLiteral("x"));
+    files.cancel();
+    window.BtnSave->click();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const QString unwritable = folder.filePath(QStringLiteral("fehlt/meldung.txt"));
+    files.answer(unwritable);
+    window.BtnSave->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(unwritable));
+}
+
+TEST_F(TextMessageTest, PrintsOneLineForEachLineInOrder)
+{
+    TPdfPrinter pdf(folder.path());
+    const QStringList lines{QStringLiteral("Zentrifuge 2"), QStringLiteral("Fehler 17: Deckel offen"),
+                            QStringLiteral("Lauf abgebrochen")};
+    window.setText(lines.join(QStringLiteral("\r\n")));
+    printDialogs.answer(false);
+    window.BtnPrint->click();
+    EXPECT_TRUE(pdf.jobs.isEmpty());
+    printDialogs.answer(true);
+    window.BtnPrint->click();
+    ASSERT_EQ(pdf.jobs.size(), 1);
+    EXPECT_EQ(pdfLines(pdf.jobs[0]), lines);
+    EXPECT_EQ(printDialogs.shown, 2);
+}
+
+TEST_F(TextMessageTest, TheFieldbusRunUnitsMessagesAppearInTheViewer)
+{
+    TProgramRunWindows runWindows(window);
+    TFieldbusRunWindows& windows = runWindows;
+    windows.showTextMessage(
+        QStringLiteral("Interner Fehler:\r\nDas Programm konnte die benötigte Profildatei "
+                       "<K4.prf> nicht finden."));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.lines(),
+              QStringList(
+                  {QStringLiteral("Interner Fehler:"),
+                   QStringLiteral("Das Programm konnte die benötigte Profildatei <K4.prf> nicht finden.")}));
+}

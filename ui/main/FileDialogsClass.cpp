@@ -1,0 +1,86 @@
+#include "ui/main/FileDialogsClass.h"
+
+#include "platform/MessageBoxes.h"
+#include "ui/main/InstalledSeam.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+class TQtFileDialogs : public TFileDialogs
+{
+public:
+    std::optional<QString> choose(TFileDialogKind kind, QWidget* parent,
+                                  const TFileDialogRequest& request) override
+    {
+        QFileDialog dialog(parent, request.title, request.initialDir);
+        const bool save = kind == TFileDialogKind::Save;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setNameFilters(nameFiltersOf(request.filter));
+        dialog.setDefaultSuffix(plainExtension(request.defaultExt));
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front();
+    }
+};
+
+TQtFileDialogs qtDialogs;
+TInstalledSeam<TFileDialogs> seam(qtDialogs);
+
+} // namespace
+
+TFileDialogs& fileDialogs()
+{
+    return seam.get();
+}
+
+void installFileDialogs(TFileDialogs* dialogs)
+{
+    seam.install(dialogs);
+}
+
+QStringList nameFiltersOf(const QString& filter)
+{
+    // Qt reads the patterns from the parentheses at the end of a description, where the
+    // windows' descriptions show them already, in their own form.
+    static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QStringList filters;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+        filters << QString(parts[i]).remove(shownPatterns) + QStringLiteral(" (") + patterns + u')';
+    }
+    return filters;
+}
+
+QString plainExtension(const QString& defaultExt)
+{
+    QString extension = defaultExt;
+    if (extension.startsWith(u'*'))
+        extension.remove(0, 1);
+    if (extension.startsWith(u'.'))
+        extension.remove(0, 1);
+    return extension;
+}
+
+bool TFileDialog::execute(QWidget* parent)
+{
+    const std::optional<QString> chosen = fileDialogs().choose(kind, parent, request);
+    if (!chosen)
+        return false;
+    fileName = *chosen;
+    const QString extension = plainExtension(request.defaultExt);
+    if (!extension.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
+        fileName += u'.' + extension;
+    return true;
+}
+
+void showFileNotSaved(const QString& fileName)
+{
+    showError(messageLines({QStringLiteral("Die Datei konnte nicht gespeichert werden:"), fileName}));
+}

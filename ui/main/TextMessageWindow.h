@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/main/FileDialogsClass.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+
+// The read-only text viewer of device messages and record histories: callers put the
+// lines in and show it modeless; the operator saves them to a text file, prints them or
+// closes it.  Created once and reused.
+class TWndTextMessage : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TWndTextMessage(QWidget* parent = nullptr);
+
+    // The memo's lines; CR LF, LF or CR separate lines in `text`.
+    void setText(const QString& text);
+    QStringList lines() const;
+    // Puts the text in and brings the window to the front.
+    void showText(const QString& text);
+
+    // The lines as the saved file holds them: Windows-1252, each line ended by CR LF.
+    static QByteArray fileContent(const QStringList& lines);
+
+    void BtnSaveClick();
+    void BtnPrintClick();
+    void BtnCloseClick();
+
+    QPlainTextEdit* TextMessage;
+    QPushButton* BtnSave;
+    QPushButton* BtnPrint;
+    QPushButton* BtnClose;
+
+private:
+    TSaveDialog saveDialog;
+};
