@@ -3,16 +3,11 @@
 // once.  It must stay under 0.5% of the 1000 ms tick: the counter tickCpuPercent is that
 // share.
 #include "../tests/comm/network/ScriptedDevice.h"
-#include "../tests/support/FakeClock.h"
-#include "../tests/support/ManualTimer.h"
+#include "../tests/support/UnusedDeviceUsers.h"
+#include "QtBenchmarkMain.h"
 
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/DeviceDataSourceClass.h"
-#include "comm/RealtimeDataManagerClass.h"
-#include "data/DatabaseHandlerClass.h"
-#include "data/InstrumentManagerClass.h"
-#include "data/SetupManagerClass.h"
-#include "data/UserManagerClass.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -42,8 +37,9 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The managers behind the real-time data are not reached while the devices only poll.
-struct TPolledDevices
+// The users and instruments behind the real-time data are not reached while the devices
+// only poll.
+struct TPolledDevices : TUnusedDeviceUsers
 {
     TPolledDevices()
     {
@@ -88,12 +84,6 @@ struct TPolledDevices
         return true;
     }
 
-    TFakeClock clock;
-    TDatabaseHandler db;
-    TSetupManager setups{db};
-    TInstrumentManager instruments{db, setups};
-    TUserManager users{db, clock, std::make_unique<TManualTimer>()};
-    TRealtimeDataManager realtime{users, instruments, clock};
     TIdleDeviceData data;
     QObject statusWindow;
     std::vector<TScriptedDevice*> workers;
@@ -120,11 +110,5 @@ BENCHMARK(BM_NetworkTick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -203,7 +203,7 @@ private:
     int readSyncModeState() const;
     int getLockAction();
     bool answerOwnership();
-    bool answerSyncMode(int kindOnFree, qint32 nextOnFree, bool leaveFoundSyncMode);
+    bool answerSyncMode(qint32 status, const std::function<void()>& whenOff, const std::function<void()>& whenOn);
     bool answerStatus();
     bool answerLockState();
     bool answerEnteringSyncMode(qint32 status);

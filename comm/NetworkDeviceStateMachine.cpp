@@ -251,18 +251,9 @@ bool TNetworkDevice::answerWaitingState(qint32 status)
         return answerWithRetry(status, kind);
     }
     case ndsSyncModeCheck:
-        if (!ok)
-            return answerWithRetry(status, nrkReadSyncMode);
-        switch (readSyncModeState()) {
-        case 1:
-            sendReadRequestAndEnter(nrkReadStatus, ndsStatusRequested);
-            return true;
-        case 2:
-            sendWriteRequestAndEnter(nrkLeaveSyncMode, ndsLeavingFoundSyncMode);
-            return true;
-        default:
-            return retrySignedReadRequest(nrkReadSyncMode);
-        }
+        return answerSyncMode(
+            status, [this] { sendReadRequestAndEnter(nrkReadStatus, ndsStatusRequested); },
+            [this] { sendWriteRequestAndEnter(nrkLeaveSyncMode, ndsLeavingFoundSyncMode); });
     case ndsLeavingFoundSyncMode:
         if (ok)
             sendReadRequestAndEnter(nrkReadSyncMode, ndsSyncModeCheck);
@@ -310,18 +301,7 @@ bool TNetworkDevice::answerWaitingState(qint32 status)
     case ndsEnteringSyncMode:
         return answerEnteringSyncMode(status);
     case ndsSyncModeConfirmation:
-        if (!ok)
-            return answerWithRetry(status, nrkReadSyncMode);
-        switch (readSyncModeState()) {
-        case 1:
-            enterPollingIdle();
-            return true;
-        case 2:
-            enterState(ndsTransfersBegin);
-            return true;
-        default:
-            return retrySignedReadRequest(nrkReadSyncMode);
-        }
+        return answerSyncMode(status, [this] { enterPollingIdle(); }, [this] { enterState(ndsTransfersBegin); });
     case ndsTransfer:
         return answerTransfer(status);
     case ndsLeavingSyncMode:
@@ -330,18 +310,8 @@ bool TNetworkDevice::answerWaitingState(qint32 status)
         sendReadRequestAndEnter(nrkReadSyncMode, ndsSyncModeEndConfirmation);
         return true;
     case ndsSyncModeEndConfirmation:
-        if (!ok)
-            return answerWithRetry(status, nrkReadSyncMode);
-        switch (readSyncModeState()) {
-        case 1:
-            enterPollingIdle();
-            return true;
-        case 2:
-            sendWriteRequestAndEnter(nrkLeaveSyncMode, ndsLeavingSyncMode);
-            return true;
-        default:
-            return retrySignedReadRequest(nrkReadSyncMode);
-        }
+        return answerSyncMode(status, [this] { enterPollingIdle(); },
+                              [this] { sendWriteRequestAndEnter(nrkLeaveSyncMode, ndsLeavingSyncMode); });
     default:
         return true;
     }
@@ -366,6 +336,25 @@ bool TNetworkDevice::answerOwnership()
     default:
         handleConnectionLoss();
         return true;
+    }
+}
+
+// The sync-mode read: off and on lead on as the state says; an unreadable answer is asked
+// for again.
+bool TNetworkDevice::answerSyncMode(qint32 status, const std::function<void()>& whenOff,
+                                    const std::function<void()>& whenOn)
+{
+    if (status != 200)
+        return answerWithRetry(status, nrkReadSyncMode);
+    switch (readSyncModeState()) {
+    case 1:
+        whenOff();
+        return true;
+    case 2:
+        whenOn();
+        return true;
+    default:
+        return retrySignedReadRequest(nrkReadSyncMode);
     }
 }
 

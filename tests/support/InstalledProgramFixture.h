@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/InstrumentManagerClass.h"
 #include "ui/boot/BootFixture.h"
 
 #include <functional>
@@ -30,6 +31,15 @@ protected:
         programObjectsEnding();
         createObjects();
         bootInstalled();
+    }
+
+    // The template's one network centrifuge.
+    static qint64 networkInstrumentId()
+    {
+        TInstrumentsDataArray network;
+        InstrumentManager->getNetworkInstruments(network);
+        EXPECT_EQ(network.size(), 1u);
+        return network.empty() ? 0 : network.front()->ID;
     }
 
     // What refers to the program objects lets go of them before a restart, and takes the

@@ -42,6 +42,17 @@ TEST_F(Handler, ASecondDeviceForTheSameHostOrInstrumentIsRefusedAndStartsNothing
     EXPECT_EQ(launched[0].host, QStringLiteral("10.0.0.7"));
 }
 
+TEST_F(Handler, WithoutTheDeviceProgramTheDeviceIsAddedAnyway)
+{
+    // No "meridane" stands beside the test program.
+    EXPECT_EQ(launchMeridane(handler.ownHandle(), instrumentId, QStringLiteral("10.0.0.7")), 0);
+    TCommunicationSeams unlaunched = seams();
+    unlaunched.launchDeviceProgram = launchMeridane;
+    TCommunicationHandler plain(data, realtime, signingConstant, unlaunched);
+    EXPECT_TRUE(plain.addNetworkDevice(QStringLiteral("10.0.0.7"), instrumentId));
+    EXPECT_EQ(plain.deviceCount(), 1);
+}
+
 TEST_F(Handler, WithoutDevicesNothingStartsNothingSettlesAndAllIsTerminated)
 {
     EXPECT_FALSE(handler.startCommunication());
@@ -138,15 +149,10 @@ TEST_F(Handler, ClearingEndsEveryDevice)
 TEST(TransferSelection, ConfirmationsFirstPinSettingsBeforeLockEventsLockOutListsLast)
 {
     TRecordingDeviceData data;
-    TFakeClock clock;
-    TDatabaseHandler db;
-    TSetupManager setups(db);
-    TInstrumentManager instruments(db, setups);
-    TUserManager users(db, clock, std::make_unique<TManualTimer>());
-    TRealtimeDataManager realtime(users, instruments, clock);
+    TUnusedDeviceUsers unused;
     auto owned = std::make_unique<TScriptedDevice>();
     TScriptedDevice& worker = *owned;
-    TNetworkDevice device(QStringLiteral("h"), 7, std::move(owned), {data, realtime, "c"});
+    TNetworkDevice device(QStringLiteral("h"), 7, std::move(owned), {data, unused.realtime, "c"});
 
     EXPECT_EQ(device.sendNextPendingData(), 3);
     device.raiseRequest(nrbLock | nrbUnlock);

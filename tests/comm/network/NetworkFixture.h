@@ -5,17 +5,11 @@
 // here needs a database: the managers behind the real-time data stay unused.
 
 #include "comm/network/ScriptedDevice.h"
-#include "support/FakeClock.h"
-#include "support/ManualTimer.h"
 #include "support/RecordingWindow.h"
+#include "support/UnusedDeviceUsers.h"
 
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/DeviceDataSourceClass.h"
-#include "comm/RealtimeDataManagerClass.h"
-#include "data/DatabaseHandlerClass.h"
-#include "data/InstrumentManagerClass.h"
-#include "data/SetupManagerClass.h"
-#include "data/UserManagerClass.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -60,7 +54,7 @@ inline QByteArray sha1Hex(const QByteArray& text)
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
 }
 
-class NetworkFixture : public ::testing::Test
+class NetworkFixture : public ::testing::Test, protected TUnusedDeviceUsers
 {
 protected:
     static constexpr qint64 instrumentId = 7;
@@ -173,12 +167,6 @@ protected:
         QString host;
     };
 
-    TFakeClock clock;
-    TDatabaseHandler db;
-    TSetupManager setups{db};
-    TInstrumentManager instruments{db, setups};
-    TUserManager users{db, clock, std::make_unique<TManualTimer>()};
-    TRealtimeDataManager realtime{users, instruments, clock};
     TRecordingDeviceData data;
     std::vector<TScriptedDevice*> scripted;
     std::vector<TLaunch> launched;

@@ -62,10 +62,7 @@ protected:
     void SetUp() override
     {
         TInstalledProgramFixture::SetUp();
-        TInstrumentsDataArray network;
-        InstrumentManager->getNetworkInstruments(network);
-        ASSERT_EQ(network.size(), 1u);
-        instrumentId = network.front()->ID;
+        instrumentId = networkInstrumentId();
         TCommunicationSeams seams;
         seams.launchDeviceProgram = [this](MessageHandle, qint64, const QString& host) {
             launchedHosts.push_back(host);

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         TInstalledProgramFixture::SetUp();
-        TInstrumentsDataArray network;
-        InstrumentManager->getNetworkInstruments(network);
-        ASSERT_EQ(network.size(), 1u);
-        instrumentId = network.front()->ID;
+        instrumentId = networkInstrumentId();
         // Later than every PIN change the template holds.
         clock.set(systemClock().now() + 1);
         manager.emplace(*UserManager, *InstrumentManager, clock);

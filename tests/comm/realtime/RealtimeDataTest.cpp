@@ -1,14 +1,8 @@
 // What network devices report, kept per instrument, and the notices to bound windows.
-#include "support/FakeClock.h"
-#include "support/ManualTimer.h"
 #include "support/RecordingWindow.h"
+#include "support/UnusedDeviceUsers.h"
 
-#include "comm/RealtimeDataManagerClass.h"
 #include "comm/RunProcessingWarningDisplayClass.h"
-#include "data/DatabaseHandlerClass.h"
-#include "data/InstrumentManagerClass.h"
-#include "data/SetupManagerClass.h"
-#include "data/UserManagerClass.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +25,7 @@ const QByteArray fullStatus = R"({"deviceName":"Zentrifuge 1","state":32,"userId
                               R"("error":{"code":17,"timestamp":"2024-03-05T07:55:00Z"},)"
                               R"("powerDown":false,"syncModeAvailable":true})";
 
-class RealtimeData : public ::testing::Test
+class RealtimeData : public ::testing::Test, protected TUnusedDeviceUsers
 {
 protected:
     static constexpr qint64 instrumentId = 7;
@@ -49,12 +43,7 @@ protected:
         return copy;
     }
 
-    TFakeClock clock;
-    TDatabaseHandler db;
-    TSetupManager setups{db};
-    TInstrumentManager instruments{db, setups};
-    TUserManager users{db, clock, std::make_unique<TManualTimer>()};
-    TRealtimeDataManager manager{users, instruments, clock};
+    TRealtimeDataManager& manager = realtime;
     TRecordingWindow window;
 };
 
