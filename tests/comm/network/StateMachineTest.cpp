@@ -179,6 +179,43 @@ TEST_F(StateMachine, ATransportFailureIsALossInEveryWaitingState)
         EXPECT_EQ(lossTicks[i], cases[i].lossTick) << cases[i].key;
 }
 
+TEST_F(StateMachine, BrokenOwnershipOrSyncModeAnswersEndInALossAndClaimNothing)
+{
+    QByteArray deep;
+    for (int i = 0; i < 300; ++i)
+        deep += R"({"active":)";
+    deep += "false" + QByteArray(300, '}');
+    const QByteArray ownership[] = {"", "not json", R"({"active":"yes"})", R"({"active":true})",
+                                    R"({"quorlanePlusId":"x"})", R"([{"active":false}])", deep};
+    const QByteArray syncMode[] = {"", R"({"active":"on"})", "{}", R"({"mode":true})"};
+    qint64 id = 100;
+    for (const QByteArray& answer : ownership) {
+        ++id;
+        addDevice(id, QStringLiteral("10.0.0.%1").arg(id)).script("GET /config/quorlane-plus-mode", {200, answer});
+    }
+    for (const QByteArray& answer : syncMode) {
+        ownDevice(++id);
+        for (int i = 0; i < 4; ++i)
+            scripted.back()->script("GET /sync-mode", {200, answer});
+    }
+    start();
+    std::vector<int> lossTicks(scripted.size(), 0);
+    for (int t = 1; t <= 6; ++t) {
+        advanceTick();
+        for (std::size_t i = 0; i < scripted.size(); ++i) {
+            if (lossTicks[i] == 0 && stepOf(int(i)) == TStep{10, 202})
+                lossTicks[i] = t;
+        }
+    }
+    for (std::size_t i = 0; i < scripted.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Ownership answers at once, sync-mode answers after the three retries.
+        EXPECT_EQ(lossTicks[i], i < std::size(ownership) ? 2 : 6);
+        for (const TSentRequest& request : scripted[i]->requests)
+            EXPECT_FALSE(request.write);
+    }
+}
+
 TEST_F(StateMachine, AForeignDeviceWaitsForTheDecisionAndIsLeftAlone)
 {
     TScriptedDevice& d = addDevice();
@@ -275,11 +312,12 @@ TEST_F(StateMachine, WaitingWorkForcesTheNextPollAtOnce)
 
 TEST_F(StateMachine, TheEnteringOfSyncModeRefusedBecauseItIsOnStartsTheTransfers)
 {
-    const QByteArray messages[] = {"Sync mode is already enabled", "Device busy"};
+    const QByteArray refusals[] = {R"({"message":"Sync mode is already enabled"})", R"({"message":"Device busy"})",
+                                   "not json"};
     qint64 id = 100;
-    for (const QByteArray& message : messages) {
+    for (const QByteArray& refusal : refusals) {
         ownDevice(++id).syncModeAvailable = true;
-        scripted.back()->script("POST /sync-mode", {403, {}, R"({"message":")" + message + R"("})"});
+        scripted.back()->script("POST /sync-mode", {403, {}, refusal});
         handler.raiseRequestOnDevice(drbUsers, id);
     }
     start();
@@ -287,14 +325,17 @@ TEST_F(StateMachine, TheEnteringOfSyncModeRefusedBecauseItIsOnStartsTheTransfers
     ASSERT_EQ(stateOf(1), ndsEnteringSyncMode);
     std::vector<TStep> enabled;
     std::vector<TStep> busy;
+    std::vector<TStep> unreadable;
     for (int t = 0; t < 2; ++t) {
         advanceTick();
         enabled.push_back(stepOf(0));
         busy.push_back(stepOf(1));
+        unreadable.push_back(stepOf(2));
     }
     EXPECT_EQ(enabled, (std::vector<TStep>{{72, 0}, {73, 206}}));
     // The users still wait: the next poll comes at once.
     EXPECT_EQ(busy, (std::vector<TStep>{{11, 203}, {40, 0}}));
+    EXPECT_EQ(unreadable, busy);
 }
 
 TEST_F(StateMachine, ALockRequestIsSentUntilTheDeviceReportsItselfLocked)
