@@ -1,6 +1,7 @@
 #include "comm/RealtimeDataManagerClass.h"
 
-#include "comm/RunProcessingWarningDisplayClass.h"
+#include "comm/DeviceAnswerReading.h"
+#include "comm/NetworkDeviceClass.h"
 #include "data/DeviceRequestTargetClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
@@ -14,42 +15,13 @@ TRealtimeDataManager* RealtimeDataManager = nullptr;
 
 namespace {
 
-// The device's own confirmation of applied PIN changes (request bit of the handler).
-constexpr quint32 confirmChangedPinsBit = 0x20000;
-
 // An ACE value is stored as the mantissa in hundredths in the upper 16 bits and the
 // exponent in the lower 16 bits.
 constexpr std::int64_t aceFieldLimit = 0xFFFF;
 
-const QString runStorageWarningText =
-    QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
-                   "Die Software konnte empfangenen Laufdaten nicht in der Datenbank speichern. "
-                   "Dieses Problem besteht bereits seit mehr als 24 Stunden. Die Laufdaten liegen "
-                   "noch auf den betroffenen Zentrifugen. ");
-
 // A value that cannot be stored where it belongs; handled like a wrong type.
 class EValueOutOfRange
 {};
-
-std::int32_t readInteger(const TJSONValue& value)
-{
-    return std::int32_t(value.asInteger());
-}
-
-// Calls `take` with the integer of `name` when the object holds it.
-template <class TTake>
-void readIntegerIfPresent(const TJSONObject& object, const char* name, TTake take)
-{
-    if (const TJSONValue* value = object.getValue(name))
-        take(readInteger(*value));
-}
-
-template <class TTake>
-void readBooleanIfPresent(const TJSONObject& object, const char* name, TTake take)
-{
-    if (const TJSONValue* value = object.getValue(name))
-        take(value->asBoolean());
-}
 
 void readAceValue(const TJSONObject& ace, TSettingsInformation& settings)
 {
@@ -98,17 +70,6 @@ void readSettingsValues(const TJSONObject& values, TSettingsInformation& setting
     readBooleanIfPresent(values, "slowStartEnabled", [&](bool v) { settings.setSlowStartActive(v); });
     readBooleanIfPresent(values, "slowStopEnabled", [&](bool v) { settings.setSlowStopActive(v); });
     readIntegerIfPresent(values, "timerOption", [&](std::int32_t v) { settings.setAtSpeedTimerActive(v == 2); });
-}
-
-void readErrorInformation(const TJSONObject* error, TErrorInformation& information)
-{
-    if (!error) {
-        information = TErrorInformation();
-        return;
-    }
-    readIntegerIfPresent(*error, "code", [&](std::int32_t v) { information.code = v; });
-    if (const TJSONValue* timestamp = error->getValue("timestamp"))
-        information.timestamp = timestamp->asDateTime();
 }
 
 // A status answer, key by key, into the caller's copy.
@@ -352,7 +313,7 @@ void TRealtimeDataManager::applyChangedPins(qint64 instrumentId)
     if (refused)
         instruments.requestUserUpdate(instrumentId);
     if (!data->userIdsToConfirm.empty() && requestTarget)
-        requestTarget->raiseRequestOnDevice(confirmChangedPinsBit, instrumentId);
+        requestTarget->raiseRequestOnDevice(nrbConfirmPins, instrumentId);
 }
 
 // One element of the changed-PINs reply.  A change is taken over only for a well-formed
@@ -386,12 +347,6 @@ bool TRealtimeDataManager::applyPinChange(const TJSONObject& change, TRealtimeDa
     }
 }
 
-void TRealtimeDataManager::importDownloadedRuns(qint64)
-{
-    // Downloaded runs are not stored yet: they stay unconfirmed on the device, which offers
-    // them again at the next exchange.
-}
-
 // --- Confirmation bodies ---
 
 void TRealtimeDataManager::buildConfirmPinsJson(QByteArray& text, qint64 instrumentId) const
@@ -422,23 +377,4 @@ void TRealtimeDataManager::addRunToConfirm(int index, qint32 runId)
 {
     if (index >= 0 && index < int(dataList.size()))
         dataList[std::size_t(index)]->runIdsToConfirm.push_back(runId);
-}
-
-// --- Runs that could not be stored ---
-
-void TRealtimeDataManager::noteRunStorageFailure()
-{
-    const TDateTime now = clock.now();
-    if (firstStorageFailure == 0) {
-        firstStorageFailure = now;
-        return;
-    }
-    if (now - firstStorageFailure <= storageFailureWarningDays || !warningDisplay)
-        return;
-    if (warningDisplay->isWarningVisible()) {
-        warningDisplay->bringWarningToFront();
-        return;
-    }
-    warningDisplay->setWarningMessage(runStorageWarningText);
-    warningDisplay->showWarning();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/ActualValueFileClass.h"
 #include "comm/StatusInformationClass.h"
 #include "platform/Clock.h"
 #include "platform/PostedMessage.h"
@@ -9,12 +10,19 @@
 #include <QPointer>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class TAsciiExportHandler;
+class TConfigurationHandler;
 class TDeviceRequestTarget;
 class TInstrumentManager;
 class TJSONObject;
+class TProductInformation;
+class TRunManager;
 class TRunProcessingWarningDisplay;
+class TRunReviewMessageHandler;
+class TSetupManager;
 class TUserManager;
 
 // The notices that windows bound to a network instrument receive (WM_USER+2, wParam).
@@ -45,10 +53,22 @@ public:
     std::vector<qint32> userIdsToConfirm;
 };
 
+// What downloaded runs are stored, checked and exported with.
+struct TNetworkRunLinks
+{
+    TRunManager& runs;
+    const TSetupManager& setups;
+    // The review locks, the folders (profiles, run data) and which exports are made.
+    const TConfigurationHandler& configuration;
+    TAsciiExportHandler& exports;
+    const TRunReviewMessageHandler& reviews;
+};
+
 // Keeps, for every network instrument, what its device last reported; turns the answers
 // of the devices' state machines into that data, applies PIN changes and user lock-outs
-// made at a device to the users, builds the two confirmation bodies, and tells the windows
-// bound to an instrument of changes by posted notices.
+// made at a device to the users, stores the runs downloaded from a device with their checks
+// and actual-value files, builds the two confirmation bodies, and tells the windows bound to
+// an instrument of changes by posted notices.
 //
 // Device answers are untrusted: an answer that does not parse, lacks a key it must have
 // or holds a value of the wrong type or out of range changes nothing (a status is taken
@@ -70,6 +90,8 @@ public:
     // collected.
     void setDeviceRequestTarget(TDeviceRequestTarget* target) { requestTarget = target; }
     void setWarningDisplay(TRunProcessingWarningDisplay* display) { warningDisplay = display; }
+    // Without them downloaded runs are left on the devices.
+    void setRunLinks(const TNetworkRunLinks& links) { runLinks.emplace(links); }
 
     // --- Instruments and windows ---
     // No check for duplicates.
@@ -101,7 +123,25 @@ public:
     void applyLockedUsers(const QByteArray& text, qint64 instrumentId);
     // Works on the stored changed-PINs reply; nothing while a user edit is open.
     void applyChangedPins(qint64 instrumentId);
+
+    // --- Downloaded runs ---
+    // Works on the stored runs reply: every run that is stored, was stored before or is
+    // not to be stored is confirmed to the device; a run that cannot be read or stored
+    // stays on it and is offered again.
     void importDownloadedRuns(qint64 instrumentId);
+    // The "N" file of the run's instrument under its process start; the path is left empty
+    // without samples.  False when the file cannot be written.
+    bool writeActualValueLogFile(const TActualValueSamples& samples, QString& path, qint64 key);
+    // The checks of a run against its product: the run times from the samples, then the
+    // time, temperature and speed-profile checks, each limit violation a review and, where
+    // the configuration says so, a lock request to the run's centrifuge.  A run whose
+    // product is not known here gets the review of invalid set values instead.
+    void checkActualValues(const TActualValueSamples& samples, qint64 key);
+    // Process start and end where unset, run start and end always, from the samples.
+    void completeRunTimes(const TActualValueSamples& samples, qint64 key);
+    static bool isValidTime(TDateTime time) { return time > 1.0; }
+    // Double quotes would break the lines of the exports.
+    static QString makeBagBarcode(const QString& text);
 
     // --- Confirmation bodies ---
     // {"userIds":[...]}; an empty array for an unknown instrument.
@@ -119,6 +159,14 @@ public:
     void clearStorageFailures() { firstStorageFailure = 0; }
 
 private:
+    // A downloaded run under its checks.
+    struct TRunCheck
+    {
+        qint64 key;
+        const TProductInformation& product;
+        const TActualValueSamples& samples;
+    };
+
     struct TNotificationEntry
     {
         QPointer<QObject> window;
@@ -130,11 +178,27 @@ private:
     bool storeReply(QByteArray TRealtimeData::*reply, const QByteArray& text, qint64 instrumentId);
     bool applyPinChange(const TJSONObject& change, TRealtimeData& data);
 
+    void importRunEntry(const TJSONObject& entry, TRealtimeData& data);
+    bool importRun(const TJSONObject& entry, qint64 instrumentId);
+    void readDownloadedBags(const TJSONObject& entry, qint64 key);
+    void readDownloadedRecords(const TJSONObject& entry, qint64 key);
+    void addFinalStateReview(qint32 finalState, qint64 key);
+    void exportStoredRun(qint64 runId);
+
+    void checkRunLimits(const TRunCheck& run);
+    void checkHoldTime(const TRunCheck& run);
+    void checkTemperatureLimits(const TRunCheck& run);
+    void validateProfile(const TRunCheck& run);
+    TDateTime findSetSpeedReached(const TRunCheck& run) const;
+    TDateTime findHoldEnd(const TRunCheck& run) const;
+    void addCheckReview(int reviewIndex, qint64 value, TDateTime time, qint64 key);
+
     TUserManager& users;
     TInstrumentManager& instruments;
     const TClock& clock;
     TDeviceRequestTarget* requestTarget = nullptr;
     TRunProcessingWarningDisplay* warningDisplay = nullptr;
+    std::optional<TNetworkRunLinks> runLinks;
     std::vector<std::unique_ptr<TRealtimeData>> dataList;
     std::vector<TNotificationEntry> notificationList;
     // The first failed run import since the last one that confirmed every entry; 0: none.

@@ -5,6 +5,7 @@
 #include "comm/ProgramDeviceDataClass.h"
 #include "comm/RealtimeDataManagerClass.h"
 #include "comm/RunManagerClass.h"
+#include "comm/RunReviewMessageHandlerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
@@ -79,7 +80,7 @@ void release(T*& object)
 }
 
 // The real-time data manager and the communication handler, which the instrument manager
-// raises its device requests on.
+// raises its device requests on; downloaded runs go through the run manager and the exports.
 void createNetworkRoad(const TInstallationSettings& settings)
 {
     RealtimeDataManager = new TRealtimeDataManager(*UserManager, *InstrumentManager);
@@ -91,6 +92,8 @@ void createNetworkRoad(const TInstallationSettings& settings)
     InstrumentManager->setDeviceRequestTarget(CommunicationHandler);
     runProcessingWarning = std::make_unique<TWndRunProcessingWarning>();
     RealtimeDataManager->setWarningDisplay(runProcessingWarning.get());
+    RealtimeDataManager->setRunLinks(TNetworkRunLinks{*RunManager, *SetupManager, *ConfigurationHandler,
+                                                      *AsciiExportHandler, *RunReviewMessageHandler});
 }
 
 } // namespace
