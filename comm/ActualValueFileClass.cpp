@@ -16,20 +16,6 @@ std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView 
     return value ? std::optional<qint64>(value->asInteger()) : std::nullopt;
 }
 
-// Raises EJSONInvalidAccess for a value that is not of its type.
-bool readSample(const TJSONObject& object, TActualValueEntry& sample)
-{
-    const TJSONValue* time = object.getValue("timestamp");
-    const TJSONValue* temperature = object.getValue("temperature");
-    if (!time || !temperature)
-        return false;
-    sample.time = time->asDateTime();
-    sample.rpm = optionalInteger(object, "rpm");
-    sample.rcf = optionalInteger(object, "rcf");
-    sample.temperature = temperature->asInteger();
-    return true;
-}
-
 } // namespace
 
 QString TActualValueFile::getFolder(TDateTime processStart) const
@@ -46,7 +32,7 @@ QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter
         .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
 }
 
-QByteArray TActualValueFile::buildContent(const std::vector<TActualValueEntry>& samples)
+QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
 {
     TJSONBuilder builder;
     builder.lineMode = true;
@@ -66,7 +52,7 @@ QByteArray TActualValueFile::buildContent(const std::vector<TActualValueEntry>& 
 }
 
 bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart,
-                             const std::vector<TActualValueEntry>& samples, QString& path) const
+                             const TActualValueSamples& samples, QString& path) const
 {
     path.clear();
     const QString folder = getFolder(processStart);
@@ -93,7 +79,20 @@ bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart
     }
 }
 
-bool TActualValueFile::read(const QString& path, std::vector<TActualValueEntry>& samples)
+bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)
+{
+    const TJSONValue* time = object.getValue("timestamp");
+    const TJSONValue* temperature = object.getValue("temperature");
+    if (!time || !temperature)
+        return false;
+    sample.time = time->asDateTime();
+    sample.rpm = optionalInteger(object, "rpm");
+    sample.rcf = optionalInteger(object, "rcf");
+    sample.temperature = temperature->asInteger();
+    return true;
+}
+
+bool TActualValueFile::read(const QString& path, TActualValueSamples& samples)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

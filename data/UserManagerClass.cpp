@@ -52,6 +52,15 @@ void collectClashes(const TUserInformation& candidate, const TUserInformation& e
     }
 }
 
+// Devices know only the users who operate centrifuges: any other id that a device
+// reports names none of its users.
+bool isCentrifugeUser(const TUserInformation* user)
+{
+    if (user && !user->operatesCentrifuge())
+        addError(umeNoSuchId);
+    return user && user->operatesCentrifuge();
+}
+
 // Calendar months: the same day that many months on, limited to the target month's last
 // day, the time of day kept.
 TDateTime addMonths(TDateTime from, int months)
@@ -534,7 +543,7 @@ bool TUserManager::applyDevicePinChange(const QString& pinHash, TDateTime change
     ProgramErrorHandler->clearErrors();
     bool replaced = false;
     TUserInformation* user = findStoredUser(userId, replaced);
-    if (!user)
+    if (!isCentrifugeUser(user))
         return false;
     if (changeTime > user->LAST_PIN_CHANGE) {
         user->PIN_HASH = pinHash;
@@ -553,7 +562,7 @@ bool TUserManager::setDeviceLockedUser(bool noUnlockPending, qint64 userId)
     ProgramErrorHandler->clearErrors();
     bool replaced = false;
     TUserInformation* user = findStoredUser(userId, replaced);
-    if (!user)
+    if (!isCentrifugeUser(user))
         return false;
     if (user->DEVICE_ACCESS_STATE == 0 || (user->DEVICE_ACCESS_STATE == 3 && noUnlockPending)) {
         user->DEVICE_ACCESS_STATE = 2;

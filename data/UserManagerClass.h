@@ -142,6 +142,7 @@ public:
     bool isAutoLogOffArmed() const { return logOffArmed; }
 
     // --- Centrifuge users on network devices ---
+    // A user who does not operate centrifuges is none of the devices' users: 40201.
     bool applyDevicePinChange(const QString& pinHash, TDateTime changeTime, qint64 userId);
     bool setDeviceLockedUser(bool noUnlockPending, qint64 userId);
     // The unlock list went out: requested unlocks are done.
