@@ -1,6 +1,8 @@
 #include "data/DatabaseHandlerClass.h"
 
+#include "data/FingerprintWriterClass.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,10 +61,6 @@ constexpr std::array<DatabaseTable, 15> fingerprintedTables{
     DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
     DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
 };
-
-// Stored in place of a fingerprint, it asks for re-signing at the next read; in memory it
-// marks a record that does not match its stored fingerprint.
-const QString invalidFingerprint = QStringLiteral("INVALID");
 
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
@@ -416,6 +414,14 @@ bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const
     if (fingerprint != computed)
         fingerprint = invalidFingerprint;
     return true;
+}
+
+bool TDatabaseHandler::checkSigned(DatabaseTable table, const QString& fingerprint, TableFailure failure)
+{
+    if (fingerprint != invalidFingerprint)
+        return true;
+    addTableError(table, failure, QStringLiteral("the row does not match its fingerprint"));
+    return false;
 }
 
 bool TDatabaseHandler::commitVersion(TSqliteTransaction& transaction, DatabaseTable table)

@@ -27,6 +27,11 @@ void addError(int code, const QString& detail = QString())
     ProgramErrorHandler->addError(className, code, detail);
 }
 
+bool grantsRight(const TUserInformation* user, quint32 mask)
+{
+    return user && !user->isMarkedInvalid() && (user->PRIVILEGES & mask) != 0;
+}
+
 // Runs a database write, which clears the collector, so that the codes collected before
 // it stay in front of its own.
 template <class TWrite>
@@ -251,6 +256,12 @@ bool TUserManager::logOnUser(const QString& logOnName, const QString& password)
     TUserInformation* user = storedUser(index);
     if (!user)
         return false;
+    // Checked first: the PC access flag and the lock-out counters of such a row are
+    // untrusted too, and nothing is counted on it.
+    if (user->isMarkedInvalid()) {
+        addError(umeUserDataInvalid);
+        return false;
+    }
     if (!user->hasPcAccess()) {
         addError(umeNoPcAccess);
         return false;
@@ -371,14 +382,12 @@ qint64 TUserManager::getAuditUserId() const
 
 bool TUserManager::hasRight(quint32 mask) const
 {
-    const TUserInformation* user = currentUser();
-    return user && (user->PRIVILEGES & mask) != 0;
+    return grantsRight(currentUser(), mask);
 }
 
 bool TUserManager::userHasRight(const QString& logOnName, quint32 mask) const
 {
-    const TUserInformation* user = storedUser(findUserIndexByLogOnName(stored(), logOnName));
-    return user && (user->PRIVILEGES & mask) != 0;
+    return grantsRight(storedUser(findUserIndexByLogOnName(stored(), logOnName)), mask);
 }
 
 // --- Passwords and PINs ---
@@ -585,7 +594,7 @@ void TUserManager::buildUsersJson(QByteArray& text) const
     TJSONBuilder json;
     json.beginArray();
     for (const auto& user : stored()) {
-        if (!user->operatesCentrifuge())
+        if (!user->operatesCentrifuge() || user->isMarkedInvalid())
             continue;
         json.beginObject();
         json.addInteger("id", user->ID);
@@ -606,7 +615,7 @@ void TUserManager::buildUserIdsJson(QByteArray& text, qint32 state) const
     json.beginObject();
     json.beginNamedArray("userIds");
     for (const auto& user : stored()) {
-        if (user->DEVICE_ACCESS_STATE == state)
+        if (user->DEVICE_ACCESS_STATE == state && !user->isMarkedInvalid())
             json.addIntegerItem(user->ID);
     }
     json.endArray();

@@ -43,6 +43,8 @@ enum UserManagerErrorCode : int
     umeWrongPassword = 40206,
     umeLogOnLocked = 40207,
     umeOlderVersionId = 40208,
+    // The user's stored row does not match its fingerprint.
+    umeUserDataInvalid = 40209,
     umePasswordRepetition = 40301,
     umePasswordTooShort = 40302,
     umePasswordReused = 40303,
@@ -70,7 +72,9 @@ enum AutoLogOffNotice : quint64
 // A change of password, PIN, failed log-on count or device lock state is written in place
 // on the user's current row; any other change makes a new row version.  Lookups that find
 // nothing return an empty value and leave their code in the collector.  No hash, PIN or
-// password leaves this class in a code's detail.  Main thread only.
+// password leaves this class in a code's detail.  A user whose row does not match its
+// fingerprint ("INVALID") logs on nowhere, holds no right and is sent to no centrifuge.
+// Main thread only.
 class TUserManager : public TAuditUserSource
 {
 public:
