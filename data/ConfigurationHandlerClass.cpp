@@ -4,6 +4,8 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/SimpleJsonClass.h"
 #include "platform/CommaText.h"
+#include "platform/PlainFileName.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QCryptographicHash>
@@ -165,7 +167,8 @@ QString TConfigurationHandler::getHelpFileName() const
 {
     const QString& file = registry.getHelpFile();
     const QString key = registry.getSelectedLanguageKey();
-    if (file.isEmpty() || key.isEmpty())
+    // Both come from the user's registry settings: a path in them would lead elsewhere.
+    if (!isPlainFileName(file) || !isPlainFileName(key))
         return QString();
     // The language key goes before the extension: manual.chm becomes manual.EN.chm.
     const qsizetype dot = file.lastIndexOf(u'.');

@@ -181,7 +181,8 @@ public:
     // open: imported and committed under the system task (user 0).  The file is deleted
     // once committed; a file that failed is renamed with ".fehler" so that it is not read
     // again, and its codes stay in the collector.  A file that cannot be moved out of the
-    // way switches the automatic import off.
+    // way switches the automatic import off.  A configured name with a path in it is
+    // refused (40006) before any file is touched.
     void runAutomaticUserImport();
     // Merges the centrifuge-only users of a CSV file into the working copy; the file stays.
     bool importUserCsvFile(const QString& fileName);

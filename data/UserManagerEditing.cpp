@@ -5,6 +5,8 @@
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
+#include "platform/PlainFileName.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QDir>
@@ -159,6 +161,13 @@ void TUserManager::runAutomaticUserImport()
     const TUserImportConfig config = importConfig();
     if (!config.initialized || !config.activated)
         return;
+    // The name is the configuration's: anything but a plain name could reach, and rename, a
+    // file outside the import folder.
+    if (!isPlainFileName(config.fileName)) {
+        ProgramErrorHandler->clearErrors();
+        addError(umeFileUnreadable, config.fileName);
+        return;
+    }
     const QString fileName = QDir(config.directory).filePath(config.fileName);
     if (!QFile::exists(fileName) || isEditing())
         return;

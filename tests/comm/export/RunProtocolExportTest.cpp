@@ -98,6 +98,29 @@ TEST_F(RunProtocolExport, ActualValuesOnlyWhenWantedAndReadable)
     }
 }
 
+// The name of the actual-value file comes from the database: a path in it leads to no file
+// of the run's folder, and nothing is read from where it points.
+TEST_F(RunProtocolExport, AnActualValueFileNameWithAPathIsNotFollowed)
+{
+    enableRunLog();
+    const QByteArray samples = readFile(localData() + "RunData/2024-01/" + run().LOGFILE);
+    QDir().mkpath(localData() + "outside");
+    {
+        QFile planted(localData() + "outside/planted.log");
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write(samples);
+    }
+    for (const QString& name :
+         {QStringLiteral("../../outside/planted.log"), localData() + "outside/planted.log"}) {
+        SCOPED_TRACE(name.toStdString());
+        run().LOGFILE = name;
+        QFile::remove(protocolPath());
+        const QStringList lines = exportedLines();
+        EXPECT_FALSE(lines.contains("<I>"));
+        EXPECT_TRUE(lines.contains("<F>"));
+    }
+}
+
 TEST_F(ExportTest, RunWithoutReferencesWritesPlaceholders)
 {
     enableRunLog();

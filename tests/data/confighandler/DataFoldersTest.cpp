@@ -60,6 +60,10 @@ TEST_F(ConfigHandlerTest, TheHelpFileCarriesTheLanguageKey)
         {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"manual\"", "Help/manual.DE"},
         {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"a.b.html\"", "Help/a.b.DE.html"},
         {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"\"", ""},
+        // The names come from the user's settings: a path in either is refused.
+        {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"../../outside/help.html\"", ""},
+        {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"/etc/help.html\"", ""},
+        {"\"LanguageKeys\"=\"DE,EN\"", "\"LanguageKeys\"=\"../DE,EN\"", ""},
         {"\"SelectedLanguage\"=\"Deutsch\"", "\"SelectedLanguage\"=\"\"", ""},
         {"\"LanguageKeys\"=\"DE,EN\"", "\"LanguageKeys\"=\"\"", ""},
     };
