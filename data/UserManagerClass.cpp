@@ -61,10 +61,13 @@ void collectClashes(const TUserInformation& candidate, const TUserInformation& e
 // day, the time of day kept.
 TDateTime addMonths(TDateTime from, int months)
 {
-    const double day = std::floor(from);
+    // A time outside the calendar (stored before files were checked) is not moved.
+    if (!isValidDateTime(from))
+        return from;
+    const double day = std::trunc(from);
     const QDate origin(1899, 12, 30);
     const QDate date = origin.addDays(qint64(day)).addMonths(months);
-    return double(origin.daysTo(date)) + (from - day);
+    return composeDateTime(double(origin.daysTo(date)), std::abs(from - day));
 }
 
 QString hexDigest(const QString& text, QCryptographicHash::Algorithm algorithm)
@@ -354,6 +357,9 @@ int TUserManager::getDaysUntilPasswordChange() const
     if (user->isNewPswRequested())
         return 0;
     const double days = std::trunc(user->NEXT_PSW_CHANGE) - std::trunc(clock.now());
+    // An expiry beyond what a day count can hold never comes.
+    if (!(days < double(std::numeric_limits<qint32>::max())))
+        return std::numeric_limits<qint32>::max();
     return days < 0 ? 0 : int(days);
 }
 

@@ -31,7 +31,8 @@ enum UserManagerErrorCode : int
     umeUserNameUsed = 40004,
     umeBarcodeUsed = 40005,
     // The old user file cannot be opened, ends inside a record or holds a text wider than
-    // its field.
+    // its field or a time outside the calendar; also the configured name of the CSV file
+    // when it is no plain file name (the name is the detail).
     umeFileUnreadable = 40006,
     umeListEmpty = 40101,
     umeNobodyLoggedOn = 40102,

@@ -436,8 +436,8 @@ void TUserManager::addLegacyUsers(TLegacyRecordReader& reader, int version)
             user.NEXT_PSW_CHANGE = addValidMonths(user.LAST_PSW_CHANGE);
         } else {
             user.setNewPswRequested(reader.readUInt8(layout.newPasswordRequested) != 0);
-            user.LAST_PSW_CHANGE = reader.readFloat64(layout.lastPasswordChange);
-            user.NEXT_PSW_CHANGE = reader.readFloat64(layout.nextPasswordChange);
+            user.LAST_PSW_CHANGE = reader.readDateTime(layout.lastPasswordChange);
+            user.NEXT_PSW_CHANGE = reader.readDateTime(layout.nextPasswordChange);
         }
         if (reader.failed())
             break;
