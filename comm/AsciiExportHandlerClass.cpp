@@ -167,7 +167,7 @@ QByteArray fileText(const QStringList& lines)
 bool writeNewFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+    return openPrivate(file, QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
            file.commit();
 }
 
@@ -209,7 +209,7 @@ bool TAsciiExportHandler::exportRunToRunFile(qint64 runKey)
     if (!run || !loadRunRecords(*run, records) || !buildRunFileLines(*run, records, lines))
         return false;
     const QString folder = getRunFileDirectory(run->PROCESS_START);
-    return QDir().mkpath(folder) && chooseRunFilePath(folder, run->PROCESS_START, path) &&
+    return makePrivatePath(folder) && chooseRunFilePath(folder, run->PROCESS_START, path) &&
            writeNewFile(path, fileText(lines));
 }
 

@@ -41,7 +41,7 @@ bool copyFileReplacing(const QString& source, const QString& target)
 {
     QFile in(source);
     QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly) || !openPrivate(out, QIODevice::WriteOnly))
         return false;
     constexpr qint64 chunkSize = 1 << 20;
     while (!in.atEnd()) {
@@ -191,7 +191,7 @@ bool TConfigurationHandler::createDataSubdirectories(const QString& folder) cons
 {
     bool created = true;
     for (const QString& subfolder : dataSubdirectories)
-        created = QDir(folder).mkpath(subfolder) && created;
+        created = makePrivatePath(QDir(folder).filePath(subfolder)) && created;
     return created;
 }
 
@@ -272,7 +272,7 @@ void TConfigurationHandler::collectSubdirectories(const QString& folder, QString
 
 bool TConfigurationHandler::copyDirectoryFiles(const QString& source, const QString& target) const
 {
-    if (!QDir().mkpath(target))
+    if (!makePrivatePath(target))
         return false;
     bool copied = true;
     const QFileInfoList entries = QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);

@@ -194,9 +194,14 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     // Copied under another name first, so that a failed copy never passes for the day's backup.
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
+    // Made private before SQLite writes into it: the copy holds the password hashes too.
+    QFile part(partial);
+    const bool created = openPrivate(part, QIODevice::WriteOnly | QIODevice::NewOnly);
+    part.close();
     TSqliteConnection source;
-    bool copied = source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
-    error = source.errorMessage();
+    bool copied =
+        created && source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
+    error = created ? source.errorMessage() : QStringLiteral("cannot create %1").arg(partial);
     if (copied && !QFile::rename(partial, target)) {
         copied = false;
         error = QStringLiteral("cannot create %1").arg(target);

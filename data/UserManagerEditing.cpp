@@ -332,7 +332,7 @@ bool TUserManager::exportUserCsvFile(const QString& fileName) const
                     QStringLiteral("\r\n");
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toWindows1252(text)) < 0 || !file.commit()) {
+    if (!openPrivate(file, QIODevice::WriteOnly) || file.write(toWindows1252(text)) < 0 || !file.commit()) {
         addError(umeExportFailed, file.errorString());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 
 #include "platform/Windows1252.h"
+#include "support/FileModes.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ TEST_F(RunProtocolExport, FullRunMatchesGoldenFile)
     ASSERT_TRUE(exporter->exportRunToRunFile(runKey));
     EXPECT_EQ(readFile(protocolPath()), golden("RunProtocol.QXP"));
     EXPECT_EQ(filesIn(runLogFolder()), QStringList{QLatin1String(protocolName)});
+}
+
+TEST_F(RunProtocolExport, TheFileAndTheFolderItMadeAreTheUsersAlone)
+{
+    const TOpenUmask openUmask;
+    enableRunLog();
+    ASSERT_FALSE(QFileInfo::exists(runLogFolder()));
+    ASSERT_TRUE(exporter->exportRunToRunFile(runKey));
+    EXPECT_EQ(permissionBits(runLogFolder()), 0700);
+    EXPECT_EQ(permissionBits(protocolPath()), 0600);
 }
 
 TEST_F(RunProtocolExport, DateAndTimeStyleGivesTwoTimeFields)
