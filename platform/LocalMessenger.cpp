@@ -205,7 +205,7 @@ private:
     // A connection whose frame is still arriving.
     struct Incoming
     {
-        explicit Incoming(int fd) : fd(fd), deadline(Clock::now() + frameDeadline) {}
+        explicit Incoming(int connectionFd) : fd(connectionFd), deadline(Clock::now() + frameDeadline) {}
 
         FileDescriptor fd;
         QByteArray frame = QByteArray(frameSize, Qt::Uninitialized);

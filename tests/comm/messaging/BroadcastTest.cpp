@@ -46,7 +46,9 @@ QByteArray allBytes()
 class TDribbler
 {
 public:
-    explicit TDribbler(const QString& socket) : thread([this, socket] { run(QFile::encodeName(socket)); }) {}
+    explicit TDribbler(const QString& socketFile)
+        : thread([this, socketFile] { run(QFile::encodeName(socketFile)); })
+    {}
     ~TDribbler()
     {
         {
