@@ -1,8 +1,8 @@
 #include "comm/ActualValueFileClass.h"
 
 #include "data/SimpleJsonClass.h"
+#include "platform/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -56,14 +56,14 @@ bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart
 {
     path.clear();
     const QString folder = getFolder(processStart);
-    if (!QDir().mkpath(folder))
+    if (!makePrivatePath(folder))
         return false;
     const QByteArray content = buildContent(samples);
     // Creating the file only when it does not exist yet takes the first free counter
     // without a gap between looking and writing, and never overwrites another run's file.
     for (int counter = 1;; ++counter) {
         QFile file(folder + buildFileName(source, number, counter, processStart));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!openPrivate(file, QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
             return false;

@@ -8,6 +8,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
+#include "platform/PlainFileName.h"
 
 #include <QFile>
 #include <algorithm>
@@ -429,9 +430,10 @@ void loadSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device)
     // The device's own setup stands in while no product was entered.
     const TSetupInformation& setup =
         device.prozessdaten.productKnown ? device.product->getSetup() : device.setup;
+    // The name is the catalogue's: only a plain name is looked for in the profile folder.
     const QString fileName = links.setups.getProfileFileName(setup);
     QFile file(links.folders.getProgramFolder().profilesDirectory() + fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (!isPlainFileName(fileName) || !file.open(QIODevice::ReadOnly)) {
         links.windows.showTextMessage(profileFileMissingText(fileName));
         return;
     }

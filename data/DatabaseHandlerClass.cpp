@@ -1,6 +1,8 @@
 #include "data/DatabaseHandlerClass.h"
 
+#include "data/FingerprintWriterClass.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -76,10 +78,6 @@ constexpr std::array<DatabaseTable, 15> fingerprintedTables{
     DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
     DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
 };
-
-// Stored in place of a fingerprint, it asks for re-signing at the next read; in memory it
-// marks a record that does not match its stored fingerprint.
-const QString invalidFingerprint = QStringLiteral("INVALID");
 
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
@@ -213,9 +211,14 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     // Copied under another name first, so that a failed copy never passes for the day's backup.
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
+    // Made private before SQLite writes into it: the copy holds the password hashes too.
+    QFile part(partial);
+    const bool created = openPrivate(part, QIODevice::WriteOnly | QIODevice::NewOnly);
+    part.close();
     TSqliteConnection source;
-    bool copied = source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
-    error = source.errorMessage();
+    bool copied =
+        created && source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
+    error = created ? source.errorMessage() : QStringLiteral("cannot create %1").arg(partial);
     if (copied && !QFile::rename(partial, target)) {
         copied = false;
         error = QStringLiteral("cannot create %1").arg(target);
@@ -457,6 +460,14 @@ bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const
     if (fingerprint != computed)
         fingerprint = invalidFingerprint;
     return true;
+}
+
+bool TDatabaseHandler::checkSigned(DatabaseTable table, const QString& fingerprint, TableFailure failure)
+{
+    if (fingerprint != invalidFingerprint)
+        return true;
+    addTableError(table, failure, QStringLiteral("the row does not match its fingerprint"));
+    return false;
 }
 
 bool TDatabaseHandler::commitVersion(TSqliteTransaction& transaction, DatabaseTable table)

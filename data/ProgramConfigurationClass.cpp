@@ -1,6 +1,7 @@
 #include "data/ProgramConfigurationClass.h"
 
 #include "data/SimpleJsonClass.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
@@ -475,7 +476,7 @@ void TProgramConfiguration::saveToFile(const QString& fileName) const
 {
     const QByteArray text = TConfigurationWriter().text(*this);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openPrivate(file, QIODevice::WriteOnly))
         raiseFileError("write", fileName, file.errorString());
     file.write(text);
     if (!file.commit())

@@ -49,6 +49,21 @@ bool readNumbers(QByteArrayView text, char separator, int* numbers, int minCount
     }
 }
 
+// "yyyy-mm-dd", a character, "hh:nn:ss", then anything: exactly the form the writer gives,
+// so that what is read is written back the same (a year of five digits is not).
+bool hasDateTimeForm(QByteArrayView text)
+{
+    static constexpr char form[] = "dddd-dd-dd?dd:dd:dd";
+    if (text.size() < qsizetype(sizeof form - 1))
+        return false;
+    for (qsizetype i = 0; i < qsizetype(sizeof form - 1); ++i) {
+        const bool matches = form[i] == '?' || (form[i] == 'd' ? isDigit(text[i]) : text[i] == form[i]);
+        if (!matches)
+            return false;
+    }
+    return true;
+}
+
 bool readTime(QByteArrayView text, TDateTime& time)
 {
     int f[3] = {0, 0, 0};
@@ -619,9 +634,9 @@ TDateTime TJSONData::asDateTime() const
     const QByteArrayView all = view();
     TDateTime date = 0;
     TDateTime time = 0;
-    if (all.size() < 19 || !readDate(all.first(10), date) || !readTime(all.sliced(11, 8), time))
+    if (!hasDateTimeForm(all) || !readDate(all.first(10), date) || !readTime(all.sliced(11, 8), time))
         invalidAccess("TJSONData.asDateTime", all);
-    return date + time;
+    return composeDateTime(date, time);
 }
 
 // ---------------------------------------------------------------- TJSONValue

@@ -36,13 +36,14 @@ protected:
     QString scheduleFile() const { return folder.filePath(QStringLiteral("import/whitelist.txt")); }
 
     // The configuration file of the data folder, read by the handler as the boot does.
-    void configure(bool checkBagSchedule, bool bagScheduleSetUp, QChar separator = u';')
+    void configure(bool checkBagSchedule, bool bagScheduleSetUp, QChar separator = u';',
+                   const QString& fileName = QStringLiteral("whitelist.txt"))
     {
         TProgramConfiguration config;
         config.barcodeConfig.checkBagSchedule = checkBagSchedule;
         config.barcodeConfig.bagScheduleSetUp = bagScheduleSetUp;
         config.barcodeConfig.bagScheduleDirectory = folder.filePath(QStringLiteral("import")) + u'/';
-        config.barcodeConfig.bagScheduleFileName = QStringLiteral("whitelist.txt");
+        config.barcodeConfig.bagScheduleFileName = fileName;
         config.systemConfig.useWinSeparator = false;
         config.systemConfig.listSeparator = separator;
         const QString data = folder.filePath(QStringLiteral("share/Quorlane Plus/"));

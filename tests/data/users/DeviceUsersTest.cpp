@@ -114,6 +114,26 @@ TEST_F(DeviceUsers, TheBodiesListTheCentrifugeUsersAndTheLockStates)
     EXPECT_EQ(text, QByteArray("[]"));
 }
 
+// A row changed outside the program reads as "INVALID": the centrifuges hear nothing of its
+// user, and nothing a device reports about that user is written to it.
+TEST_F(DeviceUsers, AUserWhoseRowWasChangedOutsideTheProgramIsSentToNoCentrifuge)
+{
+    ASSERT_TRUE(manager.setDeviceLockedUser(true, benId));
+    tamper(QStringLiteral("UPDATE USERS SET ACCESS_LEVEL = 900 WHERE ID = ?"), {benId});
+    load();
+    QByteArray text;
+    manager.buildUsersJson(text);
+    EXPECT_EQ(text, QByteArray("[]"));
+    manager.buildLockUsersJson(text);
+    EXPECT_EQ(text, QByteArray(R"({"userIds":[]})"));
+
+    const QString fingerprint = storedFingerprint(QStringLiteral("USERS"), benId);
+    EXPECT_FALSE(manager.applyDevicePinChange(TUserManager::hashPinSha1(QStringLiteral("1111")),
+                                              encodeDateTime(2024, 3, 2, 0, 0, 0), benId));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{10916});
+    EXPECT_EQ(storedFingerprint(QStringLiteral("USERS"), benId), fingerprint);
+}
+
 using DemoUsers = SeededTemplateTest;
 
 TEST_F(DemoUsers, TheVirtualCentrifugesUserBarcodesBelongToCentrifugeUsers)

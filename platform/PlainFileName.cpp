@@ -1,0 +1,6 @@
+#include "platform/PlainFileName.h"
+
+bool isPlainFileName(QStringView name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
+}
