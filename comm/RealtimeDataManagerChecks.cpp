@@ -9,6 +9,7 @@
 #include "data/DeviceRequestTargetClass.h"
 #include "data/ProductInformationClass.h"
 #include "data/SetupManagerClass.h"
+#include "platform/PlainFileName.h"
 
 #include <algorithm>
 #include <cstdlib>

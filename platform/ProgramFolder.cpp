@@ -53,8 +53,3 @@ QString TProgramFolder::defaultDatabaseFileName() const
     return installationDataDirectory() + QStringLiteral("Quorlane.data");
 }
 
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(QChar(0));
-}

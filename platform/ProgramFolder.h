@@ -27,6 +27,3 @@ private:
 // A folder path with exactly one trailing '/' (empty stays empty).
 QString withTrailingSlash(const QString& folder);
 
-// Whether a name that comes from outside the program (a catalogue row, a device) stays a
-// file inside the folder it is put in: not empty, no folder separator, not "." or "..".
-bool isPlainFileName(const QString& name);

@@ -1,7 +1,7 @@
 #include "tests/comm/cycle/CycleFixture.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "support/FileModes.h"
+#include "tests/support/FileModes.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "tests/support/ExportFixture.h"
 
 #include "platform/Windows1252.h"
-#include "support/FileModes.h"
+#include "tests/support/FileModes.h"
 
 #include <iterator>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "tests/data/confighandler/ConfigHandlerFixture.h"
 
 #include "data/DatabaseHandlerClass.h"
-#include "support/FileModes.h"
+#include "tests/support/FileModes.h"
 
 #include <QDirIterator>
 
