@@ -37,8 +37,9 @@
 namespace {
 
 // Each test starts the programs once and runs its runs on both Velocors side by side; the
-// short program keeps a run within about a minute and a half.
-constexpr int testBudgetMs = 270000;
+// short program keeps a run within about a minute and a half. On two loaded cores the full
+// run's test takes less than four minutes; the rest is for inputs given again.
+constexpr int testBudgetMs = 420000;
 // A device waiting between entries is asked every cycle, a running one every fifth.
 // The bounds are for a look that never comes: a loaded machine may take its time.
 constexpr int entryMs = 30000;
