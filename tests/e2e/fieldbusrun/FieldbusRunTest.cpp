@@ -109,16 +109,11 @@ public:
 const QByteArrayList askingForUser = {"A1DBenutzercode", "A2ZBeladen"};
 const QByteArrayList askingForUnloadingUser = {"A1DBenutzercode", "A2ZLauf Abschluss"};
 
-// One thing a person does at a Velocor, and the step and display texts it leads to.
+// One thing a person does at a Velocor (nothing to give for an entry that only waits), and
+// the step and display texts it leads to.
 struct TEntry
 {
-    int address = 0;
-    std::string what;
-    // None for an entry that only waits.
-    std::function<void()> action;
-    // What the poll reads once the Velocor has taken the action, and what it asks for it.
-    std::function<bool(const TDeviceView&)> taken;
-    QByteArray askedWith;
+    TFollowedInput input;
     qint32 step = 0;
     QByteArrayList texts;
 };
@@ -253,12 +248,13 @@ protected:
     // texts (line code and text) shown on the way there.
     bool cameToStep(size_t from, const TEntry& entry) const
     {
+        const int address = entry.input.address;
         QByteArrayList shown;
         for (size_t i = from; i < cycles.size(); ++i) {
-            shown << cycles[i].sentTo(entry.address);
-            if (cycles[i].device(entry.address).cycleStep == entry.step &&
+            shown << cycles[i].sentTo(address);
+            if (cycles[i].device(address).cycleStep == entry.step &&
                 std::all_of(entry.texts.begin(), entry.texts.end(), [&](const QByteArray& text) {
-                    return shown.contains(withHexAddress("aa" + text, entry.address));
+                    return shown.contains(withHexAddress("aa" + text, address));
                 }))
                 return true;
         }
@@ -277,56 +273,53 @@ protected:
         const size_t from = cycles.size();
         std::vector<TFollowedInput> inputs;
         for (const TEntry& entry : entries) {
-            if (!entry.action)
+            if (!entry.input.give)
                 continue;
-            inputs.push_back({entry.address, entry.what, entry.action, entry.taken, entry.askedWith});
+            inputs.push_back(entry.input);
             give(inputs.back());
-            ASSERT_FALSE(HasFatalFailure()) << entry.what;
+            ASSERT_FALSE(HasFatalFailure()) << entry.input.what;
         }
         for (const TEntry& entry : entries) {
+            const TFollowedInput& done = entry.input;
             const auto reached = [&] { return cameToStep(from, entry); };
             ASSERT_TRUE(followUntil(inputs, reached, ms))
-                << entry.what << " at address " << entry.address << " did not lead to step " << entry.step
+                << done.what << " at address " << done.address << " did not lead to step " << entry.step
                 << " showing " << entry.texts.join(" / ").toStdString() << "; it is at step "
-                << device(entry.address)->cycleStep;
+                << device(done.address)->cycleStep;
             // Where it led, it was taken.
             std::erase_if(inputs, [&](const TFollowedInput& input) {
-                return input.address == entry.address && input.what == entry.what;
+                return input.address == done.address && input.what == done.what;
             });
         }
     }
 
     TEntry scanning(int address, const QString& barcode, qint32 step, const QByteArrayList& texts = {})
     {
-        return {address,
-                barcode.toStdString(),
-                [=, this] { velocor(address).scan(barcode); },
-                arrived(barcode),
-                readerRequest,
-                step,
-                texts};
+        return {fromReader(address, barcode, [=, this] { velocor(address).scan(barcode); }), step, texts};
     }
     TEntry typing(int address, const QString& barcode, qint32 step, const QByteArrayList& texts = {})
     {
-        return {address,
-                barcode.toStdString(),
-                [=, this] { velocor(address).enterBarcode(barcode); },
-                arrived(barcode),
-                readerRequest,
+        return {fromReader(address, barcode, [=, this] { velocor(address).enterBarcode(barcode); }), step,
+                texts};
+    }
+    static TEntry waitingFor(int address, qint32 step)
+    {
+        return {{address, "waiting", {}, {}, {}}, step, {}};
+    }
+    TEntry pressing(int address, const TPanelKey& key, qint32 step, const QByteArrayList& texts = {})
+    {
+        return {{address, key.name, [=, this] { velocor(address).press(key.position); }, key.taken,
+                 statusRequest},
                 step,
                 texts};
     }
-    static TEntry waitingFor(int address, qint32 step) { return {address, "waiting", {}, {}, {}, step, {}}; }
-    TEntry pressing(int address, const TPanelKey& key, qint32 step, const QByteArrayList& texts = {})
-    {
-        return {address,   key.name,      [=, this] { velocor(address).press(key.position); },
-                key.taken, statusRequest, step,
-                texts};
-    }
 
-    static std::function<bool(const TDeviceView&)> arrived(const QString& barcode)
+    // A barcode that the reader sends: taken once the poll has read it.
+    static TFollowedInput fromReader(int address, const QString& barcode, std::function<void()> action)
     {
-        return [code = barcode.toLatin1()](const TDeviceView& view) { return view.barcodes.contains(code); };
+        return {address, barcode.toStdString(), std::move(action),
+                [code = barcode.toLatin1()](const TDeviceView& view) { return view.barcodes.contains(code); },
+                readerRequest};
     }
 
     // The short program entered at the panel: the poll reads its set values once Enter has
