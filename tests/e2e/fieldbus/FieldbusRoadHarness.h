@@ -105,7 +105,7 @@ struct TFollowedInput
     // reader).
     QByteArray askedWith;
     qint64 givenMs = 0;
-    // The first cycle recorded after it was last given, and the one that showed it taken.
+    // The first cycle recorded since it was last given, and the one that showed it taken.
     size_t fromCycle = 0;
     std::optional<size_t> seenIn;
 };
@@ -248,11 +248,13 @@ protected:
         return waitUntil(done, int(std::min<qint64>(ms, deadline.remainingTime())), 50);
     }
 
+    // The cycles recorded while the input is given count for its effect (a barcode shows in
+    // one cycle only), not for missing it.
     void give(TFollowedInput& input)
     {
+        input.fromCycle = cycles.size();
         input.give();
         input.givenMs = nowMs();
-        input.fromCycle = cycles.size();
     }
 
     bool seen(TFollowedInput& input)
