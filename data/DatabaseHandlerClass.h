@@ -15,6 +15,7 @@
 #include "data/RunFindingInformationClass.h"
 #include "data/RunInformationClass.h"
 #include "data/RunResultInformationClass.h"
+#include "data/RunSearchClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "data/UserInformationClass.h"
 #include "platform/Clock.h"
@@ -22,6 +23,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -201,6 +203,26 @@ public:
     bool queryRunErrors(const QString& sql, const TSqlParams& params, TRunErrorsDataArray& list);
     bool queryRunReviews(const QString& sql, const TSqlParams& params, TRunReviewsDataArray& list);
 
+    // --- The lists of run evaluation (DatabaseHandlerEvaluation.cpp) ---
+    // Free queries like executeQuery() (same codes), each one SELECT with its values bound
+    // and read straight into the rows, since a search may find a year of runs.  Rows come in
+    // the order the database returns them; on failure the list is left empty.  Runs whose
+    // instrument or product row is missing are not found.
+    bool queryRunList(const TRunSearch& search, TRunListRows& rows);
+    bool queryBagList(const TRunSearch& search, TBagListRows& rows);
+    // The bags whose barcode is LIKE the pattern ("%" and "_" are wildcards, ASCII letters
+    // match in either case), whenever their runs started.
+    bool queryBagListByBarcode(const QString& pattern, TBagListRows& rows);
+    // The side tables of the lists for the runs or bags of the ids, in the order the
+    // database returns them (for one run or bag, the order they were stored in).
+    bool queryRunErrorCodes(const TIdList& runIds, TListCodes& codes);
+    bool queryRunReviewCodes(const TIdList& runIds, TListCodes& codes);
+    bool queryRunFindingBarcodes(const TIdList& runIds, TListTexts& barcodes);
+    bool queryBagFindingBarcodes(const TIdList& bagIds, TListTexts& barcodes);
+    // Every text of the column over all rows of its table (all versions, active or not),
+    // each once, in no particular order; a missing value reads as the empty text.
+    bool queryFilterTexts(TFilterTextColumn column, QStringList& texts);
+
 protected:
     // The row operations that the operations of every fingerprinted table are made of: a
     // table plugs in through its TTableRow and names its public operations after itself
@@ -261,6 +283,11 @@ private:
                              int failureCode);
     bool readTable(const QString& sql, const TSqlParams& params, TResultTable& table, int sqliteCode,
                    int noResultCode);
+    // The free query's codes for a SELECT read row by row.
+    bool readEachRow(const QString& sql, const TSqlParams& params, const std::function<void(TSqlRow&)>& readRow);
+    template <class TRow>
+    bool readListRows(const QString& sql, const TSqlParams& params, std::vector<TRow>& rows,
+                      const std::function<void(TSqlRow&, TRow&)>& readRow);
 
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);

@@ -119,9 +119,9 @@ bool TSqliteConnection::query(const QString& sql, const TSqlParams& params, TRes
     return run(sql, params, &result);
 }
 
-bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+bool TSqliteConnection::bindStatement(const QString& sql, const TSqlParams& params, sqlite3_stmt*& statement)
 {
-    error.clear();
+    statement = nullptr;
     if (!db)
         return fail(QStringLiteral("no database open"));
     sqlite3_stmt* raw = nullptr;
@@ -129,15 +129,28 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
         return false;
     if (!raw)
         return true;
-    const StatementReset reset(raw);
     const int expected = sqlite3_bind_parameter_count(raw);
     if (expected != int(params.size()))
         return fail(QStringLiteral("%1 values bound, %2 expected").arg(params.size()).arg(expected));
     for (int i = 0; i < expected; ++i) {
-        if (bindValue(raw, i + 1, params[std::size_t(i)]) != SQLITE_OK)
+        if (bindValue(raw, i + 1, params[std::size_t(i)]) != SQLITE_OK) {
+            sqlite3_clear_bindings(raw);
             return fail();
+        }
     }
+    statement = raw;
+    return true;
+}
 
+bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+{
+    error.clear();
+    sqlite3_stmt* raw = nullptr;
+    if (!bindStatement(sql, params, raw))
+        return false;
+    if (!raw)
+        return true;
+    const StatementReset reset(raw);
     if (result && sqlite3_column_count(raw) == 0)
         return true;
     std::vector<TResultTable::Row> rows;
@@ -158,6 +171,26 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
     if (result)
         *result = TResultTable(columnNames(raw), std::move(rows));
     return true;
+}
+
+bool TSqliteConnection::forEachRow(const QString& sql, const TSqlParams& params,
+                                   const std::function<void(TSqlRow&)>& readRow)
+{
+    error.clear();
+    sqlite3_stmt* raw = nullptr;
+    if (!bindStatement(sql, params, raw))
+        return false;
+    if (!raw)
+        return true;
+    const StatementReset reset(raw);
+    TSqlRow row(raw);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        readRow(row);
+        if (row.failed())
+            return fail(row.errorMessage());
+    }
+    return step == SQLITE_DONE || fail();
 }
 
 bool TSqliteConnection::prepare(const QString& sql, sqlite3_stmt*& statement)
@@ -255,6 +288,67 @@ bool TSqliteConnection::fail(const QString& message)
 {
     error = message;
     return false;
+}
+
+QString TSharedTexts::text(QByteArrayView utf8)
+{
+    const std::string_view bytes(utf8.data(), std::size_t(utf8.size()));
+    const auto found = texts.find(bytes);
+    if (found != texts.end())
+        return found->second;
+    QString converted = QString::fromUtf8(utf8);
+    texts.emplace(std::string(bytes), converted);
+    return converted;
+}
+
+TSqlRow::TSqlRow(sqlite3_stmt* statement) : statement(statement)
+{
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+        names.emplace_back(sqlite3_column_name(statement, i));
+}
+
+int TSqlRow::columnOf(const char* name)
+{
+    const int count = int(names.size());
+    for (int i = 0; i < count; ++i) {
+        const int candidate = (nextColumn + i) % count;
+        if (qstricmp(names[std::size_t(candidate)].constData(), name) == 0) {
+            nextColumn = candidate + 1;
+            return candidate;
+        }
+    }
+    error = QStringLiteral("no such column: %1").arg(QLatin1String(name));
+    return -1;
+}
+
+qint64 TSqlRow::integer(const char* column)
+{
+    const int index = columnOf(column);
+    return index < 0 ? 0 : sqlite3_column_int64(statement, index);
+}
+
+double TSqlRow::real(const char* column)
+{
+    const int index = columnOf(column);
+    return index < 0 ? 0.0 : sqlite3_column_double(statement, index);
+}
+
+QByteArrayView TSqlRow::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(statement, column));
+}
+
+QString TSqlRow::text(const char* column)
+{
+    const int index = columnOf(column);
+    return index < 0 ? QString() : QString::fromUtf8(utf8(index));
+}
+
+QString TSqlRow::text(const char* column, TSharedTexts& shared)
+{
+    const int index = columnOf(column);
+    return index < 0 ? QString() : shared.text(utf8(index));
 }
 
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : connection(connection)
