@@ -142,7 +142,8 @@ bool TSqliteConnection::bindStatement(const QString& sql, const TSqlParams& para
     return true;
 }
 
-bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+bool TSqliteConnection::withStatement(const QString& sql, const TSqlParams& params,
+                                      const std::function<bool(sqlite3_stmt*)>& use)
 {
     error.clear();
     sqlite3_stmt* raw = nullptr;
@@ -151,46 +152,48 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
     if (!raw)
         return true;
     const StatementReset reset(raw);
-    if (result && sqlite3_column_count(raw) == 0)
+    return use(raw);
+}
+
+bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+{
+    return withStatement(sql, params, [this, result](sqlite3_stmt* raw) {
+        if (result && sqlite3_column_count(raw) == 0)
+            return true;
+        std::vector<TResultTable::Row> rows;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+            if (!result)
+                continue;
+            // Counted after the step: a kept statement is compiled anew when the file's schema
+            // has changed, and "SELECT *" may then yield other columns than before.
+            const int columns = sqlite3_column_count(raw);
+            TResultTable::Row& row = rows.emplace_back();
+            row.reserve(std::size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(readCell(raw, c));
+        }
+        if (step != SQLITE_DONE)
+            return fail();
+        if (result)
+            *result = TResultTable(columnNames(raw), std::move(rows));
         return true;
-    std::vector<TResultTable::Row> rows;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        if (!result)
-            continue;
-        // Counted after the step: a kept statement is compiled anew when the file's schema
-        // has changed, and "SELECT *" may then yield other columns than before.
-        const int columns = sqlite3_column_count(raw);
-        TResultTable::Row& row = rows.emplace_back();
-        row.reserve(std::size_t(columns));
-        for (int c = 0; c < columns; ++c)
-            row.push_back(readCell(raw, c));
-    }
-    if (step != SQLITE_DONE)
-        return fail();
-    if (result)
-        *result = TResultTable(columnNames(raw), std::move(rows));
-    return true;
+    });
 }
 
 bool TSqliteConnection::forEachRow(const QString& sql, const TSqlParams& params,
                                    const std::function<void(TSqlRow&)>& readRow)
 {
-    error.clear();
-    sqlite3_stmt* raw = nullptr;
-    if (!bindStatement(sql, params, raw))
-        return false;
-    if (!raw)
-        return true;
-    const StatementReset reset(raw);
-    TSqlRow row(raw);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        readRow(row);
-        if (row.failed())
-            return fail(row.errorMessage());
-    }
-    return step == SQLITE_DONE || fail();
+    return withStatement(sql, params, [this, &readRow](sqlite3_stmt* raw) {
+        TSqlRow row(raw);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+            readRow(row);
+            if (row.failed())
+                return fail(row.errorMessage());
+        }
+        return step == SQLITE_DONE || fail();
+    });
 }
 
 bool TSqliteConnection::prepare(const QString& sql, sqlite3_stmt*& statement)

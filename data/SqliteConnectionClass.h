@@ -143,6 +143,9 @@ private:
     // The kept or newly compiled statement of the text with every value bound; none for a
     // text of nothing but blanks.
     bool bindStatement(const QString& sql, const TSqlParams& params, sqlite3_stmt*& statement);
+    // Hands the bound statement to the use, which steps it, and puts it back afterwards; a
+    // text of nothing but blanks is no statement and succeeds.
+    bool withStatement(const QString& sql, const TSqlParams& params, const std::function<bool(sqlite3_stmt*)>& use);
     // The kept statement of the text, or a newly compiled one; none for a text of nothing
     // but blanks.
     bool prepare(const QString& sql, sqlite3_stmt*& statement);
