@@ -209,6 +209,8 @@ public:
     // the order the database returns them; on failure the list is left empty.  Runs whose
     // instrument or product row is missing are not found.
     bool queryRunList(const TRunSearch& search, TRunListRows& rows);
+    // The statement that queryRunList() runs for the search, and its values.
+    static QString runListStatement(const TRunSearch& search, TSqlParams& params);
     bool queryBagList(const TRunSearch& search, TBagListRows& rows);
     // The bags whose barcode is LIKE the pattern ("%" and "_" are wildcards, ASCII letters
     // match in either case), whenever their runs started.

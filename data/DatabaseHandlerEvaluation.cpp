@@ -93,6 +93,22 @@ void readBagListRow(TSqlRow& row, TBagListRow& bag, TSharedTexts& shared)
     bag.PRODUCT_SCREEN_NAME = row.text("PRODUCT_SCREEN_NAME", shared);
 }
 
+// The codes of the run errors or run reviews of the runs of a list of ids.
+QString runCodesSelect(DatabaseTable table, const char* codeColumn)
+{
+    return QStringLiteral("SELECT [RUN_ID], [%1] FROM [%2] WHERE [RUN_ID] ")
+               .arg(QLatin1String(codeColumn), tableName(table)) +
+           inIdList;
+}
+
+std::function<void(TSqlRow&, TListCode&)> runCodeReader(const char* codeColumn)
+{
+    return [codeColumn](TSqlRow& row, TListCode& code) {
+        code.ownerId = row.integer("RUN_ID");
+        code.code = qint32(row.integer(codeColumn));
+    };
+}
+
 struct TFilterTextSource
 {
     DatabaseTable table;
@@ -130,12 +146,17 @@ bool TDatabaseHandler::readListRows(const QString& sql, const TSqlParams& params
     return false;
 }
 
+QString TDatabaseHandler::runListStatement(const TRunSearch& search, TSqlParams& params)
+{
+    return runListSelect + whereClause(search, params);
+}
+
 bool TDatabaseHandler::queryRunList(const TRunSearch& search, TRunListRows& rows)
 {
     TSqlParams params;
-    const QString where = whereClause(search, params);
+    const QString sql = runListStatement(search, params);
     TSharedTexts shared;
-    return readListRows<TRunListRow>(runListSelect + where, params, rows,
+    return readListRows<TRunListRow>(sql, params, rows,
                                      [&](TSqlRow& row, TRunListRow& run) { readRunListRow(row, run, shared); });
 }
 
@@ -157,22 +178,14 @@ bool TDatabaseHandler::queryBagListByBarcode(const QString& pattern, TBagListRow
 
 bool TDatabaseHandler::queryRunErrorCodes(const TIdList& runIds, TListCodes& codes)
 {
-    return readListRows<TListCode>(
-        QStringLiteral("SELECT [RUN_ID], [ERROR_CODE] FROM [RUN_ERRORS] WHERE [RUN_ID] ") + inIdList,
-        {jsonArray(runIds)}, codes, [](TSqlRow& row, TListCode& code) {
-            code.ownerId = row.integer("RUN_ID");
-            code.code = qint32(row.integer("ERROR_CODE"));
-        });
+    return readListRows<TListCode>(runCodesSelect(DatabaseTable::RunErrors, "ERROR_CODE"), {jsonArray(runIds)},
+                                   codes, runCodeReader("ERROR_CODE"));
 }
 
 bool TDatabaseHandler::queryRunReviewCodes(const TIdList& runIds, TListCodes& codes)
 {
-    return readListRows<TListCode>(
-        QStringLiteral("SELECT [RUN_ID], [REVIEW_CODE] FROM [RUN_REVIEWS] WHERE [RUN_ID] ") + inIdList,
-        {jsonArray(runIds)}, codes, [](TSqlRow& row, TListCode& code) {
-            code.ownerId = row.integer("RUN_ID");
-            code.code = qint32(row.integer("REVIEW_CODE"));
-        });
+    return readListRows<TListCode>(runCodesSelect(DatabaseTable::RunReviews, "REVIEW_CODE"), {jsonArray(runIds)},
+                                   codes, runCodeReader("REVIEW_CODE"));
 }
 
 namespace {
