@@ -74,9 +74,10 @@ bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
 {
     close();
     error.clear();
-    const int flags = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
-                      : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // A connection serves one thread at a time, so SQLite need not lock it on every call.
+    const int flags = SQLITE_OPEN_NOMUTEX | (mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
+                                             : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const QByteArray name = WideToUtf8String(fileName);
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         fail();
