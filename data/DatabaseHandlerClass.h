@@ -205,16 +205,17 @@ public:
 
     // --- The lists of run evaluation (DatabaseHandlerEvaluation.cpp) ---
     // Free queries like executeQuery() (same codes), each one SELECT with its values bound
-    // and read straight into the rows, since a search may find a year of runs.  Rows come in
-    // the order the database returns them; on failure the list is left empty.  Runs whose
-    // instrument or product row is missing are not found.
-    bool queryRunList(const TRunSearch& search, TRunListRows& rows);
+    // and read straight into the rows, since a search may find a year of runs: the texts
+    // that rows share are read once, and the rows go into the memory of those the table
+    // held before.  Rows come in the order the database returns them; on failure the list is
+    // left empty.  Runs whose instrument or product row is missing are not found.
+    bool queryRunList(const TRunSearch& search, TRunListTable& table);
     // The statement that queryRunList() runs for the search, and its values.
     static QString runListStatement(const TRunSearch& search, TSqlParams& params);
-    bool queryBagList(const TRunSearch& search, TBagListRows& rows);
+    bool queryBagList(const TRunSearch& search, TBagListTable& table);
     // The bags whose barcode is LIKE the pattern ("%" and "_" are wildcards, ASCII letters
     // match in either case), whenever their runs started.
-    bool queryBagListByBarcode(const QString& pattern, TBagListRows& rows);
+    bool queryBagListByBarcode(const QString& pattern, TBagListTable& table);
     // The side tables of the lists for the runs or bags of the ids, in the order the
     // database returns them (for one run or bag, the order they were stored in).
     bool queryRunErrorCodes(const TIdList& runIds, TListCodes& codes);
@@ -285,11 +286,13 @@ private:
                              int failureCode);
     bool readTable(const QString& sql, const TSqlParams& params, TResultTable& table, int sqliteCode,
                    int noResultCode);
-    // The free query's codes for a SELECT read row by row.
-    bool readEachRow(const QString& sql, const TSqlParams& params, const std::function<void(TSqlRow&)>& readRow);
-    template <class TRow>
-    bool readListRows(const QString& sql, const TSqlParams& params, std::vector<TRow>& rows,
-                      const std::function<void(TSqlRow&, TRow&)>& readRow);
+    // The free query's codes for a SELECT read row by row, each as readRow(TSqlRow&).
+    template <class TReadRow>
+    bool readEachRow(const QString& sql, const TSqlParams& params, TReadRow&& readRow);
+    // The reader is called as readRow(TSqlRow&, row) for each row appended.
+    template <class TRows, class TReader>
+    bool readListRows(const QString& sql, const TSqlParams& params, TRows& rows, TReader&& readRow);
+    bool readBagList(const QString& sql, const TSqlParams& params, TBagListTable& table);
 
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);

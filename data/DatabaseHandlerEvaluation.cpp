@@ -1,28 +1,34 @@
 // The free queries behind the run and sample lists of run evaluation and their filter lists.
 #include "data/DatabaseHandlerClass.h"
+#include "data/SqlRowClass.h"
 
 #include <charconv>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
 // Every name below is the code's own; every value is bound.  A list of ids is bound as one
 // JSON array, so that it may be of any length (SQLite limits the number of parameters).
 
-const QString runListSelect = QStringLiteral(
-    "SELECT R.[ID] AS [ID], R.[PROCESS_START] AS [PROCESS_START], R.[FINAL_STATE] AS [FINAL_STATE], "
-    "R.[LOGFILE_PENDING] AS [LOGFILE_PENDING], R.[EXPORT_PENDING] AS [EXPORT_PENDING], "
-    "I.[SERIAL_NUMBER] AS [SERIAL_NUMBER], I.[DESCRIPTION] AS [DESCRIPTION], U.[USER_NAME] AS [USER_NAME], "
-    "P.[SCREEN_NAME] AS [PRODUCT_SCREEN_NAME], C.[BARCODE] AS [RUN_RESULT_BARCODE] "
-    "FROM [RUNS] R "
-    "JOIN [INSTRUMENTS] I ON I.[ID] = R.[INSTRUMENT_ID] "
-    "JOIN [PRODUCTS] P ON P.[ID] = R.[PRODUCT_ID] "
-    "LEFT JOIN [USERS] U ON U.[ID] = R.[LOAD_USER_ID] "
-    "LEFT JOIN [RUN_RESULTS] C ON C.[ID] = R.[RUN_RESULT_ID] ");
+const QString runListSelect =
+    QStringLiteral("SELECT R.[ID] AS [ID], R.[PROCESS_START] AS [PROCESS_START], R.[LOGFILE_PENDING] AS "
+                   "[LOGFILE_PENDING], R.[EXPORT_PENDING] AS [EXPORT_PENDING], "
+                   "R.[INSTRUMENT_ID] AS [INSTRUMENT_ID], R.[LOAD_USER_ID] AS [LOAD_USER_ID], R.[PRODUCT_ID] "
+                   "AS [PRODUCT_ID], "
+                   "R.[RUN_RESULT_ID] AS [RUN_RESULT_ID], I.[SERIAL_NUMBER] AS [SERIAL_NUMBER], "
+                   "I.[DESCRIPTION] AS [DESCRIPTION], U.[USER_NAME] AS [USER_NAME], "
+                   "P.[SCREEN_NAME] AS [PRODUCT_SCREEN_NAME], C.[BARCODE] AS [RUN_RESULT_BARCODE] "
+                   "FROM [RUNS] R "
+                   "JOIN [INSTRUMENTS] I ON I.[ID] = R.[INSTRUMENT_ID] "
+                   "JOIN [PRODUCTS] P ON P.[ID] = R.[PRODUCT_ID] "
+                   "LEFT JOIN [USERS] U ON U.[ID] = R.[LOAD_USER_ID] "
+                   "LEFT JOIN [RUN_RESULTS] C ON C.[ID] = R.[RUN_RESULT_ID] ");
 
 const QString bagListSelect = QStringLiteral(
-    "SELECT B.[ID] AS [BAG_ID], B.[BARCODE] AS [BAG_BARCODE], C.[BARCODE] AS [BAG_RESULT_BARCODE], "
-    "R.[ID] AS [RUN_ID], I.[SERIAL_NUMBER] AS [SERIAL_NUMBER], I.[DESCRIPTION] AS [DESCRIPTION], "
+    "SELECT B.[ID] AS [BAG_ID], B.[BARCODE] AS [BAG_BARCODE], B.[BAG_RESULT_ID] AS [BAG_RESULT_ID], "
+    "C.[BARCODE] AS [BAG_RESULT_BARCODE], R.[ID] AS [RUN_ID], R.[INSTRUMENT_ID] AS [INSTRUMENT_ID], "
+    "R.[PRODUCT_ID] AS [PRODUCT_ID], I.[SERIAL_NUMBER] AS [SERIAL_NUMBER], I.[DESCRIPTION] AS [DESCRIPTION], "
     "P.[SCREEN_NAME] AS [PRODUCT_SCREEN_NAME] "
     "FROM [BAGS] B "
     "JOIN [RUNS] R ON R.[ID] = B.[RUN_ID] "
@@ -68,30 +74,119 @@ QString whereClause(const TRunSearch& search, TSqlParams& params)
     return QStringLiteral("WHERE R.[ID] ") + inIdList;
 }
 
-void readRunListRow(TSqlRow& row, TRunListRow& run, TSharedTexts& shared)
+// The pool numbers of one column's texts by the key that the rows joined them on (the
+// instrument's id for its serial number): each key's text is read and converted once, since
+// a year of runs repeats a few dozen of them.
+class TTextsByKey
 {
-    run.ID = row.integer("ID");
-    run.PROCESS_START = row.real("PROCESS_START");
-    run.FINAL_STATE = qint32(row.integer("FINAL_STATE"));
-    run.LOGFILE_PENDING = qint32(row.integer("LOGFILE_PENDING"));
-    run.EXPORT_PENDING = qint32(row.integer("EXPORT_PENDING"));
-    run.SERIAL_NUMBER = row.text("SERIAL_NUMBER", shared);
-    run.DESCRIPTION = row.text("DESCRIPTION", shared);
-    run.USER_NAME = row.text("USER_NAME", shared);
-    run.PRODUCT_SCREEN_NAME = row.text("PRODUCT_SCREEN_NAME", shared);
-    run.RUN_RESULT_BARCODE = row.text("RUN_RESULT_BARCODE", shared);
-}
+public:
+    TTextsByKey(TListTextPool& texts, const char* text) : pool(texts), textColumn(text) {}
 
-void readBagListRow(TSqlRow& row, TBagListRow& bag, TSharedTexts& shared)
+    qint32 number(TSqlRow& row, qint64 key)
+    {
+        if (key >= 0 && std::size_t(key) < smallKeys.size() && smallKeys[std::size_t(key)] >= 0)
+            return smallKeys[std::size_t(key)];
+        return firstNumber(row, key);
+    }
+
+private:
+    static constexpr qint64 smallKeyLimit = 1 << 20;
+
+    // The key's text read from this row, or a large key's number; kept out of line, so that
+    // the lookup of every row stays small.
+    [[gnu::noinline]] qint32 firstNumber(TSqlRow& row, qint64 key)
+    {
+        if (key < 0 || key >= smallKeyLimit) {
+            const auto found = otherKeys.find(key);
+            if (found != otherKeys.end())
+                return found->second;
+            return otherKeys.emplace(key, readText(row)).first->second;
+        }
+        if (std::size_t(key) >= smallKeys.size())
+            smallKeys.resize(std::size_t(key) + 1, -1);
+        return smallKeys[std::size_t(key)] = readText(row);
+    }
+
+    qint32 readText(TSqlRow& row) { return pool.add(row.text(textColumn.in(row))); }
+
+    TListTextPool& pool;
+    TRowColumn textColumn;
+    // By key; -1: not read yet.
+    std::vector<qint32> smallKeys;
+    std::unordered_map<qint64, qint32> otherKeys;
+};
+
+class TRunListReader
 {
-    bag.BAG_ID = row.integer("BAG_ID");
-    bag.BAG_BARCODE = row.text("BAG_BARCODE");
-    bag.BAG_RESULT_BARCODE = row.text("BAG_RESULT_BARCODE", shared);
-    bag.RUN_ID = row.integer("RUN_ID");
-    bag.SERIAL_NUMBER = row.text("SERIAL_NUMBER", shared);
-    bag.DESCRIPTION = row.text("DESCRIPTION", shared);
-    bag.PRODUCT_SCREEN_NAME = row.text("PRODUCT_SCREEN_NAME", shared);
-}
+public:
+    explicit TRunListReader(TListTextPool& pool)
+        : serialNumbers(pool, "SERIAL_NUMBER"), descriptions(pool, "DESCRIPTION"),
+          userNames(pool, "USER_NAME"), productNames(pool, "PRODUCT_SCREEN_NAME"),
+          resultCodes(pool, "RUN_RESULT_BARCODE")
+    {}
+
+    void read(TSqlRow& row, TRunListRow& run)
+    {
+        run.ID = row.integer(id.in(row));
+        run.PROCESS_START = row.real(processStart.in(row));
+        run.LOGFILE_PENDING = qint32(row.integer(logFilePending.in(row)));
+        run.EXPORT_PENDING = qint32(row.integer(exportPending.in(row)));
+        const qint64 instrument = row.integer(instrumentId.in(row));
+        run.SERIAL_NUMBER = serialNumbers.number(row, instrument);
+        run.DESCRIPTION = descriptions.number(row, instrument);
+        run.USER_NAME = userNames.number(row, row.integer(loadUserId.in(row)));
+        run.PRODUCT_SCREEN_NAME = productNames.number(row, row.integer(productId.in(row)));
+        run.RUN_RESULT_BARCODE = resultCodes.number(row, row.integer(runResultId.in(row)));
+    }
+
+private:
+    TRowColumn id{"ID"};
+    TRowColumn processStart{"PROCESS_START"};
+    TRowColumn logFilePending{"LOGFILE_PENDING"};
+    TRowColumn exportPending{"EXPORT_PENDING"};
+    TRowColumn instrumentId{"INSTRUMENT_ID"};
+    TRowColumn loadUserId{"LOAD_USER_ID"};
+    TRowColumn productId{"PRODUCT_ID"};
+    TRowColumn runResultId{"RUN_RESULT_ID"};
+    TTextsByKey serialNumbers;
+    TTextsByKey descriptions;
+    TTextsByKey userNames;
+    TTextsByKey productNames;
+    TTextsByKey resultCodes;
+};
+
+class TBagListReader
+{
+public:
+    explicit TBagListReader(TListTextPool& pool)
+        : resultCodes(pool, "BAG_RESULT_BARCODE"), serialNumbers(pool, "SERIAL_NUMBER"),
+          descriptions(pool, "DESCRIPTION"), productNames(pool, "PRODUCT_SCREEN_NAME")
+    {}
+
+    void read(TSqlRow& row, TBagListRow& bag)
+    {
+        bag.BAG_ID = row.integer(id.in(row));
+        bag.BAG_BARCODE = row.text(barcode.in(row));
+        bag.BAG_RESULT_BARCODE = resultCodes.number(row, row.integer(bagResultId.in(row)));
+        bag.RUN_ID = row.integer(runId.in(row));
+        const qint64 instrument = row.integer(instrumentId.in(row));
+        bag.SERIAL_NUMBER = serialNumbers.number(row, instrument);
+        bag.DESCRIPTION = descriptions.number(row, instrument);
+        bag.PRODUCT_SCREEN_NAME = productNames.number(row, row.integer(productId.in(row)));
+    }
+
+private:
+    TRowColumn id{"BAG_ID"};
+    TRowColumn barcode{"BAG_BARCODE"};
+    TRowColumn bagResultId{"BAG_RESULT_ID"};
+    TRowColumn runId{"RUN_ID"};
+    TRowColumn instrumentId{"INSTRUMENT_ID"};
+    TRowColumn productId{"PRODUCT_ID"};
+    TTextsByKey resultCodes;
+    TTextsByKey serialNumbers;
+    TTextsByKey descriptions;
+    TTextsByKey productNames;
+};
 
 // The codes of the run errors or run reviews of the runs of a list of ids.
 QString runCodesSelect(DatabaseTable table, const char* codeColumn)
@@ -103,10 +198,11 @@ QString runCodesSelect(DatabaseTable table, const char* codeColumn)
 
 std::function<void(TSqlRow&, TListCode&)> runCodeReader(const char* codeColumn)
 {
-    return [codeColumn](TSqlRow& row, TListCode& code) {
-        code.ownerId = row.integer("RUN_ID");
-        code.code = qint32(row.integer(codeColumn));
-    };
+    return
+        [runId = TRowColumn("RUN_ID"), code = TRowColumn(codeColumn)](TSqlRow& row, TListCode& read) mutable {
+            read.ownerId = row.integer(runId.in(row));
+            read.code = qint32(row.integer(code.in(row)));
+        };
 }
 
 struct TFilterTextSource
@@ -124,8 +220,8 @@ constexpr TFilterTextSource filterTextSources[] = {
 
 } // namespace
 
-bool TDatabaseHandler::readEachRow(const QString& sql, const TSqlParams& params,
-                                   const std::function<void(TSqlRow&)>& readRow)
+template <class TReadRow>
+bool TDatabaseHandler::readEachRow(const QString& sql, const TSqlParams& params, TReadRow&& readRow)
 {
     if (!connection.isOpen())
         ProgramErrorHandler->addError(dbNotOpen);
@@ -134,9 +230,9 @@ bool TDatabaseHandler::readEachRow(const QString& sql, const TSqlParams& params,
     return ProgramErrorHandler->succeeded();
 }
 
-template <class TRow>
-bool TDatabaseHandler::readListRows(const QString& sql, const TSqlParams& params, std::vector<TRow>& rows,
-                                    const std::function<void(TSqlRow&, TRow&)>& readRow)
+template <class TRows, class TReader>
+bool TDatabaseHandler::readListRows(const QString& sql, const TSqlParams& params, TRows& rows,
+                                    TReader&& readRow)
 {
     ProgramErrorHandler->clearErrors();
     rows.clear();
@@ -151,65 +247,69 @@ QString TDatabaseHandler::runListStatement(const TRunSearch& search, TSqlParams&
     return runListSelect + whereClause(search, params);
 }
 
-bool TDatabaseHandler::queryRunList(const TRunSearch& search, TRunListRows& rows)
+bool TDatabaseHandler::queryRunList(const TRunSearch& search, TRunListTable& table)
 {
     TSqlParams params;
     const QString sql = runListStatement(search, params);
-    TSharedTexts shared;
-    return readListRows<TRunListRow>(sql, params, rows,
-                                     [&](TSqlRow& row, TRunListRow& run) { readRunListRow(row, run, shared); });
+    table.texts = {};
+    TRunListReader reader(table.texts);
+    return readListRows(sql, params, table.rows,
+                        [&reader](TSqlRow& row, TRunListRow& run) { reader.read(row, run); });
 }
 
-bool TDatabaseHandler::queryBagList(const TRunSearch& search, TBagListRows& rows)
+bool TDatabaseHandler::queryBagList(const TRunSearch& search, TBagListTable& table)
 {
     TSqlParams params;
     const QString where = whereClause(search, params);
-    TSharedTexts shared;
-    return readListRows<TBagListRow>(bagListSelect + where, params, rows,
-                                     [&](TSqlRow& row, TBagListRow& bag) { readBagListRow(row, bag, shared); });
+    return readBagList(bagListSelect + where, params, table);
 }
 
-bool TDatabaseHandler::queryBagListByBarcode(const QString& pattern, TBagListRows& rows)
+bool TDatabaseHandler::queryBagListByBarcode(const QString& pattern, TBagListTable& table)
 {
-    TSharedTexts shared;
-    return readListRows<TBagListRow>(bagListSelect + QStringLiteral("WHERE B.[BARCODE] LIKE ?"), {pattern}, rows,
-                                     [&](TSqlRow& row, TBagListRow& bag) { readBagListRow(row, bag, shared); });
+    return readBagList(bagListSelect + QStringLiteral("WHERE B.[BARCODE] LIKE ?"), {pattern}, table);
+}
+
+bool TDatabaseHandler::readBagList(const QString& sql, const TSqlParams& params, TBagListTable& table)
+{
+    table.texts = {};
+    TBagListReader reader(table.texts);
+    return readListRows(sql, params, table.rows,
+                        [&reader](TSqlRow& row, TBagListRow& bag) { reader.read(row, bag); });
 }
 
 bool TDatabaseHandler::queryRunErrorCodes(const TIdList& runIds, TListCodes& codes)
 {
-    return readListRows<TListCode>(runCodesSelect(DatabaseTable::RunErrors, "ERROR_CODE"), {jsonArray(runIds)},
-                                   codes, runCodeReader("ERROR_CODE"));
+    return readListRows(runCodesSelect(DatabaseTable::RunErrors, "ERROR_CODE"), {jsonArray(runIds)}, codes,
+                        runCodeReader("ERROR_CODE"));
 }
 
 bool TDatabaseHandler::queryRunReviewCodes(const TIdList& runIds, TListCodes& codes)
 {
-    return readListRows<TListCode>(runCodesSelect(DatabaseTable::RunReviews, "REVIEW_CODE"), {jsonArray(runIds)},
-                                   codes, runCodeReader("REVIEW_CODE"));
+    return readListRows(runCodesSelect(DatabaseTable::RunReviews, "REVIEW_CODE"), {jsonArray(runIds)}, codes,
+                        runCodeReader("REVIEW_CODE"));
 }
 
 namespace {
 
-void readFindingBarcode(TSqlRow& row, TListText& barcode, TSharedTexts& shared)
+std::function<void(TSqlRow&, TListText&)> findingBarcodeReader()
 {
-    barcode.ownerId = row.integer("OWNER_ID");
-    barcode.text = row.text("RESULT_BARCODE", shared);
+    return [owner = TRowColumn("OWNER_ID"), barcode = TRowColumn("RESULT_BARCODE")](TSqlRow& row,
+                                                                                    TListText& read) mutable {
+        read.ownerId = row.integer(owner.in(row));
+        read.text = row.text(barcode.in(row));
+    };
 }
 
 } // namespace
 
 bool TDatabaseHandler::queryRunFindingBarcodes(const TIdList& runIds, TListTexts& barcodes)
 {
-    TSharedTexts shared;
-    return readListRows<TListText>(runFindingsSelect + inIdList, {jsonArray(runIds)}, barcodes,
-                                   [&](TSqlRow& row, TListText& text) { readFindingBarcode(row, text, shared); });
+    return readListRows(runFindingsSelect + inIdList, {jsonArray(runIds)}, barcodes, findingBarcodeReader());
 }
 
 bool TDatabaseHandler::queryBagFindingBarcodes(const TIdList& bagIds, TListTexts& barcodes)
 {
-    TSharedTexts shared;
-    return readListRows<TListText>(bagFindingsSelect + inIdList, {jsonArray(bagIds)}, barcodes,
-                                   [&](TSqlRow& row, TListText& text) { readFindingBarcode(row, text, shared); });
+    return readListRows(bagFindingsSelect + inIdList, {jsonArray(bagIds)}, barcodes, findingBarcodeReader());
 }
 
 bool TDatabaseHandler::queryFilterTexts(TFilterTextColumn column, QStringList& texts)

@@ -19,3 +19,9 @@ TRunSearch TRunSearch::runIds(TIdList ids)
     search.runIdList = std::move(ids);
     return search;
 }
+
+qint32 TListTextPool::add(const QString& text)
+{
+    texts.push_back(text);
+    return count() - 1;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowBlocksClass.h"
 #include "platform/DelphiDateTime.h"
 
 #include <QString>
@@ -37,34 +38,59 @@ private:
     TIdList runIdList;
 };
 
+// The texts of a list's rows that repeat from row to row (an instrument's serial number, a
+// product's name), each kept once: a row holds the number of its text.  Two numbers may
+// stand for the same text.
+class TListTextPool
+{
+public:
+    qint32 add(const QString& text);
+    const QString& text(qint32 number) const { return texts[std::size_t(number)]; }
+    qint32 count() const { return qint32(texts.size()); }
+
+private:
+    std::vector<QString> texts;
+};
+
 // One row of the run list: the run with its instrument, product, loading user and run
-// result code.  A value that is missing (no loading user, no result code) is empty.
+// result code, whose texts are numbers in the list's pool.  A missing value (no loading
+// user, no result code) is the empty text.
 struct TRunListRow
 {
     qint64 ID = 0;
     TDateTime PROCESS_START = 0;
-    qint32 FINAL_STATE = 0;
     qint32 LOGFILE_PENDING = 0;
     qint32 EXPORT_PENDING = 0;
-    QString SERIAL_NUMBER;
-    QString DESCRIPTION;
-    QString USER_NAME;
-    QString PRODUCT_SCREEN_NAME;
-    QString RUN_RESULT_BARCODE;
+    qint32 SERIAL_NUMBER = 0;
+    qint32 DESCRIPTION = 0;
+    qint32 USER_NAME = 0;
+    qint32 PRODUCT_SCREEN_NAME = 0;
+    qint32 RUN_RESULT_BARCODE = 0;
 };
 
 // One row of the sample list: the bag with its result code and its run's instrument and
-// product.
+// product; all texts but the barcode are numbers in the list's pool.
 struct TBagListRow
 {
     qint64 BAG_ID = 0;
     QString BAG_BARCODE;
-    QString BAG_RESULT_BARCODE;
+    qint32 BAG_RESULT_BARCODE = 0;
     qint64 RUN_ID = 0;
-    QString SERIAL_NUMBER;
-    QString DESCRIPTION;
-    QString PRODUCT_SCREEN_NAME;
+    qint32 SERIAL_NUMBER = 0;
+    qint32 DESCRIPTION = 0;
+    qint32 PRODUCT_SCREEN_NAME = 0;
 };
+
+// The rows that a run or sample query found, with the texts they share.
+template <class TRow>
+struct TListTable
+{
+    TRowBlocks<TRow> rows;
+    TListTextPool texts;
+};
+
+using TRunListTable = TListTable<TRunListRow>;
+using TBagListTable = TListTable<TBagListRow>;
 
 // A row of a side table of the lists: the run or bag it belongs to, and a code (run errors
 // and reviews) or a result barcode (findings).
@@ -80,8 +106,6 @@ struct TListText
     QString text;
 };
 
-using TRunListRows = std::vector<TRunListRow>;
-using TBagListRows = std::vector<TBagListRow>;
 using TListCodes = std::vector<TListCode>;
 using TListTexts = std::vector<TListText>;
 

@@ -75,9 +75,10 @@ bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
     close();
     error.clear();
     // A connection serves one thread at a time, so SQLite need not lock it on every call.
-    const int flags = SQLITE_OPEN_NOMUTEX | (mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
-                                             : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags =
+        SQLITE_OPEN_NOMUTEX | (mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
+                               : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const QByteArray name = WideToUtf8String(fileName);
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         fail();
@@ -182,19 +183,15 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
     });
 }
 
-bool TSqliteConnection::forEachRow(const QString& sql, const TSqlParams& params,
-                                   const std::function<void(TSqlRow&)>& readRow)
+bool TSqliteConnection::stepToRow(sqlite3_stmt* statement)
 {
-    return withStatement(sql, params, [this, &readRow](sqlite3_stmt* raw) {
-        TSqlRow row(raw);
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-            readRow(row);
-            if (row.failed())
-                return fail(row.errorMessage());
-        }
-        return step == SQLITE_DONE || fail();
-    });
+    lastStep = sqlite3_step(statement);
+    return lastStep == SQLITE_ROW;
+}
+
+bool TSqliteConnection::stepsEnded()
+{
+    return lastStep == SQLITE_DONE || fail();
 }
 
 bool TSqliteConnection::prepare(const QString& sql, sqlite3_stmt*& statement)
@@ -292,67 +289,6 @@ bool TSqliteConnection::fail(const QString& message)
 {
     error = message;
     return false;
-}
-
-QString TSharedTexts::text(QByteArrayView utf8)
-{
-    const std::string_view bytes(utf8.data(), std::size_t(utf8.size()));
-    const auto found = texts.find(bytes);
-    if (found != texts.end())
-        return found->second;
-    QString converted = QString::fromUtf8(utf8);
-    texts.emplace(std::string(bytes), converted);
-    return converted;
-}
-
-TSqlRow::TSqlRow(sqlite3_stmt* statement) : statement(statement)
-{
-    for (int i = 0; i < sqlite3_column_count(statement); ++i)
-        names.emplace_back(sqlite3_column_name(statement, i));
-}
-
-int TSqlRow::columnOf(const char* name)
-{
-    const int count = int(names.size());
-    for (int i = 0; i < count; ++i) {
-        const int candidate = (nextColumn + i) % count;
-        if (qstricmp(names[std::size_t(candidate)].constData(), name) == 0) {
-            nextColumn = candidate + 1;
-            return candidate;
-        }
-    }
-    error = QStringLiteral("no such column: %1").arg(QLatin1String(name));
-    return -1;
-}
-
-qint64 TSqlRow::integer(const char* column)
-{
-    const int index = columnOf(column);
-    return index < 0 ? 0 : sqlite3_column_int64(statement, index);
-}
-
-double TSqlRow::real(const char* column)
-{
-    const int index = columnOf(column);
-    return index < 0 ? 0.0 : sqlite3_column_double(statement, index);
-}
-
-QByteArrayView TSqlRow::utf8(int column) const
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QByteArrayView(text, sqlite3_column_bytes(statement, column));
-}
-
-QString TSqlRow::text(const char* column)
-{
-    const int index = columnOf(column);
-    return index < 0 ? QString() : QString::fromUtf8(utf8(index));
-}
-
-QString TSqlRow::text(const char* column, TSharedTexts& shared)
-{
-    const int index = columnOf(column);
-    return index < 0 ? QString() : shared.text(utf8(index));
 }
 
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : connection(connection)

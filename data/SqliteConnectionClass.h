@@ -3,15 +3,11 @@
 #include "data/ResultTableClass.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <concepts>
 #include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -40,51 +36,8 @@ private:
 
 using TSqlParams = std::vector<TSqlValue>;
 
-// Texts read from many rows that repeat a few values (an instrument's serial number, a
-// product's name): each value is converted once and then shared, which saves the
-// conversion and the memory of every repetition.
-class TSharedTexts
-{
-public:
-    QString text(QByteArrayView utf8);
-
-private:
-    struct THash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-    };
-    std::unordered_map<std::string, QString, THash, std::equal_to<>> texts;
-};
-
-// The current row of a statement being stepped through, valid only while the reader runs.
-// Fields are addressed by column name (case-insensitive); a NULL field reads as 0 or as an
-// empty text.  Asking for a column the statement does not yield reads 0 or empty too and
-// fails the whole read.
-class TSqlRow
-{
-public:
-    explicit TSqlRow(sqlite3_stmt* statement);
-
-    qint64 integer(const char* column);
-    double real(const char* column);
-    QString text(const char* column);
-    QString text(const char* column, TSharedTexts& shared);
-
-    bool failed() const { return !error.isEmpty(); }
-    const QString& errorMessage() const { return error; }
-
-private:
-    int columnOf(const char* name);
-    QByteArrayView utf8(int column) const;
-
-    sqlite3_stmt* statement;
-    std::vector<QByteArray> names;
-    // Readers fetch the fields of a row in the same order every row, so the search for a
-    // name starts after the column found last.
-    int nextColumn = 0;
-    QString error;
-};
+// A row of a statement being read (SqlRowClass.h).
+class TSqlRow;
 
 // One connection to a database file through SQLite's C API.  Every failure leaves SQLite's
 // message in errorMessage().  A statement is compiled once per connection and kept for the
@@ -116,10 +69,11 @@ public:
     // Reads the whole result of one statement.  A statement that yields no result table
     // (no columns: an UPDATE, say) is not run and leaves a table without columns.
     bool query(const QString& sql, const TSqlParams& params, TResultTable& result);
-    // Steps through the rows of one statement and hands each to the reader in turn, without
-    // copying the result first; a field the reader asks for that the statement lacks fails
-    // the call.
-    bool forEachRow(const QString& sql, const TSqlParams& params, const std::function<void(TSqlRow&)>& readRow);
+    // Steps through the rows of one statement and hands each to the reader, called as
+    // readRow(TSqlRow&), in turn, without copying the result first; a field the reader asks
+    // for that the statement lacks fails the call.  Defined in SqlRowClass.h.
+    template <class TReadRow>
+    bool forEachRow(const QString& sql, const TSqlParams& params, TReadRow&& readRow);
 
     // The upper-case texts of the result's "name" column, in place of what the set held.
     bool queryNames(const QString& sql, const TSqlParams& params, QSet<QString>& names);
@@ -145,7 +99,13 @@ private:
     bool bindStatement(const QString& sql, const TSqlParams& params, sqlite3_stmt*& statement);
     // Hands the bound statement to the use, which steps it, and puts it back afterwards; a
     // text of nothing but blanks is no statement and succeeds.
-    bool withStatement(const QString& sql, const TSqlParams& params, const std::function<bool(sqlite3_stmt*)>& use);
+    bool withStatement(const QString& sql, const TSqlParams& params,
+                       const std::function<bool(sqlite3_stmt*)>& use);
+    // One step: true while it yields a row; afterwards stepsEnded() tells whether the
+    // statement ran to its end, or else leaves SQLite's message.
+    bool stepToRow(sqlite3_stmt* statement);
+    bool stepsEnded();
+    int lastStep = 0;
     // The kept statement of the text, or a newly compiled one; none for a text of nothing
     // but blanks.
     bool prepare(const QString& sql, sqlite3_stmt*& statement);

@@ -11,13 +11,13 @@ struct TColumnLayout
 };
 
 constexpr TColumnLayout columns[TBagDataList::ColumnCount] = {
-    {u"ID", 60},        {u"Barcode", 120},   {u"Befundcode", 75}, {u"Zweitbefund", 100},
+    {u"ID", 60},        {u"Barcode", 120},   {u"Befundcode", 75},  {u"Zweitbefund", 100},
     {u"Programm", 100}, {u"Zentrifuge", 80}, {u"Zentrifuge", 120}, {u"Lauf ID", 60},
 };
 
 } // namespace
 
-TBagDataList::TBagDataList(TDatabaseHandler& database) : database(database) {}
+TBagDataList::TBagDataList(TDatabaseHandler& handler) : database(handler) {}
 
 QString TBagDataList::columnCaption(int column) const
 {
@@ -31,27 +31,21 @@ int TBagDataList::columnDesignWidth(int column) const
 
 TListLoad TBagDataList::loadNewBagsTableFromDatabase(const TRunSearch& search)
 {
-    releaseTable();
-    return takeRows(database.queryBagList(search, rows));
+    rowsLoading();
+    return rowsLoaded(database.queryBagList(search, table));
 }
 
 TListLoad TBagDataList::loadNewBagsTableByBarcode(const QString& pattern)
 {
-    releaseTable();
-    return takeRows(database.queryBagListByBarcode(pattern, rows));
-}
-
-TListLoad TBagDataList::takeRows(bool querySucceeded)
-{
-    findingsTexts.assign(rows.size(), {});
-    return rowsLoaded(querySucceeded);
+    rowsLoading();
+    return rowsLoaded(database.queryBagListByBarcode(pattern, table));
 }
 
 TIdList TBagDataList::runIdsOfTab() const
 {
     TIdList ids;
     for (const int row : rowsOfTab()) {
-        const qint64 runId = rows[std::size_t(loadedRowOf(row))].RUN_ID;
+        const qint64 runId = table.rows[std::size_t(loadedRowOf(row))].RUN_ID;
         if (ids.empty() || ids.back() != runId)
             ids.push_back(runId);
     }
@@ -72,31 +66,41 @@ TPatternFilterChange TBagDataList::toggleBarcodeFilter(const QString& pattern)
     return TPatternFilterChange::SwitchedOn;
 }
 
+bool TBagDataList::prepareFilterPass()
+{
+    serialNumberFilter.prepare(filters.serialNumber, table.texts);
+    descriptionFilter.prepare(filters.description, table.texts);
+    productNameFilter.prepare(filters.productName, table.texts);
+    resultCodeFilter.prepare(filters.resultCode, table.texts);
+    return filters.serialNumber || filters.description || filters.productName || filters.resultCode ||
+           barcodeFilterOn;
+}
+
 bool TBagDataList::rowPassesFilters(int loadedRow)
 {
-    const TBagListRow& bag = rows[std::size_t(loadedRow)];
-    return bagFilterSerialNumberMatch(bag) && bagFilterDescriptionMatch(bag) && bagFilterProductNameMatch(bag) &&
-           bagFilterResultCodeMatch(bag) && bagFilterBarcodeRegExMatch(bag);
+    const TBagListRow& bag = table.rows[std::size_t(loadedRow)];
+    return bagFilterSerialNumberMatch(bag) && bagFilterDescriptionMatch(bag) &&
+           bagFilterProductNameMatch(bag) && bagFilterResultCodeMatch(bag) && bagFilterBarcodeRegExMatch(bag);
 }
 
 bool TBagDataList::bagFilterSerialNumberMatch(const TBagListRow& bag) const
 {
-    return filterPasses(filters.serialNumber, bag.SERIAL_NUMBER);
+    return serialNumberFilter.passes(bag.SERIAL_NUMBER);
 }
 
 bool TBagDataList::bagFilterDescriptionMatch(const TBagListRow& bag) const
 {
-    return filterPasses(filters.description, bag.DESCRIPTION);
+    return descriptionFilter.passes(bag.DESCRIPTION);
 }
 
 bool TBagDataList::bagFilterProductNameMatch(const TBagListRow& bag) const
 {
-    return filterPasses(filters.productName, bag.PRODUCT_SCREEN_NAME);
+    return productNameFilter.passes(bag.PRODUCT_SCREEN_NAME);
 }
 
 bool TBagDataList::bagFilterResultCodeMatch(const TBagListRow& bag) const
 {
-    return filterPasses(filters.resultCode, bag.BAG_RESULT_BARCODE);
+    return resultCodeFilter.passes(bag.BAG_RESULT_BARCODE);
 }
 
 bool TBagDataList::bagFilterBarcodeRegExMatch(const TBagListRow& bag) const
@@ -106,22 +110,22 @@ bool TBagDataList::bagFilterBarcodeRegExMatch(const TBagListRow& bag) const
 
 QString TBagDataList::loadedCellText(int loadedRow, int column)
 {
-    const TBagListRow& bag = rows[std::size_t(loadedRow)];
+    const TBagListRow& bag = table.rows[std::size_t(loadedRow)];
     switch (column) {
     case IdColumn:
         return QString::number(bag.BAG_ID);
     case BarcodeColumn:
         return bag.BAG_BARCODE;
     case ResultCodeColumn:
-        return bag.BAG_RESULT_BARCODE;
+        return text(bag.BAG_RESULT_BARCODE);
     case FindingsColumn:
-        return findingsTexts[std::size_t(loadedRow)];
+        return findingsTexts.empty() ? QString() : findingsTexts[std::size_t(loadedRow)];
     case ProductColumn:
-        return bag.PRODUCT_SCREEN_NAME;
+        return text(bag.PRODUCT_SCREEN_NAME);
     case SerialNumberColumn:
-        return bag.SERIAL_NUMBER;
+        return text(bag.SERIAL_NUMBER);
     case DescriptionColumn:
-        return bag.DESCRIPTION;
+        return text(bag.DESCRIPTION);
     default:
         return QString::number(bag.RUN_ID);
     }
@@ -133,12 +137,19 @@ void TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdL
     TListTexts barcodes;
     if (database.queryBagFindingBarcodes(ids, barcodes))
         findings.addTexts(barcodes);
+    if (findingsTexts.empty())
+        findingsTexts.resize(table.rows.size());
     for (std::size_t i = 0; i < loadedRows.size(); ++i)
         findingsTexts[std::size_t(loadedRows[i])] = findings.joined(i);
 }
 
-void TBagDataList::releaseRows()
+void TBagDataList::dropRows(bool release)
 {
-    TBagListRows().swap(rows);
-    std::vector<QString>().swap(findingsTexts);
+    findingsTexts.clear();
+    table.rows.clear();
+    table.texts = {};
+    if (release) {
+        decltype(findingsTexts)().swap(findingsTexts);
+        table.rows.release();
+    }
 }

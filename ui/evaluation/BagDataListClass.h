@@ -45,7 +45,7 @@ public:
         ColumnCount
     };
 
-    explicit TBagDataList(TDatabaseHandler& database);
+    explicit TBagDataList(TDatabaseHandler& handler);
 
     int columnCount() const override { return ColumnCount; }
     QString columnCaption(int column) const override;
@@ -68,15 +68,16 @@ public:
     TBagDataFilters filters;
 
 protected:
-    int loadedCount() const override { return int(rows.size()); }
-    qint64 loadedRowId(int loadedRow) const override { return rows[std::size_t(loadedRow)].BAG_ID; }
+    int loadedCount() const override { return int(table.rows.size()); }
+    qint64 loadedRowId(int loadedRow) const override { return table.rows[std::size_t(loadedRow)].BAG_ID; }
     bool rowPassesFilters(int loadedRow) override;
     QString loadedCellText(int loadedRow, int column) override;
     void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
-    void releaseRows() override;
+    void dropRows(bool release) override;
+    bool prepareFilterPass() override;
 
 private:
-    TListLoad takeRows(bool querySucceeded);
+    const QString& text(qint32 number) const { return table.texts.text(number); }
 
     bool bagFilterSerialNumberMatch(const TBagListRow& bag) const;
     bool bagFilterDescriptionMatch(const TBagListRow& bag) const;
@@ -85,8 +86,13 @@ private:
     bool bagFilterBarcodeRegExMatch(const TBagListRow& bag) const;
 
     TDatabaseHandler& database;
-    TBagListRows rows;
+    TBagListTable table;
+    // Made when the first side table is read.
     std::vector<QString> findingsTexts;
+    TTextFilter serialNumberFilter;
+    TTextFilter descriptionFilter;
+    TTextFilter productNameFilter;
+    TTextFilter resultCodeFilter;
     // The window's own pattern, apart from the shared one of the live bag check.
     TRegExpr barcodePattern;
     bool barcodeFilterOn = false;

@@ -10,6 +10,14 @@ constexpr int sideTableBlock = 200;
 
 } // namespace
 
+void TTextFilter::prepare(const TFilterChoice& choice, const TListTextPool& texts)
+{
+    passesAll = !choice;
+    passing.assign(std::size_t(texts.count()), 0);
+    for (qint32 number = 0; choice && number < texts.count(); ++number)
+        passing[std::size_t(number)] = texts.text(number) == *choice;
+}
+
 QString TEvaluationList::cellText(int row, int column)
 {
     if (row < 1 || row > getShownCount() || column < 0 || column >= columnCount())
@@ -42,10 +50,11 @@ void TEvaluationList::updateDataTableView()
         return;
     rowSelection.clearSelection();
     shown.clear();
-    prepareFilterPass();
+    const bool filtering = prepareFilterPass();
     const int count = loadedCount();
+    shown.reserve(std::size_t(count));
     for (int row = 0; row < count; ++row) {
-        if (rowPassesFilters(row))
+        if (!filtering || rowPassesFilters(row))
             shown.push_back(row);
     }
 }
@@ -59,8 +68,16 @@ void TEvaluationList::showEmptyDataTable()
 void TEvaluationList::releaseTable()
 {
     showEmptyDataTable();
-    releaseRows();
-    sideTablesRead.clear();
+    dropRows(true);
+    std::vector<bool>().swap(sideTablesRead);
+    std::vector<int>().swap(shown);
+    loaded = false;
+}
+
+void TEvaluationList::rowsLoading()
+{
+    showEmptyDataTable();
+    dropRows(false);
     loaded = false;
 }
 

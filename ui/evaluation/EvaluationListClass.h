@@ -21,10 +21,18 @@ enum class TListLoad
 // exactly that text (a missing value holds the empty text).
 using TFilterChoice = std::optional<QString>;
 
-inline bool filterPasses(const TFilterChoice& choice, const QString& value)
+// A choice applied to the texts of a list's pool, worked out once per filter pass: which
+// text numbers pass.
+class TTextFilter
 {
-    return !choice || *choice == value;
-}
+public:
+    void prepare(const TFilterChoice& choice, const TListTextPool& texts);
+    bool passes(qint32 number) const { return passesAll || passing[std::size_t(number)]; }
+
+private:
+    bool passesAll = true;
+    std::vector<char> passing;
+};
 
 // One of run evaluation's two lists: the rows of the last query, the rows the filters let
 // through, the selection, and the columns with their texts.  Row numbers are the grid's:
@@ -73,13 +81,16 @@ protected:
     // Fills the side texts of the rows from the side tables of their ids; a side table
     // that cannot be read leaves its texts empty.
     virtual void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) = 0;
-    virtual void releaseRows() = 0;
+    // Drops the rows held; released, their memory goes too, else the next load reuses it.
+    virtual void dropRows(bool release) = 0;
 
+    // Called by a load before its query, so that the rows held are gone even when it fails.
+    void rowsLoading();
     // Called by a load once the query ran: the rows are new (none after a failure), none is
     // shown and no side table is read.
     TListLoad rowsLoaded(bool querySucceeded);
-    // Run before each filter pass.
-    virtual void prepareFilterPass() {}
+    // Run before each filter pass; false when no filter is on, so that every row passes.
+    virtual bool prepareFilterPass() = 0;
     // The row held that a shown row shows.
     int loadedRowOf(int row) const { return shown[std::size_t(row - 1)]; }
     // The side texts of the block of shown rows around the row, read once.

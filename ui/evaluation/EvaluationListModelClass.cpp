@@ -9,10 +9,9 @@ constexpr TColor shownRowColor = 0xFFFFFF;
 
 } // namespace
 
-TEvaluationListModel::TEvaluationListModel(TEvaluationList& list, QObject* parent)
-    : QAbstractTableModel(parent), list(list)
-{
-}
+TEvaluationListModel::TEvaluationListModel(TEvaluationList& shown, QObject* parent)
+    : QAbstractTableModel(parent), list(shown)
+{}
 
 int TEvaluationListModel::rowCount(const QModelIndex& parent) const
 {

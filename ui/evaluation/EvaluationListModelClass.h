@@ -13,7 +13,7 @@ class TEvaluationListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    explicit TEvaluationListModel(TEvaluationList& list, QObject* parent = nullptr);
+    explicit TEvaluationListModel(TEvaluationList& shown, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

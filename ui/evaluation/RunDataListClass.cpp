@@ -12,13 +12,13 @@ struct TColumnLayout
 };
 
 constexpr TColumnLayout columns[TRunDataList::ColumnCount] = {
-    {u"ID", 50},         {u"Datum", 70},      {u"Uhrzeit", 60},     {u"Zentrifuge", 80},   {u"Zentrifuge", 120},
-    {u"Programm", 100},  {u"Anwender", 80},   {u"Befundcode", 75},  {u"Zweitbefund", 100}, {u"Fehler", 120},
+    {u"ID", 50},        {u"Datum", 70},    {u"Uhrzeit", 60},    {u"Zentrifuge", 80},   {u"Zentrifuge", 120},
+    {u"Programm", 100}, {u"Anwender", 80}, {u"Befundcode", 75}, {u"Zweitbefund", 100}, {u"Fehler", 120},
 };
 
 } // namespace
 
-TRunDataList::TRunDataList(TDatabaseHandler& database) : database(database) {}
+TRunDataList::TRunDataList(TDatabaseHandler& handler) : database(handler) {}
 
 QString TRunDataList::columnCaption(int column) const
 {
@@ -38,10 +38,8 @@ void TRunDataList::setDateTimeFormats(const QString& date, const QString& time)
 
 TListLoad TRunDataList::loadNewRunsTableFromDatabase(const TRunSearch& search)
 {
-    releaseTable();
-    const bool succeeded = database.queryRunList(search, rows);
-    sideTexts.assign(rows.size(), {});
-    return rowsLoaded(succeeded);
+    rowsLoading();
+    return rowsLoaded(database.queryRunList(search, table));
 }
 
 TIdList TRunDataList::runIdsOfTab() const
@@ -52,43 +50,52 @@ TIdList TRunDataList::runIdsOfTab() const
     return ids;
 }
 
-void TRunDataList::prepareFilterPass()
+bool TRunDataList::prepareFilterPass()
 {
+    serialNumberFilter.prepare(filters.serialNumber, table.texts);
+    descriptionFilter.prepare(filters.description, table.texts);
+    userNameFilter.prepare(filters.userName, table.texts);
+    productNameFilter.prepare(filters.productName, table.texts);
+    resultCodeFilter.prepare(filters.resultCode, table.texts);
     if (filters.centrifugeError)
         readAllSideTables();
+    return filters.serialNumber || filters.description || filters.userName || filters.productName ||
+           filters.resultCode || filters.pendingLogFile || filters.pendingExportFile ||
+           filters.centrifugeError;
 }
 
 bool TRunDataList::rowPassesFilters(int loadedRow)
 {
-    const TRunListRow& run = rows[std::size_t(loadedRow)];
+    const TRunListRow& run = table.rows[std::size_t(loadedRow)];
     return runFilterSerialNumberMatch(run) && runFilterDescriptionMatch(run) && runFilterUserNameMatch(run) &&
-           runFilterProductNameMatch(run) && runFilterResultCodeMatch(run) && runFilterRunLogMissingMatch(run) &&
-           runFilterExportMissingMatch(run) && runFilterCentrifugeError(loadedRow);
+           runFilterProductNameMatch(run) && runFilterResultCodeMatch(run) &&
+           runFilterRunLogMissingMatch(run) && runFilterExportMissingMatch(run) &&
+           runFilterCentrifugeError(loadedRow);
 }
 
 bool TRunDataList::runFilterSerialNumberMatch(const TRunListRow& run) const
 {
-    return filterPasses(filters.serialNumber, run.SERIAL_NUMBER);
+    return serialNumberFilter.passes(run.SERIAL_NUMBER);
 }
 
 bool TRunDataList::runFilterDescriptionMatch(const TRunListRow& run) const
 {
-    return filterPasses(filters.description, run.DESCRIPTION);
+    return descriptionFilter.passes(run.DESCRIPTION);
 }
 
 bool TRunDataList::runFilterUserNameMatch(const TRunListRow& run) const
 {
-    return filterPasses(filters.userName, run.USER_NAME);
+    return userNameFilter.passes(run.USER_NAME);
 }
 
 bool TRunDataList::runFilterProductNameMatch(const TRunListRow& run) const
 {
-    return filterPasses(filters.productName, run.PRODUCT_SCREEN_NAME);
+    return productNameFilter.passes(run.PRODUCT_SCREEN_NAME);
 }
 
 bool TRunDataList::runFilterResultCodeMatch(const TRunListRow& run) const
 {
-    return filterPasses(filters.resultCode, run.RUN_RESULT_BARCODE);
+    return resultCodeFilter.passes(run.RUN_RESULT_BARCODE);
 }
 
 bool TRunDataList::runFilterRunLogMissingMatch(const TRunListRow& run) const
@@ -101,14 +108,21 @@ bool TRunDataList::runFilterExportMissingMatch(const TRunListRow& run) const
     return !filters.pendingExportFile || run.EXPORT_PENDING == 1;
 }
 
-bool TRunDataList::runFilterCentrifugeError(int loadedRow) const
+bool TRunDataList::runFilterCentrifugeError(int loadedRow)
 {
-    return !filters.centrifugeError || sideTexts[std::size_t(loadedRow)].centrifugeError;
+    return !filters.centrifugeError || sideTextsOf(loadedRow).centrifugeError;
+}
+
+TRunDataList::TSideTexts& TRunDataList::sideTextsOf(int loadedRow)
+{
+    if (sideTexts.empty())
+        sideTexts.resize(table.rows.size());
+    return sideTexts[std::size_t(loadedRow)];
 }
 
 QString TRunDataList::loadedCellText(int loadedRow, int column)
 {
-    const TRunListRow& run = rows[std::size_t(loadedRow)];
+    const TRunListRow& run = table.rows[std::size_t(loadedRow)];
     switch (column) {
     case IdColumn:
         return QString::number(run.ID);
@@ -117,19 +131,19 @@ QString TRunDataList::loadedCellText(int loadedRow, int column)
     case TimeColumn:
         return formatDelphiDateTime(timeFormat, run.PROCESS_START);
     case SerialNumberColumn:
-        return run.SERIAL_NUMBER;
+        return text(run.SERIAL_NUMBER);
     case DescriptionColumn:
-        return run.DESCRIPTION;
+        return text(run.DESCRIPTION);
     case ProductColumn:
-        return run.PRODUCT_SCREEN_NAME;
+        return text(run.PRODUCT_SCREEN_NAME);
     case UserColumn:
-        return run.USER_NAME;
+        return text(run.USER_NAME);
     case ResultCodeColumn:
-        return run.RUN_RESULT_BARCODE;
+        return text(run.RUN_RESULT_BARCODE);
     case FindingsColumn:
-        return sideTexts[std::size_t(loadedRow)].findings;
+        return sideTextsOf(loadedRow).findings;
     default:
-        return sideTexts[std::size_t(loadedRow)].errors;
+        return sideTextsOf(loadedRow).errors;
     }
 }
 
@@ -147,15 +161,20 @@ void TRunDataList::readSideTables(const std::vector<int>& loadedRows, const TIdL
     if (database.queryRunFindingBarcodes(ids, barcodes))
         findings.addTexts(barcodes);
     for (std::size_t i = 0; i < loadedRows.size(); ++i) {
-        TSideTexts& texts = sideTexts[std::size_t(loadedRows[i])];
+        TSideTexts& texts = sideTextsOf(loadedRows[i]);
         texts.errors = errors.joined(i);
         texts.centrifugeError = !errors.isEmpty(i);
         texts.findings = findings.joined(i);
     }
 }
 
-void TRunDataList::releaseRows()
+void TRunDataList::dropRows(bool release)
 {
-    TRunListRows().swap(rows);
-    std::vector<TSideTexts>().swap(sideTexts);
+    sideTexts.clear();
+    table.rows.clear();
+    table.texts = {};
+    if (release) {
+        decltype(sideTexts)().swap(sideTexts);
+        table.rows.release();
+    }
 }

@@ -42,7 +42,7 @@ public:
         ColumnCount
     };
 
-    explicit TRunDataList(TDatabaseHandler& database);
+    explicit TRunDataList(TDatabaseHandler& handler);
 
     int columnCount() const override { return ColumnCount; }
     QString columnCaption(int column) const override;
@@ -60,13 +60,13 @@ public:
     TRunDataFilters filters;
 
 protected:
-    int loadedCount() const override { return int(rows.size()); }
-    qint64 loadedRowId(int loadedRow) const override { return rows[std::size_t(loadedRow)].ID; }
+    int loadedCount() const override { return int(table.rows.size()); }
+    qint64 loadedRowId(int loadedRow) const override { return table.rows[std::size_t(loadedRow)].ID; }
     bool rowPassesFilters(int loadedRow) override;
     QString loadedCellText(int loadedRow, int column) override;
     void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
-    void releaseRows() override;
-    void prepareFilterPass() override;
+    void dropRows(bool release) override;
+    bool prepareFilterPass() override;
 
 private:
     struct TSideTexts
@@ -77,6 +77,10 @@ private:
         bool centrifugeError = false;
     };
 
+    const QString& text(qint32 number) const { return table.texts.text(number); }
+    // Made when the first side table is read.
+    TSideTexts& sideTextsOf(int loadedRow);
+
     bool runFilterSerialNumberMatch(const TRunListRow& run) const;
     bool runFilterDescriptionMatch(const TRunListRow& run) const;
     bool runFilterUserNameMatch(const TRunListRow& run) const;
@@ -84,11 +88,16 @@ private:
     bool runFilterResultCodeMatch(const TRunListRow& run) const;
     bool runFilterRunLogMissingMatch(const TRunListRow& run) const;
     bool runFilterExportMissingMatch(const TRunListRow& run) const;
-    bool runFilterCentrifugeError(int loadedRow) const;
+    bool runFilterCentrifugeError(int loadedRow);
 
     TDatabaseHandler& database;
     QString dateFormat = QStringLiteral("dd.mm.yyyy");
     QString timeFormat = QStringLiteral("hh:nn:ss");
-    TRunListRows rows;
+    TRunListTable table;
     std::vector<TSideTexts> sideTexts;
+    TTextFilter serialNumberFilter;
+    TTextFilter descriptionFilter;
+    TTextFilter userNameFilter;
+    TTextFilter productNameFilter;
+    TTextFilter resultCodeFilter;
 };

@@ -17,10 +17,9 @@ TDateTime wholeDay(TDateTime date)
 
 } // namespace
 
-TRunSearchManager::TRunSearchManager(TDatabaseHandler& database, const TClock& clock)
-    : database(database), searchStart(clock.now()), searchEnd(searchStart), runList(database), bagList(database)
-{
-}
+TRunSearchManager::TRunSearchManager(TDatabaseHandler& handler, const TClock& clock)
+    : database(handler), searchStart(clock.now()), searchEnd(searchStart), runList(handler), bagList(handler)
+{}
 
 // Days are compared, so that a start on the end's day is taken whatever time the end holds.
 TPeriodChange TRunSearchManager::setSearchStart(TDateTime date)
@@ -68,7 +67,8 @@ QStringList TRunSearchManager::filterList(TFilterTextColumn column)
         return {};
     texts = QSet<QString>(texts.begin(), texts.end()).values();
     if (column == TFilterTextColumn::ProductScreenName)
-        texts.removeIf([](const QString& text) { return text.compare(noneProduct, Qt::CaseInsensitive) == 0; });
+        texts.removeIf(
+            [](const QString& text) { return text.compare(noneProduct, Qt::CaseInsensitive) == 0; });
     std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;

@@ -24,7 +24,7 @@ enum class TPeriodChange
 class TRunSearchManager
 {
 public:
-    TRunSearchManager(TDatabaseHandler& database, const TClock& clock);
+    TRunSearchManager(TDatabaseHandler& handler, const TClock& clock);
 
     TDateTime getSearchStart() const { return searchStart; }
     TDateTime getSearchEnd() const { return searchEnd; }

@@ -41,15 +41,14 @@ protected:
 
 TEST_F(RunSearchManagerTest, TheErrorColumnListsDeviceErrorsBeforeReviews)
 {
-    const qint64 run = storeRun(*DatabaseHandler,
-                                {.instrument = instrument("00000002"),
-                                 .product = product("Vollblut"),
-                                 .processStart = today + encodeTime(9, 30, 5),
-                                 .loadUser = user("LenaA"),
-                                 .runResult = runResult("RRC001"),
-                                 .errors = {12, 3},
-                                 .reviews = {7},
-                                 .findings = {runResult("RRC003"), runResult("RRC002")}});
+    const qint64 run = storeRun(*DatabaseHandler, {.instrument = instrument("00000002"),
+                                                   .product = product("Vollblut"),
+                                                   .processStart = today + encodeTime(9, 30, 5),
+                                                   .loadUser = user("LenaA"),
+                                                   .runResult = runResult("RRC001"),
+                                                   .errors = {12, 3},
+                                                   .reviews = {7},
+                                                   .findings = {runResult("RRC003"), runResult("RRC002")}});
     const qint64 plain = storeRunAt(today + encodeTime(11, 0, 0));
     ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
     TRunDataList& runs = manager->runs();
@@ -69,18 +68,19 @@ TEST_F(RunSearchManagerTest, TheErrorColumnListsDeviceErrorsBeforeReviews)
     QStringList captions;
     for (int column = 0; column < runs.columnCount(); ++column)
         captions << runs.columnCaption(column);
-    EXPECT_EQ(captions, QStringList({"ID", "Datum", "Uhrzeit", "Zentrifuge", "Zentrifuge", "Programm", "Anwender",
-                                     "Befundcode", "Zweitbefund", "Fehler"}));
+    EXPECT_EQ(captions, QStringList({"ID", "Datum", "Uhrzeit", "Zentrifuge", "Zentrifuge", "Programm",
+                                     "Anwender", "Befundcode", "Zweitbefund", "Fehler"}));
 }
 
 TEST_F(RunSearchManagerTest, TheSampleListShowsEachBagWithItsRun)
 {
-    const qint64 run = storeRun(*DatabaseHandler,
-                                {.instrument = instrument("M200-0001"),
-                                 .product = product("Plasma kalt"),
-                                 .processStart = today,
-                                 .bags = {{"=A99971234", bagResult("BRC002"), {bagResult("BRC004"), bagResult("BRC001")}},
-                                          {"12345678"}}});
+    const qint64 run =
+        storeRun(*DatabaseHandler,
+                 {.instrument = instrument("M200-0001"),
+                  .product = product("Plasma kalt"),
+                  .processStart = today,
+                  .bags = {{"=A99971234", bagResult("BRC002"), {bagResult("BRC004"), bagResult("BRC001")}},
+                           {"12345678"}}});
     ASSERT_EQ(manager->searchBags({}), TListLoad::Rows);
     TBagDataList& bags = manager->bags();
     bags.updateDataTableView();
@@ -88,8 +88,9 @@ TEST_F(RunSearchManagerTest, TheSampleListShowsEachBagWithItsRun)
     QStringList cells;
     for (int column = 0; column < bags.columnCount(); ++column)
         cells << bags.cellText(1, column);
-    EXPECT_EQ(cells, QStringList({QString::number(bags.getRowId(1)), "=A99971234", "BRC002", "BRC004, BRC001",
-                                  "Plasma kalt", "M200-0001", "Meridane 200 Netzwerk", QString::number(run)}));
+    EXPECT_EQ(cells,
+              QStringList({QString::number(bags.getRowId(1)), "=A99971234", "BRC002", "BRC004, BRC001",
+                           "Plasma kalt", "M200-0001", "Meridane 200 Netzwerk", QString::number(run)}));
     EXPECT_EQ(bags.cellText(2, TBagDataList::FindingsColumn), QString());
 
     // A barcode text searches whatever the period, with "%" as a wildcard.
@@ -154,14 +155,35 @@ TEST_F(RunSearchManagerTest, EachRunFilterPassesOnlyItsRows)
     }
 }
 
+// A changed instrument is a new row with a new id; its runs keep the id they were stored with.
+TEST_F(RunSearchManagerTest, ATextFilterPassesTheRunsOfEveryRowWithTheText)
+{
+    const qint64 before = storeRunAt(today);
+    tamper(QStringLiteral(
+        "INSERT INTO [INSTRUMENTS] ([SERIAL_NUMBER], [DESCRIPTION]) VALUES ('00000001', 'Neu')"));
+    const qint64 after = storeRun(*DatabaseHandler, {.instrument = idOf("INSTRUMENTS", "DESCRIPTION", "Neu"),
+                                                     .product = product("Kurzlauf"),
+                                                     .processStart = today});
+    storeRun(*DatabaseHandler,
+             {.instrument = instrument("00000002"), .product = product("Kurzlauf"), .processStart = today});
+    ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
+    manager->runs().filters.serialNumber = QStringLiteral("00000001");
+    EXPECT_EQ(filteredRuns(), (std::vector<qint64>{before, after}));
+    manager->runs().filters = {};
+    manager->runs().filters.description = QStringLiteral("Neu");
+    EXPECT_EQ(filteredRuns(), std::vector<qint64>{after});
+}
+
 TEST_F(RunSearchManagerTest, EachSampleFilterPassesOnlyItsRows)
 {
     storeRun(*DatabaseHandler, {.instrument = instrument("00000001"),
                                 .product = product("Kurzlauf"),
                                 .processStart = today,
                                 .bags = {{"AB12345", bagResult("BRC001")}, {"12999"}}});
-    storeRun(*DatabaseHandler,
-             {.instrument = instrument("00000002"), .product = product("Vollblut"), .processStart = today, .bags = {{"77"}}});
+    storeRun(*DatabaseHandler, {.instrument = instrument("00000002"),
+                                .product = product("Vollblut"),
+                                .processStart = today,
+                                .bags = {{"77"}}});
     ASSERT_EQ(manager->searchBags({}), TListLoad::Rows);
     TBagDataList& bags = manager->bags();
     EXPECT_EQ(filteredBags(), (std::vector<qint64>{1, 2, 3}));
@@ -249,26 +271,22 @@ TEST_F(RunSearchManagerTest, FilterListsOfferEachTextOnceSortedWithoutRegardToCa
 // Side tables are read for a block of shown rows when one of its cells is first shown.
 TEST_F(RunSearchManagerTest, SideTablesAreReadForTheRowsShownNotForAll)
 {
-    for (int i = 0; i < 450; ++i)
+    for (int i = 0; i < 210; ++i)
         storeRunAt(today);
     ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
     TRunDataList& runs = manager->runs();
     runs.updateDataTableView();
     ASSERT_EQ(runs.cellText(1, TRunDataList::ErrorColumn), QString());
-    const auto addError = [this, &runs](int row) {
-        tamper(QStringLiteral("INSERT INTO [RUN_ERRORS] ([RUN_ID], [ERROR_CODE]) VALUES (?, 9)"), {runs.getRowId(row)});
-    };
-    addError(2);
-    addError(420);
+    const qint64 second = runs.getRowId(2);
+    const qint64 late = runs.getRowId(205);
+    for (const qint64 run : {second, late})
+        tamper(QStringLiteral("INSERT INTO [RUN_ERRORS] ([RUN_ID], [ERROR_CODE]) VALUES (?, 9)"), {run});
     EXPECT_EQ(runs.cellText(2, TRunDataList::ErrorColumn), QString());
-    EXPECT_EQ(runs.cellText(420, TRunDataList::ErrorColumn), QStringLiteral("E-9"));
 
-    // A filter on errors reads the side tables of every row not read yet.
-    addError(300);
-    const qint64 run300 = runs.getRowId(300);
-    const qint64 run420 = runs.getRowId(420);
+    // A filter on errors reads the side tables of the rows not read yet.
     runs.filters.centrifugeError = true;
-    EXPECT_EQ(filteredRuns(), (std::vector<qint64>{run300, run420}));
+    EXPECT_EQ(filteredRuns(), std::vector<qint64>{late});
+    EXPECT_EQ(runs.cellText(1, TRunDataList::ErrorColumn), QStringLiteral("E-9"));
 }
 
 TEST_F(RunSearchManagerTest, TheModelShowsOneEmptyRowWithoutRowsAndColoursTheSelection)

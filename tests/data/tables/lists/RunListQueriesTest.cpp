@@ -9,6 +9,17 @@ namespace {
 
 const TDateTime firstDay = encodeDate(2024, 3, 5);
 
+// The rows in the order of their ids.
+template <class TRow, class TId>
+std::vector<TRow> rowsById(const TListTable<TRow>& table, TId TRow::*id)
+{
+    std::vector<TRow> rows;
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+        rows.push_back(table.rows[i]);
+    std::sort(rows.begin(), rows.end(), [id](const TRow& a, const TRow& b) { return a.*id < b.*id; });
+    return rows;
+}
+
 class RunListQueries : public TablesTest
 {
 protected:
@@ -17,9 +28,10 @@ protected:
         TablesTest::SetUp();
         // The rows the lists join; a second version of an instrument's row keeps its texts in
         // the filter lists.
-        tamper(QStringLiteral("INSERT INTO INSTRUMENTS (ID, SERIAL_NUMBER, DESCRIPTION, DATASET_ACTIVE) VALUES "
-                              "(1, 'S-1', 'Zentrifuge eins', 0), (2, 'S-2', 'Zentrifuge zwei', 1), "
-                              "(3, 'S-1', 'Zentrifuge eins neu', 1)"));
+        tamper(
+            QStringLiteral("INSERT INTO INSTRUMENTS (ID, SERIAL_NUMBER, DESCRIPTION, DATASET_ACTIVE) VALUES "
+                           "(1, 'S-1', 'Zentrifuge eins', 0), (2, 'S-2', 'Zentrifuge zwei', 1), "
+                           "(3, 'S-1', 'Zentrifuge eins neu', 1)"));
         tamper(QStringLiteral("INSERT INTO PRODUCTS (ID, SCREEN_NAME) VALUES (1, 'Vollblut'), (2, NULL)"));
         tamper(QStringLiteral("INSERT INTO USERS (ID, USER_NAME) VALUES (1, 'LenaA')"));
         tamper(QStringLiteral("INSERT INTO RUN_RESULTS (ID, BARCODE) VALUES (1, 'RRC001'), (2, 'RRC002')"));
@@ -33,21 +45,19 @@ protected:
 
     std::vector<qint64> runIds(const TRunSearch& search)
     {
-        TRunListRows rows;
-        EXPECT_TRUE(handler.queryRunList(search, rows)) << ::testing::PrintToString(collectedErrorCodes());
+        TRunListTable table;
+        EXPECT_TRUE(handler.queryRunList(search, table)) << ::testing::PrintToString(collectedErrorCodes());
         std::vector<qint64> ids;
-        for (const TRunListRow& row : rows)
+        for (const TRunListRow& row : rowsById(table, &TRunListRow::ID))
             ids.push_back(row.ID);
-        std::sort(ids.begin(), ids.end());
         return ids;
     }
 
-    static std::vector<qint64> bagIds(const TBagListRows& rows)
+    static std::vector<qint64> bagIds(const TBagListTable& table)
     {
         std::vector<qint64> ids;
-        for (const TBagListRow& row : rows)
+        for (const TBagListRow& row : rowsById(table, &TBagListRow::BAG_ID))
             ids.push_back(row.BAG_ID);
-        std::sort(ids.begin(), ids.end());
         return ids;
     }
 };
@@ -82,24 +92,25 @@ TEST_F(RunListQueries, ARunRowCarriesItsJoinedTextsAndEmptyOnesForWhatIsMissing)
     runAt(firstDay + 0.5, 9, 1);
     runAt(firstDay + 0.5, 2, 9);
 
-    TRunListRows rows;
-    ASSERT_TRUE(handler.queryRunList(TRunSearch::period(firstDay, firstDay), rows));
-    ASSERT_EQ(rows.size(), 2u);
-    std::sort(rows.begin(), rows.end(), [](const TRunListRow& a, const TRunListRow& b) { return a.ID < b.ID; });
+    TRunListTable table;
+    ASSERT_TRUE(handler.queryRunList(TRunSearch::period(firstDay, firstDay), table));
+    ASSERT_EQ(table.rows.size(), 2u);
+    const std::vector<TRunListRow> rows = rowsById(table, &TRunListRow::ID);
+    const auto text = [&table](qint32 number) { return table.texts.text(number); };
     EXPECT_EQ(rows[0].ID, full);
     EXPECT_EQ(rows[0].PROCESS_START, firstDay + 0.5);
-    EXPECT_EQ(rows[0].SERIAL_NUMBER, QStringLiteral("S-2"));
-    EXPECT_EQ(rows[0].DESCRIPTION, QStringLiteral("Zentrifuge zwei"));
-    EXPECT_EQ(rows[0].USER_NAME, QStringLiteral("LenaA"));
-    EXPECT_EQ(rows[0].PRODUCT_SCREEN_NAME, QStringLiteral("Vollblut"));
-    EXPECT_EQ(rows[0].RUN_RESULT_BARCODE, QStringLiteral("RRC002"));
+    EXPECT_EQ(text(rows[0].SERIAL_NUMBER), QStringLiteral("S-2"));
+    EXPECT_EQ(text(rows[0].DESCRIPTION), QStringLiteral("Zentrifuge zwei"));
+    EXPECT_EQ(text(rows[0].USER_NAME), QStringLiteral("LenaA"));
+    EXPECT_EQ(text(rows[0].PRODUCT_SCREEN_NAME), QStringLiteral("Vollblut"));
+    EXPECT_EQ(text(rows[0].RUN_RESULT_BARCODE), QStringLiteral("RRC002"));
     EXPECT_EQ(rows[0].LOGFILE_PENDING, 1);
     EXPECT_EQ(rows[0].EXPORT_PENDING, 1);
     EXPECT_EQ(rows[1].ID, bare);
-    EXPECT_EQ(rows[1].SERIAL_NUMBER, QStringLiteral("S-1"));
-    EXPECT_EQ(rows[1].USER_NAME, QString());
-    EXPECT_EQ(rows[1].PRODUCT_SCREEN_NAME, QString());
-    EXPECT_EQ(rows[1].RUN_RESULT_BARCODE, QString());
+    EXPECT_EQ(text(rows[1].SERIAL_NUMBER), QStringLiteral("S-1"));
+    EXPECT_EQ(text(rows[1].USER_NAME), QString());
+    EXPECT_EQ(text(rows[1].PRODUCT_SCREEN_NAME), QString());
+    EXPECT_EQ(text(rows[1].RUN_RESULT_BARCODE), QString());
     EXPECT_EQ(rows[1].LOGFILE_PENDING, 0);
 }
 
@@ -122,21 +133,22 @@ TEST_F(RunListQueries, BagsAreFoundByTheirRunsOrByABarcodePatternWhateverThePeri
                                             .product = 1,
                                             .processStart = firstDay - 300,
                                             .bags = {{"12345678", 1}, {"=a1299", 0}}});
-    const qint64 late =
-        storeRun(handler, {.instrument = 3, .product = 1, .processStart = firstDay, .bags = {{"1200", 2}, {"X12", 0}}});
+    const qint64 late = storeRun(
+        handler,
+        {.instrument = 3, .product = 1, .processStart = firstDay, .bags = {{"1200", 2}, {"X12", 0}}});
 
-    TBagListRows rows;
-    ASSERT_TRUE(handler.queryBagList(TRunSearch::period(firstDay, firstDay), rows));
-    EXPECT_EQ(bagIds(rows), (std::vector<qint64>{3, 4}));
-    ASSERT_TRUE(handler.queryBagList(TRunSearch::runIds({early}), rows));
-    ASSERT_EQ(bagIds(rows), (std::vector<qint64>{1, 2}));
-    const TBagListRow& bag = rows[0].BAG_ID == 1 ? rows[0] : rows[1];
+    TBagListTable table;
+    ASSERT_TRUE(handler.queryBagList(TRunSearch::period(firstDay, firstDay), table));
+    EXPECT_EQ(bagIds(table), (std::vector<qint64>{3, 4}));
+    ASSERT_TRUE(handler.queryBagList(TRunSearch::runIds({early}), table));
+    ASSERT_EQ(bagIds(table), (std::vector<qint64>{1, 2}));
+    const TBagListRow bag = rowsById(table, &TBagListRow::BAG_ID)[0];
     EXPECT_EQ(bag.BAG_BARCODE, QStringLiteral("12345678"));
-    EXPECT_EQ(bag.BAG_RESULT_BARCODE, QStringLiteral("BRC001"));
+    EXPECT_EQ(table.texts.text(bag.BAG_RESULT_BARCODE), QStringLiteral("BRC001"));
     EXPECT_EQ(bag.RUN_ID, early);
-    EXPECT_EQ(bag.SERIAL_NUMBER, QStringLiteral("S-2"));
-    EXPECT_EQ(bag.DESCRIPTION, QStringLiteral("Zentrifuge zwei"));
-    EXPECT_EQ(bag.PRODUCT_SCREEN_NAME, QStringLiteral("Vollblut"));
+    EXPECT_EQ(table.texts.text(bag.SERIAL_NUMBER), QStringLiteral("S-2"));
+    EXPECT_EQ(table.texts.text(bag.DESCRIPTION), QStringLiteral("Zentrifuge zwei"));
+    EXPECT_EQ(table.texts.text(bag.PRODUCT_SCREEN_NAME), QStringLiteral("Vollblut"));
 
     struct TCase
     {
@@ -148,8 +160,8 @@ TEST_F(RunListQueries, BagsAreFoundByTheirRunsOrByABarcodePatternWhateverThePeri
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.pattern);
-        ASSERT_TRUE(handler.queryBagListByBarcode(QString::fromLatin1(c.pattern), rows));
-        EXPECT_EQ(bagIds(rows), c.bags);
+        ASSERT_TRUE(handler.queryBagListByBarcode(QString::fromLatin1(c.pattern), table));
+        EXPECT_EQ(bagIds(table), c.bags);
     }
     EXPECT_NE(early, late);
 }
@@ -163,8 +175,8 @@ TEST_F(RunListQueries, SideTablesHoldTheRowsOfTheIdsInTheOrderTheyWereStored)
                                             .errors = {12, 3},
                                             .reviews = {7},
                                             .findings = {2, 1}});
-    const qint64 second =
-        storeRun(handler, {.instrument = 2, .product = 1, .processStart = firstDay, .errors = {5}, .findings = {1}});
+    const qint64 second = storeRun(
+        handler, {.instrument = 2, .product = 1, .processStart = firstDay, .errors = {5}, .findings = {1}});
 
     TListCodes codes;
     ASSERT_TRUE(handler.queryRunErrorCodes({first}, codes));
@@ -209,12 +221,12 @@ TEST_F(RunListQueries, FilterTextsAreEachTextOfAllVersionsOnce)
 TEST_F(RunListQueries, AFailedQueryCollectsTheFreeQueryCodeAndLeavesNoRows)
 {
     runAt(firstDay);
-    TRunListRows rows;
-    ASSERT_TRUE(handler.queryRunList(TRunSearch::period(firstDay, firstDay), rows));
+    TRunListTable table;
+    ASSERT_TRUE(handler.queryRunList(TRunSearch::period(firstDay, firstDay), table));
     tamper(QStringLiteral("DROP TABLE [RUN_RESULTS]"));
-    EXPECT_FALSE(handler.queryRunList(TRunSearch::period(firstDay, firstDay), rows));
+    EXPECT_FALSE(handler.queryRunList(TRunSearch::period(firstDay, firstDay), table));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{dbQueryFailed});
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(table.rows.empty());
 
     handler.closeDatabase();
     QStringList texts{"alt"};
