@@ -112,8 +112,10 @@ TWndRunManagement::TWndRunManagement(QWidget* parent, const TClock& clock)
     createRunPage();
     createBagPage();
     createCommandButtons();
-    tabs = {{{&manager.runs(), runModel.get(), HGRunDataList}, {&manager.bags(), bagModel.get(), HGBagDataList}}};
-    connect(PCtrlDatabaseTable, &QTabWidget::currentChanged, this, &TWndRunManagement::PCtrlDatabaseTableChange);
+    tabs = {
+        {{&manager.runs(), runModel.get(), HGRunDataList}, {&manager.bags(), bagModel.get(), HGBagDataList}}};
+    connect(PCtrlDatabaseTable, &QTabWidget::currentChanged, this,
+            &TWndRunManagement::PCtrlDatabaseTableChange);
     setCalendar(nullptr);
     adjustTableLayoutToDpiSetting();
 }
@@ -122,11 +124,13 @@ void TWndRunManagement::createPeriodFields(QWidget* page, QLabel*& start, QPushB
                                            QLabel*& end, QPushButton*& endButton, QPushButton*& search)
 {
     const bool runs = page == PCtrlTabRunData;
-    placedLabel(page, runs ? "LabRunPeriod" : "LabBagPeriod", QStringLiteral("Zeitraum vom"), {8, 12, 70, 17});
+    placedLabel(page, runs ? "LabRunPeriod" : "LabBagPeriod", QStringLiteral("Zeitraum vom"),
+                {8, 12, 70, 17});
     start = dateField(page, runs ? "PanStartDateInfo1" : "PanStartDateInfo2", {80, 8, 90, 21});
-    startButton = placedButton(page, runs ? "BtnStartDateSelect1" : "BtnStartDateSelect2", QStringLiteral("..."),
-                               {172, 8, 24, 21});
-    placedLabel(page, runs ? "LabRunPeriodEnd" : "LabBagPeriodEnd", QStringLiteral("bis zum"), {206, 12, 44, 17});
+    startButton = placedButton(page, runs ? "BtnStartDateSelect1" : "BtnStartDateSelect2",
+                               QStringLiteral("..."), {172, 8, 24, 21});
+    placedLabel(page, runs ? "LabRunPeriodEnd" : "LabBagPeriodEnd", QStringLiteral("bis zum"),
+                {206, 12, 44, 17});
     end = dateField(page, runs ? "PanEndDateInfo1" : "PanEndDateInfo2", {252, 8, 90, 21});
     endButton = placedButton(page, runs ? "BtnEndDateSelect1" : "BtnEndDateSelect2", QStringLiteral("..."),
                              {344, 8, 24, 21});
@@ -134,7 +138,8 @@ void TWndRunManagement::createPeriodFields(QWidget* page, QLabel*& start, QPushB
                           {384, 6, 90, 25});
     QLabel* startField = start;
     QLabel* endField = end;
-    connect(startButton, &QPushButton::clicked, this, [this, startField] { BtnDateSelectClick(0, startField); });
+    connect(startButton, &QPushButton::clicked, this,
+            [this, startField] { BtnDateSelectClick(0, startField); });
     connect(endButton, &QPushButton::clicked, this, [this, endField] { BtnDateSelectClick(1, endField); });
     connect(search, &QPushButton::clicked, this, &TWndRunManagement::BtnExecuteSearchClick);
 }
@@ -143,7 +148,8 @@ QComboBox* TWndRunManagement::createFilterList(QWidget* page, const char* name, 
                                                const QPoint& at)
 {
     placedLabel(page, "", caption, {at.x(), at.y() + 4, filterCaptionWidth, 17});
-    auto* list = placed(new QComboBox(page), name, {at.x() + filterCaptionWidth, at.y(), filterListWidth, 21});
+    auto* list =
+        placed(new QComboBox(page), name, {at.x() + filterCaptionWidth, at.y(), filterListWidth, 21});
     list->setEnabled(false);
     return list;
 }
@@ -174,7 +180,8 @@ void TWndRunManagement::createRunPage()
         createFilterList(page, "CbRunDescription", QStringLiteral("Bezeichnung"), {secondFilterColumn, 40});
     CbRunProductName =
         createFilterList(page, "CbRunProductName", QStringLiteral("Programm"), {firstFilterColumn, 66});
-    CbRunUserName = createFilterList(page, "CbRunUserName", QStringLiteral("Anwender"), {secondFilterColumn, 66});
+    CbRunUserName =
+        createFilterList(page, "CbRunUserName", QStringLiteral("Anwender"), {secondFilterColumn, 66});
     CbRunResultCode =
         createFilterList(page, "CbRunResultCode", QStringLiteral("Befundcode"), {firstFilterColumn, 92});
     CbPendingLogFile = placed(new QCheckBox(QStringLiteral("Kein Laufprotokoll erstellt"), page),
@@ -182,19 +189,21 @@ void TWndRunManagement::createRunPage()
     CbPendingExportFile =
         placed(new QCheckBox(QStringLiteral("Laufdaten noch nicht in Exportdatei geschrieben"), page),
                "CbPendingExportFile", {200, 120, 300, 17});
-    CbCentrifugeError = placed(new QCheckBox(QStringLiteral("Mit Zentrifugenfehlern"), page), "CbCentrifugeError",
-                               {510, 120, 190, 17});
+    CbCentrifugeError = placed(new QCheckBox(QStringLiteral("Mit Zentrifugenfehlern"), page),
+                               "CbCentrifugeError", {510, 120, 190, 17});
     HGRunDataList = createGrid(page, "HGRunDataList", runModel.get());
     BtnLoadBagsForSelected = placedButton(page, "BtnLoadBagsForSelected",
                                           QStringLiteral("Verarbeitete Proben laden"), {8, 318, 180, 25});
 
     for (QComboBox* device : {CbRunSerialNumber, CbRunDescription})
-        connect(device, &QComboBox::currentIndexChanged, this, [this, device] { CbRunDeviceFilterChange(device); });
+        connect(device, &QComboBox::currentIndexChanged, this,
+                [this, device] { CbRunDeviceFilterChange(device); });
     for (QComboBox* list : {CbRunUserName, CbRunProductName, CbRunResultCode})
         connect(list, &QComboBox::currentIndexChanged, this, &TWndRunManagement::RunDataFilterChange);
     for (QCheckBox* box : {CbPendingLogFile, CbPendingExportFile, CbCentrifugeError})
         connect(box, &QCheckBox::toggled, this, &TWndRunManagement::RunDataFilterChange);
-    connect(BtnLoadBagsForSelected, &QPushButton::clicked, this, &TWndRunManagement::BtnLoadBagsForSelectedClick);
+    connect(BtnLoadBagsForSelected, &QPushButton::clicked, this,
+            &TWndRunManagement::BtnLoadBagsForSelectedClick);
 }
 
 void TWndRunManagement::createBagPage()
@@ -203,8 +212,8 @@ void TWndRunManagement::createBagPage()
     createPeriodFields(page, PanStartDateInfo2, BtnStartDateSelect2, PanEndDateInfo2, BtnEndDateSelect2,
                        BtnExecuteSearch2);
     placedLabel(page, "LabBagSearchBarcode", QStringLiteral("Barcode"), {firstFilterColumn, 44, 80, 17});
-    EdBagSearchBarcode =
-        placed(new QLineEdit(page), "EdBagSearchBarcode", {firstFilterColumn + filterCaptionWidth, 40, 180, 21});
+    EdBagSearchBarcode = placed(new QLineEdit(page), "EdBagSearchBarcode",
+                                {firstFilterColumn + filterCaptionWidth, 40, 180, 21});
     CbBagSerialNumber =
         createFilterList(page, "CbBagSerialNumber", QStringLiteral("Seriennummer"), {secondFilterColumn, 40});
     CbBagDescription =
@@ -214,20 +223,23 @@ void TWndRunManagement::createBagPage()
     CbBagResultCode =
         createFilterList(page, "CbBagResultCode", QStringLiteral("Befundcode"), {firstFilterColumn, 92});
     placedLabel(page, "LabBagRegEx", QStringLiteral("Suchmaske"), {secondFilterColumn, 96, 80, 17});
-    EdBagRegEx = placed(new QLineEdit(page), "EdBagRegEx", {secondFilterColumn + filterCaptionWidth, 92, 130, 21});
+    EdBagRegEx =
+        placed(new QLineEdit(page), "EdBagRegEx", {secondFilterColumn + filterCaptionWidth, 92, 130, 21});
     BtnBagFilter = placedButton(page, "BtnBagFilter", QStringLiteral("Filter"),
                                 {secondFilterColumn + filterCaptionWidth + 134, 92, 46, 21});
     BtnBagFilter->setCheckable(true);
     HGBagDataList = createGrid(page, "HGBagDataList", bagModel.get());
-    BtnLoadRunsForSelected = placedButton(page, "BtnLoadRunsForSelected", QStringLiteral("Zugehörige Läufe laden"),
-                                          {8, 318, 180, 25});
+    BtnLoadRunsForSelected = placedButton(page, "BtnLoadRunsForSelected",
+                                          QStringLiteral("Zugehörige Läufe laden"), {8, 318, 180, 25});
 
     for (QComboBox* device : {CbBagSerialNumber, CbBagDescription})
-        connect(device, &QComboBox::currentIndexChanged, this, [this, device] { CbBagDeviceFilterChange(device); });
+        connect(device, &QComboBox::currentIndexChanged, this,
+                [this, device] { CbBagDeviceFilterChange(device); });
     for (QComboBox* list : {CbBagProductName, CbBagResultCode})
         connect(list, &QComboBox::currentIndexChanged, this, &TWndRunManagement::BagDataFilterChange);
     connect(BtnBagFilter, &QPushButton::clicked, this, &TWndRunManagement::BtnBagFilterClick);
-    connect(BtnLoadRunsForSelected, &QPushButton::clicked, this, &TWndRunManagement::BtnLoadRunsForSelectedClick);
+    connect(BtnLoadRunsForSelected, &QPushButton::clicked, this,
+            &TWndRunManagement::BtnLoadRunsForSelectedClick);
 }
 
 void TWndRunManagement::createCommandButtons()
@@ -268,7 +280,8 @@ int TWndRunManagement::execute()
 void TWndRunManagement::setCalendar(TCalendar choice)
 {
     calendar = std::move(choice);
-    for (QPushButton* button : {BtnStartDateSelect1, BtnEndDateSelect1, BtnStartDateSelect2, BtnEndDateSelect2})
+    for (QPushButton* button :
+         {BtnStartDateSelect1, BtnEndDateSelect1, BtnStartDateSelect2, BtnEndDateSelect2})
         button->setEnabled(bool(calendar));
 }
 
@@ -345,7 +358,8 @@ void TWndRunManagement::showPeriod()
 
 void TWndRunManagement::BtnDateSelectClick(int tag, QLabel* dateField)
 {
-    const QPoint below = frameGeometry().topLeft() + dateField->mapTo(this, QPoint(0, dateField->height() + 30));
+    const QPoint below =
+        frameGeometry().topLeft() + dateField->mapTo(this, QPoint(0, dateField->height() + 30));
     const TDateTime shown = tag == 0 ? manager.getSearchStart() : manager.getSearchEnd();
     TDateTime accepted = shown;
     if (!calendar || !calendar(below, shown, accepted))

@@ -14,9 +14,9 @@ protected:
     static qint64 idOf(const char* table, const char* column, const QString& value)
     {
         std::unique_ptr<TResultTable> rows;
-        EXPECT_TRUE(DatabaseHandler->executeQuery(
-            QStringLiteral("SELECT [ID] FROM [%1] WHERE [%2] = ?").arg(QLatin1String(table), QLatin1String(column)),
-            {value}, rows));
+        EXPECT_TRUE(DatabaseHandler->executeQuery(QStringLiteral("SELECT [ID] FROM [%1] WHERE [%2] = ?")
+                                                      .arg(QLatin1String(table), QLatin1String(column)),
+                                                  {value}, rows));
         EXPECT_TRUE(rows && rows->rowCount() == 1) << table << " " << value.toStdString();
         return rows ? rows->fieldAsInteger(u"ID") : 0;
     }
@@ -33,8 +33,9 @@ protected:
     // A run of the first bus centrifuge with the first product, stored at the time.
     static qint64 storeRunAt(TDateTime processStart, std::vector<TStoredBag> bags = {})
     {
-        return storeRun(*DatabaseHandler, {instrument(QStringLiteral("00000001")), product(QStringLiteral("Kurzlauf")),
-                                           processStart, 0, 0, std::move(bags)});
+        return storeRun(*DatabaseHandler,
+                        {instrument(QStringLiteral("00000001")), product(QStringLiteral("Kurzlauf")),
+                         processStart, 0, 0, std::move(bags)});
     }
 
     // A change made behind the program's back.

@@ -93,7 +93,8 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
         EXPECT_EQ(grid->horizontalHeader()->height(), 17);
         EXPECT_EQ(grid->height(), 165);
     }
-    EXPECT_EQ(window->HGRunDataList->model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("Fehler"));
+    EXPECT_EQ(window->HGRunDataList->model()->headerData(9, Qt::Horizontal).toString(),
+              QStringLiteral("Fehler"));
     EXPECT_EQ(window->CbRunResultCode->count(), 5);
     EXPECT_EQ(window->CbRunResultCode->currentText(), QStringLiteral("<alle>"));
     EXPECT_TRUE(window->CbRunResultCode->isEnabled());
@@ -101,9 +102,10 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
     // The commands come later; until then only closing works, and without the calendar the
     // period stays as it is.
     for (QPushButton* button :
-         {window->BtnRunReportImport, window->BtnBagsDataExport, window->BtnShowProblems, window->BtnPrintReport,
-          window->BtnAddResultCode, window->BtnSaveTableData, window->BtnPrintTableData, window->BtnOnlineHelp,
-          window->BtnLoadBagsForSelected, window->BtnLoadRunsForSelected, window->BtnStartDateSelect1})
+         {window->BtnRunReportImport, window->BtnBagsDataExport, window->BtnShowProblems,
+          window->BtnPrintReport, window->BtnAddResultCode, window->BtnSaveTableData,
+          window->BtnPrintTableData, window->BtnOnlineHelp, window->BtnLoadBagsForSelected,
+          window->BtnLoadRunsForSelected, window->BtnStartDateSelect1})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(window->BtnCloseWindow->isEnabled());
     EXPECT_TRUE(boxes.shown.empty());
@@ -243,11 +245,12 @@ TEST_F(RunManagementWindowTest, TheBarcodeFilterNeedsAPatternThatCompiles)
     window->BtnBagFilter->click();
     window->EdBagRegEx->setText(QStringLiteral("12("));
     window->BtnBagFilter->click();
-    EXPECT_EQ(shownTexts(),
-              QStringList({"Bitte geben Sie zur Nutzung des Filters für die\r\nProbenbarcodes zunächst eine "
-                           "Suchmaske an.",
-                           "Bei der Auswertung des Filters für die Probenbarcodes\r\nist ein Fehler aufgetreten. "
-                           "Bitte überprüfen Sie die Eingabe."}));
+    EXPECT_EQ(
+        shownTexts(),
+        QStringList({"Bitte geben Sie zur Nutzung des Filters für die\r\nProbenbarcodes zunächst eine "
+                     "Suchmaske an.",
+                     "Bei der Auswertung des Filters für die Probenbarcodes\r\nist ein Fehler aufgetreten. "
+                     "Bitte überprüfen Sie die Eingabe."}));
     EXPECT_FALSE(window->BtnBagFilter->isChecked());
     EXPECT_TRUE(window->EdBagRegEx->isEnabled());
 
