@@ -1,16 +1,22 @@
 // Our JSON reader and writer against QJsonDocument on the same actual-value file: a root
-// array of 20,000 samples, each {"timestamp","rpm","temperature"}, as runs store them.
+// array of samples, each {"timestamp","rpm","temperature"}, as runs store them.  The file
+// is read at 20,000 and 200,000 samples, so that a cost growing faster than the text shows.
+#include "RatioReporterClass.h"
 #include "data/SimpleJsonClass.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int sampleCount = 20000;
+constexpr int smallFile = 20000;
+constexpr int largeFile = 200000;
 
 struct Sample
 {
@@ -20,30 +26,36 @@ struct Sample
     std::int64_t temperature;
 };
 
-const std::vector<Sample>& samples()
+// The first `count` samples are those of any smaller file.
+std::vector<Sample> makeSamples(int count)
 {
-    static const std::vector<Sample> all = [] {
-        std::vector<Sample> list;
-        const TDateTime start = encodeDateTime(2024, 3, 5, 8, 15, 0);
-        for (int i = 0; i < sampleCount; ++i) {
-            const TDateTime t = start + i / 86400.0;
-            TJSONBuilder one;
-            one.addDateTime("t", 2, t);
-            const QByteArray text = one.getText();
-            list.push_back(
-                {t, QString::fromLatin1(text.mid(5, text.size() - 6)), 3000 + i % 1200, 4 + i % 19});
-        }
-        return list;
-    }();
-    return all;
+    std::vector<Sample> list;
+    const TDateTime start = encodeDateTime(2024, 3, 5, 8, 15, 0);
+    for (int i = 0; i < count; ++i) {
+        const TDateTime t = start + i / 86400.0;
+        TJSONBuilder one;
+        one.addDateTime("t", 2, t);
+        const QByteArray text = one.getText();
+        list.push_back({t, QString::fromLatin1(text.mid(5, text.size() - 6)), 3000 + i % 1200, 4 + i % 19});
+    }
+    return list;
 }
 
-QByteArray writeOurs(bool lineMode)
+const std::vector<Sample>& samples(int count)
+{
+    static std::map<int, std::vector<Sample>> byCount;
+    auto found = byCount.find(count);
+    if (found == byCount.end())
+        found = byCount.emplace(count, makeSamples(count)).first;
+    return found->second;
+}
+
+QByteArray writeOurs(bool lineMode, int count = smallFile)
 {
     TJSONBuilder builder;
     builder.lineMode = lineMode;
     builder.beginArray();
-    for (const Sample& s : samples()) {
+    for (const Sample& s : samples(count)) {
         builder.beginObject();
         builder.addDateTime("timestamp", 2, s.timestamp);
         builder.addInteger("rpm", s.rpm);
@@ -58,7 +70,7 @@ QByteArray writeOurs(bool lineMode)
 QByteArray writeQt(QJsonDocument::JsonFormat format)
 {
     QJsonArray array;
-    for (const Sample& s : samples()) {
+    for (const Sample& s : samples(smallFile)) {
         QJsonObject object;
         object.insert(QLatin1String("timestamp"), s.timestampText);
         object.insert(QLatin1String("rpm"), qint64(s.rpm));
@@ -68,10 +80,14 @@ QByteArray writeQt(QJsonDocument::JsonFormat format)
     return QJsonDocument(array).toJson(format);
 }
 
-const QByteArray& fileText()
+// The file as runs write it, with `count` samples.
+const QByteArray& fileText(int count = smallFile)
 {
-    static const QByteArray text = writeOurs(true);
-    return text;
+    static std::map<int, QByteArray> byCount;
+    auto found = byCount.find(count);
+    if (found == byCount.end())
+        found = byCount.emplace(count, writeOurs(true, count)).first;
+    return found->second;
 }
 
 void setBytes(benchmark::State& state, qsizetype size = fileText().size())
@@ -81,24 +97,28 @@ void setBytes(benchmark::State& state, qsizetype size = fileText().size())
 
 void BM_ReadOurs(benchmark::State& state)
 {
+    const int count = int(state.range(0));
+    const QByteArray& text = fileText(count);
     for (auto _ : state) {
-        TJSONParser parser(fileText());
-        if (parser.error || parser.getObjectCount() != sampleCount)
+        TJSONParser parser(text);
+        if (parser.error || parser.getObjectCount() != count)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(parser);
     }
-    setBytes(state);
+    setBytes(state, text.size());
 }
 
 void BM_ReadQt(benchmark::State& state)
 {
+    const int count = int(state.range(0));
+    const QByteArray& text = fileText(count);
     for (auto _ : state) {
-        QJsonDocument document = QJsonDocument::fromJson(fileText());
-        if (document.array().size() != sampleCount)
+        QJsonDocument document = QJsonDocument::fromJson(text);
+        if (document.array().size() != count)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(document);
     }
-    setBytes(state);
+    setBytes(state, text.size());
 }
 
 // Reading as the callers do: every sample's values through the accessors.
@@ -147,8 +167,20 @@ void BM_Write(benchmark::State& state, Write write)
 
 } // namespace
 
-BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadQt)->Unit(benchmark::kMillisecond);
+// The reads behind the ratios repeat more often, in shorter turns: a busy machine swings
+// between faster and slower spells, and many turns give both sizes the same mix of them.
+BENCHMARK(BM_ReadOurs)
+    ->Arg(smallFile)
+    ->Arg(largeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(15);
+BENCHMARK(BM_ReadQt)
+    ->Arg(smallFile)
+    ->Arg(largeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(15);
 BENCHMARK(BM_ReadValuesOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadValuesQt)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, LinesOurs, [] { return writeOurs(true); })->Unit(benchmark::kMillisecond);
@@ -160,4 +192,26 @@ BENCHMARK_CAPTURE(BM_Write, CompactQt, [] {
     return writeQt(QJsonDocument::Compact);
 })->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Both readers are measured with the memory of one parse kept for the next.  Left to
+    // its thresholds, glibc keeps QJsonDocument's many small blocks in its free lists but
+    // hands our few large ones back to the system, and where a page fault costs more than
+    // parsing the page (tens of microseconds in a sandbox) that alone decides the figures.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    // The heap grows to what the large file needs, with both readers' trees at once, before
+    // anything is measured.
+    {
+        const TJSONParser ours(fileText(largeFile));
+        const QJsonDocument qt = QJsonDocument::fromJson(fileText(largeFile));
+    }
+    const std::string large = "/" + std::to_string(largeFile);
+    const std::string small = "/" + std::to_string(smallFile);
+    const double sizes = double(fileText(smallFile).size()) / double(fileText(largeFile).size());
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"read 200,000 samples: ours / QJsonDocument", "BM_ReadOurs" + large, "BM_ReadQt" + large, 1.2},
+         {"read cost per MB: 200,000 / 20,000 samples", "BM_ReadOurs" + large, "BM_ReadOurs" + small, 1.2,
+          sizes}});
+}

@@ -1,7 +1,8 @@
 // The CPU time of one fieldbus poll cycle over 30 bus addresses against a simulated
 // interface program that answers at once, next to the bare cost of carrying as many
 // answers through the event loop.  A cycle must stay far below its 2000 ms grid.
-#include "../tests/comm/poll/SimulatedFieldbus.h"
+#include "tests/support/SimulatedFieldbus.h"
+#include "QtBenchmarkMain.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -70,11 +71,5 @@ BENCHMARK(BM_EventLoopOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

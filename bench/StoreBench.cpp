@@ -1,7 +1,12 @@
 // The database handler against plain SQLite on the same rows: storing 1,000 runs (16 bags,
-// 5 run errors, 5 reviews and 2 findings each, one transaction per run), and reading 10,000
-// users with the fingerprint check against a plain SELECT of them.  The ratios of handler
-// to plain time are printed at the end.
+// 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
+// transaction per run), and reading 10,000 users with the fingerprint check against a
+// plain SELECT of them.  Then the run tables' indexes: reading one stored run back through
+// the run manager with 100,000 runs in the database against the same read with 1,000, and
+// storing one run on disk with the indexes against storing it without them.  The ratios
+// are printed at the end.
+#include "RatioReporterClass.h"
+#include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
 
 #include <QDir>
@@ -9,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -23,7 +27,11 @@ constexpr int bagsPerRun = 16;
 constexpr int errorsPerRun = 5;
 constexpr int reviewsPerRun = 5;
 constexpr int findingsPerRun = 2;
+constexpr int bagsWithFinding = 2;
 constexpr int userCount = 10000;
+// Databases of a few weeks' runs and of a year's.
+constexpr int fewRuns = 1000;
+constexpr int manyRuns = 100000;
 
 // Any constant will do: the benchmark compares costs, not fingerprints.
 const QByteArray fingerprintConstant("3f2a9c0d7e51b86a4c09d2e7f1b3a5c8d6e40b29");
@@ -67,6 +75,13 @@ std::unique_ptr<TRunInformation> makeRun(int index)
         TBagInformation bag;
         bag.BARCODE =
             QStringLiteral("=A9997%1%2").arg(index, 6, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0'));
+        if (b < bagsWithFinding) {
+            TBagFindingInformation finding;
+            finding.BAG_RESULT_ID = 1;
+            finding.TIME_CREATED = run->PROCESS_END;
+            finding.COMMENT = QStringLiteral("Beutel");
+            bag.addFinding(finding);
+        }
         run->addBag(bag);
     }
     for (int e = 0; e < errorsPerRun; ++e) {
@@ -158,65 +173,109 @@ private:
     sqlite3_stmt* statement = nullptr;
 };
 
-bool storePlain(sqlite3* db, PlainStatement& runRow, PlainStatement& bagRow, PlainStatement& errorRow,
-                PlainStatement& reviewRow, PlainStatement& findingRow, const TRunInformation& run)
+// One prepared INSERT per table, bound and stepped for every row of a run.
+class PlainInserts
 {
-    sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
-    bool stored = runRow.bind(1, run.INSTRUMENT_ID)
-                      .bind(2, run.LOAD_USER_ID)
-                      .bind(3, run.UNLOAD_USER_ID)
-                      .bind(4, run.PRODUCT_ID)
-                      .bind(5, run.PROCESS_START)
-                      .bind(6, run.RUN_START)
-                      .bind(7, run.RUN_END)
-                      .bind(8, run.PROCESS_END)
-                      .bind(9, qint64(run.FINAL_STATE))
-                      .bind(10, run.RUN_RESULT_ID)
-                      .bind(11, run.LOGFILE)
-                      .bind(12, qint64(run.isLogFilePending()))
-                      .bind(13, qint64(run.isExportPending()))
-                      .bind(14, plainFingerprint)
-                      .run();
-    const qint64 runId = sqlite3_last_insert_rowid(db);
-    for (int i = 0; stored && i < run.getBagCount(); ++i) {
-        const TBagInformation& bag = *run.getBag(i);
-        stored = bagRow.bind(1, runId)
-                     .bind(2, bag.BARCODE)
-                     .bind(3, bag.BAG_RESULT_ID)
-                     .bind(4, plainFingerprint)
-                     .run();
+public:
+    explicit PlainInserts(sqlite3* database)
+        : db(database),
+          runRow(db, "INSERT INTO RUNS (INSTRUMENT_ID, LOAD_USER_ID, UNLOAD_USER_ID, PRODUCT_ID, "
+                     "PROCESS_START, RUN_START, RUN_END, PROCESS_END, FINAL_STATE, RUN_RESULT_ID, "
+                     "LOGFILE, LOGFILE_PENDING, EXPORT_PENDING, FINGERPRINT) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          bagRow(db, "INSERT INTO BAGS (RUN_ID, BARCODE, BAG_RESULT_ID, FINGERPRINT) VALUES (?, ?, ?, ?)"),
+          bagFindingRow(db, "INSERT INTO BAG_FINDINGS (BAG_ID, BAG_RESULT_ID, TIME_CREATED, CREATED_BY, "
+                            "COMMENT, FINGERPRINT) VALUES (?, ?, ?, ?, ?, ?)"),
+          errorRow(db, "INSERT INTO RUN_ERRORS (RUN_ID, ERROR_TIME, ERROR_CODE, ERROR_VALUE, "
+                       "FINGERPRINT) VALUES (?, ?, ?, ?, ?)"),
+          reviewRow(db, "INSERT INTO RUN_REVIEWS (RUN_ID, REVIEW_TIME, REVIEW_CODE, REVIEW_VALUE, "
+                        "FINGERPRINT) VALUES (?, ?, ?, ?, ?)"),
+          findingRow(db, "INSERT INTO RUN_FINDINGS (RUN_ID, RUN_RESULT_ID, TIME_CREATED, CREATED_BY, "
+                         "COMMENT, FINGERPRINT) VALUES (?, ?, ?, ?, ?, ?)")
+    {}
+
+    // The rows of one run, inside the caller's transaction; the run's new id, or 0.
+    qint64 insert(const TRunInformation& run)
+    {
+        bool stored = runRow.bind(1, run.INSTRUMENT_ID)
+                          .bind(2, run.LOAD_USER_ID)
+                          .bind(3, run.UNLOAD_USER_ID)
+                          .bind(4, run.PRODUCT_ID)
+                          .bind(5, run.PROCESS_START)
+                          .bind(6, run.RUN_START)
+                          .bind(7, run.RUN_END)
+                          .bind(8, run.PROCESS_END)
+                          .bind(9, qint64(run.FINAL_STATE))
+                          .bind(10, run.RUN_RESULT_ID)
+                          .bind(11, run.LOGFILE)
+                          .bind(12, qint64(run.isLogFilePending()))
+                          .bind(13, qint64(run.isExportPending()))
+                          .bind(14, plainFingerprint)
+                          .run();
+        const qint64 runId = sqlite3_last_insert_rowid(db);
+        for (int i = 0; stored && i < run.getBagCount(); ++i)
+            stored = insertBag(*run.getBag(i), runId);
+        for (int i = 0; stored && i < run.getRunErrorCount(); ++i) {
+            const TRunErrorInformation& error = *run.getRunError(i);
+            stored = insertEvent(errorRow, runId, error.ERROR_TIME, error.ERROR_CODE, error.ERROR_VALUE);
+        }
+        for (int i = 0; stored && i < run.getRunReviewCount(); ++i) {
+            const TRunReviewInformation& review = *run.getRunReview(i);
+            stored =
+                insertEvent(reviewRow, runId, review.REVIEW_TIME, review.REVIEW_CODE, review.REVIEW_VALUE);
+        }
+        for (int i = 0; stored && i < run.getRunFindingCount(); ++i) {
+            const TRunFindingInformation& finding = *run.getRunFinding(i);
+            stored = insertFinding(findingRow, runId, finding.RUN_RESULT_ID, finding.TIME_CREATED,
+                                   finding.CREATED_BY, finding.COMMENT);
+        }
+        return stored ? runId : 0;
     }
-    for (int i = 0; stored && i < run.getRunErrorCount(); ++i) {
-        const TRunErrorInformation& error = *run.getRunError(i);
-        stored = errorRow.bind(1, runId)
-                     .bind(2, error.ERROR_TIME)
-                     .bind(3, qint64(error.ERROR_CODE))
-                     .bind(4, qint64(error.ERROR_VALUE))
-                     .bind(5, plainFingerprint)
-                     .run();
+
+private:
+    bool insertBag(const TBagInformation& bag, qint64 runId)
+    {
+        bool stored = bagRow.bind(1, runId)
+                          .bind(2, bag.BARCODE)
+                          .bind(3, bag.BAG_RESULT_ID)
+                          .bind(4, plainFingerprint)
+                          .run();
+        const qint64 bagId = sqlite3_last_insert_rowid(db);
+        for (int i = 0; stored && i < bag.getFindingCount(); ++i) {
+            const TBagFindingInformation& finding = *bag.getFinding(i);
+            stored = insertFinding(bagFindingRow, bagId, finding.BAG_RESULT_ID, finding.TIME_CREATED,
+                                   finding.CREATED_BY, finding.COMMENT);
+        }
+        return stored;
     }
-    for (int i = 0; stored && i < run.getRunReviewCount(); ++i) {
-        const TRunReviewInformation& review = *run.getRunReview(i);
-        stored = reviewRow.bind(1, runId)
-                     .bind(2, review.REVIEW_TIME)
-                     .bind(3, qint64(review.REVIEW_CODE))
-                     .bind(4, qint64(review.REVIEW_VALUE))
-                     .bind(5, plainFingerprint)
-                     .run();
+
+    // A run error or review.
+    static bool insertEvent(PlainStatement& row, qint64 runId, TDateTime time, qint64 code, qint64 value)
+    {
+        return row.bind(1, runId).bind(2, time).bind(3, code).bind(4, value).bind(5, plainFingerprint).run();
     }
-    for (int i = 0; stored && i < run.getRunFindingCount(); ++i) {
-        const TRunFindingInformation& finding = *run.getRunFinding(i);
-        stored = findingRow.bind(1, runId)
-                     .bind(2, finding.RUN_RESULT_ID)
-                     .bind(3, finding.TIME_CREATED)
-                     .bind(4, finding.CREATED_BY)
-                     .bind(5, finding.COMMENT)
-                     .bind(6, plainFingerprint)
-                     .run();
+
+    // A finding of a bag or a run.
+    static bool insertFinding(PlainStatement& row, qint64 ownerId, qint64 resultId, TDateTime time,
+                              qint64 createdBy, const QString& comment)
+    {
+        return row.bind(1, ownerId)
+            .bind(2, resultId)
+            .bind(3, time)
+            .bind(4, createdBy)
+            .bind(5, comment)
+            .bind(6, plainFingerprint)
+            .run();
     }
-    sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    return stored;
-}
+
+    sqlite3* db;
+    PlainStatement runRow;
+    PlainStatement bagRow;
+    PlainStatement bagFindingRow;
+    PlainStatement errorRow;
+    PlainStatement reviewRow;
+    PlainStatement findingRow;
+};
 
 void BM_StoreRunsPlain(benchmark::State& state)
 {
@@ -227,24 +286,12 @@ void BM_StoreRunsPlain(benchmark::State& state)
         sqlite3_open_v2(database.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         state.ResumeTiming();
         {
-            PlainStatement runRow(
-                db, "INSERT INTO RUNS (INSTRUMENT_ID, LOAD_USER_ID, UNLOAD_USER_ID, PRODUCT_ID, "
-                    "PROCESS_START, RUN_START, RUN_END, PROCESS_END, FINAL_STATE, RUN_RESULT_ID, "
-                    "LOGFILE, LOGFILE_PENDING, EXPORT_PENDING, FINGERPRINT) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            PlainStatement bagRow(
-                db, "INSERT INTO BAGS (RUN_ID, BARCODE, BAG_RESULT_ID, FINGERPRINT) VALUES (?, ?, ?, ?)");
-            PlainStatement errorRow(db,
-                                    "INSERT INTO RUN_ERRORS (RUN_ID, ERROR_TIME, ERROR_CODE, ERROR_VALUE, "
-                                    "FINGERPRINT) VALUES (?, ?, ?, ?, ?)");
-            PlainStatement reviewRow(
-                db, "INSERT INTO RUN_REVIEWS (RUN_ID, REVIEW_TIME, REVIEW_CODE, REVIEW_VALUE, "
-                    "FINGERPRINT) VALUES (?, ?, ?, ?, ?)");
-            PlainStatement findingRow(
-                db, "INSERT INTO RUN_FINDINGS (RUN_ID, RUN_RESULT_ID, TIME_CREATED, CREATED_BY, "
-                    "COMMENT, FINGERPRINT) VALUES (?, ?, ?, ?, ?, ?)");
+            PlainInserts inserts(db);
             for (const auto& run : runs()) {
-                if (!storePlain(db, runRow, bagRow, errorRow, reviewRow, findingRow, *run)) {
+                sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+                const bool stored = inserts.insert(*run) != 0;
+                sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+                if (!stored) {
                     state.SkipWithError("store failed");
                     break;
                 }
@@ -341,37 +388,118 @@ void BM_ReadUsersPlain(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * userCount, benchmark::Counter::kIsRate);
 }
 
-// Prints the handler's time over the plain time of each pair once all have run.
-class RatioReporter : public benchmark::ConsoleReporter
+// The run manager asks nothing of these while it reads stored runs.
+class NoReferences : public TRunReferenceLookup
 {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override
+    bool getInstrument(qint64, TInstrumentInformation&) override { return false; }
+    bool getUser(qint64, TUserInformation&) override { return false; }
+    bool getProduct(qint64, TProductInformation&) override { return false; }
+    bool getRunResult(qint64, TRunResultInformation&) override { return false; }
+    bool getBagResult(qint64, TBagResultInformation&) override { return false; }
+    qint64 getUserIdByBarcode(const QString&) override { return 0; }
+    qint64 getProductIdByBarcode(const QString&) override { return 0; }
+    qint64 getRunResultIdByBarcode(const QString&) override { return 0; }
+    qint64 getBagResultIdByBarcode(const QString&) override { return 0; }
+};
+
+// A copy of the template filled with `count` runs of the shape above, with or without
+// the run tables' indexes, and a handler that keeps it open.  It lies beside the program,
+// on disk whatever TMPDIR says: the sync of each commit is part of what a store costs.
+// The runs go in through plain SQL in one transaction, which keeps a year of them quick
+// to make; their fingerprints do not match, which a read only marks.
+class FilledDatabase
+{
+public:
+    FilledDatabase(int count, bool indexed) : database(QStringLiteral(QUORLANE_BENCH_DIR))
     {
-        for (const Run& run : reports)
-            seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(reports);
+        databaseHandler.setFingerprintConstant(fingerprintConstant);
+        if (!databaseHandler.openDatabase(database.path()))
+            return;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(database.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // The open gives a file its missing indexes, so they are taken away behind it, while
+        // the tables are still empty.
+        if (!indexed) {
+            for (const char* index : {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID",
+                                      "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"})
+                sqlite3_exec(db, ("DROP INDEX " + std::string(index)).c_str(), nullptr, nullptr, nullptr);
+        }
+        {
+            PlainInserts inserts(db);
+            sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+            for (int i = 0; i < count; ++i) {
+                const qint64 id = inserts.insert(*runs()[std::size_t(i % runCount)]);
+                if (id == 0)
+                    break;
+                ids.push_back(id);
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        ready = ids.size() == std::size_t(count);
     }
 
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printRatio("store", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.5);
-        printRatio("read", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0);
-    }
+    // Nil when the database could not be made.
+    TDatabaseHandler* handler() { return ready ? &databaseHandler : nullptr; }
+    // Ids of the runs filled in, spread over the whole file.
+    qint64 runId(std::int64_t n) const { return ids[std::size_t((n * 7919) % std::int64_t(ids.size()))]; }
 
 private:
-    void printRatio(const char* what, const std::string& ours, const std::string& plain, double target)
-    {
-        const auto mine = seconds.find(ours);
-        const auto theirs = seconds.find(plain);
-        if (mine == seconds.end() || theirs == seconds.end() || theirs->second <= 0)
-            return;
-        std::printf("%s: handler / plain = %.2f (target at most %.1f)\n", what, mine->second / theirs->second,
-                    target);
-    }
-
-    std::map<std::string, double> seconds;
+    ScratchDatabase database;
+    TDatabaseHandler databaseHandler;
+    std::vector<qint64> ids;
+    bool ready = false;
 };
+
+FilledDatabase& filledDatabase(int count, bool indexed = true)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<FilledDatabase>> databases;
+    auto& database = databases[{count, indexed}];
+    if (!database)
+        database = std::make_unique<FilledDatabase>(count, indexed);
+    return *database;
+}
+
+// Reopening stored runs as run evaluation does, each read a different run of the file.
+void BM_ReadStoredRun(benchmark::State& state)
+{
+    FilledDatabase& database = filledDatabase(int(state.range(0)));
+    TDatabaseHandler* handler = database.handler();
+    if (!handler) {
+        state.SkipWithError("cannot fill the database");
+        return;
+    }
+    NoReferences references;
+    TRunManager manager(*handler, references);
+    std::int64_t read = 0;
+    for (auto _ : state) {
+        const qint64 id = database.runId(read++);
+        const TRunInformation* run = manager.loadStoredRun(id) ? manager.findRun(id) : nullptr;
+        if (!run || run->getBagCount() != bagsPerRun) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        manager.releaseRun(id);
+    }
+}
+
+// One run stored after another into a year's database, each in its own transaction.
+void BM_StoreOneRun(benchmark::State& state)
+{
+    TDatabaseHandler* handler = filledDatabase(manyRuns, state.range(0) != 0).handler();
+    if (!handler) {
+        state.SkipWithError("cannot fill the database");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (!handler->addRun(*runs()[next++ % runs().size()])) {
+            state.SkipWithError("store failed");
+            break;
+        }
+    }
+}
 
 } // namespace
 
@@ -379,12 +507,32 @@ BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The pairs behind the indexes' ratios repeat more often, in shorter turns: a busy machine
+// (and a busy disk) swings between faster and slower spells, and many turns give both
+// sides of a ratio the same mix of them.
+BENCHMARK(BM_ReadStoredRun)
+    ->Arg(fewRuns)
+    ->Arg(manyRuns)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(0.2)
+    ->Repetitions(15);
+BENCHMARK(BM_StoreOneRun)
+    ->ArgName("indexed")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3)
+    ->Repetitions(15);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"store: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.5},
+         {"read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0},
+         {"read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000", "BM_ReadStoredRun/1000", 1.5},
+         {"store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1", "BM_StoreOneRun/indexed:0",
+          1.2}});
 }

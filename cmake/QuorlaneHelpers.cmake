@@ -25,3 +25,18 @@ function(quorlane_libraries out)
   get_property(libs GLOBAL PROPERTY QUORLANE_LIBRARIES)
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
+
+# platform/, data/ and comm/ know no widgets: their libraries link neither Qt Widgets nor
+# Qt Gui, so a widget header does not compile there.  This check also links the whole of
+# such a library into an empty program with nothing but its own dependencies, so a call
+# into a library it does not link fails the build as well.
+function(quorlane_check_layer_links name)
+  set(main ${CMAKE_BINARY_DIR}/layer-checks/main.cpp)
+  if(NOT EXISTS ${main})
+    file(WRITE ${main} "int main()\n{\n    return 0;\n}\n")
+  endif()
+  add_executable(${name}_links ${main})
+  target_link_libraries(${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  set_target_properties(${name}_links PROPERTIES AUTOMOC OFF
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
+endfunction()

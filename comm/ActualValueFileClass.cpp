@@ -1,8 +1,8 @@
 #include "comm/ActualValueFileClass.h"
 
 #include "data/SimpleJsonClass.h"
+#include "platform/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -14,20 +14,6 @@ std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView 
 {
     const TJSONValue* value = object.getValue(name);
     return value ? std::optional<qint64>(value->asInteger()) : std::nullopt;
-}
-
-// Raises EJSONInvalidAccess for a value that is not of its type.
-bool readSample(const TJSONObject& object, TActualValueEntry& sample)
-{
-    const TJSONValue* time = object.getValue("timestamp");
-    const TJSONValue* temperature = object.getValue("temperature");
-    if (!time || !temperature)
-        return false;
-    sample.time = time->asDateTime();
-    sample.rpm = optionalInteger(object, "rpm");
-    sample.rcf = optionalInteger(object, "rcf");
-    sample.temperature = temperature->asInteger();
-    return true;
 }
 
 } // namespace
@@ -46,7 +32,7 @@ QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter
         .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
 }
 
-QByteArray TActualValueFile::buildContent(const std::vector<TActualValueEntry>& samples)
+QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
 {
     TJSONBuilder builder;
     builder.lineMode = true;
@@ -66,18 +52,18 @@ QByteArray TActualValueFile::buildContent(const std::vector<TActualValueEntry>& 
 }
 
 bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart,
-                             const std::vector<TActualValueEntry>& samples, QString& path) const
+                             const TActualValueSamples& samples, QString& path) const
 {
     path.clear();
     const QString folder = getFolder(processStart);
-    if (!QDir().mkpath(folder))
+    if (!makePrivatePath(folder))
         return false;
     const QByteArray content = buildContent(samples);
     // Creating the file only when it does not exist yet takes the first free counter
     // without a gap between looking and writing, and never overwrites another run's file.
     for (int counter = 1;; ++counter) {
         QFile file(folder + buildFileName(source, number, counter, processStart));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!openPrivate(file, QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
             return false;
@@ -93,7 +79,20 @@ bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart
     }
 }
 
-bool TActualValueFile::read(const QString& path, std::vector<TActualValueEntry>& samples)
+bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)
+{
+    const TJSONValue* time = object.getValue("timestamp");
+    const TJSONValue* temperature = object.getValue("temperature");
+    if (!time || !temperature)
+        return false;
+    sample.time = time->asDateTime();
+    sample.rpm = optionalInteger(object, "rpm");
+    sample.rcf = optionalInteger(object, "rcf");
+    sample.temperature = temperature->asInteger();
+    return true;
+}
+
+bool TActualValueFile::read(const QString& path, TActualValueSamples& samples)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class TJSONObject;
+
 // One sample of a run's actual values.  A fieldbus sample always has its speed in rpm; a
 // network device sends rpm or RCF, and the file keeps what was sent.
 struct TActualValueEntry
@@ -18,6 +20,8 @@ struct TActualValueEntry
     std::optional<qint64> rcf;
     qint64 temperature = 0;
 };
+
+using TActualValueSamples = std::vector<TActualValueEntry>;
 
 // The actual-value files (".log") of runs: a JSON array with one object per sample, one
 // file per run, in a folder "yyyy-mm" of the run's process start under the run-data folder.
@@ -32,16 +36,19 @@ public:
     // `source` ("F" fieldbus, "N" network) and `number` (bus address or instrument id) keep
     // apart the files of different centrifuges; the counter those of one centrifuge.
     static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);
-    static QByteArray buildContent(const std::vector<TActualValueEntry>& samples);
+    static QByteArray buildContent(const TActualValueSamples& samples);
 
     // Writes the samples under the first name whose counter (from 1) is free and gives its
     // full path.  False, with no file left behind, when the folder or the file cannot be
     // written.
-    bool write(QChar source, qint32 number, TDateTime processStart,
-               const std::vector<TActualValueEntry>& samples, QString& path) const;
+    bool write(QChar source, qint32 number, TDateTime processStart, const TActualValueSamples& samples,
+               QString& path) const;
     // Appends the file's samples; false when the file is missing or any of its samples
     // cannot be read.
-    static bool read(const QString& path, std::vector<TActualValueEntry>& samples);
+    static bool read(const QString& path, TActualValueSamples& samples);
+    // One sample object; false when it lacks its time or temperature.  A value of the wrong
+    // type raises EJSONInvalidAccess.
+    static bool readSample(const TJSONObject& object, TActualValueEntry& sample);
 
 private:
     QString runDataDirectory;

@@ -8,11 +8,12 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SimpleJsonClass.h"
+#include "platform/PlainFileName.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Windows1252.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -166,7 +167,7 @@ QByteArray fileText(const QStringList& lines)
 bool writeNewFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+    return openPrivate(file, QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
            file.commit();
 }
 
@@ -208,7 +209,7 @@ bool TAsciiExportHandler::exportRunToRunFile(qint64 runKey)
     if (!run || !loadRunRecords(*run, records) || !buildRunFileLines(*run, records, lines))
         return false;
     const QString folder = getRunFileDirectory(run->PROCESS_START);
-    return QDir().mkpath(folder) && chooseRunFilePath(folder, run->PROCESS_START, path) &&
+    return makePrivatePath(folder) && chooseRunFilePath(folder, run->PROCESS_START, path) &&
            writeNewFile(path, fileText(lines));
 }
 
@@ -315,7 +316,9 @@ void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStr
 {
     const bool wanted =
         hasMonitoringEvents(run) || configuration.getConfiguration().runLogFileConfig.actualValuesLog == 0;
-    if (!wanted || run.LOGFILE.isEmpty())
+    // The name comes from the database: one with a path in it is no file of the run's folder
+    // and is read as little as a missing one.
+    if (!wanted || !isPlainFileName(run.LOGFILE))
         return;
     const QString path =
         TActualValueFile(configuration.getRunDataDirectory()).getFolder(run.PROCESS_START) + run.LOGFILE;

@@ -115,7 +115,8 @@ int mod37CheckValue(QByteArrayView text)
 // --- Users ---
 
 // A barcode logs a user on at the centrifuge: only an active centrifuge user whom no
-// centrifuge has locked out may be logged on.  0 for anybody else.
+// centrifuge has locked out and whose row matches its fingerprint may be logged on.  0 for
+// anybody else.
 qint64 findCentrifugeUser(const TFieldbusRunLinks& links, const QByteArray& barcode)
 {
     const QString text = fromWindows1252(barcode);
@@ -123,8 +124,8 @@ qint64 findCentrifugeUser(const TFieldbusRunLinks& links, const QByteArray& barc
         return 0;
     TUserInformation user;
     user.ID = links.users.getUserIdByBarcode(text);
-    const bool mayOperate = links.users.getUser(user) && user.isActive() && user.operatesCentrifuge() &&
-                            user.DEVICE_ACCESS_STATE != lockedOutOnDevices;
+    const bool mayOperate = links.users.getUser(user) && user.isActive() && !user.isMarkedInvalid() &&
+                            user.operatesCentrifuge() && user.DEVICE_ACCESS_STATE != lockedOutOnDevices;
     return mayOperate ? user.ID : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
+#include "platform/PlainFileName.h"
 
 #include <QFile>
 #include <algorithm>
@@ -47,11 +48,6 @@ qint32 setTimeInSeconds(const tZentrifugendaten& device)
 {
     const qint32 time = device.sollwerte.centrifugationTime;
     return device.deviceConfig.hasTimeInSeconds() ? time : time * 60;
-}
-
-qint32 roundedPercent(double value, qint32 percent)
-{
-    return qint32(delphiRound(value * percent / 100.0));
 }
 
 // Seconds at the speed until the ACE has grown by `ace`; 0 when the speed gives no rate.
@@ -156,35 +152,6 @@ void readSpeedProfiles(QFile& file, qint32 accelerationNumber, qint32 brakingNum
 }
 
 // Speed curves -------------------------------------------------------------------------------
-
-struct TSpeedLimits
-{
-    qint32 aboveAbsolute;
-    qint32 aboveRelative;
-    qint32 belowAbsolute;
-    qint32 belowRelative;
-
-    double highBound(double upper) const
-    {
-        return std::max(0.0, upper + aboveAbsolute + roundedPercent(upper, aboveRelative));
-    }
-    double lowBound(double lower) const
-    {
-        return std::max(0.0, lower - belowAbsolute - roundedPercent(lower, belowRelative));
-    }
-};
-
-TSpeedLimits accelerationLimits(const TLimitsInformation& limits)
-{
-    return {limits.P2_ACC_SPEED_HI_ABS, limits.P2_ACC_SPEED_HI_REL, limits.P2_ACC_SPEED_LO_ABS,
-            limits.P2_ACC_SPEED_LO_REL};
-}
-
-TSpeedLimits brakingLimits(const TLimitsInformation& limits)
-{
-    return {limits.P2_DEC_SPEED_HI_ABS, limits.P2_DEC_SPEED_HI_REL, limits.P2_DEC_SPEED_LO_ABS,
-            limits.P2_DEC_SPEED_LO_REL};
-}
 
 // The speed samples of a phase against one profile's curve.  Every sample's place on the
 // curve follows from one reference sample's place and the device's time stamps.
@@ -463,9 +430,10 @@ void loadSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device)
     // The device's own setup stands in while no product was entered.
     const TSetupInformation& setup =
         device.prozessdaten.productKnown ? device.product->getSetup() : device.setup;
+    // The name is the catalogue's: only a plain name is looked for in the profile folder.
     const QString fileName = links.setups.getProfileFileName(setup);
     QFile file(links.folders.getProgramFolder().profilesDirectory() + fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (!isPlainFileName(fileName) || !file.open(QIODevice::ReadOnly)) {
         links.windows.showTextMessage(profileFileMissingText(fileName));
         return;
     }
@@ -577,14 +545,10 @@ bool checkPretemperature(TFieldbusRunLinks& links, tZentrifugendaten& device)
 
 bool checkHoldSpeed(TFieldbusRunLinks& links, tZentrifugendaten& device)
 {
-    const TLimitsInformation& limits = productLimits(device);
+    const TSpeedLimits limits = holdSpeedLimits(productLimits(device));
     const qint32 setSpeed = productStep(device).SPEED_RPM;
-    const qint32 low =
-        setSpeed - limits.P2_HLD_SPEED_LO_ABS - roundedPercent(setSpeed, limits.P2_HLD_SPEED_LO_REL);
-    const qint32 high =
-        setSpeed + limits.P2_HLD_SPEED_HI_ABS + roundedPercent(setSpeed, limits.P2_HLD_SPEED_HI_REL);
     const qint32 speed = device.istwerte.speed;
-    if (speed >= low && speed <= high)
+    if (speed >= limits.lowBound(setSpeed) && speed <= limits.highBound(setSpeed))
         return true;
     raiseLimitKind(links, device, RunErrorKind::speed, speed - setSpeed);
     return false;
@@ -640,7 +604,7 @@ bool checkAccelerationProfile(TFieldbusRunLinks& links, tZentrifugendaten& devic
     // Samples of another curve than the device's set one would only blur the reference.
     if (productStep(device).ACCELERATION == device.sollwerte.accelerationProfile)
         check.averageReferenceTime(-1, std::min(averagedSamplesBeforeAccelerationEnd, reference - 1));
-    const TSpeedLimits limits = accelerationLimits(productLimits(device));
+    const TSpeedLimits limits = accelerationSpeedLimits(productLimits(device));
     bool passed = true;
     for (int sample = firstSampleAbove(check, slowestCheckedAccelerationSpeed); sample <= check.sampleCount();
          ++sample)
@@ -665,7 +629,7 @@ bool checkBrakingProfile(TFieldbusRunLinks& links, tZentrifugendaten& device)
            check.speedOf(reference + averaged + 1) > brakeOffSpeed)
         ++averaged;
     check.averageReferenceTime(1, averaged);
-    const TSpeedLimits limits = brakingLimits(productLimits(device));
+    const TSpeedLimits limits = decelerationSpeedLimits(productLimits(device));
     const double slowest = std::max(brakeOffSpeed, slowestCheckedBrakingSpeed);
     bool passed = true;
     for (int sample = 1; sample <= check.sampleCount() && check.speedOf(sample) > slowest; ++sample)

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The review index of an operator's stop.
-constexpr quint8 operatorStopReview = 7;
-
 namespace FinalState {
 constexpr qint32 regular = 1;
 constexpr qint32 deviceError = 2;
@@ -889,7 +886,8 @@ void TLegacyInstrumentCycle::setFinalState(const tZentrifugendaten& device, qint
             const tRunErrorKind& entry = device.runErrorKinds[std::size_t(kind)];
             if (!entry.active)
                 continue;
-            links.runs.addRunReview(links.reviews.getReviewCode(operatorStopReview), 0, entry.time, key);
+            links.runs.addRunReview(links.reviews.getReviewCode(RunReviewIndex::operatorStop), 0, entry.time,
+                                    key);
             state = FinalState::operatorStop;
         }
     }

@@ -23,6 +23,39 @@ quint16 computeRcf(const tZentrifugendaten& record, quint16 rpm, quint16 radius)
     return quint16(std::min<std::int64_t>(delphiRound(rcf), 0xFFFF));
 }
 
+qint32 roundedPercent(double value, qint32 percent)
+{
+    return qint32(delphiRound(value * percent / 100.0));
+}
+
+double TSpeedLimits::highBound(double upper) const
+{
+    return std::max(0.0, upper + aboveAbsolute + roundedPercent(upper, aboveRelative));
+}
+
+double TSpeedLimits::lowBound(double lower) const
+{
+    return std::max(0.0, lower - belowAbsolute - roundedPercent(lower, belowRelative));
+}
+
+TSpeedLimits accelerationSpeedLimits(const TLimitsInformation& limits)
+{
+    return {limits.P2_ACC_SPEED_HI_ABS, limits.P2_ACC_SPEED_HI_REL, limits.P2_ACC_SPEED_LO_ABS,
+            limits.P2_ACC_SPEED_LO_REL};
+}
+
+TSpeedLimits holdSpeedLimits(const TLimitsInformation& limits)
+{
+    return {limits.P2_HLD_SPEED_HI_ABS, limits.P2_HLD_SPEED_HI_REL, limits.P2_HLD_SPEED_LO_ABS,
+            limits.P2_HLD_SPEED_LO_REL};
+}
+
+TSpeedLimits decelerationSpeedLimits(const TLimitsInformation& limits)
+{
+    return {limits.P2_DEC_SPEED_HI_ABS, limits.P2_DEC_SPEED_HI_REL, limits.P2_DEC_SPEED_LO_ABS,
+            limits.P2_DEC_SPEED_LO_REL};
+}
+
 qint32 getWindowsVersionCode()
 {
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/Net_type.h"
+#include "data/LimitsInformationClass.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +18,26 @@ double decodeAceValue(quint32 packed);
 // of a millimetre when the device configuration has HIGHRES_RADIUS.  Values beyond a word
 // stay at its largest value.
 quint16 computeRcf(const tZentrifugendaten& record, quint16 rpm, quint16 radius);
+
+// A percentage of a value, rounded half to even.
+qint32 roundedPercent(double value, qint32 percent);
+
+// A product's speed tolerance in one phase of a run: absolute rpm and percent above and
+// below the expected speed.  A bound is never negative.
+struct TSpeedLimits
+{
+    qint32 aboveAbsolute = 0;
+    qint32 aboveRelative = 0;
+    qint32 belowAbsolute = 0;
+    qint32 belowRelative = 0;
+
+    double highBound(double upper) const;
+    double lowBound(double lower) const;
+};
+
+TSpeedLimits accelerationSpeedLimits(const TLimitsInformation& limits);
+TSpeedLimits holdSpeedLimits(const TLimitsInformation& limits);
+TSpeedLimits decelerationSpeedLimits(const TLimitsInformation& limits);
 
 // The serial-port search opens ports differently on the old Windows family (codes 1 to 4).
 // This build runs on no Windows and reports 0, the code for a system outside the table.

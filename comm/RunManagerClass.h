@@ -37,6 +37,10 @@ public:
     qint64 storeRun(qint64 key);
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
+    // The id of a stored run of the same instrument with the same process start and the
+    // same bags as the run with the key (a run that its centrifuge offers again), 0 when
+    // there is none; false when the database cannot tell.
+    bool findStoredTwin(qint64 key, qint64& runId) const;
 
     // --- Setters: false when no run has the key ---
     bool setInstrumentId(qint64 id, qint64 key);

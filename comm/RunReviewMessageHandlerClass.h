@@ -3,6 +3,21 @@
 #include <QString>
 #include <cstdint>
 
+// The review indices that the run checks and run ends give by name.
+namespace RunReviewIndex {
+inline constexpr int phase1Time = 0;
+inline constexpr int phase1Temperature = 1;
+inline constexpr int speedProfile = 2;
+inline constexpr int phase2Temperature = 3;
+inline constexpr int phase3Time = 4;
+inline constexpr int phase3Temperature = 5;
+inline constexpr int runTime = 6;
+inline constexpr int operatorStop = 7;
+inline constexpr int noCentrifugation = 9;
+inline constexpr int switchedOffWhileRecording = 10;
+inline constexpr int setValuesInvalid = 13;
+} // namespace RunReviewIndex
+
 // The run checks and run cycles produce a review index; a run stores the review code of
 // that index, and texts and units are found by the code.  The configuration's review locks
 // are indexed by the index, so the two numberings must not be mixed up.

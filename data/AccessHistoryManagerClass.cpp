@@ -52,6 +52,8 @@ QString failureReason(qint32 errorCode)
         return QStringLiteral("Ungültiges Kennwort");
     case umeLogOnLocked:
         return QStringLiteral("Anwender gesperrt");
+    case umeUserDataInvalid:
+        return QStringLiteral("Anwenderdaten ungültig");
     default:
         return QString::number(errorCode);
     }

@@ -6,6 +6,7 @@
 #include "data/ProductManagerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SimpleJsonClass.h"
+#include "platform/PlainFileName.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
@@ -80,7 +81,10 @@ void TBagScheduleManager::importBagScheduleFile()
     int failure = 0;
     QString detail;
     const QString fileName = bagScheduleFileName();
-    if (!fileName.isEmpty() && QFile::exists(fileName)) {
+    if (!fileName.isEmpty() && !hasPlainFileName()) {
+        // Never followed out of the configured folder: nothing is read, moved or deleted.
+        failure = bsmFileUnreadable;
+    } else if (!fileName.isEmpty() && QFile::exists(fileName)) {
         const TMergeResult result = mergeBagScheduleFile(fileName);
         if (result == TMergeResult::Unreadable) {
             failure = bsmFileUnreadable;
@@ -109,6 +113,11 @@ QString TBagScheduleManager::bagScheduleFileName() const
     if (!codes.checkBagSchedule || !codes.bagScheduleSetUp)
         return QString();
     return codes.bagScheduleDirectory + codes.bagScheduleFileName;
+}
+
+bool TBagScheduleManager::hasPlainFileName() const
+{
+    return isPlainFileName(configuration->getConfiguration().barcodeConfig.bagScheduleFileName);
 }
 
 void TBagScheduleManager::purgeExpiredSchedules()

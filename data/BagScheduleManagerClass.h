@@ -16,7 +16,8 @@ enum BagScheduleManagerErrorCode : int
 {
     bsmNoSchedules = 110001,
     bsmBagNotScheduled = 110002,
-    // The bag-schedule file was opened but could not be read.
+    // The bag-schedule file was opened but could not be read, or its configured name is no
+    // plain file name.
     bsmFileUnreadable = 110003,
     // A whitelist row of the file could not be written; the detail holds the database's code.
     bsmFileRowNotStored = 110004,
@@ -48,7 +49,8 @@ public:
 
     // Purges expired entries, merges the bag-schedule file when one is configured and
     // present, and tells the network devices when the list changed.  A file is deleted
-    // once merged; one that failed is renamed with ".fehler" and its code collected.
+    // once merged; one that failed is renamed with ".fehler" and its code collected.  A
+    // configured name with a path in it is refused (110003) before any file is touched.
     void importBagScheduleFile();
 
     // The body of the whitelist request: [{"bloodBagBarcode":…,"programBarcode":…},…].
@@ -73,6 +75,8 @@ private:
     bool updateBagSchedule(const TBagScheduleInformation& entry);
     void setAsideFailedFile(const QString& fileName);
     QString bagScheduleFileName() const;
+    // Only with the configuration handler set.
+    bool hasPlainFileName() const;
     int findScheduleIndex(const QString& bagBarcode) const;
 
     TDatabaseHandler& database;

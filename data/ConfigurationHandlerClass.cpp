@@ -4,6 +4,8 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/SimpleJsonClass.h"
 #include "platform/CommaText.h"
+#include "platform/PlainFileName.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QCryptographicHash>
@@ -39,7 +41,7 @@ bool copyFileReplacing(const QString& source, const QString& target)
 {
     QFile in(source);
     QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly) || !openPrivate(out, QIODevice::WriteOnly))
         return false;
     constexpr qint64 chunkSize = 1 << 20;
     while (!in.atEnd()) {
@@ -165,7 +167,8 @@ QString TConfigurationHandler::getHelpFileName() const
 {
     const QString& file = registry.getHelpFile();
     const QString key = registry.getSelectedLanguageKey();
-    if (file.isEmpty() || key.isEmpty())
+    // Both come from the user's registry settings: a path in them would lead elsewhere.
+    if (!isPlainFileName(file) || !isPlainFileName(key))
         return QString();
     // The language key goes before the extension: manual.chm becomes manual.EN.chm.
     const qsizetype dot = file.lastIndexOf(u'.');
@@ -193,7 +196,7 @@ bool TConfigurationHandler::createDataSubdirectories(const QString& folder) cons
 {
     bool created = true;
     for (const QString& subfolder : dataSubdirectories)
-        created = QDir(folder).mkpath(subfolder) && created;
+        created = makePrivatePath(QDir(folder).filePath(subfolder)) && created;
     return created;
 }
 
@@ -274,7 +277,7 @@ void TConfigurationHandler::collectSubdirectories(const QString& folder, QString
 
 bool TConfigurationHandler::copyDirectoryFiles(const QString& source, const QString& target) const
 {
-    if (!QDir().mkpath(target))
+    if (!makePrivatePath(target))
         return false;
     bool copied = true;
     const QFileInfoList entries = QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);

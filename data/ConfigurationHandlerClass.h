@@ -60,7 +60,8 @@ public:
     QString getRunLogTargetFileName() const;
     QString getExportTargetDirectory() const;
     QString getExportTargetFileName() const;
-    // The help file of the selected language; empty without a help file or a language.
+    // The help file of the selected language; empty without a help file or a language, and
+    // when either is more than a plain name.
     QString getHelpFileName() const;
 
     // Start-up stage and its repairs.

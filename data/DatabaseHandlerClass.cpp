@@ -1,6 +1,8 @@
 #include "data/DatabaseHandlerClass.h"
 
+#include "data/FingerprintWriterClass.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,6 +53,23 @@ constexpr std::array<UpgradeColumn, 17> upgradeColumns{{
 
 using UpgradeColumns = std::vector<const UpgradeColumn*>;
 
+struct ChildIndex
+{
+    DatabaseTable table;
+    const char* column;
+};
+
+// Reading a run back looks its children up by the run and each bag's findings by the bag;
+// without these indexes every such read goes through the whole table.  Each is named
+// TABLE_COLUMN, as the template's schema names it.
+constexpr std::array<ChildIndex, 5> childIndexes{{
+    {DatabaseTable::Bags, "RUN_ID"},
+    {DatabaseTable::RunErrors, "RUN_ID"},
+    {DatabaseTable::RunReviews, "RUN_ID"},
+    {DatabaseTable::RunFindings, "RUN_ID"},
+    {DatabaseTable::BagFindings, "BAG_ID"},
+}};
+
 // Every table with a FINGERPRINT column but the access history, in the order of marking.
 constexpr std::array<DatabaseTable, 15> fingerprintedTables{
     DatabaseTable::Users,       DatabaseTable::Instruments, DatabaseTable::Products,
@@ -59,10 +78,6 @@ constexpr std::array<DatabaseTable, 15> fingerprintedTables{
     DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
     DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
 };
-
-// Stored in place of a fingerprint, it asks for re-signing at the next read; in memory it
-// marks a record that does not match its stored fingerprint.
-const QString invalidFingerprint = QStringLiteral("INVALID");
 
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
@@ -196,9 +211,14 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     // Copied under another name first, so that a failed copy never passes for the day's backup.
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
+    // Made private before SQLite writes into it: the copy holds the password hashes too.
+    QFile part(partial);
+    const bool created = openPrivate(part, QIODevice::WriteOnly | QIODevice::NewOnly);
+    part.close();
     TSqliteConnection source;
-    bool copied = source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
-    error = source.errorMessage();
+    bool copied =
+        created && source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
+    error = created ? source.errorMessage() : QStringLiteral("cannot create %1").arg(partial);
     if (copied && !QFile::rename(partial, target)) {
         copied = false;
         error = QStringLiteral("cannot create %1").arg(target);
@@ -235,7 +255,31 @@ bool TDatabaseHandler::openDatabase(const QString& fileName)
         ProgramErrorHandler->addError(dbFileMissing);
     else if (!connection.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
         ProgramErrorHandler->addError(dbNotOpen, connection.errorMessage());
+    else
+        addChildIndexes();
     return ProgramErrorHandler->succeeded();
+}
+
+// Files made before the indexes get them here.  Rows and columns stay as they were, so
+// older programs read the file all the same.  A file that cannot be written now (read-only,
+// or another program is writing) is read without them, and the next open tries again.
+void TDatabaseHandler::addChildIndexes()
+{
+    QSet<QString> tables;
+    QSet<QString> indexes;
+    if (!readTableNames(connection, tables) ||
+        !connection.queryNames(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"), {},
+                               indexes))
+        return;
+    for (const ChildIndex& index : childIndexes) {
+        // Names come from the list above, never from outside.
+        const QString table = tableName(index.table);
+        const QString column = QString::fromLatin1(index.column);
+        const QString name = table + u'_' + column;
+        if (tables.contains(table) && !indexes.contains(name))
+            connection.execute(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS [%1] ON [%2] ([%3])").arg(name, table, column));
+    }
 }
 
 void TDatabaseHandler::closeDatabase()
@@ -416,6 +460,14 @@ bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const
     if (fingerprint != computed)
         fingerprint = invalidFingerprint;
     return true;
+}
+
+bool TDatabaseHandler::checkSigned(DatabaseTable table, const QString& fingerprint, TableFailure failure)
+{
+    if (fingerprint != invalidFingerprint)
+        return true;
+    addTableError(table, failure, QStringLiteral("the row does not match its fingerprint"));
+    return false;
 }
 
 bool TDatabaseHandler::commitVersion(TSqliteTransaction& transaction, DatabaseTable table)

@@ -64,6 +64,7 @@ public:
     // Leaves the collector alone.
     void invalidateFingerprints(const QString& fileName);
 
+    // Also gives a file made before the run tables' indexes those indexes, where it can.
     bool openDatabase(const QString& fileName);
     // Leaves the collector alone.
     void closeDatabase();
@@ -231,7 +232,8 @@ protected:
     // table plugs in through its TTableRow and names its public operations after itself
     // (addInstrument() calls addRecord()).  All but insertRecord() and checkFingerprint(),
     // which run inside larger operations, clear the collector first.  The audit user is the
-    // one the table's writes are recorded under (0: nobody logged on).
+    // one the table's writes are recorded under (0: nobody logged on).  A record read as
+    // "INVALID" is changed, deleted or updated by none of them (checkSigned()).
 
     // TIME_CREATED and CREATED_BY, then the first version of a new entity.
     template <VersionedRecord TRecord>
@@ -296,6 +298,7 @@ private:
 
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);
+    void addChildIndexes();
 
     // The steps below the row operations; each adds the table's code when it fails.
     using RowReader = std::function<bool(TResultTable& row)>;
@@ -314,6 +317,9 @@ private:
     bool readRows(DatabaseTable table, const QString& sql, const TSqlParams& params,
                   const RowReader& readRow);
     bool checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed, QString& fingerprint);
+    // A record read from a row that did not match its fingerprint is never signed anew: a
+    // change, delete or field update of it fails with the table's code of that write.
+    static bool checkSigned(DatabaseTable table, const QString& fingerprint, TableFailure failure);
     bool readRowById(DatabaseTable table, qint64 id, const RowReader& readRow);
     // Walks a chain of rows linked by ID from the first until a link of 0: readLink reads
     // the row with the ID and gives the next one.  A chain that leads back to a row already
@@ -438,7 +444,8 @@ bool TDatabaseHandler::modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint
 {
     ProgramErrorHandler->clearErrors();
     constexpr DatabaseTable table = TTableRow<TRecord>::table;
-    if (!checkRecordTable(table))
+    if (!checkRecordTable(table) ||
+        !checkSigned(table, oldRecord.FINGERPRINT, TableFailure::DeactivateFailed))
         return false;
     TSqliteTransaction transaction(connection);
     if (!transaction.begun()) {
@@ -471,6 +478,8 @@ bool TDatabaseHandler::deleteRecord(TRecord& record, qint64 auditUser)
         addTableError(table, TableFailure::Missing);
         return false;
     }
+    if (!checkSigned(table, record.FINGERPRINT, TableFailure::DeleteFailed))
+        return false;
     stampDeleted(record, auditUser);
     record.FINGERPRINT = fingerprintOf(record);
     return updateRow(
@@ -484,7 +493,7 @@ bool TDatabaseHandler::updateRecordFields(TRecord& record, const std::vector<con
 {
     ProgramErrorHandler->clearErrors();
     constexpr DatabaseTable table = TTableRow<TRecord>::table;
-    if (!checkRecordTable(table))
+    if (!checkRecordTable(table) || !checkSigned(table, record.FINGERPRINT, TableFailure::UpdateFailed))
         return false;
     record.FINGERPRINT = fingerprintOf(record);
     TSqlColumns written = selectColumns(rowColumns(record), columns);

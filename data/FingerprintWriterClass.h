@@ -7,6 +7,11 @@
 #include <QtGlobal>
 #include <initializer_list>
 
+// What FINGERPRINT holds in a row marked for re-signing, and in a record read from a row
+// that does not match its fingerprint: such a record's data may have been changed outside
+// the program.
+inline const QString invalidFingerprint = QStringLiteral("INVALID");
+
 // Appends a record's fields to its fingerprint data stream.  The layout is shared with
 // every database that already holds fingerprints, so it must not drift: numbers
 // little-endian at the full width of their type, a flag as one byte, a text as its

@@ -90,6 +90,15 @@ double TLegacyRecordReader::readFloat64(int offset)
     return value;
 }
 
+TDateTime TLegacyRecordReader::readDateTime(int offset)
+{
+    const double value = readFloat64(offset);
+    if (isValidDateTime(value))
+        return value;
+    fail(TLegacyReadFailure::TimeOutOfRange);
+    return 0;
+}
+
 int TLegacyRecordReader::readShortStringLength(int offset, int maxLength)
 {
     const int length = readUInt8(offset);

@@ -8,6 +8,8 @@
 // past the end.  Once failed, every further read yields 0 or an empty text and the walk
 // over the records stops, so that a caller may read a whole record and ask once.
 
+#include "platform/DelphiDateTime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -21,6 +23,8 @@ enum class TLegacyReadFailure
     Truncated,
     // A short string's length byte is wider than its field.
     TextTooLong,
+    // A time lies outside the calendar (see isValidDateTime()).
+    TimeOutOfRange,
 };
 
 class TLegacyRecordReader
@@ -47,6 +51,8 @@ public:
     qint16 readInt16(int offset);
     qint32 readInt32(int offset);
     double readFloat64(int offset);
+    // An 8-byte TDateTime; a value outside the calendar makes the reader fail and reads as 0.
+    TDateTime readDateTime(int offset);
     // At most maxLength characters follow the length byte.
     QString readShortString(int offset, int maxLength);
     // The length byte alone (a used-record mark), also checked against the field's width.

@@ -1,6 +1,7 @@
 #include "data/ProgramConfigurationClass.h"
 
 #include "data/SimpleJsonClass.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
@@ -307,9 +308,16 @@ private:
     const TJSONObject& root;
 };
 
+// Many editors start a UTF-8 file with a byte-order mark; it is no part of the JSON.
+QByteArrayView withoutByteOrderMark(QByteArrayView content)
+{
+    const QByteArrayView mark("\xEF\xBB\xBF");
+    return content.startsWith(mark) ? content.sliced(mark.size()) : content;
+}
+
 // Lines may end in CR, LF or CR LF; each is rejoined with CR LF, as inside a string it
 // shows.
-QByteArray withCrLfLines(const QByteArray& content)
+QByteArray withCrLfLines(QByteArrayView content)
 {
     QByteArray text;
     text.reserve(content.size() + content.size() / 16 + 2);
@@ -457,7 +465,7 @@ void TProgramConfiguration::loadFromFile(const QString& fileName)
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseFileError("read", fileName, file.errorString());
-    const TJSONParser parser(withCrLfLines(content));
+    const TJSONParser parser(withCrLfLines(withoutByteOrderMark(content)));
     if (parser.error)
         return;
     TConfigurationReader reader(parser);
@@ -468,7 +476,7 @@ void TProgramConfiguration::saveToFile(const QString& fileName) const
 {
     const QByteArray text = TConfigurationWriter().text(*this);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openPrivate(file, QIODevice::WriteOnly))
         raiseFileError("write", fileName, file.errorString());
     file.write(text);
     if (!file.commit())

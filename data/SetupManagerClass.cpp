@@ -119,10 +119,13 @@ constexpr LegacySetup defaultLegacySetup = {"Velocor K4", "3149", "8205"};
 // Every other code names nothing.
 constexpr LegacySetup noLegacySetup = {"", "", ""};
 
+// The code comes from an old import file: it is compared before anything is computed
+// with it.
 const LegacySetup& legacySetupOf(int setupCode)
 {
-    const int index = setupCode - firstLegacySetupCode;
-    return index >= 0 && index < int(std::size(legacySetups)) ? legacySetups[index] : noLegacySetup;
+    if (setupCode < firstLegacySetupCode || setupCode >= firstLegacySetupCode + int(std::size(legacySetups)))
+        return noLegacySetup;
+    return legacySetups[setupCode - firstLegacySetupCode];
 }
 
 void setTypesByName(const TSetupManager& manager, const LegacySetup& names, TSetupInformation& setup)

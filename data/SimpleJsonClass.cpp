@@ -5,6 +5,7 @@
 #include <QDate>
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -48,6 +49,21 @@ bool readNumbers(QByteArrayView text, char separator, int* numbers, int minCount
     }
 }
 
+// "yyyy-mm-dd", a character, "hh:nn:ss", then anything: exactly the form the writer gives,
+// so that what is read is written back the same (a year of five digits is not).
+bool hasDateTimeForm(QByteArrayView text)
+{
+    static constexpr char form[] = "dddd-dd-dd?dd:dd:dd";
+    if (text.size() < qsizetype(sizeof form - 1))
+        return false;
+    for (qsizetype i = 0; i < qsizetype(sizeof form - 1); ++i) {
+        const bool matches = form[i] == '?' || (form[i] == 'd' ? isDigit(text[i]) : text[i] == form[i]);
+        if (!matches)
+            return false;
+    }
+    return true;
+}
+
 bool readTime(QByteArrayView text, TDateTime& time)
 {
     int f[3] = {0, 0, 0};
@@ -75,51 +91,52 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Resolves the escapes of a string's characters; false when a \u escape is not followed
+// Resolves the escapes of a string's characters where they stand: the result is never
+// longer than the escaped text.  The new length, or -1 when a \u escape is not followed
 // by four hex digits.  A code of 256 and above gives nothing, like an unknown escape.
-bool unescape(QByteArrayView text, std::string& out)
+qsizetype unescapeInPlace(char* text, qsizetype size)
 {
-    out.reserve(std::size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < size; ++i) {
         const char c = text[i];
         if (c != '\\') {
-            out += c;
+            text[out++] = c;
             continue;
         }
-        if (++i == text.size())
+        if (++i == size)
             break;
         switch (text[i]) {
         case '"':
         case '\\':
-            out += text[i];
+            text[out++] = text[i];
             break;
         case 'b':
-            out += '\b';
+            text[out++] = '\b';
             break;
         case 'f':
-            out += '\f';
+            text[out++] = '\f';
             break;
         case 'n':
-            out += '\n';
+            text[out++] = '\n';
             break;
         case 'r':
-            out += '\r';
+            text[out++] = '\r';
             break;
         case 't':
-            out += '\t';
+            text[out++] = '\t';
             break;
         case 'u': {
-            if (text.size() - i - 1 < 4)
+            if (size - i - 1 < 4)
                 break;
             int code = 0;
             for (int k = 1; k <= 4; ++k) {
                 const int digit = hexDigitValue(text[i + k]);
                 if (digit < 0)
-                    return false;
+                    return -1;
                 code = code * 16 + digit;
             }
             if (code < 256)
-                out += char(code);
+                text[out++] = char(code);
             i += 4;
             break;
         }
@@ -127,27 +144,7 @@ bool unescape(QByteArrayView text, std::string& out)
             break;
         }
     }
-    return true;
-}
-
-// A scalar as it stood: a quoted one loses its quotes and is unescaped, others stay.
-bool scalarItem(QByteArrayView token, TJSONData& item)
-{
-    if (token.size() > 1 && token.front() == '"') {
-        token = token.sliced(1);
-        if (token.back() == '"')
-            token.chop(1);
-        if (token.contains('\\')) {
-            std::string unescaped;
-            if (!unescape(token, unescaped))
-                return false;
-            token = QByteArrayView(unescaped.data(), qsizetype(unescaped.size()));
-            item = TJSONData(token);
-            return true;
-        }
-    }
-    item = TJSONData(token);
-    return true;
+    return out;
 }
 
 // From just after an opening double-quote character to just after the closing one; a
@@ -180,14 +177,14 @@ qsizetype nextComma(QByteArrayView text, qsizetype from)
     return text.size();
 }
 
-// The text without blanks outside strings, with every bracket paired to the one that
+// The input without blanks outside strings, with every bracket paired to the one that
 // closes it.  Pairing counts only brackets of the same kind outside strings, so a part
 // closes where a scan from its opening bracket would find its end; the walk looks the
 // ends up here instead of scanning each level again.
 class TCompactedText
 {
 public:
-    explicit TCompactedText(QByteArrayView input)
+    TCompactedText(QByteArrayView input, QByteArray& text)
     {
         text.resize(input.size());
         char* out = text.data();
@@ -208,13 +205,15 @@ public:
             ++p;
             if (isBlank(c))
                 continue;
+            if (c == ':')
+                ++colons;
             if (c == '{' || c == '[') {
                 (c == '{' ? openBraces : openBrackets).push_back(qsizetype(pairs.size()));
                 pairs.push_back({length, -1});
             } else if (c == '}' || c == ']') {
                 std::vector<qsizetype>& open = c == '}' ? openBraces : openBrackets;
                 if (!open.empty()) {
-                    pairs[open.back()].close = length;
+                    pairs[std::size_t(open.back())].close = length;
                     open.pop_back();
                 }
             }
@@ -223,16 +222,19 @@ public:
         text.truncate(length);
     }
 
-    // The position of the bracket that closes the one at `open`, or -1.
-    qsizetype closeOf(qsizetype open) const
+    // The position of the bracket that closes the one at `open`, or -1.  Positions are
+    // asked in the order of the text, so the search goes on from the last answer and
+    // the whole walk passes over the pairs once.
+    qsizetype closeOf(qsizetype open)
     {
-        const auto found =
-            std::lower_bound(pairs.begin(), pairs.end(), open,
-                             [](const TPair& pair, qsizetype position) { return pair.open < position; });
-        return found != pairs.end() && found->open == open ? found->close : -1;
+        while (next < pairs.size() && pairs[next].open < open)
+            ++next;
+        return next < pairs.size() && pairs[next].open == open ? pairs[next].close : -1;
     }
 
-    QByteArray text;
+    // Upper bounds of what the walk reads: a member has its colon, an object its bracket.
+    qsizetype valueBound() const { return colons; }
+    qsizetype objectBound() const { return qsizetype(pairs.size()); }
 
 private:
     struct TPair
@@ -241,63 +243,119 @@ private:
         qsizetype close;
     };
     std::vector<TPair> pairs;
+    std::size_t next = 0;
+    qsizetype colons = 0;
 };
 
+} // namespace
+
+// Builds the nodes.  Objects take their place in the order of the text; the values and
+// child objects of the object being read gather on its level and move into the nodes
+// when it ends, so that those of each object stand side by side.
 class TJSONWalk
 {
 public:
-    TJSONWalk(const TCompactedText& compacted, bool& error) : compacted(compacted), error(error) {}
+    TJSONWalk(TCompactedText& source, QByteArray& text, TJSONNodes& target, bool& failed)
+        : compacted(source), base(text.data()), nodes(target), error(failed),
+          levels(std::size_t(TJSONParser::maxDepth) + 1)
+    {
+        nodes.values.reserve(std::size_t(compacted.valueBound()));
+        nodes.objects.reserve(std::size_t(compacted.objectBound()));
+        nodes.children.reserve(std::size_t(compacted.objectBound()));
+    }
 
     // Fills `object` from a bracketed or braced text: named members, or the unnamed
     // objects of an array of objects.
-    void walk(TJSONObject& object, QByteArrayView text, int depth)
+    void walk(TJSONObject& object, QByteArrayView text) { settle(object, readMembers(text, 1)); }
+
+private:
+    struct TLevel
+    {
+        std::vector<TJSONValue> values;
+        std::vector<int> objects;
+    };
+
+    struct TMembers
+    {
+        int firstValue = 0;
+        int valueCount = 0;
+        int firstObject = 0;
+        int objectCount = 0;
+    };
+
+    TMembers readMembers(QByteArrayView text, int depth)
     {
         if (depth > TJSONParser::maxDepth || text.size() < 2 ||
             (text.front() != '{' && text.front() != '[') ||
             text.back() != (text.front() == '[' ? ']' : '}')) {
             error = true;
-            return;
+            return {};
         }
         QByteArrayView rest = text.sliced(1, text.size() - 2);
         while (!rest.isEmpty() && !error) {
             qsizetype used = 0;
             if (rest.front() == '"')
-                used = member(object, rest, depth);
+                used = member(rest, depth);
             else if (rest.front() == '{')
-                used = child(object, QByteArray(), rest, 0, depth);
+                used = child(QByteArray(), rest, 0, depth);
             else
                 error = true;
             if (error)
-                return;
+                break;
             rest = rest.sliced(used);
             if (!rest.isEmpty() && rest.front() == ',')
                 rest = rest.sliced(1);
         }
+        return gathered(depth);
     }
 
-private:
-    // Where the bracket at `open` closes within `text`, or -1 when it does not.
-    qsizetype matchingClose(QByteArrayView text, qsizetype open) const
+    // Moves what the level gathered into the nodes.
+    TMembers gathered(int depth)
     {
-        const qsizetype base = text.data() - compacted.text.constData();
-        const qsizetype close = compacted.closeOf(base + open) - base;
+        TLevel& level = levels[std::size_t(depth)];
+        const TMembers members{int(nodes.values.size()), int(level.values.size()), int(nodes.children.size()),
+                               int(level.objects.size())};
+        std::move(level.values.begin(), level.values.end(), std::back_inserter(nodes.values));
+        nodes.children.insert(nodes.children.end(), level.objects.begin(), level.objects.end());
+        level.values.clear();
+        level.objects.clear();
+        return members;
+    }
+
+    void settle(TJSONObject& object, const TMembers& members)
+    {
+        object.nodes = &nodes;
+        object.firstValue = members.firstValue;
+        object.valueCount = members.valueCount;
+        object.firstObject = members.firstObject;
+        object.objectCount = members.objectCount;
+    }
+
+    // Where the bracket at `open` closes within `text`, or -1 when it does not.
+    qsizetype matchingClose(QByteArrayView text, qsizetype open)
+    {
+        const qsizetype offset = text.data() - base;
+        const qsizetype close = compacted.closeOf(offset + open) - offset;
         return close > open && close < text.size() ? close : -1;
     }
 
     // A child object from the bracketed part at `open`; returns the end of that part.
-    qsizetype child(TJSONObject& object, QByteArray name, QByteArrayView text, qsizetype open, int depth)
+    qsizetype child(QByteArray name, QByteArrayView text, qsizetype open, int depth)
     {
         const qsizetype close = matchingClose(text, open);
         if (close < 0) {
             error = true;
             return 0;
         }
-        TJSONObject* created = object.addObject(std::make_unique<TJSONObject>(std::move(name)));
-        walk(*created, text.sliced(open, close - open + 1), depth + 1);
+        const int index = int(nodes.objects.size());
+        nodes.objects.emplace_back(std::move(name));
+        levels[std::size_t(depth)].objects.push_back(index);
+        const TMembers members = readMembers(text.sliced(open, close - open + 1), depth + 1);
+        settle(nodes.objects[std::size_t(index)], members);
         return close + 1;
     }
 
-    qsizetype member(TJSONObject& object, QByteArrayView text, int depth)
+    qsizetype member(QByteArrayView text, int depth)
     {
         const qsizetype nameEnd = text.indexOf('"', 1);
         if (nameEnd <= 1 || nameEnd + 1 >= text.size() || text[nameEnd + 1] != ':' ||
@@ -313,28 +371,28 @@ private:
         }
         const char c = text[start];
         if (c == '{' || (c == '[' && start + 1 < text.size() && text[start + 1] == '{'))
-            return child(object, std::move(name), text, start, depth);
+            return child(std::move(name), text, start, depth);
         if (c == '[')
-            return scalarArray(object, std::move(name), text, start);
+            return scalarArray(std::move(name), text, start, depth);
         const qsizetype end = nextComma(text, start);
         TJSONData item;
         if (end == start || !scalarItem(text.sliced(start, end - start), item)) {
             error = true;
             return 0;
         }
-        object.addValue(std::make_unique<TJSONValue>(std::move(name), std::move(item)));
+        levels[std::size_t(depth)].values.emplace_back(std::move(name), std::move(item));
         return end;
     }
 
     // Elements are cut at commas outside strings, so nested arrays are not taken apart.
-    qsizetype scalarArray(TJSONObject& object, QByteArray name, QByteArrayView text, qsizetype open)
+    qsizetype scalarArray(QByteArray name, QByteArrayView text, qsizetype open, int depth)
     {
         const qsizetype close = matchingClose(text, open);
         if (close < 0) {
             error = true;
             return 0;
         }
-        TJSONValue* value = object.addValue(std::make_unique<TJSONValue>(std::move(name)));
+        TJSONValue& value = levels[std::size_t(depth)].values.emplace_back(std::move(name));
         const QByteArrayView inner = text.sliced(open + 1, close - open - 1);
         qsizetype start = 0;
         while (!inner.isEmpty() && start <= inner.size()) {
@@ -344,10 +402,30 @@ private:
                 error = true;
                 return 0;
             }
-            value->addItem(std::move(item));
+            value.addItem(std::move(item));
             start = end + 1;
         }
         return close + 1;
+    }
+
+    // A scalar as it stood: a quoted one loses its quotes and is unescaped, others stay.
+    bool scalarItem(QByteArrayView token, TJSONData& item)
+    {
+        if (token.size() > 1 && token.front() == '"') {
+            token = token.sliced(1);
+            if (token.back() == '"')
+                token.chop(1);
+            if (token.contains('\\')) {
+                // The token is read only this once, so its bytes may be rewritten.
+                char* bytes = base + (token.data() - base);
+                const qsizetype size = unescapeInPlace(bytes, token.size());
+                if (size < 0)
+                    return false;
+                token = QByteArrayView(bytes, size);
+            }
+        }
+        item = TJSONData::referring(token);
+        return true;
     }
 
     // Arrays of objects repeat the same few names; sharing them spares an allocation each.
@@ -381,10 +459,16 @@ private:
         return backslashes % 2 == 1;
     }
 
-    const TCompactedText& compacted;
+    TCompactedText& compacted;
+    char* base;
+    TJSONNodes& nodes;
     bool& error;
+    // The members gathered for the object being read at each depth.
+    std::vector<TLevel> levels;
     TNameCache names;
 };
+
+namespace {
 
 // ---------------------------------------------------------------- writing
 
@@ -487,6 +571,19 @@ EJSONInvalidAccess::EJSONInvalidAccess(const char* accessor, QByteArrayView text
                              .toStdString())
 {}
 
+TJSONData& TJSONData::operator=(const TJSONData& other)
+{
+    text = QByteArray(other.text.constData(), other.text.size());
+    return *this;
+}
+
+TJSONData TJSONData::referring(QByteArrayView bytes)
+{
+    TJSONData item;
+    item.text = QByteArray::fromRawData(bytes.data(), bytes.size());
+    return item;
+}
+
 bool TJSONData::asBoolean() const
 {
     if (view().compare("true", Qt::CaseInsensitive) == 0)
@@ -498,22 +595,22 @@ bool TJSONData::asBoolean() const
 
 std::int64_t TJSONData::asInteger() const
 {
-    const char* end = text.data() + text.size();
+    const char* end = text.constData() + text.size();
     std::int32_t number = 0;
-    const auto [last, ec] = std::from_chars(text.data(), end, number);
-    if (text.empty() || ec != std::errc() || last != end)
+    const auto [last, ec] = std::from_chars(text.constData(), end, number);
+    if (text.isEmpty() || ec != std::errc() || last != end)
         invalidAccess("TJSONData.asInteger", view());
     return number;
 }
 
 double TJSONData::asFloat() const
 {
-    const char* end = text.data() + text.size();
+    const char* end = text.constData() + text.size();
     double number = 0;
-    const auto [last, ec] = std::from_chars(text.data(), end, number, std::chars_format::general);
+    const auto [last, ec] = std::from_chars(text.constData(), end, number, std::chars_format::general);
     // from_chars also reads "inf" and "nan", which are no decimal numbers.
     const bool numeric =
-        !text.empty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.');
+        !text.isEmpty() && (isDigit(text.front()) || text.front() == '-' || text.front() == '.');
     if (!numeric || ec != std::errc() || last != end)
         invalidAccess("TJSONData.asFloat", view());
     return number;
@@ -537,14 +634,14 @@ TDateTime TJSONData::asDateTime() const
     const QByteArrayView all = view();
     TDateTime date = 0;
     TDateTime time = 0;
-    if (all.size() < 19 || !readDate(all.first(10), date) || !readTime(all.sliced(11, 8), time))
+    if (!hasDateTimeForm(all) || !readDate(all.first(10), date) || !readTime(all.sliced(11, 8), time))
         invalidAccess("TJSONData.asDateTime", all);
-    return date + time;
+    return composeDateTime(date, time);
 }
 
 // ---------------------------------------------------------------- TJSONValue
 
-TJSONValue::TJSONValue(QByteArray name, TJSONData firstItem) : name(std::move(name))
+TJSONValue::TJSONValue(QByteArray valueName, TJSONData firstItem) : name(std::move(valueName))
 {
     items.push_back(std::move(firstItem));
 }
@@ -567,55 +664,45 @@ const TJSONData& TJSONValue::first() const
 
 // ---------------------------------------------------------------- TJSONObject
 
-TJSONObject::~TJSONObject() = default;
-
-TJSONValue* TJSONObject::addValue(std::unique_ptr<TJSONValue> value)
-{
-    values.push_back(std::move(value));
-    return values.back().get();
-}
-
-TJSONObject* TJSONObject::addObject(std::unique_ptr<TJSONObject> object)
-{
-    objects.push_back(std::move(object));
-    return objects.back().get();
-}
-
 const TJSONValue* TJSONObject::getValue(QByteArrayView valueName) const
 {
-    for (auto it = values.rbegin(); it != values.rend(); ++it) {
-        if ((*it)->getName() == valueName)
-            return it->get();
+    for (int i = firstValue + valueCount - 1; i >= firstValue; --i) {
+        const TJSONValue& value = nodes->values[std::size_t(i)];
+        if (value.getName() == valueName)
+            return &value;
     }
     return nullptr;
 }
 
 const TJSONObject* TJSONObject::getObject(QByteArrayView objectName) const
 {
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if ((*it)->getName() == objectName)
-            return it->get();
+    for (int i = objectCount - 1; i >= 0; --i) {
+        const TJSONObject& object = *getObjectAt(i);
+        if (object.getName() == objectName)
+            return &object;
     }
     return nullptr;
 }
 
 const TJSONObject* TJSONObject::getObjectAt(int index) const
 {
-    return index >= 0 && index < int(objects.size()) ? objects[index].get() : nullptr;
+    if (index < 0 || index >= objectCount)
+        return nullptr;
+    return &nodes->objects[std::size_t(nodes->children[std::size_t(firstObject + index)])];
 }
 
 // ---------------------------------------------------------------- TJSONParser
 
-TJSONParser::TJSONParser(QByteArrayView text) : TJSONObject(QByteArrayLiteral("root"))
+TJSONParser::TJSONParser(QByteArrayView input) : TJSONObject(QByteArrayLiteral("root"))
 {
-    const TCompactedText compacted(text);
+    TCompactedText compacted(input, text);
     // Anything after the root's closing bracket is refused here: the walk only looks at
     // the last character.
-    if (compacted.text.isEmpty() || compacted.closeOf(0) != compacted.text.size() - 1) {
+    if (text.isEmpty() || compacted.closeOf(0) != text.size() - 1) {
         error = true;
         return;
     }
-    TJSONWalk(compacted, error).walk(*this, compacted.text, 1);
+    TJSONWalk(compacted, text, nodes, error).walk(*this, text);
 }
 
 // ---------------------------------------------------------------- TJSONBuilder

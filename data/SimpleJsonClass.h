@@ -6,9 +6,8 @@
 #include <QByteArrayView>
 #include <QVarLengthArray>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
-#include <string>
+#include <utility>
 #include <vector>
 
 // The program's own small JSON library.  Every scalar is kept as the text it was read
@@ -26,9 +25,14 @@ class TJSONData
 {
 public:
     TJSONData() = default;
-    explicit TJSONData(QByteArrayView text) : text(text.data(), std::size_t(text.size())) {}
+    explicit TJSONData(QByteArrayView bytes) : text(bytes.toByteArray()) {}
+    // A copy holds bytes of its own: an item read by a parser refers to the parser's text.
+    TJSONData(const TJSONData& other) : text(other.text.constData(), other.text.size()) {}
+    TJSONData& operator=(const TJSONData& other);
+    TJSONData(TJSONData&&) noexcept = default;
+    TJSONData& operator=(TJSONData&&) noexcept = default;
 
-    QByteArray asString() const { return QByteArray(text.data(), qsizetype(text.size())); }
+    QByteArray asString() const { return QByteArray(text.constData(), text.size()); }
     // "true" or "false" in any letter case.
     bool asBoolean() const;
     // A decimal integer in the 32-bit signed range.
@@ -41,18 +45,27 @@ public:
     TDateTime asDateTime() const;
 
 private:
-    QByteArrayView view() const { return QByteArrayView(text.data(), qsizetype(text.size())); }
+    friend class TJSONWalk;
 
-    // Numbers and flags are short enough to stay inside the object, sparing an allocation.
-    std::string text;
+    // Bytes of a parser's text, not copied: every item of a large file would otherwise
+    // be an allocation of its own.
+    static TJSONData referring(QByteArrayView bytes);
+
+    QByteArrayView view() const { return QByteArrayView(text); }
+
+    QByteArray text;
 };
 
 // A named value: one item for a scalar member, one per element for an array of scalars.
 class TJSONValue
 {
 public:
-    explicit TJSONValue(QByteArray name) : name(std::move(name)) {}
-    TJSONValue(QByteArray name, TJSONData firstItem);
+    explicit TJSONValue(QByteArray valueName) : name(std::move(valueName)) {}
+    TJSONValue(QByteArray valueName, TJSONData firstItem);
+    TJSONValue(const TJSONValue&) = delete;
+    TJSONValue& operator=(const TJSONValue&) = delete;
+    TJSONValue(TJSONValue&&) noexcept = default;
+    TJSONValue& operator=(TJSONValue&&) noexcept = default;
 
     const QByteArray& getName() const { return name; }
 
@@ -77,20 +90,20 @@ private:
     QVarLengthArray<TJSONData, 1> items;
 };
 
+struct TJSONNodes;
+
 // A named object (unnamed as an element of an array of objects).  Members keep their
 // order, and members of the same name all stay; a lookup finds the last of them.
 class TJSONObject
 {
 public:
-    explicit TJSONObject(QByteArray name) : name(std::move(name)) {}
-    virtual ~TJSONObject();
+    explicit TJSONObject(QByteArray objectName) : name(std::move(objectName)) {}
     TJSONObject(const TJSONObject&) = delete;
     TJSONObject& operator=(const TJSONObject&) = delete;
+    TJSONObject(TJSONObject&&) noexcept = default;
+    TJSONObject& operator=(TJSONObject&&) noexcept = default;
 
     const QByteArray& getName() const { return name; }
-
-    TJSONValue* addValue(std::unique_ptr<TJSONValue> value);
-    TJSONObject* addObject(std::unique_ptr<TJSONObject> object);
 
     bool hasValue(QByteArrayView valueName) const { return getValue(valueName) != nullptr; }
     bool hasObject(QByteArrayView objectName) const { return getObject(objectName) != nullptr; }
@@ -98,27 +111,50 @@ public:
     const TJSONObject* getObject(QByteArrayView objectName) const;
 
     // Walks the elements of an array of objects.
-    int getObjectCount() const { return int(objects.size()); }
+    int getObjectCount() const { return objectCount; }
     const TJSONObject* getObjectAt(int index) const;
 
 private:
+    friend class TJSONWalk;
+
     QByteArray name;
-    std::vector<std::unique_ptr<TJSONObject>> objects;
-    // Room for the few values that most objects hold.
-    QVarLengthArray<std::unique_ptr<TJSONValue>, 4> values;
+    // Its values, and the positions of its child objects, stand side by side in the nodes
+    // of the parser that read it.
+    const TJSONNodes* nodes = nullptr;
+    int firstValue = 0;
+    int valueCount = 0;
+    int firstObject = 0;
+    int objectCount = 0;
+};
+
+// Every value and object that one parser read: the values of each object side by side,
+// and the positions in `objects` of each object's child objects.
+struct TJSONNodes
+{
+    std::vector<TJSONValue> values;
+    std::vector<TJSONObject> objects;
+    std::vector<int> children;
 };
 
 // Reads a root object or a root array of objects into itself (named "root").  It never
-// raises: malformed input sets `error`, and the tree is then to be ignored.
+// raises: malformed input sets `error`, and the tree is then to be ignored.  Everything
+// read lives as long as the parser.
 class TJSONParser : public TJSONObject
 {
 public:
     // Deeper nesting is refused, so that hostile input cannot exhaust the stack.
     static constexpr int maxDepth = 200;
 
-    explicit TJSONParser(QByteArrayView text);
+    explicit TJSONParser(QByteArrayView input);
+    TJSONParser(TJSONParser&&) = delete;
+    TJSONParser& operator=(TJSONParser&&) = delete;
 
     bool error = false;
+
+private:
+    // The input without blanks outside strings; strings are unescaped in place.
+    QByteArray text;
+    TJSONNodes nodes;
 };
 
 // Appends elements to a text, either compact or one element per line with two blanks of

@@ -11,6 +11,9 @@ namespace {
 // add a few texts of their own.  When it is full, the kept statements start anew.
 constexpr qsizetype keptStatementLimit = 100;
 
+// How long a statement waits for a lock that another connection holds.
+constexpr int busyTimeoutMs = 5000;
+
 // Put back after every call, with its values released, so that no statement holds the file
 // or its bound texts between calls.
 class StatementReset
@@ -85,6 +88,9 @@ bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
         close();
         return false;
     }
+    // Another installation on a shared workspace, or the sqlite3 tool, may hold the file's
+    // lock for a moment: a statement waits for it rather than failing at once.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // SQLite opens lazily; only a first read tells a database from any other file.
     if (!execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         close();
@@ -293,7 +299,10 @@ bool TSqliteConnection::fail(const QString& message)
 
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : connection(connection)
 {
-    open = connection.execute(QStringLiteral("BEGIN TRANSACTION"));
+    // Every transaction writes: taking the write lock at once lets it wait for another
+    // writer.  A deferred one that had read first could not wait (SQLite would fail it at
+    // once, as waiting might deadlock).
+    open = connection.execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
 }
 
 TSqliteTransaction::~TSqliteTransaction()

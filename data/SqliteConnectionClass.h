@@ -58,7 +58,7 @@ public:
     TSqliteConnection& operator=(const TSqliteConnection&) = delete;
 
     // The name goes to SQLite as UTF-8.  A file that is no database fails here, not at the
-    // first read.
+    // first read.  A statement waits up to five seconds for a lock another connection holds.
     bool open(const QString& fileName, OpenMode mode);
     void close();
     bool isOpen() const { return db != nullptr; }
@@ -121,8 +121,9 @@ private:
     qint64 tableNamesVersion = -1;
 };
 
-// BEGIN TRANSACTION on construction; ROLLBACK on destruction unless committed, so that a
-// step that returns early leaves the file as it was.
+// BEGIN IMMEDIATE TRANSACTION (the write lock, waited for while another connection holds
+// it) on construction; ROLLBACK on destruction unless committed, so that a step that returns
+// early leaves the file as it was.
 class TSqliteTransaction
 {
 public:

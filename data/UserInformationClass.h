@@ -57,6 +57,9 @@ public:
     void setNewPswRequested(bool value) { NEW_PSW_REQUESTED = value ? 1 : 0; }
     bool operatesCentrifuge() const { return OPERATES_CENTRIFUGE != 0; }
     void setOperatesCentrifuge(bool value) { OPERATES_CENTRIFUGE = value ? 1 : 0; }
+    // The stored row did not match its fingerprint when it was read: its names, rights and
+    // hashes may have been changed outside the program, so the user is trusted with nothing.
+    bool isMarkedInvalid() const { return FINGERPRINT == invalidFingerprint; }
 
     void clear() { *this = TUserInformation(); }
     void assign(const TUserInformation& other) { *this = other; }

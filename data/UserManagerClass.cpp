@@ -27,6 +27,11 @@ void addError(int code, const QString& detail = QString())
     ProgramErrorHandler->addError(className, code, detail);
 }
 
+bool grantsRight(const TUserInformation* user, quint32 mask)
+{
+    return user && !user->isMarkedInvalid() && (user->PRIVILEGES & mask) != 0;
+}
+
 // Runs a database write, which clears the collector, so that the codes collected before
 // it stay in front of its own.
 template <class TWrite>
@@ -52,14 +57,26 @@ void collectClashes(const TUserInformation& candidate, const TUserInformation& e
     }
 }
 
+// Devices know only the users who operate centrifuges: any other id that a device
+// reports names none of its users.
+bool isCentrifugeUser(const TUserInformation* user)
+{
+    if (user && !user->operatesCentrifuge())
+        addError(umeNoSuchId);
+    return user && user->operatesCentrifuge();
+}
+
 // Calendar months: the same day that many months on, limited to the target month's last
 // day, the time of day kept.
 TDateTime addMonths(TDateTime from, int months)
 {
-    const double day = std::floor(from);
+    // A time outside the calendar (stored before files were checked) is not moved.
+    if (!isValidDateTime(from))
+        return from;
+    const double day = std::trunc(from);
     const QDate origin(1899, 12, 30);
     const QDate date = origin.addDays(qint64(day)).addMonths(months);
-    return double(origin.daysTo(date)) + (from - day);
+    return composeDateTime(double(origin.daysTo(date)), std::abs(from - day));
 }
 
 QString hexDigest(const QString& text, QCryptographicHash::Algorithm algorithm)
@@ -251,6 +268,12 @@ bool TUserManager::logOnUser(const QString& logOnName, const QString& password)
     TUserInformation* user = storedUser(index);
     if (!user)
         return false;
+    // Checked first: the PC access flag and the lock-out counters of such a row are
+    // untrusted too, and nothing is counted on it.
+    if (user->isMarkedInvalid()) {
+        addError(umeUserDataInvalid);
+        return false;
+    }
     if (!user->hasPcAccess()) {
         addError(umeNoPcAccess);
         return false;
@@ -343,6 +366,9 @@ int TUserManager::getDaysUntilPasswordChange() const
     if (user->isNewPswRequested())
         return 0;
     const double days = std::trunc(user->NEXT_PSW_CHANGE) - std::trunc(clock.now());
+    // An expiry beyond what a day count can hold never comes.
+    if (!(days < double(std::numeric_limits<qint32>::max())))
+        return std::numeric_limits<qint32>::max();
     return days < 0 ? 0 : int(days);
 }
 
@@ -371,14 +397,12 @@ qint64 TUserManager::getAuditUserId() const
 
 bool TUserManager::hasRight(quint32 mask) const
 {
-    const TUserInformation* user = currentUser();
-    return user && (user->PRIVILEGES & mask) != 0;
+    return grantsRight(currentUser(), mask);
 }
 
 bool TUserManager::userHasRight(const QString& logOnName, quint32 mask) const
 {
-    const TUserInformation* user = storedUser(findUserIndexByLogOnName(stored(), logOnName));
-    return user && (user->PRIVILEGES & mask) != 0;
+    return grantsRight(storedUser(findUserIndexByLogOnName(stored(), logOnName)), mask);
 }
 
 // --- Passwords and PINs ---
@@ -534,7 +558,7 @@ bool TUserManager::applyDevicePinChange(const QString& pinHash, TDateTime change
     ProgramErrorHandler->clearErrors();
     bool replaced = false;
     TUserInformation* user = findStoredUser(userId, replaced);
-    if (!user)
+    if (!isCentrifugeUser(user))
         return false;
     if (changeTime > user->LAST_PIN_CHANGE) {
         user->PIN_HASH = pinHash;
@@ -553,7 +577,7 @@ bool TUserManager::setDeviceLockedUser(bool noUnlockPending, qint64 userId)
     ProgramErrorHandler->clearErrors();
     bool replaced = false;
     TUserInformation* user = findStoredUser(userId, replaced);
-    if (!user)
+    if (!isCentrifugeUser(user))
         return false;
     if (user->DEVICE_ACCESS_STATE == 0 || (user->DEVICE_ACCESS_STATE == 3 && noUnlockPending)) {
         user->DEVICE_ACCESS_STATE = 2;
@@ -585,7 +609,7 @@ void TUserManager::buildUsersJson(QByteArray& text) const
     TJSONBuilder json;
     json.beginArray();
     for (const auto& user : stored()) {
-        if (!user->operatesCentrifuge())
+        if (!user->operatesCentrifuge() || user->isMarkedInvalid())
             continue;
         json.beginObject();
         json.addInteger("id", user->ID);
@@ -606,7 +630,7 @@ void TUserManager::buildUserIdsJson(QByteArray& text, qint32 state) const
     json.beginObject();
     json.beginNamedArray("userIds");
     for (const auto& user : stored()) {
-        if (user->DEVICE_ACCESS_STATE == state)
+        if (user->DEVICE_ACCESS_STATE == state && !user->isMarkedInvalid())
             json.addIntegerItem(user->ID);
     }
     json.endArray();

@@ -31,7 +31,8 @@ enum UserManagerErrorCode : int
     umeUserNameUsed = 40004,
     umeBarcodeUsed = 40005,
     // The old user file cannot be opened, ends inside a record or holds a text wider than
-    // its field.
+    // its field or a time outside the calendar; also the configured name of the CSV file
+    // when it is no plain file name (the name is the detail).
     umeFileUnreadable = 40006,
     umeListEmpty = 40101,
     umeNobodyLoggedOn = 40102,
@@ -43,6 +44,8 @@ enum UserManagerErrorCode : int
     umeWrongPassword = 40206,
     umeLogOnLocked = 40207,
     umeOlderVersionId = 40208,
+    // The user's stored row does not match its fingerprint.
+    umeUserDataInvalid = 40209,
     umePasswordRepetition = 40301,
     umePasswordTooShort = 40302,
     umePasswordReused = 40303,
@@ -70,7 +73,9 @@ enum AutoLogOffNotice : quint64
 // A change of password, PIN, failed log-on count or device lock state is written in place
 // on the user's current row; any other change makes a new row version.  Lookups that find
 // nothing return an empty value and leave their code in the collector.  No hash, PIN or
-// password leaves this class in a code's detail.  Main thread only.
+// password leaves this class in a code's detail.  A user whose row does not match its
+// fingerprint ("INVALID") logs on nowhere, holds no right and is sent to no centrifuge.
+// Main thread only.
 class TUserManager : public TAuditUserSource
 {
 public:
@@ -142,6 +147,7 @@ public:
     bool isAutoLogOffArmed() const { return logOffArmed; }
 
     // --- Centrifuge users on network devices ---
+    // A user who does not operate centrifuges is none of the devices' users: 40201.
     bool applyDevicePinChange(const QString& pinHash, TDateTime changeTime, qint64 userId);
     bool setDeviceLockedUser(bool noUnlockPending, qint64 userId);
     // The unlock list went out: requested unlocks are done.
@@ -177,7 +183,8 @@ public:
     // open: imported and committed under the system task (user 0).  The file is deleted
     // once committed; a file that failed is renamed with ".fehler" so that it is not read
     // again, and its codes stay in the collector.  A file that cannot be moved out of the
-    // way switches the automatic import off.
+    // way switches the automatic import off.  A configured name with a path in it is
+    // refused (40006) before any file is touched.
     void runAutomaticUserImport();
     // Merges the centrifuge-only users of a CSV file into the working copy; the file stays.
     bool importUserCsvFile(const QString& fileName);

@@ -5,6 +5,8 @@
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
+#include "platform/PlainFileName.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QDir>
@@ -159,6 +161,13 @@ void TUserManager::runAutomaticUserImport()
     const TUserImportConfig config = importConfig();
     if (!config.initialized || !config.activated)
         return;
+    // The name is the configuration's: anything but a plain name could reach, and rename, a
+    // file outside the import folder.
+    if (!isPlainFileName(config.fileName)) {
+        ProgramErrorHandler->clearErrors();
+        addError(umeFileUnreadable, config.fileName);
+        return;
+    }
     const QString fileName = QDir(config.directory).filePath(config.fileName);
     if (!QFile::exists(fileName) || isEditing())
         return;
@@ -323,7 +332,7 @@ bool TUserManager::exportUserCsvFile(const QString& fileName) const
                     QStringLiteral("\r\n");
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toWindows1252(text)) < 0 || !file.commit()) {
+    if (!openPrivate(file, QIODevice::WriteOnly) || file.write(toWindows1252(text)) < 0 || !file.commit()) {
         addError(umeExportFailed, file.errorString());
         return false;
     }
@@ -427,8 +436,8 @@ void TUserManager::addLegacyUsers(TLegacyRecordReader& reader, int version)
             user.NEXT_PSW_CHANGE = addValidMonths(user.LAST_PSW_CHANGE);
         } else {
             user.setNewPswRequested(reader.readUInt8(layout.newPasswordRequested) != 0);
-            user.LAST_PSW_CHANGE = reader.readFloat64(layout.lastPasswordChange);
-            user.NEXT_PSW_CHANGE = reader.readFloat64(layout.nextPasswordChange);
+            user.LAST_PSW_CHANGE = reader.readDateTime(layout.lastPasswordChange);
+            user.NEXT_PSW_CHANGE = reader.readDateTime(layout.nextPasswordChange);
         }
         if (reader.failed())
             break;

@@ -201,7 +201,20 @@ TDateTime encodeTime(int hour, int minute, int second, int msec)
 
 TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    return encodeDate(year, month, day) + encodeTime(hour, minute, second, msec);
+    return composeDateTime(encodeDate(year, month, day), encodeTime(hour, minute, second, msec));
+}
+
+TDateTime composeDateTime(TDateTime date, TDateTime time)
+{
+    return date < 0 ? date - time : date + time;
+}
+
+bool isValidDateTime(double value)
+{
+    // 0001-01-01 00:00 and the day after 9999-12-31; a NaN fails both comparisons.
+    constexpr double first = -693593.0;
+    constexpr double end = 2958466.0;
+    return value >= first && value < end;
 }
 
 TDateParts decodeDateTime(TDateTime value)
@@ -234,7 +247,8 @@ QDateTime toQDateTime(TDateTime value)
 TDateTime fromQDateTime(const QDateTime& dateTime)
 {
     const QDateTime local = dateTime.toLocalTime();
-    return double(delphiEpoch.daysTo(local.date())) + local.time().msecsSinceStartOfDay() / msecsPerDay;
+    return composeDateTime(double(delphiEpoch.daysTo(local.date())),
+                           local.time().msecsSinceStartOfDay() / msecsPerDay);
 }
 
 QString formatFixed6(double value)

@@ -18,6 +18,14 @@ std::int64_t delphiRound(double value);
 TDateTime encodeDate(int year, int month, int day);
 TDateTime encodeTime(int hour, int minute, int second, int msec = 0);
 TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
+// A date (whole days) with a time of day.  Before 1899-12-30 the day count is negative and
+// the time of day is the size of its fraction, so the time is subtracted there: -1.25 is
+// 1899-12-29 06:00.  decodeDateTime() reads values the same way.
+TDateTime composeDateTime(TDateTime date, TDateTime time);
+
+// Whether the value is a time from 0001-01-01 to 9999-12-31: a number from outside input
+// that is not is never computed with.
+bool isValidDateTime(double value);
 
 struct TDateParts
 {
@@ -26,7 +34,8 @@ struct TDateParts
     int dayOfWeek = 6; // 1 = Monday .. 7 = Sunday
 };
 
-// Splits at the nearest millisecond (the whole value is rounded first).
+// Splits at the nearest millisecond (the whole value is rounded first).  Only for valid
+// values (isValidDateTime()).
 TDateParts decodeDateTime(TDateTime value);
 
 QDateTime toQDateTime(TDateTime value);

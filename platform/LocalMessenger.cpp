@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -23,10 +26,14 @@ constexpr int headerSize = 8; // key and sender handle, little-endian
 constexpr int frameSize = headerSize + messageRecordSize;
 constexpr char acknowledge = 0x06;
 // A receiver takes a message in on a thread of its own, so it answers at once unless it
-// is not a messenger at all; these bounds only keep such a peer from hanging a program.
+// is not a messenger at all; this bound only keeps such a peer from hanging a program.
 constexpr int sendTimeoutMs = 2000;
-constexpr int receiveTimeoutMs = 1000;
 constexpr int listenBacklog = 32;
+// A sender writes its frame in one piece right after it connected; a connection that has
+// not delivered it whole by then is dropped.
+constexpr std::chrono::milliseconds frameDeadline{500};
+// Connections taken in at once; more wait in the backlog until one is done or late.
+constexpr std::size_t maxIncoming = 64;
 
 std::mutex slotMutex;
 std::bitset<messengersPerProcess> slotsInUse;
@@ -124,13 +131,14 @@ private:
     int fd;
 };
 
-// A listening socket bound to `path`, or -1.
+// A listening socket bound to `path`, or -1.  Non-blocking, so that the listener takes in
+// every waiting connection and then goes back to watching.
 int listenAt(const QByteArray& path)
 {
     sockaddr_un address;
     if (!fillAddress(address, path))
         return -1;
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0)
         return -1;
     // A socket of that name can only be left over by a dead process that had our pid.
@@ -173,8 +181,10 @@ QList<MessageHandle> messengerHandles()
     return handles;
 }
 
-// Accepts connections on its own thread, checks each sender and hands the message to the
-// owner's thread before it acknowledges, so the order of messages is kept.
+// Takes messages in on its own thread: every connection is watched at once, and one whose
+// frame has not arrived whole within its deadline is dropped, so a slow or silent peer
+// delays nobody else.  A sender is checked and its message handed to the owner's thread
+// before it is acknowledged, so the order of messages is kept.
 class LocalMessenger::Listener
 {
 public:
@@ -190,42 +200,110 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // A connection whose frame is still arriving.
+    struct Incoming
+    {
+        explicit Incoming(int connectionFd) : fd(connectionFd), deadline(Clock::now() + frameDeadline) {}
+
+        FileDescriptor fd;
+        QByteArray frame = QByteArray(frameSize, Qt::Uninitialized);
+        int received = 0;
+        Clock::time_point deadline;
+        bool finished = false;
+    };
+
     void run()
     {
-        pollfd watched[2] = {{listenFd.get(), POLLIN, 0}, {wakeFd.get(), POLLIN, 0}};
+        std::vector<pollfd> watched;
         for (;;) {
-            if (::poll(watched, 2, -1) < 0 && errno != EINTR)
-                return;
-            if (watched[1].revents != 0)
+            watched.assign({{wakeFd.get(), POLLIN, 0},
+                            {listenFd.get(), short(incoming.size() < maxIncoming ? POLLIN : 0), 0}});
+            for (const auto& connection : incoming)
+                watched.push_back({connection->fd.get(), POLLIN, 0});
+            if (::poll(watched.data(), nfds_t(watched.size()), msUntilFirstDeadline()) < 0 && errno != EINTR)
                 return;
             if (watched[0].revents != 0)
-                serve(FileDescriptor(::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC)));
+                return;
+            for (std::size_t i = 0; i < incoming.size(); ++i) {
+                if (watched[i + 2].revents != 0)
+                    readFrom(*incoming[i]);
+            }
+            dropFinishedAndLate();
+            if (watched[1].revents != 0)
+                acceptWaiting();
         }
     }
 
-    void serve(const FileDescriptor& connection)
+    int msUntilFirstDeadline() const
     {
-        if (connection.get() < 0)
+        if (incoming.empty())
+            return -1;
+        Clock::time_point first = incoming.front()->deadline;
+        for (const auto& connection : incoming)
+            first = std::min(first, connection->deadline);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
+        return int(std::max<std::int64_t>(left, 0));
+    }
+
+    void acceptWaiting()
+    {
+        while (incoming.size() < maxIncoming) {
+            const int fd = ::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                return;
+            incoming.push_back(std::make_unique<Incoming>(fd));
+        }
+    }
+
+    void readFrom(Incoming& connection)
+    {
+        const ssize_t got = ::recv(connection.fd.get(), connection.frame.data() + connection.received,
+                                   std::size_t(frameSize - connection.received), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
-        setTimeouts(connection.get(), receiveTimeoutMs);
-        QByteArray frame(frameSize, Qt::Uninitialized);
-        if (!readAll(connection.get(), frame.data(), frameSize))
+        if (got <= 0) {
+            connection.finished = true;
             return;
-        const quint32 key = qFromLittleEndian<quint32>(frame.constData());
-        const MessageHandle sender = qFromLittleEndian<quint32>(frame.constData() + 4);
-        if (!peerOwnsHandle(connection.get(), sender))
+        }
+        connection.received += int(got);
+        if (connection.received == frameSize) {
+            deliver(connection);
+            connection.finished = true;
+        }
+    }
+
+    void deliver(const Incoming& connection)
+    {
+        const quint32 key = qFromLittleEndian<quint32>(connection.frame.constData());
+        const MessageHandle sender = qFromLittleEndian<quint32>(connection.frame.constData() + 4);
+        if (!peerOwnsHandle(connection.fd.get(), sender))
             return; // dropped unanswered: the sender learns that nobody took it
         LocalMessenger* target = owner;
         QMetaObject::invokeMethod(
             owner,
-            [target, key, sender, record = frame.mid(headerSize)] { target->receiver(key, sender, record); },
+            [target, key, sender, record = connection.frame.mid(headerSize)] {
+                target->receiver(key, sender, record);
+            },
             Qt::QueuedConnection);
-        writeAll(connection.get(), &acknowledge, 1);
+        // One byte always fits into the empty send buffer of a fresh connection.
+        [[maybe_unused]] const auto ignored =
+            ::send(connection.fd.get(), &acknowledge, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    void dropFinishedAndLate()
+    {
+        const Clock::time_point now = Clock::now();
+        std::erase_if(incoming, [now](const auto& connection) {
+            return connection->finished || connection->deadline <= now;
+        });
     }
 
     LocalMessenger* owner;
     FileDescriptor listenFd;
     FileDescriptor wakeFd;
+    std::vector<std::unique_ptr<Incoming>> incoming;
     std::thread thread;
 };
 

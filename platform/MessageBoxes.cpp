@@ -1,99 +1,63 @@
 #include "platform/MessageBoxes.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <vector>
+#include <QTextStream>
 
 namespace {
 
-struct TKindLook
-{
-    QMessageBox::Icon icon;
-    const char* caption;
-};
-
-TKindLook lookOf(TMessageKind kind)
-{
-    switch (kind) {
-    case TMessageKind::Warning:
-        return {QMessageBox::Warning, "Warnung"};
-    case TMessageKind::Error:
-        return {QMessageBox::Critical, "Fehler"};
-    case TMessageKind::Information:
-        return {QMessageBox::Information, "Information"};
-    case TMessageKind::Confirmation:
-        break;
-    }
-    return {QMessageBox::Question, "Bestätigung"};
-}
-
-struct TButton
-{
-    QMessageBox::StandardButton standard;
-    TMessageAnswer answer;
-    const char* text;
-};
-
-const TButton okButton{QMessageBox::Ok, TMessageAnswer::Ok, "OK"};
-const TButton cancelButton{QMessageBox::Cancel, TMessageAnswer::Cancel, "Abbrechen"};
-const TButton yesButton{QMessageBox::Yes, TMessageAnswer::Yes, "&Ja"};
-const TButton noButton{QMessageBox::No, TMessageAnswer::No, "&Nein"};
-
-std::vector<TButton> buttonsOf(TMessageButtons buttons)
-{
-    switch (buttons) {
-    case TMessageButtons::Ok:
-        return {okButton};
-    case TMessageButtons::OkCancel:
-        return {okButton, cancelButton};
-    case TMessageButtons::YesNo:
-        return {yesButton, noButton};
-    case TMessageButtons::YesNoCancel:
-        break;
-    }
-    return {yesButton, noButton, cancelButton};
-}
-
-// The first button is the default; Escape and the close button answer Cancel where
-// there is one, otherwise No (Qt's choice of escape button).
-class TQtMessageBoxes : public TMessageBoxes
+// A process without windows (a tool, a test that scripts no boxes) has nobody to ask:
+// the text is kept on stderr and the box answered as closed, which changes nothing.
+class TUnattendedMessageBoxes : public TMessageBoxes
 {
 public:
     TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) override
     {
-        const TKindLook look = lookOf(kind);
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QMessageBox box(look.icon, QString::fromUtf8(look.caption), shown, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        box.setTextFormat(Qt::PlainText);
-        const std::vector<TButton> offered = buttonsOf(buttons);
-        for (const TButton& button : offered)
-            box.addButton(button.standard)->setText(QString::fromUtf8(button.text));
-        box.setDefaultButton(offered.front().standard);
-        const int clicked = box.exec();
-        for (const TButton& button : offered) {
-            if (clicked == button.standard)
-                return button.answer;
-        }
-        return offered.back().answer;
+        QTextStream(stderr) << messageCaption(kind) << ": " << text << '\n';
+        return closingAnswer(buttons);
     }
 };
 
-TQtMessageBoxes qtBoxes;
+TUnattendedMessageBoxes unattendedBoxes;
 TMessageBoxes* installed = nullptr;
 
 } // namespace
 
 TMessageBoxes& messageBoxes()
 {
-    return installed ? *installed : qtBoxes;
+    return installed ? *installed : unattendedBoxes;
 }
 
 void installMessageBoxes(TMessageBoxes* boxes)
 {
     installed = boxes;
+}
+
+QString messageCaption(TMessageKind kind)
+{
+    switch (kind) {
+    case TMessageKind::Warning:
+        return QStringLiteral("Warnung");
+    case TMessageKind::Error:
+        return QStringLiteral("Fehler");
+    case TMessageKind::Information:
+        return QStringLiteral("Information");
+    case TMessageKind::Confirmation:
+        break;
+    }
+    return QStringLiteral("Bestätigung");
+}
+
+TMessageAnswer closingAnswer(TMessageButtons buttons)
+{
+    switch (buttons) {
+    case TMessageButtons::Ok:
+        return TMessageAnswer::Ok;
+    case TMessageButtons::YesNo:
+        return TMessageAnswer::No;
+    case TMessageButtons::OkCancel:
+    case TMessageButtons::YesNoCancel:
+        break;
+    }
+    return TMessageAnswer::Cancel;
 }
 
 TMessageAnswer showWarning(const QString& text, TMessageButtons buttons)

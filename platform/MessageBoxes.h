@@ -36,10 +36,17 @@ public:
     virtual TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) = 0;
 };
 
-// The boxes in use: modal QMessageBoxes over the active window, with German captions and
-// buttons, unless other boxes were installed (nullptr restores those).
+// The boxes in use: those the program body installed (the windows' boxes) or a test's.
+// Without any (nullptr restores that state) nobody can answer: the text goes to stderr
+// and the box is answered as if it had been closed.
 TMessageBoxes& messageBoxes();
 void installMessageBoxes(TMessageBoxes* boxes);
+
+// The German caption of a box of this kind.
+QString messageCaption(TMessageKind kind);
+// What closing a box without pressing a button answers: Cancel where offered, else No,
+// else OK.
+TMessageAnswer closingAnswer(TMessageButtons buttons);
 
 TMessageAnswer showWarning(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
 TMessageAnswer showError(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);

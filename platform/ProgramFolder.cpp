@@ -52,3 +52,4 @@ QString TProgramFolder::defaultDatabaseFileName() const
 {
     return installationDataDirectory() + QStringLiteral("Quorlane.data");
 }
+

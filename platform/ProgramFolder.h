@@ -26,3 +26,4 @@ private:
 
 // A folder path with exactly one trailing '/' (empty stays empty).
 QString withTrailingSlash(const QString& folder);
+

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(DelphiDateTime, RoundsHalvesToEven)
 {
     const std::pair<double, std::int64_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0},
@@ -46,6 +48,45 @@ TEST(DelphiDateTime, QDateTimeRoundTrip)
     EXPECT_EQ(q.date(), QDate(2024, 3, 5));
     EXPECT_EQ(q.time(), QTime(8, 15, 30, 250));
     EXPECT_NEAR(fromQDateTime(q), t, 1e-9);
+}
+
+// Before 1899-12-30 the day count is negative and the time of day is the size of the
+// fraction: every way in and out of a TDateTime follows that one rule.
+TEST(DelphiDateTime, TimesBeforeTheEpochCountTheTimeOfDayFromTheNegativeDay)
+{
+    const struct
+    {
+        QDateTime time;
+        TDateTime value;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+        {QDateTime(QDate(1899, 12, 28), QTime(18, 0)), -2.75},
+        {QDateTime(QDate(1899, 12, 30), QTime(6, 0)), 0.25},
+        {QDateTime(QDate(1899, 12, 31), QTime(18, 0)), 1.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time.toString(Qt::ISODate).toStdString());
+        const QDate date = c.time.date();
+        const QTime time = c.time.time();
+        EXPECT_DOUBLE_EQ(encodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), 0),
+                         c.value);
+        EXPECT_DOUBLE_EQ(composeDateTime(encodeDate(date.year(), date.month(), date.day()),
+                                         encodeTime(time.hour(), time.minute(), 0)),
+                         c.value);
+        EXPECT_DOUBLE_EQ(fromQDateTime(c.time), c.value);
+        EXPECT_EQ(toQDateTime(c.value), c.time);
+    }
+}
+
+TEST(DelphiDateTime, ValidTimesLieBetweenTheFirstAndTheLastDayOfTheCalendar)
+{
+    EXPECT_TRUE(isValidDateTime(encodeDate(1, 1, 1)));
+    EXPECT_TRUE(isValidDateTime(encodeDateTime(9999, 12, 31, 23, 59, 59, 999)));
+    EXPECT_TRUE(isValidDateTime(-1.25));
+    for (const double value :
+         {encodeDate(1, 1, 1) - 1e-9, encodeDate(9999, 12, 31) + 1.0, 1e300, -1e300,
+          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(isValidDateTime(value)) << value;
 }
 
 TEST(DelphiDateTime, Fixed6IgnoresLocale)

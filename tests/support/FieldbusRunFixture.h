@@ -1,8 +1,8 @@
 #pragma once
 
-#include "comm/telegrams/ScriptedBus.h"
-#include "support/InstalledProgramFixture.h"
-#include "support/RecordingRunWindows.h"
+#include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/RecordingRunWindows.h"
+#include "tests/support/ScriptedBus.h"
 
 #include "comm/AsciiExportHandlerClass.h"
 #include "comm/FieldbusRunLinksClass.h"

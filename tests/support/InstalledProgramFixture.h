@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ui/boot/BootFixture.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/SqliteConnectionClass.h"
+#include "tests/support/BootFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // The program's single objects booted on an installed template database (users USR000 to
 // USR008, products PRG001 to PRG008 and "NONE", result codes RRC001 to RRC004 and BRC001 to
@@ -18,6 +22,7 @@ protected:
         copyFromBuild("Profiles");
         restartInstalled();
         bootInstalled();
+        runIdsBeforeTest = storedRunIds();
     }
 
     // Changes the stored configuration and starts the program objects anew on it.
@@ -32,12 +37,54 @@ protected:
         bootInstalled();
     }
 
+    // The template's one network centrifuge.
+    static qint64 networkInstrumentId()
+    {
+        TInstrumentsDataArray network;
+        InstrumentManager->getNetworkInstruments(network);
+        EXPECT_EQ(network.size(), 1u);
+        return network.empty() ? 0 : network.front()->ID;
+    }
+
+    std::vector<qint64> storedRunIds() const
+    {
+        TSqliteConnection db;
+        TResultTable rows;
+        EXPECT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadOnly));
+        EXPECT_TRUE(db.query(QStringLiteral("SELECT ID FROM RUNS ORDER BY ID"), {}, rows));
+        std::vector<qint64> ids;
+        for (rows.moveFirst(); !rows.eof(); rows.next())
+            ids.push_back(rows.fieldAsInteger(QStringLiteral("ID")));
+        return ids;
+    }
+    // The runs this test stored.
+    std::vector<qint64> newRunIds() const
+    {
+        std::vector<qint64> ids = storedRunIds();
+        std::erase_if(ids, [&](qint64 id) {
+            return std::find(runIdsBeforeTest.begin(), runIdsBeforeTest.end(), id) != runIdsBeforeTest.end();
+        });
+        return ids;
+    }
+
+    // A statement on the database behind the program's back, such as a trigger that makes
+    // it refuse runs.
+    void alterDatabase(const QString& sql)
+    {
+        TSqliteConnection db;
+        ASSERT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite));
+        ASSERT_TRUE(db.execute(sql)) << db.errorMessage().toStdString();
+    }
+
     // What refers to the program objects lets go of them before a restart, and takes the
     // new ones after each boot.
     virtual void programObjectsEnding() {}
     virtual void programObjectsBooted() {}
 
 private:
+    // The runs of the installation before the test.
+    std::vector<qint64> runIdsBeforeTest;
+
     void bootInstalled()
     {
         BootManager->executeBootSequence();

@@ -47,6 +47,12 @@ public:
         changed.float64At(offset, value);
         record = std::move(changed.bytes);
     }
+    static void int32Into(QByteArray& record, int offset, qint32 value)
+    {
+        TLegacyRecordBytes changed(std::move(record));
+        changed.int32At(offset, value);
+        record = std::move(changed.bytes);
+    }
     static void textInto(QByteArray& record, int offset, const QByteArray& text)
     {
         TLegacyRecordBytes changed(std::move(record));

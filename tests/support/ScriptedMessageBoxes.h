@@ -6,8 +6,7 @@
 #include <vector>
 
 // Stands in for the message boxes while it lives: answers them from a script and keeps
-// what was shown.  A box without a scripted answer gets what Escape would give (Cancel,
-// else No, else OK).
+// what was shown.  A box without a scripted answer is answered as closed.
 class TScriptedMessageBoxes : public TMessageBoxes
 {
 public:
@@ -29,7 +28,7 @@ public:
     {
         shown.push_back({kind, text, buttons});
         if (script.empty())
-            return escapeAnswer(buttons);
+            return closingAnswer(buttons);
         const TMessageAnswer next = script.front();
         script.pop_front();
         return next;
@@ -38,17 +37,5 @@ public:
     std::vector<TShown> shown;
 
 private:
-    static TMessageAnswer escapeAnswer(TMessageButtons buttons)
-    {
-        switch (buttons) {
-        case TMessageButtons::Ok:
-            return TMessageAnswer::Ok;
-        case TMessageButtons::YesNo:
-            return TMessageAnswer::No;
-        default:
-            return TMessageAnswer::Cancel;
-        }
-    }
-
     std::deque<TMessageAnswer> script;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DatabaseHandlerClass.h"
-#include "support/CollectedErrors.h"
+#include "tests/support/CollectedErrors.h"
 
 #include <gtest/gtest.h>
 #include <vector>

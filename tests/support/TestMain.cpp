@@ -1,6 +1,6 @@
 // The main of every test program: a Qt application (offscreen unless told otherwise)
 // and private XDG folders, so no test touches the user's files or another test's.
-#include "PrivateAccount.h"
+#include "tests/support/PrivateAccount.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,9 +19,11 @@ const char* const usage =
     "                           [--timeout MS]\n"
     "TARGET 0 sends to every messenger. In texts, \\xNN is the byte NN and \\\\ a backslash.\n"
     "send and listen first print their own handle; listen prints a line per message:\n"
-    "key, sender, number and text.\n";
+    "key, sender, number and text. Exit code 3: messaging is refused.\n";
 
 constexpr int exitUsage = 2;
+// No messenger could be opened (the runtime folder is not ours, or no socket can be made).
+constexpr int exitRefused = 3;
 
 int fail(const QString& message)
 {
@@ -81,6 +83,16 @@ bool parseNumber(const QString& text, quint32& value)
     return ok;
 }
 
+// Without a messenger nothing can be sent or received: said once, instead of a handle 0.
+bool refused(const TBroadcast& transmitter)
+{
+    if (transmitter.OwnHandle() != 0)
+        return false;
+    std::fprintf(stderr, "quorlane-msg: messaging refused: the messenger folder is not a private folder "
+                         "of this user, or no socket can be opened in it\n");
+    return true;
+}
+
 void printHandle(const TBroadcast& transmitter)
 {
     printLine("handle " + QByteArray::number(transmitter.OwnHandle()));
@@ -115,6 +127,8 @@ int sendMessages(const QStringList& arguments)
     transmitter.OutData = values.size() > 3 ? values[3].toDouble(&isNumber) : 0;
     if (!isNumber)
         return fail(QStringLiteral("NUMBER is not a number"));
+    if (refused(transmitter))
+        return exitRefused;
     printHandle(transmitter);
     bool allTaken = true;
     for (quint32 i = 0; i < repeat; ++i)
@@ -194,6 +208,8 @@ int listen(const QStringList& arguments)
             QStringLiteral("listen takes --greet TARGET:KEY, --reply KEY:ANSWERKEY:TEXT, --until KEY and "
                            "--timeout MS"));
     TBroadcast transmitter;
+    if (refused(transmitter))
+        return exitRefused;
     transmitter.OnBroadcastMsg = [&](const QByteArray& text, double number, int key, MessageHandle sender) {
         printLine(QByteArray::number(key) + ' ' + QByteArray::number(sender) + ' ' +
                   QByteArray::number(number) + ' ' + escaped(text));

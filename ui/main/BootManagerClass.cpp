@@ -124,8 +124,9 @@ void TBootManager::initializeBarcodeRegExCheck()
 void TBootManager::checkOnlineHelpFile()
 {
     const QString fileName = ConfigurationHandler->getHelpFileName();
+    // A name that was refused is named as the registry holds it.
     if (!QFileInfo(fileName).isFile())
-        addError(100201, fileName);
+        addError(100201, fileName.isEmpty() ? RegistryHandler->getHelpFile() : fileName);
 }
 
 void TBootManager::deleteProductKey()

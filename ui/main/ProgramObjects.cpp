@@ -1,7 +1,11 @@
 #include "ui/main/ProgramObjects.h"
 
 #include "comm/AsciiExportHandlerClass.h"
+#include "comm/CommunicationHandlerClass.h"
+#include "comm/ProgramDeviceDataClass.h"
+#include "comm/RealtimeDataManagerClass.h"
 #include "comm/RunManagerClass.h"
+#include "comm/RunReviewMessageHandlerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
@@ -16,6 +20,9 @@
 #include "data/UserSettingsSourceClass.h"
 #include "ui/main/BootManagerClass.h"
 #include "ui/main/ProgramRunReferencesClass.h"
+#include "ui/main/RunProcessingWarningWindow.h"
+
+#include <memory>
 
 namespace {
 
@@ -60,12 +67,33 @@ public:
 TProgramFollowUps followUps;
 TProgramUserSettings userSettings;
 TProgramRunReferences runReferences;
+// What the network devices send, from the managers; lives as long as the handler.
+std::unique_ptr<TProgramDeviceData> deviceData;
+// One of the forms created at start, hidden until the real-time data manager shows it.
+std::unique_ptr<TWndRunProcessingWarning> runProcessingWarning;
 
 template <typename T>
 void release(T*& object)
 {
     delete object;
     object = nullptr;
+}
+
+// The real-time data manager and the communication handler, which the instrument manager
+// raises its device requests on; downloaded runs go through the run manager and the exports.
+void createNetworkRoad(const TInstallationSettings& settings)
+{
+    RealtimeDataManager = new TRealtimeDataManager(*UserManager, *InstrumentManager);
+    deviceData = std::make_unique<TProgramDeviceData>(TProgramDeviceParts{
+        *ConfigurationHandler, *UserManager, *ProductManager, *ResultCodeManager, *BagScheduleManager,
+        *InstrumentManager});
+    CommunicationHandler = new TCommunicationHandler(*deviceData, *RealtimeDataManager, settings.signingConstant());
+    RealtimeDataManager->setDeviceRequestTarget(CommunicationHandler);
+    InstrumentManager->setDeviceRequestTarget(CommunicationHandler);
+    runProcessingWarning = std::make_unique<TWndRunProcessingWarning>();
+    RealtimeDataManager->setWarningDisplay(runProcessingWarning.get());
+    RealtimeDataManager->setRunLinks(TNetworkRunLinks{*RunManager, *SetupManager, *ConfigurationHandler,
+                                                      *AsciiExportHandler, *RunReviewMessageHandler});
 }
 
 } // namespace
@@ -104,14 +132,18 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     ConfigurationHandler->setFollowUps(&followUps);
     BagScheduleManager->setConfigurationHandler(ConfigurationHandler);
     AsciiExportHandler = new TAsciiExportHandler(runReferences, *ConfigurationHandler, *RegistryHandler);
+    createNetworkRoad(settings);
 }
 
 void releaseProgramObjects()
 {
+    if (InstrumentManager)
+        InstrumentManager->setDeviceRequestTarget(nullptr);
     // Normally gone with the end of the boot; still here when the program ends before it.
     release(BootManager);
     // Looks runs up through the run manager and reads the configuration handler.
     release(AsciiExportHandler);
+    release(RealtimeDataManager);
     // The managers query the database handler: they go before it.
     release(RunManager);
     if (DatabaseHandler)
@@ -122,8 +154,12 @@ void releaseProgramObjects()
     release(ResultCodeManager);
     release(ProductManager);
     release(SetupManager);
+    // Its devices, stopped by then, call nothing any more; each waits for its worker.
+    release(CommunicationHandler);
+    deviceData.reset();
     release(DatabaseHandler);
     // The configuration handler reads the registry handler's settings: it goes first.
     release(ConfigurationHandler);
     release(RegistryHandler);
+    runProcessingWarning.reset();
 }

@@ -6,6 +6,7 @@
 #include "ui/main/FontSubstitutions.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramObjects.h"
+#include "ui/main/QtMessageBoxesClass.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
         return alreadyRunningExitCode;
     }
 
+    TQtMessageBoxes boxes;
+    installMessageBoxes(&boxes);
     installFontSubstitutions();
     createProgramObjects(TProgramFolder::ofRunningProgram());
 

@@ -536,10 +536,12 @@ void TZentrifuge::recomputeCurveTime()
 {
     const float v = float(speed());
     if (zustand == TState::Accelerating) {
-        const auto& s = findSegment(accelerationCurve(), [v](const auto& s) { return s.speedBound >= v; });
+        const auto& s =
+            findSegment(accelerationCurve(), [v](const auto& segment) { return segment.speedBound >= v; });
         kurvenzeit = (v - s.offset) / s.slope;
     } else if (isBraking(zustand)) {
-        const auto& s = findSegment(brakingCurve(), [v](const auto& s) { return s.speedBound <= v; });
+        const auto& s =
+            findSegment(brakingCurve(), [v](const auto& segment) { return segment.speedBound <= v; });
         kurvenzeit = (v - s.offset) / s.slope;
     }
 }

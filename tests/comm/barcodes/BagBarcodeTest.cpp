@@ -1,4 +1,4 @@
-#include "BarcodeFixture.h"
+#include "tests/comm/barcodes/BarcodeFixture.h"
 
 using BagBarcodes = TBarcodeFixture;
 

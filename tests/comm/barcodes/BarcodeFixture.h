@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/FieldbusRunFixture.h"
+#include "tests/support/FieldbusRunFixture.h"
 
 #include "comm/LegacyDataProcessing.h"
 

@@ -1,6 +1,7 @@
-#include "BarcodeFixture.h"
+#include "tests/comm/barcodes/BarcodeFixture.h"
 
 #include "data/ResultCodeManagerClass.h"
+#include "data/SqliteConnectionClass.h"
 
 using BarcodeSteps = TBarcodeFixture;
 
@@ -102,6 +103,15 @@ TEST_F(BarcodeSteps, OnlyAnActiveUnlockedCentrifugeUserLogsOnByBarcode)
     });
     editUser("USR005", [](TUserInformation& user) { ASSERT_TRUE(UserManager->deleteEditUser(user)); });
     ASSERT_TRUE(UserManager->setDeviceLockedUser(true, userId("USR004")));
+    // The sqlite3 tool gives a user who does not operate centrifuges another's barcode.
+    {
+        TSqliteConnection outside;
+        ASSERT_TRUE(outside.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite));
+        ASSERT_TRUE(outside.execute(QStringLiteral("UPDATE USERS SET OPERATES_CENTRIFUGE = 1, BARCODE = "
+                                                   "'USR777' WHERE ID = ?"),
+                                    {userId("USR003")}));
+    }
+    ASSERT_TRUE(UserManager->loadUsers());
 
     struct Case
     {
@@ -114,6 +124,7 @@ TEST_F(BarcodeSteps, OnlyAnActiveUnlockedCentrifugeUserLogsOnByBarcode)
         {"user who does not operate centrifuges", "USR003", false},
         {"user locked out by a centrifuge", "USR004", false},
         {"deleted user", "USR005", false},
+        {"user whose row was changed outside the program", "USR777", false},
         {"unknown barcode", "USR999", false},
         {"barcode of another case", "usr006", false},
     };

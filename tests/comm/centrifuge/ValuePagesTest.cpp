@@ -1,4 +1,4 @@
-#include "CentrifugeFixture.h"
+#include "tests/comm/centrifuge/CentrifugeFixture.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // The expected times of a run and what the device windows show from them.
-#include "RunChecksFixture.h"
+#include "tests/comm/checks/RunChecksFixture.h"
 
 // PRG002 on the Velocor: profile 9 reaches 4000 rpm in 112.5 s (25 s up to 500 rpm, then
 // 40 rpm/s); braking profile 4 takes 409 s down from 4000 rpm.

@@ -1,5 +1,5 @@
 // The temperature, speed, phase-time and run-time limits of a run's product.
-#include "RunChecksFixture.h"
+#include "tests/comm/checks/RunChecksFixture.h"
 
 class LimitChecks : public TRunChecksFixture
 {

@@ -1,5 +1,5 @@
 // The centrifuge's set values against the product's first step, and the run's product.
-#include "RunChecksFixture.h"
+#include "tests/comm/checks/RunChecksFixture.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "virtual/velocor/VelocorTestKit.h"
+#include "tests/support/VelocorTestKit.h"
 
 #include "comm/LegacyDataProcessing.h"
 

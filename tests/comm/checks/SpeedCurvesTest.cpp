@@ -1,7 +1,7 @@
 // The acceleration and braking curve checks against the build's profile files, fed with
 // what the virtual Velocor does on its curves as the poll samples it.
-#include "RunChecksFixture.h"
-#include "SimulatedRun.h"
+#include "tests/comm/checks/RunChecksFixture.h"
+#include "tests/comm/checks/SimulatedRun.h"
 
 #include <cmath>
 

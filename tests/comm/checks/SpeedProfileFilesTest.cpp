@@ -1,5 +1,7 @@
 // The speed-profile record layout, the files the build writes, and how a run finds them.
-#include "RunChecksFixture.h"
+#include "tests/comm/checks/RunChecksFixture.h"
+
+#include "data/SqliteConnectionClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,4 +195,30 @@ TEST_F(SpeedProfileFiles, EnteredProductChoosesTheFileAndAMissingOneIsOnlyShown)
     EXPECT_FALSE(device().checks.accelerationProfileLoaded);
     EXPECT_FALSE(device().checks.brakingProfileLoaded);
     EXPECT_FALSE(anyRunErrorKindActive(device()));
+}
+
+// The file name comes from the catalogue: a path in it is refused even where it would lead
+// to a profile file.
+TEST_F(SpeedProfileFiles, AProfileNameWithAPathIsRefusedAndShown)
+{
+    for (const QString& name : {QStringLiteral("../Profiles/VK4_3149_8205.prf"),
+                                programFolder() + QStringLiteral("Profiles/VK4_3149_8205.prf")}) {
+        SCOPED_TRACE(name.toStdString());
+        {
+            TSqliteConnection outside;
+            ASSERT_TRUE(outside.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite));
+            ASSERT_TRUE(outside.execute(QStringLiteral("UPDATE SETUP_TYPES SET PROFILE_DATA = ? WHERE "
+                                                       "PROFILE_DATA LIKE '%VK4_3149_8205.prf'"),
+                                        {name}));
+        }
+        windows.messages.clear();
+        step().ACCELERATION = 9;
+        step().DECELERATION = 4;
+        loadSpeedProfiles(*links, device());
+        EXPECT_EQ(windows.messages,
+                  QStringList{QStringLiteral("Interner Fehler:\r\nDas Programm konnte die benötigte "
+                                             "Profildatei <%1> nicht finden.")
+                                  .arg(name)});
+        EXPECT_FALSE(device().checks.accelerationProfileLoaded);
+    }
 }

@@ -1,6 +1,7 @@
-#include "CycleFixture.h"
+#include "tests/comm/cycle/CycleFixture.h"
 
 #include "comm/ActualValueFileClass.h"
+#include "tests/support/FileModes.h"
 
 #include <QTemporaryDir>
 
@@ -138,6 +139,47 @@ TEST_F(ActualValueFile, AFolderThatCannotBeMadeWritesNothing)
     QString path = QStringLiteral("stale");
     EXPECT_FALSE(TActualValueFile(runData()).write(u'F', 1, start, {{start, 0, std::nullopt, 4}}, path));
     EXPECT_EQ(path, QString());
+}
+
+TEST_F(ActualValueFile, TheFileAndTheFoldersItMadeAreTheUsersAlone)
+{
+    const TOpenUmask openUmask;
+    QString path;
+    ASSERT_TRUE(TActualValueFile(runData()).write(u'F', 1, start, {{start, 0, std::nullopt, 4}}, path));
+    EXPECT_EQ(permissionBits(runData()), 0700);
+    EXPECT_EQ(permissionBits(runData() + QStringLiteral("2024-03")), 0700);
+    EXPECT_EQ(permissionBits(path), 0600);
+}
+
+// Before 1899-12-30 a time is a negative day count whose fraction, taken as a size, is the
+// time of day: such a time is written back as it was read.
+TEST_F(ActualValueFile, TimesBeforeTheEpochAreWrittenBackAsTheyWereRead)
+{
+    const struct
+    {
+        const char* text;
+        TDateTime value;
+    } cases[] = {
+        {"1899-12-29T06:00:00", -1.25},
+        {"1899-12-30T06:00:00", 0.25},
+        {"1899-12-28T18:00:00", -2.75},
+        {"0001-01-01T00:00:01", -693593.0 - 1.0 / 86400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray text = "[\r\n  {\r\n    \"timestamp\": \"" + QByteArray(c.text) +
+                                "Z\",\r\n    \"rpm\": 5,\r\n    \"temperature\": 4\r\n  }\r\n]\r\n";
+        const QString path = dir.filePath(QStringLiteral("old.log"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        std::vector<TActualValueEntry> samples;
+        ASSERT_TRUE(TActualValueFile::read(path, samples));
+        ASSERT_EQ(samples.size(), 1u);
+        EXPECT_DOUBLE_EQ(samples[0].time, c.value);
+        EXPECT_EQ(TActualValueFile::buildContent(samples), text);
+    }
 }
 
 } // namespace

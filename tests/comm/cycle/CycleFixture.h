@@ -1,9 +1,8 @@
 #pragma once
 
-#include "support/FieldbusRunFixture.h"
+#include "tests/support/FieldbusRunFixture.h"
 
 #include "comm/LegacyInstrumentCycle.h"
-#include "data/SqliteConnectionClass.h"
 
 #include <QFile>
 #include <functional>
@@ -24,7 +23,6 @@ protected:
         device().operationMode = OperationMode::Logging;
         device().istwerte.temperature = 22;
         createCycle();
-        runsBefore = storedRunIds();
     }
 
     void TearDown() override
@@ -173,39 +171,10 @@ protected:
         stopAndOpenLid(12);
     }
 
-    std::vector<qint64> storedRunIds() const
-    {
-        TSqliteConnection db;
-        TResultTable rows;
-        EXPECT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadOnly));
-        EXPECT_TRUE(db.query(QStringLiteral("SELECT ID FROM RUNS ORDER BY ID"), {}, rows));
-        std::vector<qint64> ids;
-        for (rows.moveFirst(); !rows.eof(); rows.next())
-            ids.push_back(rows.fieldAsInteger(QStringLiteral("ID")));
-        return ids;
-    }
-    // The runs this test stored.
-    std::vector<qint64> newRunIds() const
-    {
-        std::vector<qint64> ids = storedRunIds();
-        std::erase_if(ids, [&](qint64 id) {
-            return std::find(runsBefore.begin(), runsBefore.end(), id) != runsBefore.end();
-        });
-        return ids;
-    }
     const TRunInformation& loadRun(qint64 id)
     {
         EXPECT_TRUE(RunManager->loadStoredRun(id)) << ::testing::PrintToString(collectedErrorCodes());
         return *RunManager->findRun(id);
-    }
-
-    // A statement on the database behind the program's back, such as a trigger that makes
-    // it refuse runs.
-    void alterDatabase(const QString& sql)
-    {
-        TSqliteConnection db;
-        ASSERT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite));
-        ASSERT_TRUE(db.execute(sql)) << db.errorMessage().toStdString();
     }
 
     QString runDataFolder() const { return dataFolder() + QStringLiteral("RunData/"); }
@@ -218,8 +187,6 @@ private:
         cycle.emplace(*links);
         cycle->setFirstCycleStep(bus.configuration.flowControlConfig.logLoadingUser ? 1 : 2);
     }
-
-    std::vector<qint64> runsBefore;
 };
 
 inline TDateTime timeOfDay(int hour, int minute, int second = 0)

@@ -1,4 +1,4 @@
-#include "CycleFixture.h"
+#include "tests/comm/cycle/CycleFixture.h"
 
 #include "comm/RunReviewMessageHandlerClass.h"
 

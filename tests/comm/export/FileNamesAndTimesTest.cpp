@@ -1,4 +1,4 @@
-#include "ExportFixture.h"
+#include "tests/support/ExportFixture.h"
 
 namespace {
 

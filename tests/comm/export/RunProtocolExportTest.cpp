@@ -1,6 +1,7 @@
-#include "ExportFixture.h"
+#include "tests/support/ExportFixture.h"
 
 #include "platform/Windows1252.h"
+#include "tests/support/FileModes.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ TEST_F(RunProtocolExport, FullRunMatchesGoldenFile)
     ASSERT_TRUE(exporter->exportRunToRunFile(runKey));
     EXPECT_EQ(readFile(protocolPath()), golden("RunProtocol.QXP"));
     EXPECT_EQ(filesIn(runLogFolder()), QStringList{QLatin1String(protocolName)});
+}
+
+TEST_F(RunProtocolExport, TheFileAndTheFolderItMadeAreTheUsersAlone)
+{
+    const TOpenUmask openUmask;
+    enableRunLog();
+    ASSERT_FALSE(QFileInfo::exists(runLogFolder()));
+    ASSERT_TRUE(exporter->exportRunToRunFile(runKey));
+    EXPECT_EQ(permissionBits(runLogFolder()), 0700);
+    EXPECT_EQ(permissionBits(protocolPath()), 0600);
 }
 
 TEST_F(RunProtocolExport, DateAndTimeStyleGivesTwoTimeFields)
@@ -95,6 +106,29 @@ TEST_F(RunProtocolExport, ActualValuesOnlyWhenWantedAndReadable)
         QFile::remove(protocolPath());
         const QStringList lines = exportedLines();
         EXPECT_EQ(lines.contains("<I>"), c.expected);
+    }
+}
+
+// The name of the actual-value file comes from the database: a path in it leads to no file
+// of the run's folder, and nothing is read from where it points.
+TEST_F(RunProtocolExport, AnActualValueFileNameWithAPathIsNotFollowed)
+{
+    enableRunLog();
+    const QByteArray samples = readFile(localData() + "RunData/2024-01/" + run().LOGFILE);
+    QDir().mkpath(localData() + "outside");
+    {
+        QFile planted(localData() + "outside/planted.log");
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write(samples);
+    }
+    for (const QString& name :
+         {QStringLiteral("../../outside/planted.log"), localData() + "outside/planted.log"}) {
+        SCOPED_TRACE(name.toStdString());
+        run().LOGFILE = name;
+        QFile::remove(protocolPath());
+        const QStringList lines = exportedLines();
+        EXPECT_FALSE(lines.contains("<I>"));
+        EXPECT_TRUE(lines.contains("<F>"));
     }
 }
 

@@ -1,6 +1,7 @@
-#include "ExportFixture.h"
+#include "tests/support/ExportFixture.h"
 
 #include "platform/Windows1252.h"
+#include "tests/support/FileModes.h"
 
 #include <iterator>
 #include <vector>
@@ -26,6 +27,13 @@ TEST_F(RunTableExport, ExistingFileGetsLinesAppended)
     ASSERT_TRUE(exporter->exportRunToTableFile(runKey));
     const QByteArray table = golden("RunTable.txt");
     EXPECT_EQ(readFile(tablePath()), table + withoutFirstLine(table));
+}
+
+TEST_F(RunTableExport, ANewFileIsTheUsersAlone)
+{
+    const TOpenUmask openUmask;
+    ASSERT_TRUE(exporter->exportRunToTableFile(runKey));
+    EXPECT_EQ(permissionBits(tablePath()), 0600);
 }
 
 TEST_F(RunTableExport, FileNameIsFormattedAtTheCurrentTime)

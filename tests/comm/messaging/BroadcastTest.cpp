@@ -1,7 +1,7 @@
 #include "comm/Brdcast.h"
 #include "platform/LocalMessenger.h"
 
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,10 +10,18 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +40,56 @@ QByteArray allBytes()
         bytes += char(i);
     return bytes;
 }
+
+// A peer that connects to a messenger and sends a byte every 0.9 s on a thread of its own,
+// as a frame would arrive that never arrives whole.
+class TDribbler
+{
+public:
+    explicit TDribbler(const QString& socketFile)
+        : thread([this, socketFile] { run(QFile::encodeName(socketFile)); })
+    {}
+    ~TDribbler()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    int bytesSent() const { return sent; }
+    // The messenger closed the connection under it.
+    bool wasDropped() const { return dropped; }
+
+private:
+    void run(const QByteArray& path)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::unique_lock lock(mutex);
+            do {
+                if (::send(fd, "\x96", 1, MSG_NOSIGNAL) != 1) {
+                    dropped = true;
+                    break;
+                }
+                ++sent;
+            } while (!wake.wait_for(lock, std::chrono::milliseconds(900), [this] { return stopping; }));
+        }
+        ::close(fd);
+    }
+
+    std::atomic<int> sent{0};
+    std::atomic<bool> dropped{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
 
 } // namespace
 
@@ -250,8 +308,8 @@ TEST(Broadcast, ForgedSenderIsDropped)
         EXPECT_EQ(::read(fd, &answer, 1), 0); // closed without an acknowledgement
         ::close(fd);
     }
-    // The listener serves one connection after the other: a genuine message sent now
-    // arrives first only if nothing before it was let through.
+    // Every forged frame was taken in before: a genuine message sent now arrives first only
+    // if none of them was let through.
     TBroadcast genuine;
     genuine.TargetHandle = inbox.handle();
     genuine.Key = testKey + 1;
@@ -259,6 +317,45 @@ TEST(Broadcast, ForgedSenderIsDropped)
     const auto message = inbox.next();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->key, int(testKey + 1));
+}
+
+// A frame must arrive whole soon after its connection: a peer that sends it a byte at a
+// time is dropped, and while it lasts another sender is served at once.
+TEST(Broadcast, ASlowConnectionHoldsUpNoOtherSender)
+{
+    TMessageInbox inbox;
+    TDribbler dribbler(socketOf(inbox.handle()));
+    ASSERT_TRUE(waitUntil([&] { return dribbler.bytesSent() >= 1; }));
+    TBroadcast sender;
+    sender.TargetHandle = inbox.handle();
+    sender.Key = testKey;
+    sender.OutText = "durch";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(sender.Send(), 1);
+    const auto message = inbox.next(2000);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text, "durch");
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    EXPECT_TRUE(waitUntil([&] { return dribbler.wasDropped(); }, 5000));
+}
+
+// Without a messenger of its own the tool says so and fails, instead of listening as
+// handle 0 and ending well.
+TEST(Broadcast, TheToolFailsWhenMessagingIsRefused)
+{
+    const QString base = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    TRuntimeFolderSwitch blocked(base + QStringLiteral("/blocked"));
+    QFile occupied(base + QStringLiteral("/blocked/quorlane-msg"));
+    ASSERT_TRUE(occupied.open(QIODevice::WriteOnly));
+    const QStringList commands[] = {{"listen", "--timeout", "1000"}, {"send", "0", "150"}};
+    for (const QStringList& arguments : commands) {
+        SCOPED_TRACE(arguments.front().toStdString());
+        TTestProcess tool(programPath(QStringLiteral("quorlane-msg")), arguments);
+        ASSERT_TRUE(tool.waitForExit(10000));
+        EXPECT_EQ(tool.exitCode(), 3);
+        EXPECT_TRUE(tool.output().isEmpty());
+    }
 }
 
 // Each side's handler answers while the other side is still sending: with receivers that

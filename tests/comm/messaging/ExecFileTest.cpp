@@ -1,6 +1,6 @@
 #include "comm/Execfile.h"
 
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
 
 #include <gtest/gtest.h>
 

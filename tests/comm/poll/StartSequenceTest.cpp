@@ -1,4 +1,4 @@
-#include "SimulatedFieldbus.h"
+#include "tests/support/SimulatedFieldbus.h"
 
 #include <gtest/gtest.h>
 

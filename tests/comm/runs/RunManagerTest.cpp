@@ -1,5 +1,5 @@
 // Runs assembled in memory: keys, slots, setters and getters, without a database.
-#include "RunsFixture.h"
+#include "tests/comm/runs/RunsFixture.h"
 
 #include "data/DatabaseHandlerClass.h"
 

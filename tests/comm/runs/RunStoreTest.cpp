@@ -1,9 +1,9 @@
 // Runs stored through the database handler, released and opened again by database id, and
 // what a failed store leaves.
-#include "RunsFixture.h"
+#include "tests/comm/runs/RunsFixture.h"
 
-#include "data/tables/RefusedInsert.h"
-#include "data/tables/TablesFixture.h"
+#include "tests/support/RefusedInsert.h"
+#include "tests/support/TablesFixture.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // A run assembled and stored through the run manager, given findings and opened again by
 // its database id, exports as the export tests' full run does.
-#include "RunsFixture.h"
+#include "tests/comm/runs/RunsFixture.h"
 
-#include "comm/export/ExportFixture.h"
-#include "data/tables/TablesFixture.h"
+#include "tests/support/ExportFixture.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 
@@ -126,8 +126,8 @@ protected:
 
     QByteArray exportedProtocol() const
     {
-        const QStringList files = filesIn(runLogFolder());
-        return files.size() == 1 ? readFile(runLogFolder() + u'/' + files.first()) : QByteArray();
+        const QStringList protocols = filesIn(runLogFolder());
+        return protocols.size() == 1 ? readFile(runLogFolder() + u'/' + protocols.first()) : QByteArray();
     }
 
     DatabaseFiles files;

@@ -2,7 +2,7 @@
 #include "comm/FieldbusTransportClass.h"
 #include "platform/OneShotTimer.h"
 
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "ScriptedBus.h"
+#include "tests/support/ScriptedBus.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

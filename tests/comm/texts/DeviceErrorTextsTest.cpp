@@ -1,6 +1,6 @@
 #include "comm/DeviceErrorMessageHandlerClass.h"
 
-#include "ProbeCodes.h"
+#include "tests/comm/texts/ProbeCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "comm/RunReviewMessageHandlerClass.h"
 
-#include "ProbeCodes.h"
+#include "tests/comm/texts/ProbeCodes.h"
 
 #include <gtest/gtest.h>
 

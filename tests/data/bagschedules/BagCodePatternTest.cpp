@@ -1,6 +1,6 @@
 // The configured bag-barcode pattern, compiled once into the shared expression for all its
 // users: it matches anywhere unless anchored, and a search leaves it compiled as it was.
-#include "ui/boot/BootFixture.h"
+#include "tests/support/BootFixture.h"
 
 #include "ui/evaluation/RegularExpressionsClass.h"
 

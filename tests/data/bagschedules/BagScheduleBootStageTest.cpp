@@ -1,9 +1,9 @@
 // The bag-schedule stage of the start, the last one: every stored row is read, expired
 // ones included, and a table it cannot read ends the pass until repaired.
-#include "ui/boot/BootFixture.h"
+#include "tests/support/BootFixture.h"
 
 #include "data/BagScheduleManagerClass.h"
-#include "data/database/DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "data/products/ProductsFixture.h"
+#include "tests/support/ProductsFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,21 +36,22 @@ protected:
     QString scheduleFile() const { return folder.filePath(QStringLiteral("import/whitelist.txt")); }
 
     // The configuration file of the data folder, read by the handler as the boot does.
-    void configure(bool checkBagSchedule, bool bagScheduleSetUp, QChar separator = u';')
+    void configure(bool checkBagSchedule, bool bagScheduleSetUp, QChar separator = u';',
+                   const QString& fileName = QStringLiteral("whitelist.txt"))
     {
         TProgramConfiguration config;
         config.barcodeConfig.checkBagSchedule = checkBagSchedule;
         config.barcodeConfig.bagScheduleSetUp = bagScheduleSetUp;
         config.barcodeConfig.bagScheduleDirectory = folder.filePath(QStringLiteral("import")) + u'/';
-        config.barcodeConfig.bagScheduleFileName = QStringLiteral("whitelist.txt");
+        config.barcodeConfig.bagScheduleFileName = fileName;
         config.systemConfig.useWinSeparator = false;
         config.systemConfig.listSeparator = separator;
         const QString data = folder.filePath(QStringLiteral("share/Quorlane Plus/"));
         QDir().mkpath(data);
         QDir().mkpath(folder.filePath(QStringLiteral("import")));
         config.saveToFile(data + "Quorlane.config");
-        QFile database(data + "Quorlane.data");
-        ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+        QFile databaseFile(data + "Quorlane.data");
+        ASSERT_TRUE(databaseFile.open(QIODevice::WriteOnly));
         ASSERT_TRUE(configuration.initializeDataDirectories());
     }
 

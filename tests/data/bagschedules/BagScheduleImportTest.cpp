@@ -1,5 +1,5 @@
 // The bag-schedule file becomes whitelist rows with their expiry; expired rows go.
-#include "data/bagschedules/BagScheduleFixture.h"
+#include "tests/data/bagschedules/BagScheduleFixture.h"
 
 #include <sys/file.h>
 
@@ -219,6 +219,30 @@ TEST_F(BagScheduleImport, FailedImportIsRenamedAndItsCodeCollected)
     ASSERT_TRUE(failed.open(QIODevice::ReadOnly));
     EXPECT_EQ(failed.readAll(), QByteArray("B3;P1;10\n"));
     EXPECT_FALSE(QFile::exists(scheduleFile()));
+}
+
+// The configured name is used only inside the configured folder: a file elsewhere is
+// neither read nor deleted nor renamed.
+TEST_F(BagScheduleImport, AConfiguredNameWithAPathIsRefusedBeforeAnyFileIsTouched)
+{
+    const QString victim = folder.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("B9;P1;10\n");
+    }
+    for (const QString& name : {QStringLiteral("../victim.txt"), victim, QStringLiteral("..\\victim.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        configure(true, true, u';', name);
+        manager.importBagScheduleFile();
+        TProgramErrorObject error;
+        ASSERT_TRUE(ProgramErrorHandler->getFirstError(error));
+        EXPECT_EQ(error.code, bsmFileUnreadable);
+        EXPECT_TRUE(error.detail.endsWith(name)) << error.detail.toStdString();
+        EXPECT_TRUE(QFile::exists(victim));
+        EXPECT_FALSE(QFile::exists(victim + ".fehler"));
+        EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B9")));
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "data/CatalogueTablesClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
-#include "data/database/DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include <algorithm>
 #include <functional>

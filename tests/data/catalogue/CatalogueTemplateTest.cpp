@@ -1,7 +1,7 @@
 // The catalogue rows of the generated template, checked against what the program relies on:
 // the names it looks up, the fieldbus type digits, the window choice, the set-value rules by
 // device type id, and that the product window can offer only combinations that exist.
-#include "data/database/DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

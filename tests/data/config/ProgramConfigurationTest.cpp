@@ -227,6 +227,35 @@ TEST_F(ProgramConfiguration, TextsRoundTripAsWindows1252)
     EXPECT_EQ(savedText(reread), text);
 }
 
+// A file saved and read back is unchanged, also with the times that a five-digit year or a
+// day before 1899-12-30 would have moved at every save.
+TEST_F(ProgramConfiguration, ASavedFileReadsBackUnchanged)
+{
+    const QByteArray defaults = readFile(golden);
+    const QByteArray lastImport = R"("lastImport": "1899-12-30T00:00:00Z")";
+    ASSERT_TRUE(defaults.contains(lastImport));
+    for (const char* time :
+         {"1899-12-28T06:00:00Z", "1899-12-29T23:59:59Z", "0001-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+        SCOPED_TRACE(time);
+        const QByteArray content =
+            QByteArray(defaults).replace(lastImport, R"("lastImport": ")" + QByteArray(time) + '"');
+        TProgramConfiguration configuration;
+        load(configuration, content);
+        EXPECT_EQ(savedText(configuration), content);
+        TProgramConfiguration reread;
+        reread.loadFromFile(path("saved.config"));
+        EXPECT_EQ(reread.userImportConfig.lastImport, configuration.userImportConfig.lastImport);
+        EXPECT_EQ(savedText(reread), content);
+    }
+
+    // A year that the writer would give with five digits is not read: the time stays as it
+    // was, as any value that cannot be read does.
+    TProgramConfiguration configuration;
+    configuration.userImportConfig.lastImport = 45000.5;
+    load(configuration, QByteArray(defaults).replace(lastImport, R"("lastImport": "99999-1-01T08:01:00Z")"));
+    EXPECT_EQ(configuration.userImportConfig.lastImport, 45000.5);
+}
+
 TEST_F(ProgramConfiguration, ReadsFilesWithAnyLineEnding)
 {
     // A line break inside a string is rejoined as CR LF, whatever the file had.
@@ -237,6 +266,32 @@ TEST_F(ProgramConfiguration, ReadsFilesWithAnyLineEnding)
         load(configuration, content);
         EXPECT_EQ(configuration.deviceAccessConfig.minUserPinLength, 4);
         EXPECT_EQ(configuration.userImportConfig.defaultPin, "12\r\n34");
+    }
+}
+
+TEST_F(ProgramConfiguration, SkipsAByteOrderMarkAtTheStartOnly)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray text = readFile(golden).replace("\"7391\"", "\"1234\"");
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        bool read;
+    };
+    const Case cases[] = {
+        {"mark before CR LF lines", mark + text, true},
+        {"mark before LF lines", mark + QByteArray(text).replace("\r\n", "\n"), true},
+        {"mark twice", mark + mark + text, false},
+        {"blank before the mark", " " + mark + text, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProgramConfiguration configuration;
+        configuration.deviceAccessConfig.minUserPinLength = 9;
+        load(configuration, c.content);
+        EXPECT_EQ(configuration.deviceAccessConfig.minUserPinLength, c.read ? 4 : 9);
+        EXPECT_EQ(configuration.userImportConfig.defaultPin, c.read ? "1234" : "7391");
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "support/CollectedErrors.h"
-#include "support/FakeClock.h"
+#include "tests/support/CollectedErrors.h"
+#include "tests/support/FakeClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ConfigHandlerFixture.h"
+#include "tests/data/confighandler/ConfigHandlerFixture.h"
 
 #include <QLocale>
 #include <QSysInfo>

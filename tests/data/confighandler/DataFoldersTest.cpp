@@ -1,4 +1,7 @@
-#include "ConfigHandlerFixture.h"
+#include "tests/data/confighandler/ConfigHandlerFixture.h"
+
+#include "data/DatabaseHandlerClass.h"
+#include "tests/support/FileModes.h"
 
 #include <QDirIterator>
 
@@ -60,6 +63,10 @@ TEST_F(ConfigHandlerTest, TheHelpFileCarriesTheLanguageKey)
         {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"manual\"", "Help/manual.DE"},
         {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"a.b.html\"", "Help/a.b.DE.html"},
         {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"\"", ""},
+        // The names come from the user's settings: a path in either is refused.
+        {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"../../outside/help.html\"", ""},
+        {"\"HelpFile\"=\"Quorlane.html\"", "\"HelpFile\"=\"/etc/help.html\"", ""},
+        {"\"LanguageKeys\"=\"DE,EN\"", "\"LanguageKeys\"=\"../DE,EN\"", ""},
         {"\"SelectedLanguage\"=\"Deutsch\"", "\"SelectedLanguage\"=\"\"", ""},
         {"\"LanguageKeys\"=\"DE,EN\"", "\"LanguageKeys\"=\"\"", ""},
     };
@@ -172,6 +179,33 @@ TEST_F(ConfigHandlerTest, TheBuildPutsAWorkingInstallationIntoTheProgramFolder)
     TProgramConfiguration defaults;
     defaults.saveToFile(dir.filePath("defaults.config"));
     EXPECT_EQ(readFile(localData() + "Quorlane.config"), readFile(dir.filePath("defaults.config")));
+}
+
+// The database holds password and PIN hashes: the data folder and what the program creates
+// in it are the user's alone, whatever the umask would let others have.
+TEST_F(ConfigHandlerTest, TheDataFolderAndWhatItHoldsAreTheUsersAlone)
+{
+    const TOpenUmask openUmask;
+    TConfigurationHandler installed(TProgramFolder(QUORLANE_BIN_DIR), *registry, commonData(), clock);
+    ASSERT_TRUE(installed.createLocalDataDirectory()) << collectedErrorCodes().front();
+    ASSERT_TRUE(installed.initializeDataDirectories());
+    installed.setDisplayStyle(1);
+    TDatabaseHandler database(clock);
+    ASSERT_TRUE(database.backupDatabase(localData() + "Quorlane.data"));
+    const QStringList backups = QDir(localData()).entryList({QStringLiteral("*.BAK")});
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(permissionBits(localData() + backups.front()), 0600);
+    const QString workspace = dir.filePath("workspace") + u'/';
+    ASSERT_TRUE(installed.exportDataToWorkspace(workspace));
+
+    for (const QString& root : {localData(), workspace}) {
+        SCOPED_TRACE(root.toStdString());
+        EXPECT_EQ(permissionBits(root), 0700);
+        for (const QString& sub : subfolders)
+            EXPECT_EQ(permissionBits(root + sub), 0700) << sub.toStdString();
+        for (const char* file : {"Quorlane.config", "Quorlane.data"})
+            EXPECT_EQ(permissionBits(root + file), 0600) << file;
+    }
 }
 
 TEST_F(ConfigHandlerTest, ExportAndImportCopyTheWholeDataTree)

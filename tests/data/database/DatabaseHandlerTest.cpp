@@ -1,4 +1,4 @@
-#include "DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"

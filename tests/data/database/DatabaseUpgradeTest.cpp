@@ -1,10 +1,12 @@
-#include "DatabaseFiles.h"
-#include "support/FakeClock.h"
+#include "tests/support/DatabaseFiles.h"
+#include "tests/support/FakeClock.h"
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -61,6 +63,38 @@ QString tableSql(const QString& file, const QString& table)
         file, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
     result.moveFirst();
     return result.fieldAsString(QStringLiteral("sql"));
+}
+
+// The file's own indexes, name and statement.
+QMap<QString, QString> indexes(const QString& file)
+{
+    QMap<QString, QString> found;
+    TResultTable rows = DatabaseFiles::select(
+        file, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+    for (rows.moveFirst(); !rows.eof(); rows.next())
+        found.insert(rows.fieldAsString(QStringLiteral("name")), rows.fieldAsString(QStringLiteral("sql")));
+    return found;
+}
+
+QString tablesSql(const QString& file)
+{
+    TResultTable rows = DatabaseFiles::select(
+        file, QStringLiteral("SELECT group_concat(sql, ';') AS s FROM (SELECT sql FROM sqlite_master WHERE "
+                             "type = 'table' ORDER BY name)"));
+    rows.moveFirst();
+    return rows.fieldAsString(QStringLiteral("s"));
+}
+
+const QStringList runIndexes = {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID",
+                                "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"};
+
+// A file as it was before the run tables had their indexes.
+QStringList withoutRunIndexes(const QStringList& more = {})
+{
+    QStringList statements;
+    for (const QString& index : runIndexes)
+        statements << QStringLiteral("DROP INDEX %1").arg(index);
+    return statements + more;
 }
 
 class DatabaseUpgradeTest : public ::testing::Test
@@ -259,6 +293,60 @@ TEST_F(DatabaseUpgradeTest, OneBackupADay)
     clock.set(encodeDateTime(2024, 3, 7, 8, 0, 0));
     EXPECT_FALSE(handler.backupDatabase(files.path(QStringLiteral("missing.data"))));
     EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("20240307_QUORLANE_DATA.BAK"))));
+}
+
+TEST_F(DatabaseUpgradeTest, OpenAddsTheRunIndexesAsTheTemplateHasThem)
+{
+    const QMap<QString, QString> expected = indexes(DatabaseFiles::templatePath());
+    ASSERT_EQ(expected.keys(), runIndexes);
+    struct Case
+    {
+        const char* name;
+        QStringList statements;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"every run table", {}, runIndexes},
+        // A table the file lacks stays missing, and so does its index.
+        {"without run reviews",
+         {QStringLiteral("DROP TABLE RUN_REVIEWS")},
+         {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = files.fromTemplate(withoutRunIndexes(c.statements), QLatin1String(c.name));
+        const QString tablesBefore = tablesSql(file);
+        ASSERT_TRUE(indexes(file).isEmpty());
+        // An older file without them is no reason for the upgrade question.
+        EXPECT_EQ(handler.checkDatabase(file), c.statements.isEmpty());
+
+        ASSERT_TRUE(handler.openDatabase(file));
+        const QMap<QString, QString> added = indexes(file);
+        EXPECT_EQ(added.keys(), c.added);
+        for (const QString& name : c.added)
+            EXPECT_EQ(added.value(name), expected.value(name));
+        // Tables and columns stay as they were, so older programs still read the file.
+        EXPECT_EQ(tablesSql(file), tablesBefore);
+    }
+}
+
+TEST_F(DatabaseUpgradeTest, AFileThatCannotBeWrittenNowOpensWithoutTheIndexes)
+{
+    const QString file = files.fromTemplate(withoutRunIndexes());
+    {
+        // Another program is writing; a read-only file refuses the indexes the same way.
+        TSqliteConnection writer;
+        ASSERT_TRUE(writer.open(file, TSqliteConnection::OpenMode::ReadWrite));
+        ASSERT_TRUE(writer.execute(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(handler.openDatabase(file));
+        EXPECT_EQ(ProgramErrorHandler->getErrorCount(), 0);
+        std::unique_ptr<TResultTable> bags;
+        EXPECT_TRUE(handler.executeQuery(QStringLiteral("SELECT * FROM BAGS WHERE RUN_ID = ?"), {1}, bags));
+        EXPECT_TRUE(indexes(file).isEmpty());
+        ASSERT_TRUE(writer.execute(QStringLiteral("ROLLBACK")));
+    }
+    ASSERT_TRUE(handler.openDatabase(file));
+    EXPECT_EQ(indexes(file).keys(), runIndexes);
 }
 
 TEST_F(DatabaseUpgradeTest, MarksEveryFingerprintedRowButTheAccessHistory)

@@ -1,4 +1,4 @@
-#include "DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include "data/SqliteConnectionClass.h"
 

@@ -2,7 +2,7 @@
 // description and a scripted database, so that failures can be placed at will.
 #include "data/EditingPhaseClass.h"
 #include "data/RunResultInformationClass.h"
-#include "support/CollectedErrors.h"
+#include "tests/support/CollectedErrors.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

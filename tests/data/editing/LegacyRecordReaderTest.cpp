@@ -1,7 +1,7 @@
 // The shared reader of the old binary import files: numbers, short strings and the walk
 // over fixed-size records, with every read checked against the record it belongs to.
 #include "data/LegacyRecordReaderClass.h"
-#include "support/LegacyRecordBytes.h"
+#include "tests/support/LegacyRecordBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

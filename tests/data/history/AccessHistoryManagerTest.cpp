@@ -2,8 +2,8 @@
 // turned into the comma-text lines of the access-history window.
 #include "data/AccessHistoryManagerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "data/tables/TablesFixture.h"
 #include "platform/CommaText.h"
+#include "tests/support/TablesFixture.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,6 +1,6 @@
 // The twelve pending device-update flags: marked in the rows of the network instruments in
 // place, and raised as request bits on the network road.
-#include "InstrumentFixture.h"
+#include "tests/support/InstrumentFixture.h"
 
 namespace {
 

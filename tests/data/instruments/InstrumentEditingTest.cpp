@@ -1,6 +1,6 @@
 // The instrument window's editing phase: the uniqueness rules, the editor's list, the free
 // bus address, and the commit with the update flags that the network road changes meanwhile.
-#include "InstrumentFixture.h"
+#include "tests/support/InstrumentFixture.h"
 
 namespace {
 

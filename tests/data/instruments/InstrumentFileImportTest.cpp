@@ -1,6 +1,9 @@
 // Old instrument files (".net") of every version into the working copy, and the broken ones.
-#include "InstrumentFixture.h"
-#include "NetFileWriter.h"
+#include "tests/data/instruments/NetFileWriter.h"
+#include "tests/support/InstrumentFixture.h"
+
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,25 @@ TEST_F(InstrumentFileImport, EveryVersionReadsItsFile)
             EXPECT_TRUE(got.IP_ADDRESS.isEmpty());
         }
     }
+}
+
+// A setup code is checked before it is computed with: one far outside the table reads like
+// any other code the old files never had.
+TEST_F(InstrumentFileImport, ASetupCodeOutsideTheTableNamesNoModel)
+{
+    const auto importWithCode = [this](qint32 code) {
+        manager.startEditing();
+        manager.importInstrumentFile(
+            fileWith(netFile(4, {{true, code, 2, QStringLiteral("Fern"), QStringLiteral("SN-X")}})));
+        const std::vector<int> codes = collectedErrorCodes();
+        const std::vector<TInstrumentInformation> entries = imported();
+        EXPECT_EQ(entries.size(), 1u);
+        return std::pair{codes, entries.empty() ? qint64(-1) : entries.front().DEVICETYPE_ID};
+    };
+    const auto unknown = importWithCode(30);
+    EXPECT_EQ(unknown.second, 0);
+    for (const qint32 code : {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()})
+        EXPECT_EQ(importWithCode(code), unknown) << code;
 }
 
 TEST_F(InstrumentFileImport, OldModeBytesMapToOperationModes)

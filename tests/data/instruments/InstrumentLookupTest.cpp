@@ -1,5 +1,5 @@
 // The lookups on the stored instruments that the rest of the program asks.
-#include "InstrumentFixture.h"
+#include "tests/support/InstrumentFixture.h"
 
 #include <functional>
 

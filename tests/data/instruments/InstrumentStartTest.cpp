@@ -1,8 +1,8 @@
 // What a new installation starts with: the demo instruments of the template, their loading
 // by the boot, and the device error texts that are chosen by an instrument's model.
-#include "InstrumentFixture.h"
 #include "comm/DeviceErrorMessageHandlerClass.h"
-#include "ui/boot/BootFixture.h"
+#include "tests/support/BootFixture.h"
+#include "tests/support/InstrumentFixture.h"
 
 namespace {
 

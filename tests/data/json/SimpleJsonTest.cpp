@@ -192,6 +192,12 @@ TEST(JsonData, ReadsScalarsOrRaisesInvalidAccess)
         {"1:2:3:4", [](const TJSONData& d) { d.asTime(); }, "asTime"},
         {"2021-02-30T12:00:00Z", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
         {"2021-02-01", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
+        // Only the form the writer gives: it would write these back in another form.
+        {"99999-1-01T08:01:00Z", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
+        {"2021-2-01T08:01:00Z", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
+        {"2021-02-01T8:01:00Z", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
+        {"2021-02-01T08:1:000Z", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
+        {"+021-02-01T08:01:00Z", [](const TJSONData& d) { d.asDateTime(); }, "asDateTime"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text.constData());
@@ -214,6 +220,21 @@ TEST(JsonData, DateTimeIgnoresWhatFollowsTheSecondsButTimeNeedsTandZ)
     EXPECT_DOUBLE_EQ(offset.asDateTime(), expected);
     EXPECT_DOUBLE_EQ(utc.asTime(), encodeTime(12, 34, 56));
     EXPECT_THROW(offset.asTime(), EJSONInvalidAccess);
+}
+
+// What the reader takes, the writer gives back unchanged, before 1899-12-30 as after it.
+TEST(JsonData, ADateTimeIsWrittenBackAsItWasRead)
+{
+    for (const char* text : {"1899-12-29T06:00:00Z", "1899-12-28T06:00:00Z", "1899-12-30T00:00:01Z",
+                             "0001-01-01T00:00:00Z", "2024-02-29T23:59:59Z", "9999-12-31T23:59:59Z"}) {
+        SCOPED_TRACE(text);
+        TJSONBuilder builder;
+        builder.beginObject();
+        builder.addDateTime("t", 2, TJSONData(text).asDateTime());
+        builder.endObject();
+        EXPECT_EQ(builder.getText(), R"({"t":")" + QByteArray(text) + R"("})");
+    }
+    EXPECT_DOUBLE_EQ(TJSONData("1899-12-29T06:00:00Z").asDateTime(), -1.25);
 }
 
 TEST(JsonValue, ReadsItsFirstItemAndAnEmptyValueAsEmptyText)

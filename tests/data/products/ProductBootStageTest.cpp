@@ -1,6 +1,6 @@
 // The product stage of the start: the program's manager reads the products a new
 // installation starts with, and a product table it cannot read ends the pass until repaired.
-#include "ui/boot/BootFixture.h"
+#include "tests/support/BootFixture.h"
 
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"

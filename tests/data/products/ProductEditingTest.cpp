@@ -1,6 +1,6 @@
 // The editing phase of the product window: changes live in the working copy until the
 // commit writes them as versions and asks for the products to go to the network devices.
-#include "data/products/ProductsFixture.h"
+#include "tests/support/ProductsFixture.h"
 
 namespace {
 

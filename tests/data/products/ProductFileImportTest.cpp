@@ -1,10 +1,11 @@
 // Old product files (".par") of every version, written here from the record layouts, read
 // into the working copy of an editing phase.
-#include "data/products/ProductsFixture.h"
-#include "support/LegacyRecordBytes.h"
+#include "tests/support/LegacyRecordBytes.h"
+#include "tests/support/ProductsFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 #include <map>
 
 namespace {
@@ -370,6 +371,28 @@ TEST_F(ProductFileImport, ARecordThatIsNotUniqueIsLeftOut)
     EXPECT_FALSE(products.importProductFile(writeFile(fixtureRecord(1, 1) + clash)));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{pmeBarcodeUsed});
     EXPECT_EQ(imported().size(), 1u);
+}
+
+// A setup code is checked before it is computed with: a code no old file had, however far
+// out, names no setup.
+TEST_F(ProductFileImport, AnUnknownSetupCodeNamesNoSetup)
+{
+    for (const qint32 code :
+         {std::numeric_limits<qint32>::min(), 0, 30, std::numeric_limits<qint32>::max()}) {
+        for (const int version : {4, 7}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << ", version " << version);
+            QByteArray record = fixtureRecord(version, 1);
+            TLegacyRecordBytes::int32Into(record, version == 7 ? 179 : offsetOf(Field::SetupCode, version),
+                                          code);
+            products.startEditing();
+            ASSERT_TRUE(products.importProductFile(writeFile(record)));
+            const auto entries = imported();
+            ASSERT_EQ(entries.size(), 1u);
+            const TSetupInformation& setup = entries.front()->getSetup();
+            EXPECT_EQ((std::vector<qint64>{setup.DEVICETYPE_ID, setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID}),
+                      (std::vector<qint64>{0, 0, 0}));
+        }
+    }
 }
 
 TEST_F(ProductFileImport, BrokenFilesGiveTheirCodeAndKeepWhatWasRead)

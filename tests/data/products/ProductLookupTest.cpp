@@ -1,5 +1,5 @@
 // The lookups on the stored products that the run, fieldbus and device-window code use.
-#include "data/products/ProductsFixture.h"
+#include "tests/support/ProductsFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The program list that a network centrifuge receives as the body of "/programs".
 #include "data/SimpleJsonClass.h"
-#include "data/products/ProductsFixture.h"
+#include "tests/support/ProductsFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "data/ProductInformationClass.h"
 
-#include "RecordStreams.h"
+#include "tests/data/records/RecordStreams.h"
 
 #include <QLocale>
 #include <functional>

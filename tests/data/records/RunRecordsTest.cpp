@@ -3,7 +3,7 @@
 #include "data/RunInformationClass.h"
 #include "data/RunResultInformationClass.h"
 
-#include "RecordStreams.h"
+#include "tests/data/records/RecordStreams.h"
 
 #include <functional>
 #include <gtest/gtest.h>

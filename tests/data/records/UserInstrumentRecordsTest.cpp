@@ -2,7 +2,7 @@
 #include "data/InstrumentInformationClass.h"
 #include "data/UserInformationClass.h"
 
-#include "RecordStreams.h"
+#include "tests/data/records/RecordStreams.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "data/RegistryHandlerClass.h"
-#include "support/CollectedErrors.h"
+#include "tests/support/CollectedErrors.h"
 
 #include <QDir>
 #include <QFile>

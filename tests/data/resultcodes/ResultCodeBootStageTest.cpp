@@ -1,9 +1,9 @@
 // The result-code stage of the start: the program's manager reads the codes that a new
 // installation starts with, and a catalogue it cannot read ends the pass until repaired.
-#include "ui/boot/BootFixture.h"
+#include "tests/support/BootFixture.h"
 
 #include "data/ResultCodeManagerClass.h"
-#include "data/database/DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The editing phase over both catalogues: the working copies, the uniqueness checks and
 // the commit with its device updates.
-#include "data/resultcodes/ResultCodeFixture.h"
+#include "tests/data/resultcodes/ResultCodeFixture.h"
 
 namespace {
 

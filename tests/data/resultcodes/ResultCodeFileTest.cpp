@@ -1,7 +1,7 @@
 // Old result-code files (".cfg"): one record per file, written here from the layout of each
 // version, and broken ones beside them.
-#include "data/resultcodes/ResultCodeFixture.h"
 #include "platform/Windows1252.h"
+#include "tests/data/resultcodes/ResultCodeFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // The result-code manager on a database made from the template with empty catalogues, and
 // an instrument manager whose request bits land in a list instead of on a network road.
 #include "data/ResultCodeManagerClass.h"
-#include "data/instruments/InstrumentFixture.h"
-#include "data/tables/TablesFixture.h"
-#include "support/RecordingRequestTarget.h"
+#include "tests/support/InstrumentFixture.h"
+#include "tests/support/RecordingRequestTarget.h"
+#include "tests/support/TablesFixture.h"
 
 #include <vector>
 

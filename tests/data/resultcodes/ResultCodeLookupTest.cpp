@@ -1,6 +1,6 @@
 // The stored catalogues: loading, the lookups of the rest of the program and the lists
 // that network centrifuges receive.
-#include "data/resultcodes/ResultCodeFixture.h"
+#include "tests/data/resultcodes/ResultCodeFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The setup codes of old product and instrument files, translated through the generated
 // template's catalogue.
-#include "SetupFixture.h"
+#include "tests/data/setup/SetupFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
-#include "data/database/DatabaseFiles.h"
-#include "support/CollectedErrors.h"
+#include "tests/support/CollectedErrors.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include <gtest/gtest.h>
 

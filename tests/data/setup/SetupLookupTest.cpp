@@ -1,6 +1,6 @@
 // The setup manager's lookups on the generated template: their answers, their empty values
 // and the database codes they leave behind.
-#include "SetupFixture.h"
+#include "tests/data/setup/SetupFixture.h"
 
 #include "comm/SetupManagerCatalogueClass.h"
 

@@ -1,5 +1,5 @@
 // The automatic log-off: its deadline, its tick intervals and the WM_USER notices it posts.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What network centrifuges report about users and the bodies sent to them.
-#include "data/tables/TablesFixture.h"
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
+#include "tests/support/TablesFixture.h"
 
 #include <set>
 
@@ -15,11 +15,12 @@ protected:
         TUserInformation ben = centrifugeUser(QStringLiteral("BenB"), QStringLiteral("USR200"));
         ben.LAST_PIN_CHANGE = encodeDateTime(2024, 3, 1, 12, 0, 0);
         benId = store(ben);
-        store(pcUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1"), clock.now()));
+        annaId = store(pcUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1"), clock.now()));
         load();
     }
 
     qint64 benId = 0;
+    qint64 annaId = 0;
 };
 
 TEST_F(DeviceUsers, OnlyANewerPinChangeIsTakenOverAndSentToAllDevices)
@@ -36,6 +37,19 @@ TEST_F(DeviceUsers, OnlyANewerPinChangeIsTakenOverAndSentToAllDevices)
 
     EXPECT_FALSE(manager.applyDevicePinChange(pin, encodeDateTime(2024, 3, 3, 0, 0, 0), 999));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{umeNoSuchId});
+}
+
+TEST_F(DeviceUsers, AUserWhoOperatesNoCentrifugeIsNoneOfTheDevices)
+{
+    const TUserInformation before = row(annaId);
+    EXPECT_FALSE(manager.applyDevicePinChange(TUserManager::hashPinSha1(QStringLiteral("2222")),
+                                              encodeDateTime(2024, 3, 2, 0, 0, 0), annaId));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{umeNoSuchId});
+    EXPECT_FALSE(manager.setDeviceLockedUser(true, annaId));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{umeNoSuchId});
+    EXPECT_EQ(row(annaId).PIN_HASH, before.PIN_HASH);
+    EXPECT_EQ(row(annaId).DEVICE_ACCESS_STATE, before.DEVICE_ACCESS_STATE);
+    EXPECT_TRUE(takeRaisedBits().empty());
 }
 
 TEST_F(DeviceUsers, AReportForAnOlderVersionReachesItsSuccessor)
@@ -98,6 +112,26 @@ TEST_F(DeviceUsers, TheBodiesListTheCentrifugeUsersAndTheLockStates)
     TUserManager empty(handler, clock, std::make_unique<TManualTimer>());
     empty.buildUsersJson(text);
     EXPECT_EQ(text, QByteArray("[]"));
+}
+
+// A row changed outside the program reads as "INVALID": the centrifuges hear nothing of its
+// user, and nothing a device reports about that user is written to it.
+TEST_F(DeviceUsers, AUserWhoseRowWasChangedOutsideTheProgramIsSentToNoCentrifuge)
+{
+    ASSERT_TRUE(manager.setDeviceLockedUser(true, benId));
+    tamper(QStringLiteral("UPDATE USERS SET ACCESS_LEVEL = 900 WHERE ID = ?"), {benId});
+    load();
+    QByteArray text;
+    manager.buildUsersJson(text);
+    EXPECT_EQ(text, QByteArray("[]"));
+    manager.buildLockUsersJson(text);
+    EXPECT_EQ(text, QByteArray(R"({"userIds":[]})"));
+
+    const QString fingerprint = storedFingerprint(QStringLiteral("USERS"), benId);
+    EXPECT_FALSE(manager.applyDevicePinChange(TUserManager::hashPinSha1(QStringLiteral("1111")),
+                                              encodeDateTime(2024, 3, 2, 0, 0, 0), benId));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{10916});
+    EXPECT_EQ(storedFingerprint(QStringLiteral("USERS"), benId), fingerprint);
 }
 
 using DemoUsers = SeededTemplateTest;

@@ -1,6 +1,6 @@
 // The credential check: lock-out arithmetic, the upgrade of old password hashes, the
 // current user and the privilege tests.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 #include <QCryptographicHash>
 
@@ -141,6 +141,70 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
         EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
         EXPECT_EQ(manager.getCurrentUserId(), annaId);
     }
+}
+
+// Rows changed outside the program (with the sqlite3 tool, say) read as "INVALID": what the
+// change gave the user counts for nothing.
+TEST_F(LogOn, AUserWhoseRowWasChangedOutsideTheProgramCannotLogOnAndHoldsNoRight)
+{
+    settings.access.maxFailedLogOn = 3;
+    store(pcUser(QStringLiteral("bert"), QStringLiteral("Bert#Pass2"), clock.now() - 3));
+    const qint64 carlId =
+        store(pcUser(QStringLiteral("carl"), QStringLiteral("Carl#Pass3"), clock.now() - 2));
+    tamper(QStringLiteral("UPDATE USERS SET PRIVILEGES = -1 WHERE ID = ?"), {annaId});
+    tamper(QStringLiteral("UPDATE USERS SET (PASSWORD_HASH, LAST_PSW_CHANGE) = (SELECT PASSWORD_HASH, "
+                          "LAST_PSW_CHANGE FROM USERS WHERE LOG_ON_NAME = 'bert') WHERE ID = ?"),
+           {carlId});
+    load();
+    const QString annaFingerprint = storedFingerprint(QStringLiteral("USERS"), annaId);
+
+    struct Case
+    {
+        const char* name;
+        QString logOnName;
+        QString password;
+    };
+    const Case cases[] = {
+        {"raised privileges, own password", QStringLiteral("anna"), QStringLiteral("Right#Pass1")},
+        {"raised privileges, wrong password", QStringLiteral("anna"), QStringLiteral("wrong")},
+        {"another user's password hash", QStringLiteral("carl"), QStringLiteral("Bert#Pass2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(logOnAsTheDialogDoes(c.logOnName, c.password), std::vector<int>{umeUserDataInvalid});
+        EXPECT_FALSE(manager.isUserLoggedOn());
+    }
+    EXPECT_FALSE(manager.userHasRight(QStringLiteral("anna"), 0x20));
+    // Nothing was counted on the row, so nothing signed it anew: it still reads as changed.
+    EXPECT_EQ(storedFingerprint(QStringLiteral("USERS"), annaId), annaFingerprint);
+    EXPECT_EQ(row(annaId).LOGON_ATTEMPTS, 0);
+    EXPECT_EQ(row(annaId).FINGERPRINT, QStringLiteral("INVALID"));
+
+    const std::vector<std::pair<qint64, qint64>> expected(3, {110, 40209});
+    EXPECT_EQ(accessEvents(QStringLiteral("ERROR_CODE")), expected);
+    ASSERT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
+    EXPECT_EQ(history.getFailureReasonText(0), QStringLiteral(" (Anwenderdaten ungültig)"));
+    EXPECT_TRUE(manager.logOnUser(QStringLiteral("bert"), QStringLiteral("Bert#Pass2")));
+}
+
+TEST_F(LogOn, ARightIsLostWhenTheLoggedOnUsersRowTurnsOutChanged)
+{
+    ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
+    ASSERT_TRUE(manager.hasRight(0x20));
+    tamper(QStringLiteral("UPDATE USERS SET PRIVILEGES = -1 WHERE ID = ?"), {annaId});
+    load();
+    EXPECT_FALSE(manager.hasRight(0x20));
+    EXPECT_FALSE(manager.hasRight(0x1));
+}
+
+TEST_F(LogOn, RowsMarkedForResigningByAnUpgradeLogOnAsBefore)
+{
+    handler.invalidateFingerprints(database);
+    ASSERT_EQ(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
+    load();
+    ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
+    EXPECT_TRUE(manager.hasRight(0x20));
+    EXPECT_NE(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
 }
 
 TEST_F(LogOn, AnEmptyUserListIsItsOwnCode)

@@ -1,5 +1,5 @@
 // The password rules, the change with its calendar expiry, and the hashes.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 namespace {
 
@@ -140,6 +140,31 @@ TEST_F(Passwords, ANewValidityMovesEveryExpiryFromItsLastChange)
     EXPECT_EQ(userRows(), 2);
     // The hash stays valid: the change time it is salted with did not move.
     EXPECT_TRUE(manager.logOnUser(QStringLiteral("bert"), QStringLiteral("Bert#Pass2")));
+}
+
+// Times that no calendar holds, stored before import files were checked: the expiry is
+// never computed from them and no day count overflows.
+TEST_F(Passwords, TimesBeyondTheCalendarAreNeverComputedWith)
+{
+    TUserInformation far = pcUser(QStringLiteral("fern"), QStringLiteral("Fern#Pass3"), 1e300);
+    far.NEXT_PSW_CHANGE = 1e300;
+    const qint64 farId = store(far);
+    load();
+    settings.access.passwordValidMonths = 6;
+    manager.updatePasswordExpiry();
+    EXPECT_EQ(row(farId).NEXT_PSW_CHANGE, 1e300);
+    ASSERT_TRUE(manager.logOnUser(QStringLiteral("fern"), QStringLiteral("Fern#Pass3")));
+    EXPECT_EQ(manager.getDaysUntilPasswordChange(), std::numeric_limits<qint32>::max());
+}
+
+// Before 1899-12-30 the time of day counts from the negative day: months move the day only.
+TEST_F(Passwords, AnExpiryFromAChangeBeforeTheEpochKeepsTheTimeOfDay)
+{
+    const qint64 oldId = store(pcUser(QStringLiteral("alt"), QStringLiteral("Alt#Pass4"), -1.25));
+    load();
+    settings.access.passwordValidMonths = 1;
+    manager.updatePasswordExpiry();
+    EXPECT_DOUBLE_EQ(row(oldId).NEXT_PSW_CHANGE, encodeDateTime(1900, 1, 29, 6, 0, 0));
 }
 
 } // namespace

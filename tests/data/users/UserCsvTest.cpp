@@ -1,5 +1,5 @@
 // The user CSV file: the manual and the automatic import, and the export.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 #include <QFile>
 #include <map>
@@ -234,6 +234,28 @@ TEST_F(UserCsv, AFileThatCannotBeSetAsideSwitchesTheAutomaticImportOff)
     manager.runAutomaticUserImport();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(settings.import.activated);
+}
+
+// The configured name is used only inside the import folder: a file elsewhere is neither
+// read nor renamed.
+TEST_F(UserCsv, AConfiguredNameWithAPathIsRefusedBeforeAnyFileIsTouched)
+{
+    const QByteArray text = "not a user list";
+    const QString victim = writeCsv(text, QStringLiteral("victim.txt"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("import")));
+    settings.import.directory = folder.filePath(QStringLiteral("import"));
+    for (const QString& name : {QStringLiteral("../victim.txt"), victim, QStringLiteral("..")}) {
+        SCOPED_TRACE(name.toStdString());
+        settings.import.fileName = name;
+        manager.runAutomaticUserImport();
+        TProgramErrorObject error;
+        ASSERT_TRUE(ProgramErrorHandler->getFirstError(error));
+        EXPECT_EQ(error.code, umeFileUnreadable);
+        EXPECT_EQ(error.detail, name);
+        EXPECT_EQ(readFile(victim), text);
+        EXPECT_FALSE(QFile::exists(victim + ".fehler"));
+        EXPECT_FALSE(manager.isEditing());
+    }
 }
 
 } // namespace

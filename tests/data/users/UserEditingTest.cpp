@@ -1,6 +1,6 @@
 // The editing phase of the user window: uniqueness, and a commit that writes passwords,
 // PINs, counters and device states in place and everything else as a new version.
-#include "data/users/UsersFixture.h"
+#include "tests/data/users/UsersFixture.h"
 
 namespace {
 
@@ -220,9 +220,9 @@ TEST_F(UserEditing, LookupsFindOlderIdsThroughTheirSuccessor)
     EXPECT_EQ(throughOld.ID, newId);
     EXPECT_EQ(throughOld.FIRST_NAME, QStringLiteral("Benno"));
 
-    TUsersDataArray history;
-    ASSERT_TRUE(manager.getUserHistory(throughOld, history));
-    EXPECT_EQ(history.size(), 2u);
+    TUsersDataArray versions;
+    ASSERT_TRUE(manager.getUserHistory(throughOld, versions));
+    EXPECT_EQ(versions.size(), 2u);
 
     const TUsersDataArray empty;
     EXPECT_EQ(manager.findUserIndexById(empty, benId), -1);

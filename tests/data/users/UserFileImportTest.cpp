@@ -1,9 +1,10 @@
 // Old user files (".usr") of the three versions, written by a small generator.
-#include "data/users/UsersFixture.h"
-#include "support/LegacyRecordBytes.h"
+#include "tests/data/users/UsersFixture.h"
+#include "tests/support/LegacyRecordBytes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <cmath>
 
 namespace {
 
@@ -167,10 +168,24 @@ TEST_F(UserFileImport, BrokenFilesAddNothingAfterTheBreak)
         int lines;
     };
     const QByteArray good = usrRecord(3, {"Otto", "Ost", "B-2", "otto", "y", 0, 1});
+    // A time no calendar holds would overflow once the expiry is computed from it.
+    const auto withTime = [](int offset, double time) {
+        QByteArray record = usrRecord(2, {"Eva", "Ende", "B-3", "eva", "z", 0, 1});
+        TLegacyRecordBytes::float64Into(record, offset, time);
+        return record;
+    };
+    const QByteArray goodV2 = usrRecord(2, {"Otto", "Ost", "B-2", "otto", "y", 0, 1});
     const Case cases[] = {
         {"unknown version", QByteArray(233, '\4'), {umeFileWithoutLines}, 1},
         {"empty file", QByteArray(), {umeFileUnreadable}, 1},
         {"ends inside a record", good + good.left(100), {umeFileUnreadable}, 2},
+        {"last change far beyond the calendar",
+         goodV2 + withTime(237, 1e300) + goodV2,
+         {umeFileUnreadable},
+         2},
+        {"next change far beyond the calendar", goodV2 + withTime(245, 1e300), {umeFileUnreadable}, 2},
+        {"last change before the calendar", goodV2 + withTime(237, -1e6), {umeFileUnreadable}, 2},
+        {"next change not a number", goodV2 + withTime(245, std::nan("")), {umeFileUnreadable}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

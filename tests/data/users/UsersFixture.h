@@ -7,11 +7,11 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
-#include "data/instruments/InstrumentFixture.h"
 #include "platform/PostedMessage.h"
-#include "support/ManualTimer.h"
+#include "tests/support/InstrumentFixture.h"
+#include "tests/support/ManualTimer.h"
+#include "tests/support/RecordingWindow.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <functional>
 #include <utility>
@@ -31,31 +31,20 @@ public:
 };
 
 // The main window's side of the WM_USER notices: wParam and lParam in the order posted.
-class TNoticeWindow : public QObject
+class TNoticeWindow : public TRecordingWindow
 {
 public:
     using TNotice = std::pair<quint64, qint64>;
 
-    // Delivers what was posted and hands it over.
     std::vector<TNotice> take()
     {
-        QCoreApplication::sendPostedEvents(this);
-        return std::exchange(notices, {});
+        std::vector<TNotice> notices;
+        for (const TMessage& message : TRecordingWindow::take()) {
+            EXPECT_EQ(message.msg, WM_USER);
+            notices.emplace_back(message.wParam, message.lParam);
+        }
+        return notices;
     }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() != TPostedMessage::eventType())
-            return QObject::event(event);
-        const auto* message = static_cast<TPostedMessage*>(event);
-        EXPECT_EQ(message->msg, WM_USER);
-        notices.emplace_back(message->wParam, message->lParam);
-        return true;
-    }
-
-private:
-    std::vector<TNotice> notices;
 };
 
 inline TUserInformation pcUser(const QString& logOnName, const QString& password, TDateTime changed)

@@ -1,7 +1,9 @@
 // Record fingerprints: how they are computed, and the check that every read runs.
-#include "VersioningFixture.h"
+#include "tests/support/VersioningFixture.h"
 
 #include "platform/Windows1252.h"
+
+#include <functional>
 
 namespace {
 
@@ -87,6 +89,65 @@ TEST_F(FingerprintCheck, ARowChangedOutsideTheProgramReadsInvalidEveryTime)
         // The file keeps the old fingerprint, so the change stays visible.
         EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), code.ID), code.FINGERPRINT);
     }
+}
+
+// Writing a record read as "INVALID" would sign the changed data as the program's own.
+TEST_F(FingerprintCheck, NoWriteSignsARowThatWasChangedOutsideTheProgram)
+{
+    const TRunResultInformation code = storedRunResult(QStringLiteral("RC1"), QStringLiteral("gut"));
+    TUserInformation user;
+    user.LOG_ON_NAME = QStringLiteral("anna");
+    ASSERT_TRUE(handler.addRecord(user, 0));
+    tamper(QStringLiteral("UPDATE RUN_RESULTS SET DESCRIPTION = 'schlecht' WHERE ID = ?"), {code.ID});
+    tamper(QStringLiteral("UPDATE USERS SET PRIVILEGES = -1 WHERE ID = ?"), {user.ID});
+    const auto readInvalid = [this](auto& record) {
+        ASSERT_TRUE(handler.getRecord(record));
+        ASSERT_EQ(record.FINGERPRINT, QStringLiteral("INVALID"));
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> write;
+        int code;
+    };
+    const Case cases[] = {
+        {"change",
+         [&] {
+             TRunResultInformation old = code;
+             readInvalid(old);
+             TRunResultInformation changed = old;
+             changed.DESCRIPTION = QStringLiteral("neu");
+             return handler.modifyRecord(old, changed, 7);
+         },
+         11508},
+        {"delete",
+         [&] {
+             TRunResultInformation old = code;
+             readInvalid(old);
+             return handler.deleteRecord(old, 7);
+         },
+         11510},
+        {"field update",
+         [&] {
+             TUserInformation read = user;
+             readInvalid(read);
+             read.LOGON_ATTEMPTS = 1;
+             return handler.updateRecordFields(read, {"LOGON_ATTEMPTS"});
+         },
+         10916},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.write());
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
+    }
+    EXPECT_EQ(countRows(QStringLiteral("RUN_RESULTS")), 1);
+    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), code.ID), code.FINGERPRINT);
+    EXPECT_EQ(storedFingerprint(QStringLiteral("USERS"), user.ID), user.FINGERPRINT);
+    TRunResultInformation reread = code;
+    readInvalid(reread);
+    EXPECT_TRUE(reread.isActive());
 }
 
 TEST_F(FingerprintCheck, RowsMarkedForResigningAreSignedAgainAtTheirFirstRead)

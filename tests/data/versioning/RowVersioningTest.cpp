@@ -1,6 +1,6 @@
 // Versioned rows: adding, changing, deleting and updating in place, the lists and the
 // version history, on the result-code and instrument tables.
-#include "VersioningFixture.h"
+#include "tests/support/VersioningFixture.h"
 
 namespace {
 

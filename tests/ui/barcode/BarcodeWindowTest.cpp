@@ -1,8 +1,8 @@
-#include "support/InstalledProgramFixture.h"
-#include "support/PdfPrinter.h"
-#include "support/ScriptedFileDialogs.h"
-#include "support/ScriptedModalDialogs.h"
-#include "support/ScriptedPrintDialogs.h"
+#include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/PdfPrinter.h"
+#include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/ScriptedPrintDialogs.h"
 #include "ui/main/BarcodeCreatorWindow.h"
 #include "ui/main/InformationWindow.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/BootErrorWalkClass.h"
 
-#include "support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

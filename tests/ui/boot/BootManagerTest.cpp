@@ -1,4 +1,4 @@
-#include "BootFixture.h"
+#include "tests/support/BootFixture.h"
 
 #include "data/SqliteConnectionClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"

@@ -1,6 +1,6 @@
-#include "BootFixture.h"
+#include "tests/support/BootFixture.h"
 
-#include "support/FakeClock.h"
+#include "tests/support/FakeClock.h"
 #include "ui/main/MainScreenWindow.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/FakeClock.h"
-#include "support/InstalledProgramFixture.h"
-#include "support/StoredRuns.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/StoredRuns.h"
 #include "ui/evaluation/EvaluationListClass.h"
 
 // The installed program (instruments "00000001" to "00000002" and "M200-0001", products

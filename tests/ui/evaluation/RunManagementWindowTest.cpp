@@ -1,8 +1,8 @@
 // The run management window driven as a person would: searches, filters, the information
 // for an empty result, row selection by mouse, cross-loading and the period.
-#include "RunListFixture.h"
+#include "tests/ui/evaluation/RunListFixture.h"
 
-#include "support/ScriptedModalDialogs.h"
+#include "tests/support/ScriptedModalDialogs.h"
 
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/WindowsColors.h"

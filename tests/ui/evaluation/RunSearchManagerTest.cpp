@@ -1,5 +1,5 @@
 // The searches, filters and columns of run evaluation's lists, without a window.
-#include "RunListFixture.h"
+#include "tests/ui/evaluation/RunListFixture.h"
 
 #include "ui/evaluation/EvaluationListModelClass.h"
 #include "ui/evaluation/RunSearchManagerClass.h"

@@ -2,8 +2,8 @@
 
 #include "data/InstallationSettingsClass.h"
 #include "data/UserManagerClass.h"
-#include "support/InstalledProgramFixture.h"
-#include "support/ScriptedModalDialogs.h"
+#include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/ScriptedModalDialogs.h"
 
 // The installed program with its administrator logged on (and "hmeier" as the last user
 // typed into the dialog), and the modal windows answered by the test.

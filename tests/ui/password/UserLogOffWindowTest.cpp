@@ -1,4 +1,4 @@
-#include "PasswordFixture.h"
+#include "tests/ui/password/PasswordFixture.h"
 
 #include "platform/PostedMessage.h"
 #include "ui/main/UserLogOffWindow.h"

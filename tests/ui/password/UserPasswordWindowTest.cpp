@@ -1,4 +1,4 @@
-#include "PasswordFixture.h"
+#include "tests/ui/password/PasswordFixture.h"
 
 #include "ui/main/UserPasswordWindow.h"
 

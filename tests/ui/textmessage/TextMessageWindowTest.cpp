@@ -1,8 +1,8 @@
 #include "ui/main/TextMessageWindow.h"
-#include "support/PdfPrinter.h"
-#include "support/ScriptedFileDialogs.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/ScriptedPrintDialogs.h"
+#include "tests/support/PdfPrinter.h"
+#include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedPrintDialogs.h"
 #include "ui/main/ProgramRunWindowsClass.h"
 
 #include <QFile>

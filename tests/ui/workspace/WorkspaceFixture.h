@@ -3,8 +3,8 @@
 #include "data/AccessHistoryManagerClass.h"
 #include "data/DatabaseTables.h"
 #include "data/SqliteConnectionClass.h"
-#include "support/FakeClock.h"
-#include "support/InstalledProgramFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/InstalledProgramFixture.h"
 #include "ui/main/WorkspaceWindow.h"
 
 #include <memory>

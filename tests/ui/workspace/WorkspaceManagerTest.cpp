@@ -1,4 +1,4 @@
-#include "WorkspaceFixture.h"
+#include "tests/ui/workspace/WorkspaceFixture.h"
 
 TEST(WorkspaceManager, InsideMeansTheLocalPathOccursInTheChosenOneInAnyCase)
 {

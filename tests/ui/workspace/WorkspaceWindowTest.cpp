@@ -1,6 +1,6 @@
-#include "WorkspaceFixture.h"
+#include "tests/ui/workspace/WorkspaceFixture.h"
 
-#include "support/ScriptedModalDialogs.h"
+#include "tests/support/ScriptedModalDialogs.h"
 
 namespace {
 

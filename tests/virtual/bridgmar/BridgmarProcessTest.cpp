@@ -1,8 +1,8 @@
 // The program itself, with this test as its starter and the message tool as centrifuges.
 #include "comm/Execfile.h"
 
-#include "BridgmarTestKit.h"
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
+#include "tests/virtual/bridgmar/BridgmarTestKit.h"
 
 #include <QDir>
 #include <QFile>

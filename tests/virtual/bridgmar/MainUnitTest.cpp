@@ -1,8 +1,8 @@
 // The window's logic, driven in this process: start-up, telegram checks, partners.
 #include "virtual/bridgmar/MainUnit.h"
 
-#include "BridgmarTestKit.h"
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
+#include "tests/virtual/bridgmar/BridgmarTestKit.h"
 
 #include <gtest/gtest.h>
 

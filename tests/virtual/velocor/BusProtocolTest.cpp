@@ -1,5 +1,5 @@
 // The centrifuge's side of the bus: the answers to Bridgmar's relayed telegrams.
-#include "VelocorTestKit.h"
+#include "tests/support/VelocorTestKit.h"
 
 #include <gtest/gtest.h>
 

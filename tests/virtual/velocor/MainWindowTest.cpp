@@ -2,8 +2,8 @@
 // and the set-value editor.
 #include "virtual/velocor/Zf_main.h"
 
-#include "VelocorTestKit.h"
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
+#include "tests/support/VelocorTestKit.h"
 
 #include <QMenu>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The simulated centrifuge: its state machine, speed curves, run time and temperature,
 // driven tick by tick.
-#include "VelocorTestKit.h"
+#include "tests/support/VelocorTestKit.h"
 
 #include <gtest/gtest.h>
 

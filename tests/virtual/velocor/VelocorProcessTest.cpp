@@ -1,7 +1,7 @@
 // The real programs: this test stands in for the main program, starts Bridgmar, and
 // Bridgmar starts a real Velocor.
 #include "comm/LegacyDeviceCommunication.h"
-#include "support/MessageTestKit.h"
+#include "tests/support/MessageTestKit.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The free queries behind run evaluation's lists: which runs and bags a period, an id list
 // or a barcode pattern finds, the texts joined to them, and their side tables.
-#include "data/tables/TablesFixture.h"
-#include "support/StoredRuns.h"
+#include "tests/support/StoredRuns.h"
+#include "tests/support/TablesFixture.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Products with their setup, step chain and limits: how they are written, shared between
 // versions, read back, and what a damaged file or a failing insert leaves behind.
-#include "data/tables/RefusedInsert.h"
-#include "data/tables/TablesFixture.h"
+#include "tests/support/RefusedInsert.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The product "NONE" that the generated template starts with, for fieldbus runs for which
 // no product was entered.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // BAG_SCHEDULES: the whitelist rows, updated in place by their bag barcode and deleted for
 // good.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // BAG_FINDINGS and RUN_FINDINGS: a finding given later is stamped by the handler; the
 // findings of a run store are written as their records hold them.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 

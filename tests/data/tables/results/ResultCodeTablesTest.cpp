@@ -1,6 +1,6 @@
 // BAG_RESULTS and RUN_RESULTS: the twin catalogues, each with its own table and codes,
 // and the codes the generated template starts with.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 #include <algorithm>
 

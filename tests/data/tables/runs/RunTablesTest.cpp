@@ -1,7 +1,10 @@
 // Runs stored with their bags, bag findings, errors, reviews and run findings in one
 // transaction, read back whole, and what a failure in the middle leaves behind.
-#include "data/tables/RefusedInsert.h"
-#include "data/versioning/VersioningFixture.h"
+#include "tests/support/RefusedInsert.h"
+#include "tests/support/VersioningFixture.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -166,6 +169,27 @@ TEST_F(RunTables, AStoredRunReadsBackWithAllItsChildren)
     for (int i = 0; i < read->getBagCount(); ++i)
         EXPECT_EQ(read->getBag(i)->FINGERPRINT.size(), 16);
     EXPECT_EQ(read->FINGERPRINT.size(), 16);
+}
+
+// Another installation on a shared workspace, or the sqlite3 tool, holds the write lock for
+// a second: the store waits for it instead of failing.
+TEST_F(RunTables, AStoreWaitsWhileAnotherConnectionHoldsTheWriteLock)
+{
+    TSqliteConnection other;
+    ASSERT_TRUE(other.open(database, TSqliteConnection::OpenMode::ReadWrite));
+    ASSERT_TRUE(other.execute(QStringLiteral("BEGIN IMMEDIATE")));
+    ASSERT_TRUE(other.execute(QStringLiteral("INSERT INTO BAG_SCHEDULES (BAG_BARCODE) VALUES ('held')")));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        other.execute(QStringLiteral("COMMIT"));
+    });
+    auto run = fullRun();
+    const bool stored = handler.addRun(*run);
+    release.join();
+    EXPECT_TRUE(stored) << ::testing::PrintToString(collectedErrorCodes());
+    EXPECT_NE(run->ID, temporaryKey);
+    EXPECT_EQ(rowCounts(), (std::vector<qint64>{1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(countRows(QStringLiteral("BAG_SCHEDULES")), 1);
 }
 
 TEST_F(RunTables, OneTransactionWritesTheRowsInTheirOrder)

@@ -1,6 +1,6 @@
 // ACCESS_HISTORY: events written as the caller made them and read with the names of
 // their users.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // INSTRUMENTS: versions under the current user, and the pending update flags that are
 // written in place.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 #include <array>
 

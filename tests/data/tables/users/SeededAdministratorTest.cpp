@@ -1,8 +1,8 @@
 // The first administrator that the generated template starts with, and the password form
 // it is stored in.
 #include "data/PasswordHashes.h"
-#include "data/tables/TablesFixture.h"
 #include "platform/Windows1252.h"
+#include "tests/support/TablesFixture.h"
 
 #include <QCryptographicHash>
 #include <algorithm>

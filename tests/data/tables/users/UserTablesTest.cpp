@@ -1,6 +1,6 @@
 // USERS: the round trip of every column, the in-place updates that make no new version,
 // and the lookup of the version that replaced another.
-#include "data/tables/TablesFixture.h"
+#include "tests/support/TablesFixture.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 // removed, and a network road that only records the request bits raised on it.
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
-#include "data/versioning/VersioningFixture.h"
-#include "support/RecordingRequestTarget.h"
+#include "tests/support/RecordingRequestTarget.h"
+#include "tests/support/VersioningFixture.h"
 
 #include <QStringList>
 #include <vector>

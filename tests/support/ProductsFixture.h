@@ -5,8 +5,8 @@
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
-#include "data/tables/TablesFixture.h"
-#include "support/RecordingRequestTarget.h"
+#include "tests/support/RecordingRequestTarget.h"
+#include "tests/support/TablesFixture.h"
 
 #include <memory>
 #include <vector>

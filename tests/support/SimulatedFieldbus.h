@@ -6,9 +6,9 @@
 // time on a fake clock.  The tests and the poll benchmark share it.  Nothing waits on the
 // wall clock: answers arrive from the event loop at once, time-outs are fired by hand.
 
-#include "../../support/FakeClock.h"
-#include "../../support/ScriptedMessageBoxes.h"
-#include "../telegrams/ScriptedBus.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedBus.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 
 #include "comm/FieldbusCommunicationClass.h"
 #include "platform/HexDigits.h"

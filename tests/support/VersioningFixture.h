@@ -6,9 +6,9 @@
 #include "data/InstallationSettingsClass.h"
 #include "data/RecordTablesResults.h"
 #include "data/RecordTablesUsers.h"
-#include "data/database/DatabaseFiles.h"
-#include "support/CollectedErrors.h"
-#include "support/FakeClock.h"
+#include "tests/support/CollectedErrors.h"
+#include "tests/support/DatabaseFiles.h"
+#include "tests/support/FakeClock.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SimpleJsonClass.h"
-#include "support/FakeClock.h"
+#include "tests/support/FakeClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 // The table operations on a database made from the template, with a user logged on.
 #include "data/AuditUserSourceClass.h"
-#include "data/versioning/VersioningFixture.h"
+#include "tests/support/VersioningFixture.h"
 
 // The current user and the audit user differ, so that a test sees which one a write took.
 class TFixedAuditUsers : public TAuditUserSource

@@ -4,8 +4,8 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SetupManagerClass.h"
-#include "support/CollectedErrors.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "tests/support/CollectedErrors.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "ui/main/BootManagerClass.h"
 #include "ui/main/ProgramObjects.h"
 

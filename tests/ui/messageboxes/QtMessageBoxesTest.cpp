@@ -1,5 +1,4 @@
-#include "platform/MessageBoxes.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "ui/main/QtMessageBoxesClass.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,12 +41,12 @@ TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QS
                 button->click();
         }
     });
-    return messageBoxes().show(kind, QStringLiteral("Erste Zeile\r\nZweite Zeile"), buttons);
+    return TQtMessageBoxes().show(kind, QStringLiteral("Erste Zeile\r\nZweite Zeile"), buttons);
 }
 
 } // namespace
 
-TEST(MessageBoxes, RealBoxesSpeakGermanAndReportTheButtonPressed)
+TEST(QtMessageBoxes, SpeakGermanAndReportTheButtonPressed)
 {
     using A = TMessageAnswer;
     using B = TMessageButtons;
@@ -107,27 +106,4 @@ TEST(MessageBoxes, RealBoxesSpeakGermanAndReportTheButtonPressed)
         // The first button is the default, as in the standard boxes.
         EXPECT_EQ(seen.defaultButton, c.buttonTexts.contains("&Ja") ? "&Ja" : "OK");
     }
-}
-
-TEST(MessageBoxes, InstalledBoxesAnswerInPlaceOfTheRealOnes)
-{
-    {
-        TScriptedMessageBoxes boxes;
-        boxes.answer(TMessageAnswer::Yes);
-        EXPECT_EQ(askConfirmation(messageLines({"Soll das Programm", "beendet werden?"})),
-                  TMessageAnswer::Yes);
-        EXPECT_EQ(showError("kaputt"), TMessageAnswer::Ok);
-        EXPECT_EQ(showWarning("weiter?", TMessageButtons::YesNo), TMessageAnswer::No);
-        EXPECT_EQ(showInformation("fertig", TMessageButtons::OkCancel), TMessageAnswer::Cancel);
-        ASSERT_EQ(boxes.shown.size(), 4u);
-        EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Confirmation);
-        EXPECT_EQ(boxes.shown[0].text, "Soll das Programm\r\nbeendet werden?");
-        EXPECT_EQ(boxes.shown[0].buttons, TMessageButtons::YesNo);
-        EXPECT_EQ(boxes.shown[1].kind, TMessageKind::Error);
-        EXPECT_EQ(boxes.shown[2].kind, TMessageKind::Warning);
-        EXPECT_EQ(boxes.shown[3].kind, TMessageKind::Information);
-    }
-    SeenBox seen;
-    EXPECT_EQ(showAndPress(TMessageKind::Information, TMessageButtons::Ok, "OK", seen), TMessageAnswer::Ok);
-    EXPECT_EQ(seen.caption, "Information");
 }

@@ -2,7 +2,7 @@
 
 // A trigger that refuses one insert stands for a failing disk or a full file in the middle
 // of a store that writes several tables in one transaction.
-#include "data/database/DatabaseFiles.h"
+#include "tests/support/DatabaseFiles.h"
 
 #include <QString>
 

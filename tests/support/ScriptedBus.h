@@ -1,11 +1,11 @@
 #pragma once
 
-#include "../../support/ManualTimer.h" // also built into the benchmarks, without the tests folder
 #include "comm/ComPortClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/FieldbusTransportClass.h"
 #include "data/ProgramConfigurationClass.h"
 #include "platform/OneShotTimer.h"
+#include "tests/support/ManualTimer.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+// The main of a benchmark program whose code needs a Qt application.
+inline int runQtBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The window that warns when downloaded runs could not be stored for more than a day.
+// The real-time data manager shows it directly; the window itself lives with the other
+// windows, so that this side knows no widgets.
+class TRunProcessingWarningDisplay
+{
+public:
+    virtual ~TRunProcessingWarningDisplay() = default;
+
+    virtual bool isWarningVisible() const = 0;
+    virtual void bringWarningToFront() = 0;
+    virtual void setWarningMessage(const QString& text) = 0;
+    // Not modal.
+    virtual void showWarning() = 0;
+};

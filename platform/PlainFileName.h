@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringView>
+
+// Whether a file name taken from a file, the configuration or the database may be used
+// inside the folder it is meant for: not empty, neither "." nor "..", and without a path
+// separator ('/', or the '\' of names written on Windows), so it can neither climb out of
+// the folder nor name an absolute path.
+bool isPlainFileName(QStringView name);

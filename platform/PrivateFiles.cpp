@@ -1,0 +1,47 @@
+#include "platform/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr QFileDevice::Permissions privateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+bool makePrivatePath(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !makePrivatePath(parent))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0)
+        return errno == EEXIST && QFileInfo(path).isDir();
+    // mkdir() leaves out what the umask takes away; the mode is set exactly.
+    return ::chmod(name.constData(), 0700) == 0;
+}
+
+bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode)
+{
+    auto* saveFile = qobject_cast<QSaveFile*>(&file);
+    const bool created = saveFile || !QFileInfo::exists(file.fileName());
+    if (!file.open(mode))
+        return false;
+    if (!created || file.setPermissions(privateFileMode))
+        return true;
+    if (saveFile) {
+        saveFile->cancelWriting();
+    } else {
+        file.close();
+        QFile::remove(file.fileName());
+    }
+    return false;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+class QFileDevice;
+
+// What the program creates in its data folder is for the user alone, whatever the umask
+// (the database holds password and PIN hashes): folders 0700, files 0600.
+
+// Creates the folder and each missing parent with mode 0700; true when the folder exists
+// afterwards.  Folders that exist already keep their mode.
+bool makePrivatePath(const QString& folder);
+
+// Opens the file for writing and, before anything is written, gives mode 0600 to a file
+// that this open creates and to the temporary file of a QSaveFile (so what it replaces
+// becomes private too).  A file that exists already keeps its mode.  False, with nothing
+// left behind by it, when either step fails.
+bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode);

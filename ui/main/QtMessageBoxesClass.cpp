@@ -1,0 +1,73 @@
+#include "ui/main/QtMessageBoxesClass.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace {
+
+QMessageBox::Icon iconOf(TMessageKind kind)
+{
+    switch (kind) {
+    case TMessageKind::Warning:
+        return QMessageBox::Warning;
+    case TMessageKind::Error:
+        return QMessageBox::Critical;
+    case TMessageKind::Information:
+        return QMessageBox::Information;
+    case TMessageKind::Confirmation:
+        break;
+    }
+    return QMessageBox::Question;
+}
+
+struct TButton
+{
+    QMessageBox::StandardButton standard;
+    TMessageAnswer answer;
+    const char* text;
+};
+
+const TButton okButton{QMessageBox::Ok, TMessageAnswer::Ok, "OK"};
+const TButton cancelButton{QMessageBox::Cancel, TMessageAnswer::Cancel, "Abbrechen"};
+const TButton yesButton{QMessageBox::Yes, TMessageAnswer::Yes, "&Ja"};
+const TButton noButton{QMessageBox::No, TMessageAnswer::No, "&Nein"};
+
+std::vector<TButton> buttonsOf(TMessageButtons buttons)
+{
+    switch (buttons) {
+    case TMessageButtons::Ok:
+        return {okButton};
+    case TMessageButtons::OkCancel:
+        return {okButton, cancelButton};
+    case TMessageButtons::YesNo:
+        return {yesButton, noButton};
+    case TMessageButtons::YesNoCancel:
+        break;
+    }
+    return {yesButton, noButton, cancelButton};
+}
+
+} // namespace
+
+// The first button is the default.  Escape and the close button give Qt's escape button,
+// which is the closing answer.
+TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMessageButtons buttons)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(iconOf(kind), messageCaption(kind), shown, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    const std::vector<TButton> offered = buttonsOf(buttons);
+    for (const TButton& button : offered)
+        box.addButton(button.standard)->setText(QString::fromUtf8(button.text));
+    box.setDefaultButton(offered.front().standard);
+    const int clicked = box.exec();
+    for (const TButton& button : offered) {
+        if (clicked == button.standard)
+            return button.answer;
+    }
+    return closingAnswer(buttons);
+}
