@@ -384,24 +384,25 @@ void TWndRunManagement::BtnExecuteSearchClick()
 
 void TWndRunManagement::BtnLoadBagsForSelectedClick()
 {
-    UserManager->resetAutoLogOffDeadline();
-    if (manager.runs().getShownCount() == 0) {
-        showError(noRunsShown);
-        return;
-    }
-    if (showLoadedRows(BagsTab, manager.loadBagsOfRunsOfTab()))
-        PCtrlDatabaseTable->setCurrentWidget(PCtrlTabBagData);
+    loadForRowsOfTab(RunsTab, noRunsShown, [this] { return manager.loadBagsOfRunsOfTab(); });
 }
 
 void TWndRunManagement::BtnLoadRunsForSelectedClick()
 {
+    loadForRowsOfTab(BagsTab, noBagsShown, [this] { return manager.loadRunsOfBagsOfTab(); });
+}
+
+void TWndRunManagement::loadForRowsOfTab(TTab from, const QString& noRowsShown,
+                                         const std::function<TListLoad()>& load)
+{
     UserManager->resetAutoLogOffDeadline();
-    if (manager.bags().getShownCount() == 0) {
-        showError(noBagsShown);
+    if (tabs[from].list->getShownCount() == 0) {
+        showError(noRowsShown);
         return;
     }
-    if (showLoadedRows(RunsTab, manager.loadRunsOfBagsOfTab()))
-        PCtrlDatabaseTable->setCurrentWidget(PCtrlTabRunData);
+    const TTab other = from == RunsTab ? BagsTab : RunsTab;
+    if (showLoadedRows(other, load()))
+        PCtrlDatabaseTable->setCurrentWidget(other == RunsTab ? PCtrlTabRunData : PCtrlTabBagData);
 }
 
 bool TWndRunManagement::showLoadedRows(TTab tab, TListLoad load)

@@ -136,6 +136,8 @@ private:
     void initializeFilterLists();
     void readRunFilters();
     void readBagFilters();
+    // Cross-loading: the other tab's list for the rows of this one, which must show some.
+    void loadForRowsOfTab(TTab from, const QString& noRowsShown, const std::function<TListLoad()>& load);
     // After a load: fills the tab's grid, or shows it empty and reports a failure or an
     // empty result; true when rows were found.
     bool showLoadedRows(TTab tab, TListLoad load);
