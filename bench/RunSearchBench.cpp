@@ -2,8 +2,8 @@
 // build tree): the period search from the query to the list holding its rows against the
 // same statement stepped through the SQLite C API with nothing else done, and the window
 // opened on that period up to its first rows painted, against reading the side tables of
-// every run (what the window does not do).  Each pair is timed in turns; the medians of the
-// ratios are printed at the end.
+// every run (what the window does not do).  The ratios of the medians are printed at the end.
+#include "RatioReporterClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/ProgramFolder.h"
@@ -17,13 +17,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
-#include <string>
 
 namespace {
 
@@ -44,7 +40,7 @@ const TFixedClock fixedClock;
 QString runDatabase()
 {
     static const QString file = [] {
-        const QString path = QStringLiteral(QUORLANE_BENCH_DATA_DIR "/Runs100000.data");
+        const QString path = QStringLiteral(QUORLANE_BENCH_DIR "/Runs100000.data");
         if (QFileInfo::exists(path))
             return path;
         std::printf("Making %s (once) ...\n", qPrintable(path));
@@ -77,54 +73,6 @@ void setWholePeriod(TRunSearchManager& manager)
     manager.setSearchStart(encodeDate(2022, 1, 1));
     manager.setSearchEnd(encodeDate(2024, 3, 5));
 }
-
-// Two ways to the same result timed in turns, the first one first every other turn, so that
-// a change in the machine's load between them does not tilt the ratio: the medians of each
-// way's times and of the ratios of the turns.
-class TPairedTimes
-{
-public:
-    template <class TOurs, class TTheirs>
-    double time(benchmark::State& state, TOurs&& ours, TTheirs&& theirs)
-    {
-        const bool oursFirst = oursTimes.size() % 2 == 0;
-        if (!oursFirst)
-            theirsTimes.push_back(seconds(theirs));
-        oursTimes.push_back(seconds(ours));
-        if (oursFirst)
-            theirsTimes.push_back(seconds(theirs));
-        ratios.push_back(oursTimes.back() / theirsTimes.back());
-        state.SetIterationTime(oursTimes.back());
-        return oursTimes.back();
-    }
-
-    void report(benchmark::State& state, const char* theirsName) const
-    {
-        state.counters[theirsName] = median(theirsTimes) * 1000;
-        state.counters["ratio"] = median(ratios);
-    }
-
-private:
-    template <class TWork>
-    static double seconds(TWork&& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    static double median(std::vector<double> values)
-    {
-        if (values.empty())
-            return 0;
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    }
-
-    std::vector<double> oursTimes;
-    std::vector<double> theirsTimes;
-    std::vector<double> ratios;
-};
 
 // The same statement as the handler's, stepped through the SQLite C API with nothing else
 // done.
@@ -161,9 +109,8 @@ private:
     QByteArray sql;
 };
 
-// "Suchen" of the whole period up to the list holding the rows the model shows, against the
-// same statement stepped alone.
-void BM_PeriodSearch(benchmark::State& state)
+// "Suchen" of the whole period up to the list holding the rows the model shows.
+void BM_PeriodSearchList(benchmark::State& state)
 {
     TDatabaseHandler database;
     if (runDatabase().isEmpty() || !database.openDatabase(runDatabase())) {
@@ -173,22 +120,27 @@ void BM_PeriodSearch(benchmark::State& state)
     TRunSearchManager manager(database, fixedClock);
     setWholePeriod(manager);
     TEvaluationListModel model(manager.runs());
-    TPlainPeriodSearch plain;
-    TPairedTimes times;
-    int plainRows = 0;
     for (auto _ : state) {
-        times.time(
-            state,
-            [&] {
-                manager.searchRuns();
-                manager.runs().updateDataTableView();
-                model.rowsChanged();
-            },
-            [&] { plainRows = plain.run(); });
-        if (model.rowCount() != runCount || plainRows != runCount)
+        manager.searchRuns();
+        manager.runs().updateDataTableView();
+        model.rowsChanged();
+        if (model.rowCount() != runCount)
             state.SkipWithError("not every run found");
     }
-    times.report(state, "plain ms");
+}
+
+// The same statement stepped alone.
+void BM_PeriodSearchPlain(benchmark::State& state)
+{
+    if (runDatabase().isEmpty()) {
+        state.SkipWithError("no run database");
+        return;
+    }
+    TPlainPeriodSearch plain;
+    for (auto _ : state) {
+        if (plain.run() != runCount)
+            state.SkipWithError("not every run found");
+    }
 }
 
 // The program's single objects on temporary folders, with the run database open.
@@ -215,8 +167,7 @@ private:
 };
 
 // "Suchen" on the whole period and the grid painted: the first rows with their errors,
-// reviews and findings; against reading the side tables of every run found, which the window
-// does not do.
+// reviews and findings.
 void BM_WindowFirstRows(benchmark::State& state)
 {
     TProgramOnRunDatabase program;
@@ -227,75 +178,51 @@ void BM_WindowFirstRows(benchmark::State& state)
     TWndRunManagement window(nullptr, fixedClock);
     window.show();
     setWholePeriod(window.searchManager());
-    TIdList ids;
-    for (qint64 id = 1; id <= runCount; ++id)
-        ids.push_back(id);
-    TPairedTimes times;
     for (auto _ : state) {
-        times.time(
-            state,
-            [&] {
-                window.BtnExecuteSearch1->click();
-                benchmark::DoNotOptimize(window.HGRunDataList->grab());
-            },
-            [&] {
-                TListCodes errors, reviews;
-                TListTexts findings;
-                DatabaseHandler->queryRunErrorCodes(ids, errors);
-                DatabaseHandler->queryRunReviewCodes(ids, reviews);
-                DatabaseHandler->queryRunFindingBarcodes(ids, findings);
-            });
+        window.BtnExecuteSearch1->click();
+        benchmark::DoNotOptimize(window.HGRunDataList->grab());
         if (window.HGRunDataList->model()->index(0, 9).data().isNull())
             state.SkipWithError("no rows shown");
     }
-    times.report(state, "every run's side tables ms");
 }
 
-// Prints the ratios once all have run.
-class RatioReporter : public benchmark::ConsoleReporter
+// What the window does not do: reading the errors, reviews and findings of every run of
+// the period.
+void BM_EveryRunsSideTables(benchmark::State& state)
 {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        for (const Run& run : reports) {
-            const auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end())
-                ratios[run.run_name.function_name] = ratio->second.value;
-        }
-        ConsoleReporter::ReportRuns(reports);
+    TProgramOnRunDatabase program;
+    if (!program.opened) {
+        state.SkipWithError("no run database");
+        return;
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printRatio("period search, list / plain SQLite", "BM_PeriodSearch", "(target at most 1.2)");
-        printRatio("first rows of the window / side tables of every run", "BM_WindowFirstRows", "");
+    TIdList ids;
+    for (qint64 id = 1; id <= runCount; ++id)
+        ids.push_back(id);
+    for (auto _ : state) {
+        TListCodes errors, reviews;
+        TListTexts findings;
+        DatabaseHandler->queryRunErrorCodes(ids, errors);
+        DatabaseHandler->queryRunReviewCodes(ids, reviews);
+        DatabaseHandler->queryRunFindingBarcodes(ids, findings);
+        benchmark::DoNotOptimize(findings.data());
     }
-
-private:
-    void printRatio(const char* what, const std::string& name, const char* target)
-    {
-        const auto found = ratios.find(name);
-        if (found != ratios.end())
-            std::printf("%s = %.2f %s\n", what, found->second, target);
-    }
-
-    std::map<std::string, double> ratios;
-};
+}
 
 } // namespace
 
-BENCHMARK(BM_PeriodSearch)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
-BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
+BENCHMARK(BM_PeriodSearchList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodSearchPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryRunsSideTables)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain", 1.2},
+         {"first rows of the window / side tables of every run", "BM_WindowFirstRows",
+          "BM_EveryRunsSideTables", 1.0}});
 }
