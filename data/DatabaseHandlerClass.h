@@ -15,6 +15,7 @@
 #include "data/RunFindingInformationClass.h"
 #include "data/RunInformationClass.h"
 #include "data/RunResultInformationClass.h"
+#include "data/RunSearchClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "data/UserInformationClass.h"
 #include "platform/Clock.h"
@@ -22,6 +23,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -202,6 +204,29 @@ public:
     bool queryRunErrors(const QString& sql, const TSqlParams& params, TRunErrorsDataArray& list);
     bool queryRunReviews(const QString& sql, const TSqlParams& params, TRunReviewsDataArray& list);
 
+    // --- The lists of run evaluation (DatabaseHandlerEvaluation.cpp) ---
+    // Free queries like executeQuery() (same codes), each one SELECT with its values bound
+    // and read straight into the rows, since a search may find a year of runs: the texts
+    // that rows share are read once, and the rows go into the memory of those the table
+    // held before.  Rows come in the order the database returns them; on failure the list is
+    // left empty.  Runs whose instrument or product row is missing are not found.
+    bool queryRunList(const TRunSearch& search, TRunListTable& table);
+    // The statement that queryRunList() runs for the search, and its values.
+    static QString runListStatement(const TRunSearch& search, TSqlParams& params);
+    bool queryBagList(const TRunSearch& search, TBagListTable& table);
+    // The bags whose barcode is LIKE the pattern ("%" and "_" are wildcards, ASCII letters
+    // match in either case), whenever their runs started.
+    bool queryBagListByBarcode(const QString& pattern, TBagListTable& table);
+    // The side tables of the lists for the runs or bags of the ids, in the order the
+    // database returns them (for one run or bag, the order they were stored in).
+    bool queryRunErrorCodes(const TIdList& runIds, TListCodes& codes);
+    bool queryRunReviewCodes(const TIdList& runIds, TListCodes& codes);
+    bool queryRunFindingBarcodes(const TIdList& runIds, TListTexts& barcodes);
+    bool queryBagFindingBarcodes(const TIdList& bagIds, TListTexts& barcodes);
+    // Every text of the column over all rows of its table (all versions, active or not),
+    // each once, in no particular order; a missing value reads as the empty text.
+    bool queryFilterTexts(TFilterTextColumn column, QStringList& texts);
+
 protected:
     // The row operations that the operations of every fingerprinted table are made of: a
     // table plugs in through its TTableRow and names its public operations after itself
@@ -263,6 +288,13 @@ private:
                              int failureCode);
     bool readTable(const QString& sql, const TSqlParams& params, TResultTable& table, int sqliteCode,
                    int noResultCode);
+    // The free query's codes for a SELECT read row by row, each as readRow(TSqlRow&).
+    template <class TReadRow>
+    bool readEachRow(const QString& sql, const TSqlParams& params, TReadRow&& readRow);
+    // The reader is called as readRow(TSqlRow&, row) for each row appended.
+    template <class TRows, class TReader>
+    bool readListRows(const QString& sql, const TSqlParams& params, TRows& rows, TReader&& readRow);
+    bool readBagList(const QString& sql, const TSqlParams& params, TBagListTable& table);
 
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);

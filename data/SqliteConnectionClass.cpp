@@ -77,9 +77,11 @@ bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
 {
     close();
     error.clear();
-    const int flags = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
-                      : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // A connection serves one thread at a time, so SQLite need not lock it on every call.
+    const int flags =
+        SQLITE_OPEN_NOMUTEX | (mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
+                               : mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const QByteArray name = WideToUtf8String(fileName);
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         fail();
@@ -125,9 +127,9 @@ bool TSqliteConnection::query(const QString& sql, const TSqlParams& params, TRes
     return run(sql, params, &result);
 }
 
-bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+bool TSqliteConnection::bindStatement(const QString& sql, const TSqlParams& params, sqlite3_stmt*& statement)
 {
-    error.clear();
+    statement = nullptr;
     if (!db)
         return fail(QStringLiteral("no database open"));
     sqlite3_stmt* raw = nullptr;
@@ -135,35 +137,67 @@ bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResul
         return false;
     if (!raw)
         return true;
-    const StatementReset reset(raw);
     const int expected = sqlite3_bind_parameter_count(raw);
     if (expected != int(params.size()))
         return fail(QStringLiteral("%1 values bound, %2 expected").arg(params.size()).arg(expected));
     for (int i = 0; i < expected; ++i) {
-        if (bindValue(raw, i + 1, params[std::size_t(i)]) != SQLITE_OK)
+        if (bindValue(raw, i + 1, params[std::size_t(i)]) != SQLITE_OK) {
+            sqlite3_clear_bindings(raw);
             return fail();
+        }
     }
-
-    if (result && sqlite3_column_count(raw) == 0)
-        return true;
-    std::vector<TResultTable::Row> rows;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        if (!result)
-            continue;
-        // Counted after the step: a kept statement is compiled anew when the file's schema
-        // has changed, and "SELECT *" may then yield other columns than before.
-        const int columns = sqlite3_column_count(raw);
-        TResultTable::Row& row = rows.emplace_back();
-        row.reserve(std::size_t(columns));
-        for (int c = 0; c < columns; ++c)
-            row.push_back(readCell(raw, c));
-    }
-    if (step != SQLITE_DONE)
-        return fail();
-    if (result)
-        *result = TResultTable(columnNames(raw), std::move(rows));
+    statement = raw;
     return true;
+}
+
+bool TSqliteConnection::withStatement(const QString& sql, const TSqlParams& params,
+                                      const std::function<bool(sqlite3_stmt*)>& use)
+{
+    error.clear();
+    sqlite3_stmt* raw = nullptr;
+    if (!bindStatement(sql, params, raw))
+        return false;
+    if (!raw)
+        return true;
+    const StatementReset reset(raw);
+    return use(raw);
+}
+
+bool TSqliteConnection::run(const QString& sql, const TSqlParams& params, TResultTable* result)
+{
+    return withStatement(sql, params, [this, result](sqlite3_stmt* raw) {
+        if (result && sqlite3_column_count(raw) == 0)
+            return true;
+        std::vector<TResultTable::Row> rows;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+            if (!result)
+                continue;
+            // Counted after the step: a kept statement is compiled anew when the file's schema
+            // has changed, and "SELECT *" may then yield other columns than before.
+            const int columns = sqlite3_column_count(raw);
+            TResultTable::Row& row = rows.emplace_back();
+            row.reserve(std::size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(readCell(raw, c));
+        }
+        if (step != SQLITE_DONE)
+            return fail();
+        if (result)
+            *result = TResultTable(columnNames(raw), std::move(rows));
+        return true;
+    });
+}
+
+bool TSqliteConnection::stepToRow(sqlite3_stmt* statement)
+{
+    lastStep = sqlite3_step(statement);
+    return lastStep == SQLITE_ROW;
+}
+
+bool TSqliteConnection::stepsEnded()
+{
+    return lastStep == SQLITE_DONE || fail();
 }
 
 bool TSqliteConnection::prepare(const QString& sql, sqlite3_stmt*& statement)

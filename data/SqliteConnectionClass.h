@@ -2,10 +2,12 @@
 
 #include "data/ResultTableClass.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <concepts>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -33,6 +35,9 @@ private:
 };
 
 using TSqlParams = std::vector<TSqlValue>;
+
+// A row of a statement being read (SqlRowClass.h).
+class TSqlRow;
 
 // One connection to a database file through SQLite's C API.  Every failure leaves SQLite's
 // message in errorMessage().  A statement is compiled once per connection and kept for the
@@ -64,6 +69,11 @@ public:
     // Reads the whole result of one statement.  A statement that yields no result table
     // (no columns: an UPDATE, say) is not run and leaves a table without columns.
     bool query(const QString& sql, const TSqlParams& params, TResultTable& result);
+    // Steps through the rows of one statement and hands each to the reader, called as
+    // readRow(TSqlRow&), in turn, without copying the result first; a field the reader asks
+    // for that the statement lacks fails the call.  Defined in SqlRowClass.h.
+    template <class TReadRow>
+    bool forEachRow(const QString& sql, const TSqlParams& params, TReadRow&& readRow);
 
     // The upper-case texts of the result's "name" column, in place of what the set held.
     bool queryNames(const QString& sql, const TSqlParams& params, QSet<QString>& names);
@@ -84,6 +94,18 @@ private:
     friend class TSqliteTransaction;
 
     bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
+    // The kept or newly compiled statement of the text with every value bound; none for a
+    // text of nothing but blanks.
+    bool bindStatement(const QString& sql, const TSqlParams& params, sqlite3_stmt*& statement);
+    // Hands the bound statement to the use, which steps it, and puts it back afterwards; a
+    // text of nothing but blanks is no statement and succeeds.
+    bool withStatement(const QString& sql, const TSqlParams& params,
+                       const std::function<bool(sqlite3_stmt*)>& use);
+    // One step: true while it yields a row; afterwards stepsEnded() tells whether the
+    // statement ran to its end, or else leaves SQLite's message.
+    bool stepToRow(sqlite3_stmt* statement);
+    bool stepsEnded();
+    int lastStep = 0;
     // The kept statement of the text, or a newly compiled one; none for a text of nothing
     // but blanks.
     bool prepare(const QString& sql, sqlite3_stmt*& statement);

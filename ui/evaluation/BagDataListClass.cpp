@@ -1,0 +1,155 @@
+#include "ui/evaluation/BagDataListClass.h"
+
+#include "ui/evaluation/SideTableTextsClass.h"
+
+namespace {
+
+struct TColumnLayout
+{
+    const char16_t* caption;
+    int width;
+};
+
+constexpr TColumnLayout columns[TBagDataList::ColumnCount] = {
+    {u"ID", 60},        {u"Barcode", 120},   {u"Befundcode", 75},  {u"Zweitbefund", 100},
+    {u"Programm", 100}, {u"Zentrifuge", 80}, {u"Zentrifuge", 120}, {u"Lauf ID", 60},
+};
+
+} // namespace
+
+TBagDataList::TBagDataList(TDatabaseHandler& handler) : database(handler) {}
+
+QString TBagDataList::columnCaption(int column) const
+{
+    return QString::fromUtf16(columns[column].caption);
+}
+
+int TBagDataList::columnDesignWidth(int column) const
+{
+    return columns[column].width;
+}
+
+TListLoad TBagDataList::loadNewBagsTableFromDatabase(const TRunSearch& search)
+{
+    rowsLoading();
+    return rowsLoaded(database.queryBagList(search, table));
+}
+
+TListLoad TBagDataList::loadNewBagsTableByBarcode(const QString& pattern)
+{
+    rowsLoading();
+    return rowsLoaded(database.queryBagListByBarcode(pattern, table));
+}
+
+TIdList TBagDataList::runIdsOfTab() const
+{
+    TIdList ids;
+    for (const int row : rowsOfTab()) {
+        const qint64 runId = table.rows[std::size_t(loadedRowOf(row))].RUN_ID;
+        if (ids.empty() || ids.back() != runId)
+            ids.push_back(runId);
+    }
+    return ids;
+}
+
+TPatternFilterChange TBagDataList::toggleBarcodeFilter(const QString& pattern)
+{
+    if (barcodeFilterOn) {
+        barcodeFilterOn = false;
+        return TPatternFilterChange::SwitchedOff;
+    }
+    if (pattern.isEmpty())
+        return TPatternFilterChange::NoPattern;
+    if (!barcodePattern.compile(pattern))
+        return TPatternFilterChange::InvalidPattern;
+    barcodeFilterOn = true;
+    return TPatternFilterChange::SwitchedOn;
+}
+
+bool TBagDataList::prepareFilterPass()
+{
+    serialNumberFilter.prepare(filters.serialNumber, table.texts);
+    descriptionFilter.prepare(filters.description, table.texts);
+    productNameFilter.prepare(filters.productName, table.texts);
+    resultCodeFilter.prepare(filters.resultCode, table.texts);
+    return filters.serialNumber || filters.description || filters.productName || filters.resultCode ||
+           barcodeFilterOn;
+}
+
+bool TBagDataList::rowPassesFilters(int loadedRow)
+{
+    const TBagListRow& bag = table.rows[std::size_t(loadedRow)];
+    return bagFilterSerialNumberMatch(bag) && bagFilterDescriptionMatch(bag) &&
+           bagFilterProductNameMatch(bag) && bagFilterResultCodeMatch(bag) && bagFilterBarcodeRegExMatch(bag);
+}
+
+bool TBagDataList::bagFilterSerialNumberMatch(const TBagListRow& bag) const
+{
+    return serialNumberFilter.passes(bag.SERIAL_NUMBER);
+}
+
+bool TBagDataList::bagFilterDescriptionMatch(const TBagListRow& bag) const
+{
+    return descriptionFilter.passes(bag.DESCRIPTION);
+}
+
+bool TBagDataList::bagFilterProductNameMatch(const TBagListRow& bag) const
+{
+    return productNameFilter.passes(bag.PRODUCT_SCREEN_NAME);
+}
+
+bool TBagDataList::bagFilterResultCodeMatch(const TBagListRow& bag) const
+{
+    return resultCodeFilter.passes(bag.BAG_RESULT_BARCODE);
+}
+
+bool TBagDataList::bagFilterBarcodeRegExMatch(const TBagListRow& bag) const
+{
+    return !barcodeFilterOn || barcodePattern.exec(bag.BAG_BARCODE);
+}
+
+QString TBagDataList::loadedCellText(int loadedRow, int column)
+{
+    const TBagListRow& bag = table.rows[std::size_t(loadedRow)];
+    switch (column) {
+    case IdColumn:
+        return QString::number(bag.BAG_ID);
+    case BarcodeColumn:
+        return bag.BAG_BARCODE;
+    case ResultCodeColumn:
+        return text(bag.BAG_RESULT_BARCODE);
+    case FindingsColumn:
+        return findingsTexts.empty() ? QString() : findingsTexts[std::size_t(loadedRow)];
+    case ProductColumn:
+        return text(bag.PRODUCT_SCREEN_NAME);
+    case SerialNumberColumn:
+        return text(bag.SERIAL_NUMBER);
+    case DescriptionColumn:
+        return text(bag.DESCRIPTION);
+    default:
+        return QString::number(bag.RUN_ID);
+    }
+}
+
+void TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
+{
+    TSideTableTexts findings(ids);
+    TListTexts barcodes;
+    if (database.queryBagFindingBarcodes(ids, barcodes))
+        findings.addTexts(barcodes);
+    if (findingsTexts.empty())
+        findingsTexts.resize(table.rows.size());
+    for (std::size_t i = 0; i < loadedRows.size(); ++i)
+        findingsTexts[std::size_t(loadedRows[i])] = findings.joined(i);
+}
+
+void TBagDataList::dropRows(bool release)
+{
+    findingsTexts.clear();
+    table.rows.clear();
+    table.texts = {};
+    if (release) {
+        decltype(findingsTexts)().swap(findingsTexts);
+        table.rows.release();
+    }
+}

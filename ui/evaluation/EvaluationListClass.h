@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/RunSearchClass.h"
+#include "ui/evaluation/SelectedTableRowsClass.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// What a load found: the query failed (its code is in the error collector), or it found no
+// row, or some.
+enum class TListLoad
+{
+    Failed,
+    NoRows,
+    Rows
+};
+
+// A filter list's choice: none ("<alle>") passes every row, a text the rows that hold
+// exactly that text (a missing value holds the empty text).
+using TFilterChoice = std::optional<QString>;
+
+// A choice applied to the texts of a list's pool, worked out once per filter pass: which
+// text numbers pass.
+class TTextFilter
+{
+public:
+    void prepare(const TFilterChoice& choice, const TListTextPool& texts);
+    bool passes(qint32 number) const { return passesAll || passing[std::size_t(number)]; }
+
+private:
+    bool passesAll = true;
+    std::vector<char> passing;
+};
+
+// One of run evaluation's two lists: the rows of the last query, the rows the filters let
+// through, the selection, and the columns with their texts.  Row numbers are the grid's:
+// the title row is row 0, the shown rows are 1 to getShownCount().
+//
+// A search may find a year of runs, so the side tables (errors, reviews, findings) are
+// not read with the rows: a block of shown rows reads them when one of its cells is first
+// asked for, and a filter that needs them reads them for every row.
+class TEvaluationList
+{
+public:
+    virtual ~TEvaluationList() = default;
+
+    virtual int columnCount() const = 0;
+    virtual QString columnCaption(int column) const = 0;
+    // The column's width in a grid of the design height.
+    virtual int columnDesignWidth(int column) const = 0;
+
+    // Whether a query's rows are held; filtering does nothing without them.
+    bool isLoaded() const { return loaded; }
+    int getShownCount() const { return int(shown.size()); }
+    // The text of a cell of a shown row; empty for any other row.
+    QString cellText(int row, int column);
+    // The value of the column "ID" of a shown row; 0 for any other row.
+    qint64 getRowId(int row) const;
+
+    TSelectedTableRows& selection() { return rowSelection; }
+    const TSelectedTableRows& selection() const { return rowSelection; }
+    // The rows commands act on: the selected rows in the order they were selected, or else
+    // every shown row in grid order.
+    std::vector<int> rowsOfTab() const;
+
+    // The filter pass: clears the selection and shows the loaded rows that every filter
+    // passes, in the order of the query; nothing happens while no rows are held.
+    void updateDataTableView();
+    // No row shown and none selected; the rows held stay.
+    void showEmptyDataTable();
+    // Lets go of the rows held.
+    void releaseTable();
+
+protected:
+    virtual int loadedCount() const = 0;
+    virtual qint64 loadedRowId(int loadedRow) const = 0;
+    virtual bool rowPassesFilters(int loadedRow) = 0;
+    virtual QString loadedCellText(int loadedRow, int column) = 0;
+    // Fills the side texts of the rows from the side tables of their ids; a side table
+    // that cannot be read leaves its texts empty.
+    virtual void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) = 0;
+    // Drops the rows held; released, their memory goes too, else the next load reuses it.
+    virtual void dropRows(bool release) = 0;
+
+    // Called by a load before its query, so that the rows held are gone even when it fails.
+    void rowsLoading();
+    // Called by a load once the query ran: the rows are new (none after a failure), none is
+    // shown and no side table is read.
+    TListLoad rowsLoaded(bool querySucceeded);
+    // Run before each filter pass; false when no filter is on, so that every row passes.
+    virtual bool prepareFilterPass() = 0;
+    // The row held that a shown row shows.
+    int loadedRowOf(int row) const { return shown[std::size_t(row - 1)]; }
+    // The side texts of the block of shown rows around the row, read once.
+    void readSideTablesAround(int row);
+    // The side texts of every row held, for a filter that needs them.
+    void readAllSideTables();
+
+private:
+    void readSideTablesOf(const std::vector<int>& loadedRows);
+
+    bool loaded = false;
+    // Per row held: whether its side texts were read.
+    std::vector<bool> sideTablesRead;
+    // The loaded rows shown, in grid order (grid row r is shown[r - 1]).
+    std::vector<int> shown;
+    TSelectedTableRows rowSelection;
+};

@@ -1,0 +1,180 @@
+#include "ui/evaluation/RunDataListClass.h"
+
+#include "platform/DelphiDateTime.h"
+#include "ui/evaluation/SideTableTextsClass.h"
+
+namespace {
+
+struct TColumnLayout
+{
+    const char16_t* caption;
+    int width;
+};
+
+constexpr TColumnLayout columns[TRunDataList::ColumnCount] = {
+    {u"ID", 50},        {u"Datum", 70},    {u"Uhrzeit", 60},    {u"Zentrifuge", 80},   {u"Zentrifuge", 120},
+    {u"Programm", 100}, {u"Anwender", 80}, {u"Befundcode", 75}, {u"Zweitbefund", 100}, {u"Fehler", 120},
+};
+
+} // namespace
+
+TRunDataList::TRunDataList(TDatabaseHandler& handler) : database(handler) {}
+
+QString TRunDataList::columnCaption(int column) const
+{
+    return QString::fromUtf16(columns[column].caption);
+}
+
+int TRunDataList::columnDesignWidth(int column) const
+{
+    return columns[column].width;
+}
+
+void TRunDataList::setDateTimeFormats(const QString& date, const QString& time)
+{
+    dateFormat = date;
+    timeFormat = time;
+}
+
+TListLoad TRunDataList::loadNewRunsTableFromDatabase(const TRunSearch& search)
+{
+    rowsLoading();
+    return rowsLoaded(database.queryRunList(search, table));
+}
+
+TIdList TRunDataList::runIdsOfTab() const
+{
+    TIdList ids;
+    for (const int row : rowsOfTab())
+        ids.push_back(getRowId(row));
+    return ids;
+}
+
+bool TRunDataList::prepareFilterPass()
+{
+    serialNumberFilter.prepare(filters.serialNumber, table.texts);
+    descriptionFilter.prepare(filters.description, table.texts);
+    userNameFilter.prepare(filters.userName, table.texts);
+    productNameFilter.prepare(filters.productName, table.texts);
+    resultCodeFilter.prepare(filters.resultCode, table.texts);
+    if (filters.centrifugeError)
+        readAllSideTables();
+    return filters.serialNumber || filters.description || filters.userName || filters.productName ||
+           filters.resultCode || filters.pendingLogFile || filters.pendingExportFile ||
+           filters.centrifugeError;
+}
+
+bool TRunDataList::rowPassesFilters(int loadedRow)
+{
+    const TRunListRow& run = table.rows[std::size_t(loadedRow)];
+    return runFilterSerialNumberMatch(run) && runFilterDescriptionMatch(run) && runFilterUserNameMatch(run) &&
+           runFilterProductNameMatch(run) && runFilterResultCodeMatch(run) &&
+           runFilterRunLogMissingMatch(run) && runFilterExportMissingMatch(run) &&
+           runFilterCentrifugeError(loadedRow);
+}
+
+bool TRunDataList::runFilterSerialNumberMatch(const TRunListRow& run) const
+{
+    return serialNumberFilter.passes(run.SERIAL_NUMBER);
+}
+
+bool TRunDataList::runFilterDescriptionMatch(const TRunListRow& run) const
+{
+    return descriptionFilter.passes(run.DESCRIPTION);
+}
+
+bool TRunDataList::runFilterUserNameMatch(const TRunListRow& run) const
+{
+    return userNameFilter.passes(run.USER_NAME);
+}
+
+bool TRunDataList::runFilterProductNameMatch(const TRunListRow& run) const
+{
+    return productNameFilter.passes(run.PRODUCT_SCREEN_NAME);
+}
+
+bool TRunDataList::runFilterResultCodeMatch(const TRunListRow& run) const
+{
+    return resultCodeFilter.passes(run.RUN_RESULT_BARCODE);
+}
+
+bool TRunDataList::runFilterRunLogMissingMatch(const TRunListRow& run) const
+{
+    return !filters.pendingLogFile || run.LOGFILE_PENDING == 1;
+}
+
+bool TRunDataList::runFilterExportMissingMatch(const TRunListRow& run) const
+{
+    return !filters.pendingExportFile || run.EXPORT_PENDING == 1;
+}
+
+bool TRunDataList::runFilterCentrifugeError(int loadedRow)
+{
+    return !filters.centrifugeError || sideTextsOf(loadedRow).centrifugeError;
+}
+
+TRunDataList::TSideTexts& TRunDataList::sideTextsOf(int loadedRow)
+{
+    if (sideTexts.empty())
+        sideTexts.resize(table.rows.size());
+    return sideTexts[std::size_t(loadedRow)];
+}
+
+QString TRunDataList::loadedCellText(int loadedRow, int column)
+{
+    const TRunListRow& run = table.rows[std::size_t(loadedRow)];
+    switch (column) {
+    case IdColumn:
+        return QString::number(run.ID);
+    case DateColumn:
+        return formatDelphiDateTime(dateFormat, run.PROCESS_START);
+    case TimeColumn:
+        return formatDelphiDateTime(timeFormat, run.PROCESS_START);
+    case SerialNumberColumn:
+        return text(run.SERIAL_NUMBER);
+    case DescriptionColumn:
+        return text(run.DESCRIPTION);
+    case ProductColumn:
+        return text(run.PRODUCT_SCREEN_NAME);
+    case UserColumn:
+        return text(run.USER_NAME);
+    case ResultCodeColumn:
+        return text(run.RUN_RESULT_BARCODE);
+    case FindingsColumn:
+        return sideTextsOf(loadedRow).findings;
+    default:
+        return sideTextsOf(loadedRow).errors;
+    }
+}
+
+void TRunDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
+{
+    // Errors come before reviews whatever order the two tables give.
+    TSideTableTexts errors(ids);
+    TListCodes codes;
+    if (database.queryRunErrorCodes(ids, codes))
+        errors.addCodes(codes, QStringLiteral("E-"));
+    if (database.queryRunReviewCodes(ids, codes))
+        errors.addCodes(codes, QStringLiteral("F-"));
+    TSideTableTexts findings(ids);
+    TListTexts barcodes;
+    if (database.queryRunFindingBarcodes(ids, barcodes))
+        findings.addTexts(barcodes);
+    for (std::size_t i = 0; i < loadedRows.size(); ++i) {
+        TSideTexts& texts = sideTextsOf(loadedRows[i]);
+        texts.errors = errors.joined(i);
+        texts.centrifugeError = !errors.isEmpty(i);
+        texts.findings = findings.joined(i);
+    }
+}
+
+void TRunDataList::dropRows(bool release)
+{
+    sideTexts.clear();
+    table.rows.clear();
+    table.texts = {};
+    if (release) {
+        decltype(sideTexts)().swap(sideTexts);
+        table.rows.release();
+    }
+}

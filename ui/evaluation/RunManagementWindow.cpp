@@ -1,0 +1,580 @@
+#include "ui/evaluation/RunManagementWindow.h"
+
+#include "data/DatabaseHandlerClass.h"
+#include "data/ProgramErrorHandlerClass.h"
+#include "data/RegistryHandlerClass.h"
+#include "data/UserManagerClass.h"
+#include "platform/MessageBoxes.h"
+#include "ui/main/ModalDialogsClass.h"
+#include "ui/main/PlacedControls.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <cmath>
+
+namespace {
+
+// The grids are laid out for this height with rows of 17 pixels; a grid of another height
+// scales its rows and columns once, when the window is created.
+constexpr int gridDesignHeight = 165;
+constexpr int designRowHeight = 17;
+
+const QString startAfterEnd = QStringLiteral(
+    "Das Startdatum einer Suche kann nicht hinter dem Enddatum\r\nliegen. Bitte passen Sie die Eingabe "
+    "entsprechend an.");
+const QString endBeforeStart = QStringLiteral(
+    "Das Enddatum einer Suche kann nicht vor dem Startdatum\r\nliegen. Bitte passen Sie die Eingabe "
+    "entsprechend an.");
+const QString queryFailedWithCode =
+    QStringLiteral("Bei der Abfrage der Datenbank ist ein Fehler aufgetreten.\r\nDer Fehlercode lautet: %1");
+const QString queryFailed = QStringLiteral(
+    "Bei der Abfrage der Datenbank ist ein Fehler aufgetreten.\r\nEs können daher keine Datensätze "
+    "angezeigt werden.");
+const QString nothingFound = QStringLiteral(
+    "Für die ausgewählten Suchbedingungen wurden keine passenden\r\nDatensätze in der Datenbank gefunden.");
+const QString noPattern = QStringLiteral(
+    "Bitte geben Sie zur Nutzung des Filters für die\r\nProbenbarcodes zunächst eine Suchmaske an.");
+const QString invalidPattern = QStringLiteral(
+    "Bei der Auswertung des Filters für die Probenbarcodes\r\nist ein Fehler aufgetreten. Bitte überprüfen "
+    "Sie die Eingabe.");
+const QString noRunsShown = QStringLiteral(
+    "Es befinden sich keine Läufe in der Tabelle. Daher können\r\nkeine Probendaten geladen werden.");
+const QString noBagsShown = QStringLiteral(
+    "Es befinden sich keine Proben in der Tabelle. Daher können\r\nkeine Laufdaten geladen werden.");
+
+// The first column of filter lists and the second, each a caption and its list.
+constexpr int firstFilterColumn = 8;
+constexpr int secondFilterColumn = 280;
+constexpr int filterCaptionWidth = 80;
+constexpr int filterListWidth = 180;
+
+void reportQueryFailure()
+{
+    TProgramErrorObject error;
+    if (ProgramErrorHandler->getFirstError(error))
+        showError(queryFailedWithCode.arg(error.code));
+    else
+        showError(queryFailed);
+}
+
+TFilterChoice choiceOf(const QComboBox* list)
+{
+    return list->currentIndex() > 0 ? TFilterChoice(list->currentText()) : std::nullopt;
+}
+
+void fillFilterList(QComboBox* list, const QStringList& texts)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(texts);
+    list->setCurrentIndex(texts.isEmpty() ? -1 : 0);
+    list->setEnabled(texts.size() > 1);
+}
+
+// At most one of the two instrument filters of a tab is active: choosing one puts the
+// other back to "<alle>".
+void keepOneDeviceFilter(const QComboBox* changed, QComboBox* other)
+{
+    if (changed->currentIndex() > 0 && other->count() > 0) {
+        const QSignalBlocker quiet(other);
+        other->setCurrentIndex(0);
+    }
+}
+
+QLabel* dateField(QWidget* page, const char* name, const QRect& geometry)
+{
+    QLabel* field = placedLabel(page, name, {}, geometry);
+    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field->setAlignment(Qt::AlignCenter);
+    return field;
+}
+
+} // namespace
+
+TWndRunManagement::TWndRunManagement(QWidget* parent, const TClock& clock)
+    : QDialog(parent, borderWithoutIcons), manager(*DatabaseHandler, clock),
+      runModel(std::make_unique<TEvaluationListModel>(manager.runs())),
+      bagModel(std::make_unique<TEvaluationListModel>(manager.bags()))
+{
+    setObjectName(QStringLiteral("WndRunManagement"));
+    setWindowTitle(QStringLiteral("Laufauswertung"));
+    setFont(formFont());
+    setFixedSize(900, 396);
+
+    PCtrlDatabaseTable = placed(new QTabWidget(this), "PCtrlDatabaseTable", {8, 8, 776, 380});
+    PCtrlTabRunData = new QWidget;
+    PCtrlTabRunData->setObjectName(QStringLiteral("PCtrlTabRunData"));
+    PCtrlTabBagData = new QWidget;
+    PCtrlTabBagData->setObjectName(QStringLiteral("PCtrlTabBagData"));
+    PCtrlDatabaseTable->addTab(PCtrlTabRunData, QStringLiteral("Laufdaten"));
+    PCtrlDatabaseTable->addTab(PCtrlTabBagData, QStringLiteral("Probendaten"));
+    createRunPage();
+    createBagPage();
+    createCommandButtons();
+    tabs = {
+        {{&manager.runs(), runModel.get(), HGRunDataList}, {&manager.bags(), bagModel.get(), HGBagDataList}}};
+    connect(PCtrlDatabaseTable, &QTabWidget::currentChanged, this,
+            &TWndRunManagement::PCtrlDatabaseTableChange);
+    setCalendar(nullptr);
+    adjustTableLayoutToDpiSetting();
+}
+
+void TWndRunManagement::createPeriodFields(QWidget* page, QLabel*& start, QPushButton*& startButton,
+                                           QLabel*& end, QPushButton*& endButton, QPushButton*& search)
+{
+    const bool runs = page == PCtrlTabRunData;
+    placedLabel(page, runs ? "LabRunPeriod" : "LabBagPeriod", QStringLiteral("Zeitraum vom"),
+                {8, 12, 70, 17});
+    start = dateField(page, runs ? "PanStartDateInfo1" : "PanStartDateInfo2", {80, 8, 90, 21});
+    startButton = placedButton(page, runs ? "BtnStartDateSelect1" : "BtnStartDateSelect2",
+                               QStringLiteral("..."), {172, 8, 24, 21});
+    placedLabel(page, runs ? "LabRunPeriodEnd" : "LabBagPeriodEnd", QStringLiteral("bis zum"),
+                {206, 12, 44, 17});
+    end = dateField(page, runs ? "PanEndDateInfo1" : "PanEndDateInfo2", {252, 8, 90, 21});
+    endButton = placedButton(page, runs ? "BtnEndDateSelect1" : "BtnEndDateSelect2", QStringLiteral("..."),
+                             {344, 8, 24, 21});
+    search = placedButton(page, runs ? "BtnExecuteSearch1" : "BtnExecuteSearch2", QStringLiteral("Suchen"),
+                          {384, 6, 90, 25});
+    QLabel* startField = start;
+    QLabel* endField = end;
+    connect(startButton, &QPushButton::clicked, this,
+            [this, startField] { BtnDateSelectClick(0, startField); });
+    connect(endButton, &QPushButton::clicked, this, [this, endField] { BtnDateSelectClick(1, endField); });
+    connect(search, &QPushButton::clicked, this, &TWndRunManagement::BtnExecuteSearchClick);
+}
+
+QComboBox* TWndRunManagement::createFilterList(QWidget* page, const char* name, const QString& caption,
+                                               const QPoint& at)
+{
+    placedLabel(page, "", caption, {at.x(), at.y() + 4, filterCaptionWidth, 17});
+    auto* list =
+        placed(new QComboBox(page), name, {at.x() + filterCaptionWidth, at.y(), filterListWidth, 21});
+    list->setEnabled(false);
+    return list;
+}
+
+QTableView* TWndRunManagement::createGrid(QWidget* page, const char* name, TEvaluationListModel* model)
+{
+    auto* grid = placed(new QTableView(page), name, {8, 144, 756, gridDesignHeight});
+    grid->setModel(model);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionsClickable(false);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->viewport()->installEventFilter(this);
+    return grid;
+}
+
+void TWndRunManagement::createRunPage()
+{
+    QWidget* page = PCtrlTabRunData;
+    createPeriodFields(page, PanStartDateInfo1, BtnStartDateSelect1, PanEndDateInfo1, BtnEndDateSelect1,
+                       BtnExecuteSearch1);
+    CbRunSerialNumber =
+        createFilterList(page, "CbRunSerialNumber", QStringLiteral("Seriennummer"), {firstFilterColumn, 40});
+    CbRunDescription =
+        createFilterList(page, "CbRunDescription", QStringLiteral("Bezeichnung"), {secondFilterColumn, 40});
+    CbRunProductName =
+        createFilterList(page, "CbRunProductName", QStringLiteral("Programm"), {firstFilterColumn, 66});
+    CbRunUserName =
+        createFilterList(page, "CbRunUserName", QStringLiteral("Anwender"), {secondFilterColumn, 66});
+    CbRunResultCode =
+        createFilterList(page, "CbRunResultCode", QStringLiteral("Befundcode"), {firstFilterColumn, 92});
+    CbPendingLogFile = placed(new QCheckBox(QStringLiteral("Kein Laufprotokoll erstellt"), page),
+                              "CbPendingLogFile", {8, 120, 190, 17});
+    CbPendingExportFile =
+        placed(new QCheckBox(QStringLiteral("Laufdaten noch nicht in Exportdatei geschrieben"), page),
+               "CbPendingExportFile", {200, 120, 300, 17});
+    CbCentrifugeError = placed(new QCheckBox(QStringLiteral("Mit Zentrifugenfehlern"), page),
+                               "CbCentrifugeError", {510, 120, 190, 17});
+    HGRunDataList = createGrid(page, "HGRunDataList", runModel.get());
+    BtnLoadBagsForSelected = placedButton(page, "BtnLoadBagsForSelected",
+                                          QStringLiteral("Verarbeitete Proben laden"), {8, 318, 180, 25});
+
+    for (QComboBox* device : {CbRunSerialNumber, CbRunDescription})
+        connect(device, &QComboBox::currentIndexChanged, this,
+                [this, device] { CbRunDeviceFilterChange(device); });
+    for (QComboBox* list : {CbRunUserName, CbRunProductName, CbRunResultCode})
+        connect(list, &QComboBox::currentIndexChanged, this, &TWndRunManagement::RunDataFilterChange);
+    for (QCheckBox* box : {CbPendingLogFile, CbPendingExportFile, CbCentrifugeError})
+        connect(box, &QCheckBox::toggled, this, &TWndRunManagement::RunDataFilterChange);
+    connect(BtnLoadBagsForSelected, &QPushButton::clicked, this,
+            &TWndRunManagement::BtnLoadBagsForSelectedClick);
+}
+
+void TWndRunManagement::createBagPage()
+{
+    QWidget* page = PCtrlTabBagData;
+    createPeriodFields(page, PanStartDateInfo2, BtnStartDateSelect2, PanEndDateInfo2, BtnEndDateSelect2,
+                       BtnExecuteSearch2);
+    placedLabel(page, "LabBagSearchBarcode", QStringLiteral("Barcode"), {firstFilterColumn, 44, 80, 17});
+    EdBagSearchBarcode = placed(new QLineEdit(page), "EdBagSearchBarcode",
+                                {firstFilterColumn + filterCaptionWidth, 40, 180, 21});
+    CbBagSerialNumber =
+        createFilterList(page, "CbBagSerialNumber", QStringLiteral("Seriennummer"), {secondFilterColumn, 40});
+    CbBagDescription =
+        createFilterList(page, "CbBagDescription", QStringLiteral("Bezeichnung"), {firstFilterColumn, 66});
+    CbBagProductName =
+        createFilterList(page, "CbBagProductName", QStringLiteral("Programm"), {secondFilterColumn, 66});
+    CbBagResultCode =
+        createFilterList(page, "CbBagResultCode", QStringLiteral("Befundcode"), {firstFilterColumn, 92});
+    placedLabel(page, "LabBagRegEx", QStringLiteral("Suchmaske"), {secondFilterColumn, 96, 80, 17});
+    EdBagRegEx =
+        placed(new QLineEdit(page), "EdBagRegEx", {secondFilterColumn + filterCaptionWidth, 92, 130, 21});
+    BtnBagFilter = placedButton(page, "BtnBagFilter", QStringLiteral("Filter"),
+                                {secondFilterColumn + filterCaptionWidth + 134, 92, 46, 21});
+    BtnBagFilter->setCheckable(true);
+    HGBagDataList = createGrid(page, "HGBagDataList", bagModel.get());
+    BtnLoadRunsForSelected = placedButton(page, "BtnLoadRunsForSelected",
+                                          QStringLiteral("Zugehörige Läufe laden"), {8, 318, 180, 25});
+
+    for (QComboBox* device : {CbBagSerialNumber, CbBagDescription})
+        connect(device, &QComboBox::currentIndexChanged, this,
+                [this, device] { CbBagDeviceFilterChange(device); });
+    for (QComboBox* list : {CbBagProductName, CbBagResultCode})
+        connect(list, &QComboBox::currentIndexChanged, this, &TWndRunManagement::BagDataFilterChange);
+    connect(BtnBagFilter, &QPushButton::clicked, this, &TWndRunManagement::BtnBagFilterClick);
+    connect(BtnLoadRunsForSelected, &QPushButton::clicked, this,
+            &TWndRunManagement::BtnLoadRunsForSelectedClick);
+}
+
+void TWndRunManagement::createCommandButtons()
+{
+    struct TCommand
+    {
+        QPushButton*& button;
+        const char* name;
+        const char16_t* caption;
+    };
+    const TCommand commands[] = {
+        {BtnRunReportImport, "BtnRunReportImport", u"Importieren"},
+        {BtnBagsDataExport, "BtnBagsDataExport", u"Exportieren"},
+        {BtnShowProblems, "BtnShowProblems", u"Information"},
+        {BtnPrintReport, "BtnPrintReport", u"Protokoll"},
+        {BtnAddResultCode, "BtnAddResultCode", u"Befund"},
+        {BtnSaveTableData, "BtnSaveTableData", u"Speichern"},
+        {BtnPrintTableData, "BtnPrintTableData", u"Drucken"},
+        {BtnOnlineHelp, "BtnOnlineHelp", u"Hilfe aufrufen"},
+    };
+    int top = 30;
+    for (const TCommand& command : commands) {
+        command.button =
+            placedButton(this, command.name, QString::fromUtf16(command.caption), {792, top, 100, 25});
+        // Connected by the commands as they come.
+        command.button->setEnabled(false);
+        top += 30;
+    }
+    BtnCloseWindow = placedButton(this, "BtnCloseWindow", QStringLiteral("Schließen"), {792, 360, 100, 25});
+    connect(BtnCloseWindow, &QPushButton::clicked, this, &TWndRunManagement::BtnCloseWindowClick);
+}
+
+int TWndRunManagement::execute()
+{
+    return showModal(*this);
+}
+
+void TWndRunManagement::setCalendar(TCalendar choice)
+{
+    calendar = std::move(choice);
+    for (QPushButton* button :
+         {BtnStartDateSelect1, BtnEndDateSelect1, BtnStartDateSelect2, BtnEndDateSelect2})
+        button->setEnabled(bool(calendar));
+}
+
+void TWndRunManagement::adjustTableLayoutToDpiSetting()
+{
+    for (const TTabList& tab : tabs) {
+        const double factor = double(tab.grid->height()) / gridDesignHeight;
+        for (int column = 0; column < tab.list->columnCount(); ++column)
+            tab.grid->setColumnWidth(column, int(std::trunc(tab.list->columnDesignWidth(column) * factor)));
+        const int rowHeight = int(std::trunc(designRowHeight * factor));
+        tab.grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+        tab.grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+        tab.grid->horizontalHeader()->setFixedHeight(rowHeight);
+    }
+}
+
+void TWndRunManagement::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TWndRunManagement::FormShow()
+{
+    showEmptyDataTable(BagsTab);
+    showEmptyDataTable(RunsTab);
+    initializeFilterLists();
+    manager.runs().setDateTimeFormats(RegistryHandler->getFormatDate(), RegistryHandler->getFormatTime());
+    showPeriod();
+    PCtrlDatabaseTable->setCurrentWidget(PCtrlTabRunData);
+    updateRunButtonSettings();
+    updateBagButtonSettings();
+}
+
+void TWndRunManagement::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TWndRunManagement::FormClose()
+{
+    manager.releaseTables();
+    runModel->rowsChanged();
+    bagModel->rowsChanged();
+}
+
+void TWndRunManagement::initializeFilterLists()
+{
+    const QStringList serialNumbers = manager.filterList(TFilterTextColumn::InstrumentSerialNumber);
+    const QStringList descriptions = manager.filterList(TFilterTextColumn::InstrumentDescription);
+    const QStringList productNames = manager.filterList(TFilterTextColumn::ProductScreenName);
+    fillFilterList(CbRunSerialNumber, serialNumbers);
+    fillFilterList(CbBagSerialNumber, serialNumbers);
+    fillFilterList(CbRunDescription, descriptions);
+    fillFilterList(CbBagDescription, descriptions);
+    fillFilterList(CbRunUserName, manager.filterList(TFilterTextColumn::UserName));
+    fillFilterList(CbRunProductName, productNames);
+    fillFilterList(CbBagProductName, productNames);
+    fillFilterList(CbRunResultCode, manager.filterList(TFilterTextColumn::RunResultBarcode));
+    fillFilterList(CbBagResultCode, manager.filterList(TFilterTextColumn::BagResultBarcode));
+}
+
+void TWndRunManagement::showPeriod()
+{
+    const QString& format = RegistryHandler->getFormatDate();
+    const QString start = formatDelphiDateTime(format, manager.getSearchStart());
+    const QString end = formatDelphiDateTime(format, manager.getSearchEnd());
+    PanStartDateInfo1->setText(start);
+    PanStartDateInfo2->setText(start);
+    PanEndDateInfo1->setText(end);
+    PanEndDateInfo2->setText(end);
+}
+
+void TWndRunManagement::BtnDateSelectClick(int tag, QLabel* dateField)
+{
+    const QPoint below =
+        frameGeometry().topLeft() + dateField->mapTo(this, QPoint(0, dateField->height() + 30));
+    const TDateTime shown = tag == 0 ? manager.getSearchStart() : manager.getSearchEnd();
+    TDateTime accepted = shown;
+    if (!calendar || !calendar(below, shown, accepted))
+        return;
+    const TPeriodChange change = tag == 0 ? manager.setSearchStart(accepted) : manager.setSearchEnd(accepted);
+    if (change == TPeriodChange::StartAfterEnd)
+        showError(startAfterEnd);
+    else if (change == TPeriodChange::EndBeforeStart)
+        showError(endBeforeStart);
+    else
+        showPeriod();
+}
+
+void TWndRunManagement::BtnExecuteSearchClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (PCtrlDatabaseTable->currentWidget() == PCtrlTabRunData)
+        showLoadedRows(RunsTab, manager.searchRuns());
+    else
+        showLoadedRows(BagsTab, manager.searchBags(EdBagSearchBarcode->text()));
+}
+
+void TWndRunManagement::BtnLoadBagsForSelectedClick()
+{
+    loadForRowsOfTab(RunsTab, noRunsShown, [this] { return manager.loadBagsOfRunsOfTab(); });
+}
+
+void TWndRunManagement::BtnLoadRunsForSelectedClick()
+{
+    loadForRowsOfTab(BagsTab, noBagsShown, [this] { return manager.loadRunsOfBagsOfTab(); });
+}
+
+void TWndRunManagement::loadForRowsOfTab(TTab from, const QString& noRowsShown,
+                                         const std::function<TListLoad()>& load)
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (tabs[from].list->getShownCount() == 0) {
+        showError(noRowsShown);
+        return;
+    }
+    const TTab other = from == RunsTab ? BagsTab : RunsTab;
+    if (showLoadedRows(other, load()))
+        PCtrlDatabaseTable->setCurrentWidget(other == RunsTab ? PCtrlTabRunData : PCtrlTabBagData);
+}
+
+bool TWndRunManagement::showLoadedRows(TTab tab, TListLoad load)
+{
+    if (load != TListLoad::Rows) {
+        showEmptyDataTable(tab);
+        updateButtonSettings(tab);
+        if (load == TListLoad::Failed)
+            reportQueryFailure();
+        else
+            showInformation(nothingFound);
+        return false;
+    }
+    updateDataTableView(tab, true);
+    if (tabs[tab].list->getShownCount() == 0)
+        showInformation(nothingFound);
+    return true;
+}
+
+void TWndRunManagement::updateDataTableView(TTab tab, bool afterLoad)
+{
+    TEvaluationList& list = *tabs[tab].list;
+    if (!list.isLoaded())
+        return;
+    if (tab == RunsTab)
+        readRunFilters();
+    else
+        readBagFilters();
+    list.updateDataTableView();
+    tabs[tab].model->rowsChanged();
+    updateButtonSettings(tab);
+    if (!afterLoad && list.getShownCount() == 0)
+        showInformation(nothingFound);
+}
+
+void TWndRunManagement::showEmptyDataTable(TTab tab)
+{
+    tabs[tab].list->showEmptyDataTable();
+    tabs[tab].model->rowsChanged();
+}
+
+void TWndRunManagement::readRunFilters()
+{
+    TRunDataFilters& filters = manager.runs().filters;
+    filters.serialNumber = choiceOf(CbRunSerialNumber);
+    filters.description = choiceOf(CbRunDescription);
+    filters.userName = choiceOf(CbRunUserName);
+    filters.productName = choiceOf(CbRunProductName);
+    filters.resultCode = choiceOf(CbRunResultCode);
+    filters.pendingLogFile = CbPendingLogFile->isChecked();
+    filters.pendingExportFile = CbPendingExportFile->isChecked();
+    filters.centrifugeError = CbCentrifugeError->isChecked();
+}
+
+void TWndRunManagement::readBagFilters()
+{
+    TBagDataFilters& filters = manager.bags().filters;
+    filters.serialNumber = choiceOf(CbBagSerialNumber);
+    filters.description = choiceOf(CbBagDescription);
+    filters.productName = choiceOf(CbBagProductName);
+    filters.resultCode = choiceOf(CbBagResultCode);
+}
+
+void TWndRunManagement::CbRunDeviceFilterChange(QComboBox* changed)
+{
+    keepOneDeviceFilter(changed, changed == CbRunSerialNumber ? CbRunDescription : CbRunSerialNumber);
+    RunDataFilterChange();
+}
+
+void TWndRunManagement::CbBagDeviceFilterChange(QComboBox* changed)
+{
+    keepOneDeviceFilter(changed, changed == CbBagSerialNumber ? CbBagDescription : CbBagSerialNumber);
+    BagDataFilterChange();
+}
+
+void TWndRunManagement::RunDataFilterChange()
+{
+    updateDataTableView(RunsTab, false);
+}
+
+void TWndRunManagement::BagDataFilterChange()
+{
+    updateDataTableView(BagsTab, false);
+}
+
+void TWndRunManagement::BtnBagFilterClick()
+{
+    switch (manager.bags().toggleBarcodeFilter(EdBagRegEx->text())) {
+    case TPatternFilterChange::NoPattern:
+        showError(noPattern);
+        break;
+    case TPatternFilterChange::InvalidPattern:
+        showError(invalidPattern);
+        break;
+    default:
+        BagDataFilterChange();
+    }
+    const bool on = manager.bags().isBarcodeFilterOn();
+    BtnBagFilter->setChecked(on);
+    EdBagRegEx->setEnabled(!on);
+}
+
+void TWndRunManagement::BtnCloseWindowClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    accept();
+}
+
+void TWndRunManagement::PCtrlDatabaseTableChange()
+{
+    updateButtonSettings(PCtrlDatabaseTable->currentWidget() == PCtrlTabRunData ? RunsTab : BagsTab);
+}
+
+bool TWndRunManagement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (const TTab tab : {RunsTab, BagsTab}) {
+            QTableView* grid = tabs[tab].grid;
+            if (watched != grid->viewport())
+                continue;
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const QModelIndex cell = grid->indexAt(press->position().toPoint());
+            if (!cell.isValid())
+                continue;
+            if (tab == RunsTab)
+                HGRunDataListSelectCell(cell.row() + 1, press->modifiers());
+            else
+                HGBagDataListSelectCell(cell.row() + 1, press->modifiers());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TWndRunManagement::HGRunDataListSelectCell(int row, Qt::KeyboardModifiers keys)
+{
+    selectCell(RunsTab, row, keys);
+}
+
+void TWndRunManagement::HGBagDataListSelectCell(int row, Qt::KeyboardModifiers keys)
+{
+    selectCell(BagsTab, row, keys);
+}
+
+void TWndRunManagement::selectCell(TTab tab, int row, Qt::KeyboardModifiers keys)
+{
+    TEvaluationList& list = *tabs[tab].list;
+    if (row < 1 || row > list.getShownCount())
+        return;
+    if (keys & Qt::ShiftModifier)
+        list.selection().selectRange(row);
+    else if (keys & Qt::ControlModifier)
+        list.selection().toggleRow(row);
+    else
+        list.selection().selectSingleRow(row);
+    updateButtonSettings(tab);
+    tabs[tab].model->selectionChanged();
+}
+
+void TWndRunManagement::updateButtonSettings(TTab tab)
+{
+    if (tab == RunsTab)
+        updateRunButtonSettings();
+    else
+        updateBagButtonSettings();
+}
+
+void TWndRunManagement::updateRunButtonSettings()
+{
+    BtnLoadBagsForSelected->setEnabled(manager.runs().getShownCount() > 0);
+}
+
+void TWndRunManagement::updateBagButtonSettings()
+{
+    BtnLoadRunsForSelected->setEnabled(manager.bags().getShownCount() > 0);
+}

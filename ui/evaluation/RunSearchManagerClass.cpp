@@ -1,0 +1,84 @@
+#include "ui/evaluation/RunSearchManagerClass.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString allEntries = QStringLiteral("<alle>");
+// The product that stands for "no product given" is no choice for a filter.
+const QString noneProduct = QStringLiteral("none");
+
+TDateTime wholeDay(TDateTime date)
+{
+    return std::trunc(date);
+}
+
+} // namespace
+
+TRunSearchManager::TRunSearchManager(TDatabaseHandler& handler, const TClock& clock)
+    : database(handler), searchStart(clock.now()), searchEnd(searchStart), runList(handler), bagList(handler)
+{}
+
+// Days are compared, so that a start on the end's day is taken whatever time the end holds.
+TPeriodChange TRunSearchManager::setSearchStart(TDateTime date)
+{
+    if (wholeDay(date) > wholeDay(searchEnd))
+        return TPeriodChange::StartAfterEnd;
+    searchStart = wholeDay(date);
+    return TPeriodChange::Accepted;
+}
+
+TPeriodChange TRunSearchManager::setSearchEnd(TDateTime date)
+{
+    if (wholeDay(date) < wholeDay(searchStart))
+        return TPeriodChange::EndBeforeStart;
+    searchEnd = wholeDay(date);
+    return TPeriodChange::Accepted;
+}
+
+TListLoad TRunSearchManager::searchRuns()
+{
+    return runList.loadNewRunsTableFromDatabase(period());
+}
+
+TListLoad TRunSearchManager::searchBags(const QString& barcodeText)
+{
+    if (!barcodeText.isEmpty())
+        return bagList.loadNewBagsTableByBarcode(barcodeText);
+    return bagList.loadNewBagsTableFromDatabase(period());
+}
+
+TListLoad TRunSearchManager::loadBagsOfRunsOfTab()
+{
+    return bagList.loadNewBagsTableFromDatabase(TRunSearch::runIds(runList.runIdsOfTab()));
+}
+
+TListLoad TRunSearchManager::loadRunsOfBagsOfTab()
+{
+    return runList.loadNewRunsTableFromDatabase(TRunSearch::runIds(bagList.runIdsOfTab()));
+}
+
+QStringList TRunSearchManager::filterList(TFilterTextColumn column)
+{
+    QStringList texts;
+    if (!database.queryFilterTexts(column, texts))
+        return {};
+    texts = QSet<QString>(texts.begin(), texts.end()).values();
+    if (column == TFilterTextColumn::ProductScreenName)
+        texts.removeIf(
+            [](const QString& text) { return text.compare(noneProduct, Qt::CaseInsensitive) == 0; });
+    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    texts.prepend(allEntries);
+    return texts;
+}
+
+void TRunSearchManager::releaseTables()
+{
+    runList.releaseTable();
+    bagList.releaseTable();
+}
