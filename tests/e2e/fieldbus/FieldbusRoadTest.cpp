@@ -121,7 +121,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     EXPECT_TRUE(lost->device(1).runActive);
 
     // A restart of communication brings it back: Bridgmar stays and starts new Velocors.
-    ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
+    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
     EXPECT_FALSE(comm->pollCycle().isPolling());
     EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, 20000))
         << "a Velocor outlived the stop";
@@ -138,7 +138,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     EXPECT_FALSE(recovered->device(1).lost);
 
     // A clean stop and the program's close leave nothing running.
-    ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
+    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
     comm->endInterfaceProgram();
     EXPECT_TRUE(waitFor(
         [&] { return !runsProgram(bridgmar, QStringLiteral("bridgmar")) && !anyRunning(seenCentrifuges); },

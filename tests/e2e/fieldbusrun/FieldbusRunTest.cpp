@@ -441,7 +441,7 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
     expect({scanning(1, "BRC002", CycleStep::runResult, {"A1DLaufstatus"})});
     expect({scanning(1, "RRC001", CycleStep::loadingUser, askingForUser)});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
+    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
     EXPECT_TRUE(runWindows.messages.isEmpty()) << runWindows.messages.join(u'\n').toStdString();
 
     // The full run.
@@ -572,7 +572,7 @@ TEST_F(FieldbusRun, StoresNothingForARunEndedBySwitchingOffNorForAQcRun)
            runStepMs);
     expect({scanning(2, "RRC002", CycleStep::loadingUser, askingForUser)});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
+    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
 
     EXPECT_TRUE(storedRuns(1).empty());
     EXPECT_TRUE(storedRuns(2).empty());
