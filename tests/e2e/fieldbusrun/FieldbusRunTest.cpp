@@ -360,35 +360,11 @@ protected:
         return found;
     }
 
-    // The database keeps a time to a millionth of a day (86.4 ms), so a name that the program
-    // formatted from a time before storing it may be the one of the next second (or minute)
-    // to the stored time: the names in that pattern that the stored time may stand for.
-    static QStringList namesOfStoredTime(const QString& pattern, TDateTime stored)
-    {
-        constexpr double halfStoredStep = 0.5e-6;
-        QStringList names;
-        for (const TDateTime time : {stored - halfStoredStep, stored, stored + halfStoredStep}) {
-            if (const QString name = formatDelphiDateTime(pattern, time); !names.contains(name))
-                names << name;
-        }
-        return names;
-    }
-
-    // The content of the first of these files that exists.
-    static QByteArray readFirstOf(const QString& folder, const QStringList& names)
-    {
-        for (const QString& name : names) {
-            if (QFileInfo::exists(folder + name))
-                return readFile(folder + name);
-        }
-        return QByteArray();
-    }
-
     QByteArray protocolOf(const TRunInformation& run) const
     {
-        return readFirstOf(
-            protocolFolder() + u'/',
-            namesOfStoredTime(QStringLiteral(R"(yyyymmdd"_"hhnnss"_00.QXP")"), run.PROCESS_START));
+        return readFile(
+            protocolFolder() + u'/' +
+            formatDelphiDateTime(QStringLiteral(R"(yyyymmdd"_"hhnnss"_00.QXP")"), run.PROCESS_START));
     }
 
     // The run holds what was scanned for it.
@@ -489,12 +465,12 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
 
     // Its actual values: the samples from the lid's closing to its opening, up to the
     // program's speed and down again; every line ends in CR LF.
-    EXPECT_TRUE(namesOfStoredTime(QStringLiteral(R"("F0001C01D"yyyymmddhhnnss".log")"), full.PROCESS_START)
-                    .contains(full.LOGFILE))
-        << full.LOGFILE.toStdString();
-    const QByteArray actualValues = readFirstOf(
-        dataFolder() + QStringLiteral("RunData/"),
-        namesOfStoredTime(QStringLiteral("yyyy-mm\"/") + full.LOGFILE + u'"', full.PROCESS_START));
+    EXPECT_EQ(full.LOGFILE, QStringLiteral("F0001C01D") +
+                                formatDelphiDateTime(QStringLiteral("yyyymmddhhnnss"), full.PROCESS_START) +
+                                QStringLiteral(".log"));
+    const QByteArray actualValues =
+        readFile(dataFolder() + QStringLiteral("RunData/") +
+                 formatDelphiDateTime(QStringLiteral("yyyy-mm"), full.PROCESS_START) + u'/' + full.LOGFILE);
     for (const std::string& line : textLines(actualValues))
         EXPECT_TRUE(line.ends_with("\r\n")) << line;
     const QJsonArray samples = QJsonDocument::fromJson(actualValues).array();
@@ -514,11 +490,10 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
     const std::vector<std::string> protocol = textLines(protocolOf(full));
     ASSERT_GE(protocol.size(), 2u);
     EXPECT_EQ(protocol[0], "<P>\r\n");
-    QStringList headLines;
-    for (const QString& start : namesOfStoredTime(QStringLiteral("ddmmyyyyhhnn"), full.PROCESS_START))
-        headLines << QStringLiteral("Velocor K4;00000001;USR001;USR002;PRG008;41220001;41220002;") + start +
-                         QStringLiteral("\r\n");
-    EXPECT_TRUE(headLines.contains(QString::fromStdString(protocol[1]))) << protocol[1];
+    EXPECT_EQ(protocol[1],
+              "Velocor K4;00000001;USR001;USR002;PRG008;41220001;41220002;" +
+                  formatDelphiDateTime(QStringLiteral("ddmmyyyyhhnn"), full.PROCESS_START).toStdString() +
+                  "\r\n");
     const auto contains = [&](const std::string& line) {
         return std::find(protocol.begin(), protocol.end(), line) != protocol.end();
     };
