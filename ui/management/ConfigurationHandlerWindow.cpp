@@ -1066,7 +1066,9 @@ void TWndConfigurationHandler::DdOptPortChange(int index)
         const QSignalBlocker quiet(DdOptPort);
         DdOptPort->removeItem(0);
     }
-    working->systemConfig.activePort = DdOptPort->currentIndex();
+    // "<unbekannt>" itself stands for no port, not for the first one.
+    const bool unknownShown = DdOptPort->itemText(0) == unknownPort;
+    working->systemConfig.activePort = DdOptPort->currentIndex() - (unknownShown ? 1 : 0);
 }
 
 void TWndConfigurationHandler::PmListeResetClick()
@@ -1644,6 +1646,7 @@ void TWndConfigurationHandler::BtnCfgExportAddCloseClick()
 
 void TWndConfigurationHandler::PanCfgExportFileClick()
 {
+    reportActivity();
     CbCfgExportContent->clearSelection();
     CbCfgExportContent->setCurrentRow(-1);
     enableActiveExportFileOptions();

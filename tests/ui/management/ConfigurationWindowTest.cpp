@@ -99,6 +99,9 @@ TEST_F(ConfigurationWindow, ApplyingWritesTheEditedConfiguration)
     open();
     // General page: the third port, the shift change and own separators.
     EXPECT_EQ(window->DdOptPort->itemText(0), "<unbekannt>");
+    window->workingCopy()->systemConfig.activePort = 5;
+    choose(window->DdOptPort, 0);
+    EXPECT_EQ(window->workingCopy()->systemConfig.activePort, -1) << "no port is not the first port";
     choose(window->DdOptPort, 3);
     EXPECT_EQ(window->DdOptPort->itemText(0), "COM 1");
     EXPECT_EQ(window->DdOptPort->currentText(), "COM 3");
