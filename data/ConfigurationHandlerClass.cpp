@@ -390,6 +390,11 @@ void TConfigurationHandler::setUserImportConfig(const TUserImportConfig& value)
 
 void TConfigurationHandler::applyConfiguration(const TProgramConfiguration& edited)
 {
+    // The file is written first, as the configuration will be held: a file that cannot be
+    // written raises before anything in memory has changed or been set off.
+    TProgramConfiguration taken;
+    taken.assign(edited);
+    taken.saveToFile(dataFile(getDataDirectory(), configurationFileName));
     const TProgramConfiguration& current = configuration;
     const bool gmpChanged = !sameFlowControl(current.flowControlConfig, edited.flowControlConfig);
     const bool barcodeChanged = !sameBarcodeOptions(current.barcodeConfig, edited.barcodeConfig);
@@ -414,7 +419,7 @@ void TConfigurationHandler::applyConfiguration(const TProgramConfiguration& edit
         if (lockEventsChanged)
             followUps->requestLockEventUpdate();
     }
-    configuration.assign(edited);
+    configuration.assign(taken);
     if (followUps) {
         if (lengthChanged)
             followUps->initializeBarcodeLengthCheck();
@@ -423,7 +428,6 @@ void TConfigurationHandler::applyConfiguration(const TProgramConfiguration& edit
         if (expiryChanged)
             followUps->updatePasswordExpiry();
     }
-    saveConfiguration();
     updateFirstDocumentationState();
 }
 

@@ -93,6 +93,8 @@ public:
     void setLastDstInformation(std::int32_t value);
     void deactivateUserImport();
     void setUserImportConfig(const TUserImportConfig& value);
+    // Takes an edited configuration over and saves it; a file that cannot be written
+    // raises EConfigurationFileError before anything has changed.
     void applyConfiguration(const TProgramConfiguration& edited);
 
     void updateFirstDocumentationState();

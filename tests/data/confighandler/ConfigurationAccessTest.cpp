@@ -280,6 +280,22 @@ TEST_F(ConfigurationAccessTest, AnAppliedConfigurationIsSavedAndTakesEffect)
     EXPECT_TRUE(stored->systemConfig.comAutostart);
 }
 
+TEST_F(ConfigurationAccessTest, AConfigurationThatCannotBeSavedIsNotTakenOver)
+{
+    TRecordedFollowUps followUps(*handler);
+    handler->setFollowUps(&followUps);
+    QDir(localData()).removeRecursively();
+    EXPECT_THROW(apply([](TProgramConfiguration& c) {
+                     c.barcodeConfig.bagCodeSizeEntry = "12";
+                     c.flowControlConfig.logLoadingUser = true;
+                 }),
+                 EConfigurationFileError);
+    EXPECT_TRUE(handler->getConfiguration().barcodeConfig.bagCodeSizeEntry.isEmpty());
+    EXPECT_FALSE(handler->getConfiguration().flowControlConfig.logLoadingUser);
+    EXPECT_EQ(handler->getFirstDocumentationState(), 2);
+    EXPECT_TRUE(followUps.calls.isEmpty());
+}
+
 TEST_F(ConfigurationAccessTest, SettersSaveTheConfigurationAtOnce)
 {
     handler->setDisplayStyle(1);
