@@ -170,8 +170,9 @@ void TBusDeviceDetail::showRunDisplay(const tZentrifugendaten& record)
         Laufmeldung->setText(detailRunMessage(record.cycleStep));
         return;
     }
-    const bool turning = record.cycleStep != CycleStep::stopped && links;
-    const qint32 remaining = turning ? getRemainingRunTime(*links, record, 0) : 0;
+    // The remaining time counts only where the run checks know every phase.
+    const bool timed = split.remainingTimeMode && record.cycleStep != CycleStep::stopped && links;
+    const qint32 remaining = timed ? getRemainingRunTime(*links, record, 0) : 0;
     const qint32 held = record.cycleStep == CycleStep::holding && links ? getRunProgressPercent(*links, record) : 0;
     const TProgressBarPositions positions = progressBarPositions(split, record, remaining, held);
     AccProgress->setPosition(positions.acceleration);

@@ -20,6 +20,14 @@
 #include <QPixmap>
 #include <optional>
 
+// A picture of the window for people to look at, in the build tree.
+inline void savePicture(QWidget& window, const QString& name)
+{
+    const QString folder = QStringLiteral(QUORLANE_BIN_DIR "/../pictures/devicewindows/");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
 // The installed program's run units with device records that the test fills as the poll
 // fills them (status answers and value pages through the data units), and the device
 // windows over them in a client area of the main window's kind.  Pictures of the windows
@@ -114,14 +122,6 @@ protected:
         ASSERT_TRUE(
             UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
         administratorPassword = settings.initialAdministratorPassword();
-    }
-
-    // A picture of the window for people to look at, in the build tree.
-    static void savePicture(QWidget& window, const QString& name)
-    {
-        const QString folder = QStringLiteral(QUORLANE_BIN_DIR "/../pictures/devicewindows/");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window.grab().save(folder + name + QStringLiteral(".png"))) << name.toStdString();
     }
 
     static constexpr quint16 readyBit = 1u << 10;
