@@ -18,11 +18,13 @@
 #include "data/InstallationSettingsClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "platform/EventWait.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/UserPasswordWindow.h"
 
 #include <QRect>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +148,9 @@ protected:
         window->show();
         ASSERT_TRUE(waitFor([this] { return window->bootState() != TBootState::Booting; }, 10000));
         ASSERT_EQ(window->bootState(), TBootState::Booted);
+        // Only the notice that the initial password has expired.
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        boxes.shown.clear();
         comm = &ProgramFieldbus->communication();
     }
 
@@ -163,6 +168,11 @@ protected:
     {
         const size_t shownBefore = boxes.shown.size();
         boxes.answer(TMessageAnswer::Yes);
+        // The stop's progress, while it waits for the centrifuges to end.
+        QTimer::singleShot(500, window.get(), [this] {
+            if (window->fieldbusStartWindow().isVisible())
+                saveWindowPicture(window->fieldbusStartWindow(), QStringLiteral("fieldbus-stop-progress"));
+        });
         window->command(QStringLiteral("FmComStop"))->trigger();
         if (boxes.shown.size() == shownBefore + 1 &&
             boxes.shown.back().text.startsWith(QStringLiteral("Soll die Kommunikation mit den Zentrifugen")))

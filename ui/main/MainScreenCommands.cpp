@@ -2,11 +2,15 @@
 // device selection, and the windows that exist so far.
 #include "ui/main/MainScreenWindow.h"
 
+#include "ui/main/GuardedHandlers.h"
+
 #include "comm/CommunicationHandlerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
@@ -72,7 +76,7 @@ void TWndMainScreen::setMenuItems(quint8 flags)
 
 void TWndMainScreen::FmComStartClick()
 {
-    guarded(QStringLiteral("Kommunikation starten"), [this] {
+    runGuarded(QStringLiteral("Starten der Kommunikation"), [this] {
         reportUserActivity();
         // The start waits with the event loop running: a second start must not begin
         // inside it.
@@ -90,15 +94,22 @@ void TWndMainScreen::FmComStartClick()
             setMenuItems(MenuItemFlag::notCommunicating);
             return;
         }
-        setCommunicationState(true);
+        communicationStarted();
         setMenuItems(MenuItemFlag::communicating);
-        Geraeteauswahl_einrichten();
     });
+}
+
+// No device window opens here: the tool bar's commands open them.
+void TWndMainScreen::communicationStarted()
+{
+    setCommunicationState(true);
+    Geraeteauswahl_einrichten();
+    deviceWindows->initializeDisplayedInstrumentId(CbDeviceSelect->currentText());
 }
 
 void TWndMainScreen::FmComStopClick()
 {
-    guarded(QStringLiteral("Kommunikation anhalten"), [this] {
+    runGuarded(QStringLiteral("Anhalten der Kommunikation"), [this] {
         reportUserActivity();
         const QString fieldbusRuns =
             InstrumentManager->hasFieldbusInstruments()
@@ -110,8 +121,8 @@ void TWndMainScreen::FmComStopClick()
                                 QStringLiteral("werden? Aktiver Datenaustausch wird noch vollständig beendet.")});
         if (askConfirmation(fieldbusRuns) != TMessageAnswer::Yes)
             return;
-        TFieldbusCommunication& fieldbus = ProgramFieldbus->communication();
-        fieldbus.stopBusCommunication();
+        closeDeviceWindows();
+        ProgramFieldbus->communication().stopBusCommunication();
         // The stop ends at the poll's next tick; until then the bus counts as connected and
         // no new start may begin.
         pumpEventsWithTimeout([] { return !ProgramFieldbus->isBusInterfaceFound(); }, stopTimeoutMs);
@@ -121,11 +132,55 @@ void TWndMainScreen::FmComStopClick()
     });
 }
 
+// A refresh that runs finishes on its windows first; the windows keep no record, so the
+// stop may free the records while they are still being released.
+void TWndMainScreen::closeDeviceWindows()
+{
+    deviceWindows->waitWhileRefreshRunning();
+    switch (ConfigurationHandler->getConfiguration().systemConfig.displayStyle) {
+    case 0:
+        deviceWindows->closeAllPanelWindows();
+        break;
+    case 1:
+        deviceWindows->closeDetailedWindow();
+        break;
+    default:
+        break;
+    }
+    deviceWindows->clearAllPanelWindowPositions();
+}
+
+// Device windows ------------------------------------------------------------------------------
+
+void TWndMainScreen::TbOpenDevicePanelClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Zentrifugenübersicht"), [this] {
+        reportUserActivity();
+        deviceWindows->openPanelWindows();
+    });
+}
+
+void TWndMainScreen::TbOpenDetailedWindowClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Zentrifugendetails"), [this] {
+        reportUserActivity();
+        deviceWindows->openDetailedWindow(CbDeviceSelect->currentText());
+    });
+}
+
+void TWndMainScreen::CbDeviceSelectChange()
+{
+    runGuarded(QStringLiteral("Wechseln der Zentrifugenauswahl"), [this] {
+        reportUserActivity();
+        deviceWindows->changeDeviceSelection(CbDeviceSelect->currentText());
+    });
+}
+
 // Windows ----------------------------------------------------------------------------------
 
 void TWndMainScreen::FmWorkspaceClick()
 {
-    guarded(QStringLiteral("Arbeitsbereich"), [this] {
+    runGuarded(QStringLiteral("Öffnen des Arbeitsbereichs"), [this] {
         reportUserActivity();
         TWndWorkspace window(this);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
@@ -134,7 +189,7 @@ void TWndMainScreen::FmWorkspaceClick()
 
 void TWndMainScreen::FmProgramInfoClick()
 {
-    guarded(QStringLiteral("Programminfo"), [this] {
+    runGuarded(QStringLiteral("Anzeigen der Programminformation"), [this] {
         reportUserActivity();
         TWndInformation window(this);
         window.execute();
@@ -143,7 +198,7 @@ void TWndMainScreen::FmProgramInfoClick()
 
 void TWndMainScreen::FmProgramHelpClick()
 {
-    guarded(QStringLiteral("Hilfe"), [this] {
+    runGuarded(QStringLiteral("Öffnen der Hilfe"), [this] {
         reportUserActivity();
         const QString helpFile = ConfigurationHandler->getHelpFileName();
         if (QFileInfo(helpFile).isFile()) {

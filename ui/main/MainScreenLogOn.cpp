@@ -2,6 +2,8 @@
 // credential check and the notices of the automatic log-off.
 #include "ui/main/MainScreenWindow.h"
 
+#include "ui/main/GuardedHandlers.h"
+
 #include "data/AccessHistoryManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
@@ -70,7 +72,7 @@ void TWndMainScreen::reportUserActivity()
 
 void TWndMainScreen::FmLogOnUserClick()
 {
-    guarded(QStringLiteral("Anmelden"), [this] {
+    runGuarded(QStringLiteral("Anmelden"), [this] {
         PasswordDialogMode mode = PasswordDialogMode::logOn;
         do {
             const int result = password->ShowPasswordDialog(mode);
@@ -189,7 +191,7 @@ bool TWndMainScreen::reportFailedLogOn(qint32 errorCode, const QString& typedNam
 
 void TWndMainScreen::FmLogOffUserClick()
 {
-    guarded(QStringLiteral("Abmelden"), [this] {
+    runGuarded(QStringLiteral("Abmelden"), [this] {
         AccessHistoryManager->logAccessEvent(aeLogOff, 0, UserManager->getCurrentUserId());
         logOffCurrentUser();
     });
@@ -204,7 +206,7 @@ void TWndMainScreen::logOffCurrentUser()
 
 void TWndMainScreen::FmChangeUserPasswordClick()
 {
-    guarded(QStringLiteral("Kennwort ändern"), [this] { runPasswordChange(); });
+    runGuarded(QStringLiteral("Ändern des Kennworts"), [this] { runPasswordChange(); });
 }
 
 void TWndMainScreen::runPasswordChange()

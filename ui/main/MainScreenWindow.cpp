@@ -1,5 +1,7 @@
 #include "ui/main/MainScreenWindow.h"
 
+#include "ui/main/GuardedHandlers.h"
+
 #include "comm/FieldbusPollCycleClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
@@ -12,7 +14,11 @@
 #include "platform/TimeChangeWatch.h"
 #include "ui/main/BootErrorWalkClass.h"
 #include "ui/main/BootManagerClass.h"
+#include "ui/main/BagDataInputWindow.h"
+#include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramObjects.h"
 #include "ui/main/ProgramRunWindowsClass.h"
@@ -22,6 +28,7 @@
 #include "ui/main/WindowPlacements.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFont>
 #include <QMenuBar>
 #include <QPainter>
@@ -79,26 +86,6 @@ QIcon commandIcon(int image)
     return QIcon(pixmap);
 }
 
-// Until the fieldbus start window and the device windows exist, the start and the
-// poll go on without them.
-class TNoStartProgress final : public TFieldbusStartProgress
-{
-public:
-    void Fortschrittsanzeige_einrichten(const QString&, const QString&) override {}
-    void Fortschrittsanzeige_update(const QString&) override {}
-    void Fortschrittsanzeige_anpassen(double) override {}
-    void Fortschrittsanzeige_maximieren() override {}
-    void show() override {}
-    void hide() override {}
-};
-
-class TNoDeviceWindows final : public TFieldbusDeviceWindows
-{
-public:
-    void refreshFieldbusPanelWindows() override {}
-    void refreshFieldbusDetailedWindow() override {}
-};
-
 } // namespace
 
 TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
@@ -108,9 +95,13 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
       password(new TWndPassword(this)),
       userLogOff(new TWndUserLogOff(this)),
       textMessage(new TWndTextMessage(this)),
-      runWindows(std::make_unique<TProgramRunWindows>(*textMessage)),
-      fieldbusStart(std::make_unique<TNoStartProgress>()),
-      deviceWindows(std::make_unique<TNoDeviceWindows>()),
+      fieldbusStart(new TWndFieldbusStart(this)),
+      bagInput(new TWndBeutelInput(fieldbusAccess, this)),
+      runWindows(std::make_unique<TProgramRunWindows>(*textMessage, *bagInput)),
+      deviceWindows(std::make_unique<TDeviceWindowManager>(TDeviceWindowLinks{
+          *mdiArea, fieldbusAccess, *ConfigurationHandler, *UserManager, *bagInput, *textMessage, *password,
+          [this](qint32 event) { reportUserAccessError(event); },
+          [this](const tZentrifugendaten& device) { setDeviceListOnFieldbusDevice(&device); }})),
       timeChangeWatch(new TTimeChangeWatch(this))
 {
     setObjectName(QStringLiteral("WndMainScreen"));
@@ -129,8 +120,9 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
     clockPanel = addStatusPanel(bar, 50, Qt::AlignHCenter, 0);
     clockPanel->setText(QStringLiteral("00:00"));
     statePanel = addStatusPanel(bar, 50, Qt::AlignLeft, 1);
-    connect(timeChangeWatch, &TTimeChangeWatch::timeChanged, this, &TWndMainScreen::WMTimeChange);
-    createProgramFieldbus({*fieldbusStart, *deviceWindows, *runWindows});
+    connect(timeChangeWatch, &TTimeChangeWatch::timeChanged, this,
+            [this] { runGuarded(QStringLiteral("Verarbeiten der Zeitumstellung"), [this] { WMTimeChange(); }); });
+    createProgramFieldbus({*fieldbusStart, *deviceWindows, *runWindows, fieldbusAccess});
     ownFieldbus = ProgramFieldbus;
 }
 
@@ -140,6 +132,8 @@ TWndMainScreen::~TWndMainScreen()
 {
     if (ProgramFieldbus == ownFieldbus)
         releaseProgramFieldbus();
+    // Its windows live in the client area.
+    deviceWindows.reset();
 }
 
 QString TWndMainScreen::buildApplicationTitle()
@@ -233,9 +227,9 @@ void TWndMainScreen::createCommands()
     help->addActions({FmProgramInfo, FmProgramHelp});
 
     TbOpenDevicePanel = addCommand("TbOpenDevicePanel", QStringLiteral("Zentrifugenübersicht anzeigen"), {}, 1,
-                                   nullptr);
+                                   &TWndMainScreen::TbOpenDevicePanelClick);
     TbOpenDetailedWindow = addCommand("TbOpenDetailedWindow", QStringLiteral("Zentrifugendetails anzeigen"), {},
-                                      0, nullptr);
+                                      0, &TWndMainScreen::TbOpenDetailedWindowClick);
 }
 
 void TWndMainScreen::addToolButton(QAction* action, const char* name, const QString& hint)
@@ -259,7 +253,7 @@ void TWndMainScreen::createToolBar()
     addToolButton(FmWorkspace, "TbWorkspace", QStringLiteral("Einrichten eines Arbeitsbereichs"));
     TbMainToolBar->addSeparator();
     addToolButton(FmComStart, "TbComStart", QStringLiteral("Kommunikation mit den Zentrifugen starten"));
-    addToolButton(FmComStop, "TbComStop", QStringLiteral("Kommunikation anhalten"));
+    addToolButton(FmComStop, "TbComStop", QStringLiteral("Anhalten der Kommunikation"));
     TbMainToolBar->addSeparator();
     addToolButton(TbOpenDevicePanel, "TbOpenDevicePanel", QStringLiteral("Zentrifugenübersicht anzeigen"));
     addToolButton(TbOpenDetailedWindow, "TbOpenDetailedWindow", QStringLiteral("Zentrifugendetails anzeigen"));
@@ -270,6 +264,8 @@ void TWndMainScreen::createToolBar()
     CbDeviceSelect->setAutoDropDownWidth(true);
     CbDeviceSelect->setDropDownWidth(90);
     CbDeviceSelect->setEnabled(false);
+    // Only a choice of the user's; the program's own selections change no window.
+    connect(CbDeviceSelect, &QComboBox::activated, this, &TWndMainScreen::CbDeviceSelectChange);
     TbMainToolBar->addWidget(CbDeviceSelect);
     TbMainToolBar->addSeparator();
     addToolButton(FmProgramInfo, "TbProgramInfo", QStringLiteral("Programminformation anzeigen"));
@@ -284,7 +280,7 @@ void TWndMainScreen::showEvent(QShowEvent* event)
     if (shown)
         return;
     shown = true;
-    guarded(QStringLiteral("Programmstart"), [this] { FormShow(); });
+    runGuarded(QStringLiteral("Programmstart"), [this] { FormShow(); });
 }
 
 void TWndMainScreen::FormShow()
@@ -299,7 +295,8 @@ void TWndMainScreen::FormShow()
     clockPanel->setText(formatDelphiDateTime(u"hh:nn", clock.now()));
     setCommunicationState(false);
     // The boot messages come over the window once it is on the screen.
-    bootDelayTimer = createTimer("bootDelayTimer", bootDelayMs, &TWndMainScreen::bootDelayTimerEvent);
+    bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
+                                 &TWndMainScreen::bootDelayTimerEvent);
 }
 
 void TWndMainScreen::restorePlacement()
@@ -307,14 +304,15 @@ void TWndMainScreen::restorePlacement()
     applyPlacement(*this, RegistryHandler->getMainWindowPlacement(), true);
 }
 
-QTimer* TWndMainScreen::createTimer(const char* name, int intervalMs, void (TWndMainScreen::*handler)())
+QTimer* TWndMainScreen::createTimer(const char* name, const QString& failedAction, int intervalMs,
+                                    void (TWndMainScreen::*handler)())
 {
     // Owned by the window, so that no tick reaches a window that is gone.
     auto* timer = new QTimer(this);
     timer->setObjectName(QString::fromLatin1(name));
     timer->setInterval(intervalMs);
     connect(timer, &QTimer::timeout, this,
-            [this, handler] { guarded(QStringLiteral("Zeitgeber"), [this, handler] { (this->*handler)(); }); });
+            [this, failedAction, handler] { runGuarded(failedAction, [this, handler] { (this->*handler)(); }); });
     timer->start();
     return timer;
 }
@@ -342,7 +340,8 @@ void TWndMainScreen::bootDelayTimerEvent()
         return;
     }
     state = TBootState::Booted;
-    clockPulseTimer = createTimer("clockPulseTimer", 1000, &TWndMainScreen::clockPulseTimerEvent);
+    clockPulseTimer = createTimer("clockPulseTimer", QStringLiteral("Aktualisieren der Uhrzeit"), 1000,
+                                  &TWndMainScreen::clockPulseTimerEvent);
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
     startInterfaceProgramAtBoot();
@@ -374,8 +373,17 @@ void TWndMainScreen::completeBootSequence()
     ProgramFieldbus->communication().startBusCommunication();
     if (!isCommunicating())
         return;
-    setCommunicationState(true);
-    Geraeteauswahl_einrichten();
+    communicationStarted();
+    switch (ConfigurationHandler->getConfiguration().systemConfig.displayStyle) {
+    case 0:
+        TbOpenDevicePanelClick();
+        break;
+    case 1:
+        TbOpenDetailedWindowClick();
+        break;
+    default:
+        break;
+    }
 }
 
 void TWndMainScreen::setCommunicationState(bool active)
@@ -414,26 +422,10 @@ bool TWndMainScreen::event(QEvent* event)
         return QMainWindow::event(event);
     const auto* message = static_cast<TPostedMessage*>(event);
     if (message->msg == WM_USER) {
-        guarded(QStringLiteral("Automatische Abmeldung"),
+        runGuarded(QStringLiteral("Verarbeiten der automatischen Abmeldung"),
                 [&] { handleAutoLogOffMessage(message->wParam, message->lParam); });
     }
     return true;
-}
-
-// What a handler throws stops there: the user hears what failed, the program goes on.
-void TWndMainScreen::guarded(const QString& what, const std::function<void()>& work)
-{
-    QString reason;
-    try {
-        work();
-        return;
-    } catch (const std::exception& e) {
-        reason = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        reason = QStringLiteral("Unbekannter Fehler");
-    }
-    showError(messageLines({QStringLiteral("Bei der Ausführung von \"%1\" ist ein Fehler aufgetreten:").arg(what),
-                            reason}));
 }
 
 // End of the program --------------------------------------------------------------------------
@@ -446,7 +438,7 @@ void TWndMainScreen::FmAppTerminateClick()
 void TWndMainScreen::closeEvent(QCloseEvent* event)
 {
     bool allowed = false;
-    guarded(QStringLiteral("Beenden"), [&] {
+    runGuarded(QStringLiteral("Beenden des Programms"), [&] {
         allowed = FormCloseQuery();
         if (allowed)
             FormClose();
@@ -482,6 +474,10 @@ void TWndMainScreen::FormClose()
     RegistryHandler->saveMainWindowPlacement(placementOf(*this));
     releaseTimer(clockPulseTimer);
     releaseTimer(bootDelayTimer);
+    // No device window outlives the record it shows.
+    deviceWindows->closeDetailedWindow();
+    deviceWindows->closeAllPanelWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (ProgramFieldbus) {
         ProgramFieldbus->communication().removeListOfFieldbusDevices();
         ProgramFieldbus->communication().endInterfaceProgram();

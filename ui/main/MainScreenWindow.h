@@ -3,6 +3,7 @@
 #include "comm/Net_type.h"
 #include "platform/Clock.h"
 #include "platform/DelphiDateTime.h"
+#include "ui/main/FieldbusDeviceAccessClass.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,10 +17,11 @@
 #include <vector>
 
 class QDialog;
+class TDeviceWindowManager;
 class TEnhComboBox;
-class TFieldbusDeviceWindows;
-class TFieldbusStartProgress;
 class TProgramRunWindows;
+class TWndBeutelInput;
+class TWndFieldbusStart;
 class TTimeChangeWatch;
 class TWndInformation;
 class TWndPassword;
@@ -93,6 +95,8 @@ public:
     TEnhComboBox* deviceSelection() const { return CbDeviceSelect; }
     TWndPassword& passwordWindow() const { return *password; }
     TWndUserLogOff& userLogOffWindow() const { return *userLogOff; }
+    TWndFieldbusStart& fieldbusStartWindow() const { return *fieldbusStart; }
+    TDeviceWindowManager& deviceWindowManager() const { return *deviceWindows; }
 
     void FormShow();
     void bootDelayTimerEvent();
@@ -113,6 +117,9 @@ public:
     void FmAppTerminateClick();
     void FmProgramInfoClick();
     void FmProgramHelpClick();
+    void TbOpenDevicePanelClick();
+    void TbOpenDetailedWindowClick();
+    void CbDeviceSelectChange();
 
     void initializeWindowItems();
     void setMenuItems(quint8 flags);
@@ -144,13 +151,14 @@ private:
     void createToolBar();
     void addToolButton(QAction* action, const char* name, const QString& hint);
     void restorePlacement();
-    QTimer* createTimer(const char* name, int intervalMs, void (TWndMainScreen::*handler)());
+    QTimer* createTimer(const char* name, const QString& failedAction, int intervalMs,
+                        void (TWndMainScreen::*handler)());
     static void releaseTimer(QPointer<QTimer>& timer);
     void startInterfaceProgramAtBoot();
     void setCommunicationState(bool active);
+    void communicationStarted();
+    void closeDeviceWindows();
 
-    // Runs a handler of the event loop; what it throws becomes an error box naming `what`.
-    void guarded(const QString& what, const std::function<void()>& work);
     void reportUserActivity();
     bool hasRight(quint32 mask) const;
 
@@ -192,13 +200,15 @@ private:
     QAction* TbOpenDevicePanel;
     QAction* TbOpenDetailedWindow;
 
-    // The forms this window opens.
+    // The forms this window opens, and the bookkeeping of the device windows.
     TWndPassword* password;
     TWndUserLogOff* userLogOff;
     TWndTextMessage* textMessage;
+    TFieldbusDeviceAccess fieldbusAccess;
+    TWndFieldbusStart* fieldbusStart;
+    TWndBeutelInput* bagInput;
     std::unique_ptr<TProgramRunWindows> runWindows;
-    std::unique_ptr<TFieldbusStartProgress> fieldbusStart;
-    std::unique_ptr<TFieldbusDeviceWindows> deviceWindows;
+    std::unique_ptr<TDeviceWindowManager> deviceWindows;
     TTimeChangeWatch* timeChangeWatch;
     const void* ownFieldbus = nullptr;
 

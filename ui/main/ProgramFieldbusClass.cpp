@@ -88,11 +88,13 @@ TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindow
                                        *SetupManager, *ConfigurationHandler, *RunManager, *AsciiExportHandler,
                                        *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
     cycle = std::make_unique<TLegacyInstrumentCycle>(*runLinks);
+    windows.access.attach(comm->fieldbusDeviceList(), *runLinks);
 }
 
 // The poll goes before the run cycle it hands devices to, and both before the layer.
 TProgramFieldbus::~TProgramFieldbus()
 {
+    windows.access.detach();
     comm.reset();
     cycle.reset();
 }

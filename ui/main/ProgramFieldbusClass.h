@@ -8,6 +8,7 @@
 #include "comm/LegacyInstrumentCycle.h"
 #include "comm/SetupManagerCatalogueClass.h"
 #include "platform/OneShotTimer.h"
+#include "ui/main/FieldbusDeviceAccessClass.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ struct TProgramFieldbusWindows
     TFieldbusStartProgress& progress;
     TFieldbusDeviceWindows& deviceWindows;
     TFieldbusRunWindows& runWindows;
+    // Where the windows look the centrifuge records up while the road is there.
+    TFieldbusDeviceAccess& access;
 };
 
 // What a test puts in place of the messenger, the serial port, the timers, the waits and

@@ -10,7 +10,11 @@ namespace {
 
 // Generous for a loaded two-core machine. The two start sequences take most of it: each
 // reads 35 values of every centrifuge through the programs' receive intervals (some 24 s).
-constexpr int testBudgetMs = 110000;
+constexpr int testBudgetMs = 170000;
+// A switched-off centrifuge is asked for its status every fifth cycle, every 10 s.
+constexpr int pollMs = 15000;
+// Three tries of a centrifuge that stopped answering, at its next status request.
+constexpr int lossMs = 25000;
 // How far a cycle may start off its grid point on a busy machine.
 constexpr qint64 gridToleranceMs = 300;
 
@@ -49,7 +53,14 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Kommunikation mit Zentrifugen aktiv"));
     EXPECT_TRUE(window->command(QStringLiteral("FmComStop"))->isEnabled());
     EXPECT_FALSE(window->command(QStringLiteral("FmComStart"))->isEnabled());
-    saveWindowPicture(*window, QStringLiteral("main-window-communicating"));
+    // A panel per Velocor, then the detail window of the selected one, each shown after a
+    // poll has refreshed it.
+    window->command(QStringLiteral("TbOpenDevicePanel"))->trigger();
+    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, pollMs)) << "no poll cycle ended";
+    saveWindowPicture(*window, QStringLiteral("main-window-panels"));
+    window->command(QStringLiteral("TbOpenDetailedWindow"))->trigger();
+    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, pollMs)) << "no poll cycle ended";
+    saveWindowPicture(*window, QStringLiteral("main-window-detail"));
     for (const int address : {1, 2}) {
         SCOPED_TRACE(address);
         const tZentrifugendaten* record = device(address);
@@ -73,20 +84,21 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
 
     // A run at address 1, keyed in at its panel, followed over the next polls.
     clickKey(atAddress1, onKey);
-    const auto switchedOn = waitForCycle([](const TCycle& c) { return !c.device(1).switchedOff; }, 10000);
+    const auto switchedOn = waitForCycle([](const TCycle& c) { return !c.device(1).switchedOff; }, pollMs);
     ASSERT_TRUE(switchedOn) << "switching on was not seen";
     EXPECT_EQ(switchedOn->device(1).lidState, LidState::Open);
     EXPECT_TRUE(switchedOn->device(2).switchedOff) << "the window was not the one of address 1";
     clickKey(atAddress1, closeLidKey);
-    ASSERT_TRUE(waitForCycle([](const TCycle& c) { return c.device(1).lidState == LidState::Closed; }, 10000))
+    ASSERT_TRUE(waitForCycle([](const TCycle& c) { return c.device(1).lidState == LidState::Closed; }, pollMs))
         << "the closed lid was not seen";
     clickKey(atAddress1, startStopKey);
     const auto running =
-        waitForCycle([](const TCycle& c) { return c.device(1).runActive && c.device(1).speed > 0; }, 10000);
+        waitForCycle([](const TCycle& c) { return c.device(1).runActive && c.device(1).speed > 0; }, pollMs);
     ASSERT_TRUE(running) << "the run was not seen";
     const auto faster =
-        waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, 10000);
+        waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, pollMs);
     ASSERT_TRUE(faster) << "the speed did not rise";
+    saveWindowPicture(*window, QStringLiteral("main-window-detail-running"));
     EXPECT_TRUE(faster->device(1).runActive);
     EXPECT_FALSE(faster->device(2).runActive);
 
@@ -102,11 +114,13 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     // Address 2's Velocor vanishes between two cycles: three tries, then it is lost, while
     // address 1 is polled as before.
     killAfterCycle = atAddress2.process;
-    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, 12000);
+    const size_t beforeLoss = cycles.size();
+    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, lossMs);
     ASSERT_TRUE(lost) << "address 2 was not given up";
     EXPECT_EQ(lost->sentTo(2), QByteArrayList(3, "02Z0"));
     EXPECT_FALSE(lost->device(1).lost);
-    EXPECT_TRUE(lost->sentTo(1).contains("01Z0"));
+    EXPECT_TRUE(std::any_of(cycles.begin() + std::ptrdiff_t(beforeLoss), cycles.end(),
+                            [](const TCycle& c) { return c.sentTo(1).contains("01Z0"); }));
     EXPECT_TRUE(lost->device(1).runActive);
 
     // A restart of communication brings it back: Bridgmar stays and starts new Velocors.
@@ -122,7 +136,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     const std::set<qint64> secondCentrifuges = velocorProcesses();
     EXPECT_EQ(secondCentrifuges.size(), 2u);
     const auto recovered = waitForCycle(
-        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02W100"); }, 10000);
+        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02Z0"); }, pollMs);
     ASSERT_TRUE(recovered) << "address 2 was not polled again";
     EXPECT_FALSE(recovered->device(1).lost);
 

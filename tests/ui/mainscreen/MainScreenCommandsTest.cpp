@@ -4,6 +4,8 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
 
 #include <QDesktopServices>
@@ -73,6 +75,12 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     EXPECT_EQ(window->deviceSelection()->currentIndex(), 0);
     EXPECT_TRUE(window->deviceSelection()->isEnabled());
 
+    // The detail window of the selected device; the stop closes it.
+    EXPECT_TRUE(enabled("TbOpenDetailedWindow"));
+    window->command(QStringLiteral("TbOpenDetailedWindow"))->trigger();
+    EXPECT_TRUE(window->deviceWindowManager().detailedWindowIsOnScreen());
+    EXPECT_EQ(ConfigurationHandler->getConfiguration().systemConfig.displayStyle, 1);
+
     // No second start while one runs, and no end of the program.
     window->FmComStartClick();
     EXPECT_EQ(startSequences(), 1);
@@ -89,6 +97,7 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     EXPECT_EQ(shownTexts(), QStringList({stopQuestion, stopQuestion}));
     EXPECT_FALSE(window->isCommunicating());
     EXPECT_TRUE(bus.sentKey(BroadcastKey::EndCentrifuges));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->deviceWindowManager().detailedWindowIsOnScreen(); }));
     EXPECT_TRUE(ProgramFieldbus->communication().fieldbusDeviceList().empty());
     EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Zentrifugen nicht verbunden"));
     for (const char* command : {"FmComStart", "FmWorkspace", "FmAppTerminate"})
@@ -124,6 +133,8 @@ TEST_F(MainScreenCommands, AutomaticStartWithoutAUser)
     // Bus addresses and the network centrifuge's address, sorted.
     EXPECT_EQ(deviceEntries(), QStringList({"1", "127.0.0.1", "2"}));
     EXPECT_FALSE(enabled("FmComStop")) << "nobody holds the right";
+    // By the stored display style: a panel per Velocor.
+    EXPECT_EQ(window->deviceWindowManager().panelWindows().size(), 2u);
 
     // A panel that becomes active selects its device.
     window->setDeviceListOnFieldbusDevice(&ProgramFieldbus->communication().fieldbusDeviceList().back());
