@@ -72,7 +72,8 @@ TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindow
     catalogue = std::make_unique<TSetupManagerCatalogue>(*SetupManager);
     TFieldbusCommunicationLinks links{
         .poll = {*layer, either(seams.intervalTimer, static_cast<TOneShotTimer&>(ownIntervalTimer)),
-                 seams.clock ? *seams.clock : systemClock(), *catalogue, *this, *this},
+                 seams.clock ? *seams.clock : systemClock(), *catalogue,
+                 seams.wrapRunCycle ? seams.wrapRunCycle(*this) : *this, *this},
         .transport = transport,
         .instruments = *instruments,
         .progress = windows.progress,

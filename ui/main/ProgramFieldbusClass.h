@@ -39,6 +39,8 @@ struct TFieldbusSeams
     TFieldbusWait waitUntil;
     TInterfaceLauncher launchInterface;
     std::function<void()> cycleEnded;
+    // What the poll hands the devices to, given the program's run cycle.
+    std::function<TFieldbusRunCycle&(TFieldbusRunCycle& programCycle)> wrapRunCycle;
 };
 
 // The fieldbus road of the program for the program's life: the telegram layer over the

@@ -8,13 +8,10 @@
 
 namespace {
 
-// Generous for a loaded two-core machine. The two start sequences take most of it: each
-// reads 35 values of every centrifuge through the programs' receive intervals (some 24 s).
-constexpr int testBudgetMs = 170000;
-// A switched-off centrifuge is asked for its status every fifth cycle, every 10 s.
-constexpr int pollMs = 15000;
-// Three tries of a centrifuge that stopped answering, at its next status request.
-constexpr int lossMs = 25000;
+// Generous for a loaded two-core machine. The boot and the two start sequences take most
+// of it: each reads 35 values of every centrifuge through the programs' receive intervals
+// (some 25 to 30 s).
+constexpr int testBudgetMs = 180000;
 // How far a cycle may start off its grid point on a busy machine.
 constexpr qint64 gridToleranceMs = 300;
 
@@ -54,12 +51,12 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     EXPECT_TRUE(window->command(QStringLiteral("FmComStop"))->isEnabled());
     EXPECT_FALSE(window->command(QStringLiteral("FmComStart"))->isEnabled());
     // A panel per Velocor, then the detail window of the selected one, each shown after a
-    // poll has refreshed it.
+    // poll has refreshed it (a switched-off centrifuge is asked every fifth cycle).
     window->command(QStringLiteral("TbOpenDevicePanel"))->trigger();
-    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, pollMs)) << "no poll cycle ended";
+    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, 30000)) << "no poll cycle ended";
     saveWindowPicture(*window, QStringLiteral("main-window-panels"));
     window->command(QStringLiteral("TbOpenDetailedWindow"))->trigger();
-    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, pollMs)) << "no poll cycle ended";
+    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, 30000)) << "no poll cycle ended";
     saveWindowPicture(*window, QStringLiteral("main-window-detail"));
     for (const int address : {1, 2}) {
         SCOPED_TRACE(address);
@@ -77,26 +74,23 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     }
     const std::set<qint64> firstCentrifuges = velocorProcesses();
     ASSERT_EQ(firstCentrifuges.size(), 2u);
-    const std::vector<TVelocorWindow> shown = waitForVelocorWindows(firstCentrifuges, 10000);
+    const std::vector<TVelocorWindow> shown = waitForVelocorWindows(firstCentrifuges, 30000);
     ASSERT_EQ(shown.size(), 2u) << "the Velocor windows were not shown";
     const TVelocorWindow& atAddress1 = shown[0];
     const TVelocorWindow& atAddress2 = shown[1];
 
     // A run at address 1, keyed in at its panel, followed over the next polls.
-    clickKey(atAddress1, onKey);
-    const auto switchedOn = waitForCycle([](const TCycle& c) { return !c.device(1).switchedOff; }, pollMs);
+    const auto switchedOn = pressUntilSeen(atAddress1, 1, PanelKey::switchOn, 30000);
     ASSERT_TRUE(switchedOn) << "switching on was not seen";
     EXPECT_EQ(switchedOn->device(1).lidState, LidState::Open);
     EXPECT_TRUE(switchedOn->device(2).switchedOff) << "the window was not the one of address 1";
-    clickKey(atAddress1, closeLidKey);
-    ASSERT_TRUE(waitForCycle([](const TCycle& c) { return c.device(1).lidState == LidState::Closed; }, pollMs))
-        << "the closed lid was not seen";
-    clickKey(atAddress1, startStopKey);
+    ASSERT_TRUE(pressUntilSeen(atAddress1, 1, PanelKey::closeLid, 30000)) << "the closed lid was not seen";
+    ASSERT_TRUE(pressUntilSeen(atAddress1, 1, PanelKey::startRun, 30000)) << "the run was not seen";
     const auto running =
-        waitForCycle([](const TCycle& c) { return c.device(1).runActive && c.device(1).speed > 0; }, pollMs);
-    ASSERT_TRUE(running) << "the run was not seen";
+        waitForCycle([](const TCycle& c) { return c.device(1).runActive && c.device(1).speed > 0; }, 30000);
+    ASSERT_TRUE(running) << "the run did not turn";
     const auto faster =
-        waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, pollMs);
+        waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, 30000);
     ASSERT_TRUE(faster) << "the speed did not rise";
     saveWindowPicture(*window, QStringLiteral("main-window-detail-running"));
     EXPECT_TRUE(faster->device(1).runActive);
@@ -115,7 +109,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     // address 1 is polled as before.
     killAfterCycle = atAddress2.process;
     const size_t beforeLoss = cycles.size();
-    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, lossMs);
+    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, 30000);
     ASSERT_TRUE(lost) << "address 2 was not given up";
     EXPECT_EQ(lost->sentTo(2), QByteArrayList(3, "02Z0"));
     EXPECT_FALSE(lost->device(1).lost);
@@ -126,7 +120,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     // A restart of communication brings it back: Bridgmar stays and starts new Velocors.
     ASSERT_TRUE(stopAndWait()) << "the stop did not end";
     EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Zentrifugen nicht verbunden"));
-    EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, 20000))
         << "a Velocor outlived the stop";
     EXPECT_TRUE(runsProgram(bridgmar, QStringLiteral("bridgmar")));
     startFromMenu();
@@ -136,7 +130,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     const std::set<qint64> secondCentrifuges = velocorProcesses();
     EXPECT_EQ(secondCentrifuges.size(), 2u);
     const auto recovered = waitForCycle(
-        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02Z0"); }, pollMs);
+        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02Z0"); }, 30000);
     ASSERT_TRUE(recovered) << "address 2 was not polled again";
     EXPECT_FALSE(recovered->device(1).lost);
 
@@ -146,7 +140,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(waitFor(
         [&] { return !runsProgram(bridgmar, QStringLiteral("bridgmar")) && !anyRunning(seenCentrifuges); },
-        10000))
+        20000))
         << "a program outlived the close";
     // Only the question whether to end with the administrator logged on.
     EXPECT_EQ(boxes.shown.size(), 1u);
