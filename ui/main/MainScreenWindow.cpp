@@ -101,7 +101,12 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
       deviceWindows(std::make_unique<TDeviceWindowManager>(TDeviceWindowLinks{
           *mdiArea, fieldbusAccess, *ConfigurationHandler, *UserManager, *bagInput, *textMessage, *password,
           [this](qint32 event) { reportUserAccessError(event); },
-          [this](const tZentrifugendaten& device) { setDeviceListOnFieldbusDevice(&device); }})),
+          // Panels that the program closes for the detail window activate one another on
+          // their way out: the selection stays the detail window's.
+          [this](const tZentrifugendaten& device) {
+              if (!deviceWindows->detailedWindowIsOnScreen())
+                  setDeviceListOnFieldbusDevice(&device);
+          }})),
       timeChangeWatch(new TTimeChangeWatch(this))
 {
     setObjectName(QStringLiteral("WndMainScreen"));

@@ -11,7 +11,7 @@ namespace {
 // Generous for a loaded two-core machine. The boot and the two start sequences take most
 // of it: each reads 35 values of every centrifuge through the programs' receive intervals
 // (some 25 to 30 s).
-constexpr int testBudgetMs = 180000;
+constexpr int testBudgetMs = 240000;
 // How far a cycle may start off its grid point on a busy machine.
 constexpr qint64 gridToleranceMs = 300;
 

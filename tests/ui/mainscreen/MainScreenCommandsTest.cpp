@@ -136,6 +136,14 @@ TEST_F(MainScreenCommands, AutomaticStartWithoutAUser)
     // By the stored display style: a panel per Velocor.
     EXPECT_EQ(window->deviceWindowManager().panelWindows().size(), 2u);
 
+    // The detail window of the selected device; the panels closing for it leave the
+    // selection alone.
+    const QString selected = window->deviceSelection()->currentText();
+    window->TbOpenDetailedWindowClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->deviceWindowManager().panelWindows().empty(); }));
+    EXPECT_TRUE(window->deviceWindowManager().detailedWindowIsOnScreen());
+    EXPECT_EQ(window->deviceSelection()->currentText(), selected);
+
     // A panel that becomes active selects its device.
     window->setDeviceListOnFieldbusDevice(&ProgramFieldbus->communication().fieldbusDeviceList().back());
     EXPECT_EQ(window->deviceSelection()->currentText(), QStringLiteral("2"));

@@ -172,6 +172,7 @@ protected:
                                  bus.greetSoon();
                                  return processOfHandle(TSimulatedInterface::handle);
                              },
-                         .cycleEnded = {}};
+                         .cycleEnded = {},
+                         .wrapRunCycle = {}};
     std::unique_ptr<TWndMainScreen> window;
 };
