@@ -146,12 +146,14 @@ void BM_BareWindowStart(benchmark::State& state)
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Xvfb picks a free display and writes its number to the given descriptor.
+// Xvfb picks a free display and writes its number to the given descriptor; it stays as it
+// is when the last program leaves it.
 std::unique_ptr<QProcess> startPrivateXServer()
 {
     auto server = std::make_unique<QProcess>();
     server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                           QStringLiteral("-noreset")});
     QByteArray number;
     while (server->waitForStarted(5000) && !number.endsWith('\n') && server->waitForReadyRead(10000))
         number += server->readAllStandardOutput();
