@@ -164,7 +164,10 @@ void TWndMainScreen::TbOpenDetailedWindowClick()
 {
     runGuarded(QStringLiteral("Öffnen der Zentrifugendetails"), [this] {
         reportUserActivity();
-        deviceWindows->openDetailedWindow(CbDeviceSelect->currentText());
+        // The panels that close for it may select their devices on their way out.
+        const QString selection = CbDeviceSelect->currentText();
+        deviceWindows->openDetailedWindow(selection);
+        selectDeviceText(selection);
     });
 }
 
