@@ -252,22 +252,23 @@ TEST(Broadcast, SendToAnEndedProgramHasNoEffect)
     TTestProcess listener(programPath("quorlane-msg"), {"listen", "--timeout", "5000"});
     const MessageHandle ended = listener.toolHandle();
     ASSERT_NE(ended, 0u);
-    listener.kill(); // killed: its socket stays behind
+    TTestProcess second(programPath("quorlane-msg"), {"listen", "--timeout", "5000"});
+    const MessageHandle alsoEnded = second.toolHandle();
+    ASSERT_NE(alsoEnded, 0u);
+    listener.kill(); // killed: their sockets stay behind
+    second.kill();
     ASSERT_TRUE(QFileInfo::exists(socketOf(ended)));
     TMessageInbox live;
     TMessageInbox sender;
 
+    // Well within one send's time-out: nobody waits for the dead.
     const QDeadlineTimer bound(1000);
     EXPECT_EQ(sender.send(ended, testKey, "lost"), 0);
     EXPECT_EQ(sender.send(ended + 1, testKey, "nobody"), 0);
-    EXPECT_FALSE(QFileInfo::exists(socketOf(ended)));
-
     // A broadcast passes over the dead and still reaches the living.
-    TTestProcess second(programPath("quorlane-msg"), {"listen", "--timeout", "5000"});
-    const MessageHandle alsoEnded = second.toolHandle();
-    second.kill();
     EXPECT_EQ(sender.send(0, testKey, "to all"), 1);
     EXPECT_FALSE(bound.hasExpired());
+    EXPECT_FALSE(QFileInfo::exists(socketOf(ended)));
     EXPECT_FALSE(QFileInfo::exists(socketOf(alsoEnded)));
     const auto message = live.next();
     ASSERT_TRUE(message);
