@@ -1,22 +1,16 @@
 #pragma once
 
-// What stands around the main program's fieldbus part when the test plays the main
-// program: the real messenger, with a record of the telegrams that went out; the
-// instrument manager's fieldbus questions, answered from two fixed instruments and the
-// real setup manager; and recorders in place of the run cycle, the device windows and the
-// fieldbus-start progress window.
+// What the end-to-end tests put around the main program's fieldbus road: the real
+// messenger, with a record of the telegrams that went out, and a recorder between the poll
+// and the run cycle.
 
-#include "comm/FieldbusCommunicationClass.h"
+#include "comm/FieldbusPollCycleClass.h"
 #include "comm/FieldbusTransportClass.h"
 #include "comm/LegacyDeviceCommunication.h"
-#include "data/RecordArrays.h"
-#include "data/SetupManagerClass.h"
 
 #include <QByteArrayList>
-#include <algorithm>
 #include <functional>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,57 +56,6 @@ private:
     std::vector<TSentTelegram> telegrams;
 };
 
-// Two Velocor K4 of the template's catalogue, logging, at bus addresses 1 and 2.
-class TTwoVelocors final : public TFieldbusInstrumentSource
-{
-public:
-    explicit TTwoVelocors(TSetupManager& setupManager) : setups(setupManager) {}
-
-    // Once the database is open.
-    void load()
-    {
-        const qint64 deviceType = setups.getDeviceTypeId(QStringLiteral("Velocor K4"));
-        for (const int address : {1, 2}) {
-            auto instrument = std::make_unique<TInstrumentInformation>();
-            instrument->ID = 10 + address;
-            instrument->DEVICETYPE_ID = deviceType;
-            instrument->OPERATION_MODE = qint32(OperationMode::Logging);
-            instrument->DESCRIPTION = QStringLiteral("Velocor Platz %1").arg(address);
-            instrument->SERIAL_NUMBER = QStringLiteral("VK4-000%1").arg(address);
-            instrument->FIELDBUS_ADDRESS = address;
-            instrument->setUseFieldbus(true);
-            instruments.push_back(std::move(instrument));
-        }
-    }
-
-    bool hasFieldbusInstruments() override { return !instruments.empty(); }
-    void getFieldbusInstruments(TInstrumentsDataArray& list) override { assignClones(list, instruments); }
-    QString getDeviceTypeName(qint64 deviceTypeId) override { return setups.getDeviceTypeName(deviceTypeId); }
-    bool getDeviceConfiguration(const TSetupInformation& setup,
-                                TDeviceConfigInformation& configuration) override
-    {
-        return setups.getDeviceConfiguration(setup, configuration);
-    }
-
-private:
-    TSetupManager& setups;
-    TInstrumentsDataArray instruments;
-};
-
-// The run cycle is not what this test follows: every device waits in the step a run
-// begins with, which the poll asks in every cycle.
-class TWaitingRunCycle final : public TFieldbusRunCycle
-{
-public:
-    void setFirstCycleStep(qint32 step) override { firstStep = step; }
-    void setUpInstrumentCycle(tZentrifugendaten& device) override { device.cycleStep = firstStep; }
-    void executeInstrumentCycle(tZentrifugendaten&) override {}
-    void processDeviceBarcode(tZentrifugendaten&) override {}
-
-private:
-    qint32 firstStep = 0;
-};
-
 // Between the poll and the run cycle: notes which devices the poll has read and the
 // barcodes that arrived since the last look, so that a test can tell an input that a
 // centrifuge never took from one that the poll has not read yet.
@@ -148,43 +91,4 @@ private:
     std::function<qint64()> cycleStartMs;
     std::map<int, qint64> readCycles;
     std::map<int, QByteArrayList> barcodes;
-};
-
-// The end of every poll cycle, where the device windows would be refreshed.
-class TCycleEndRecorder final : public TFieldbusDeviceWindows
-{
-public:
-    void refreshFieldbusPanelWindows() override { cycleEnded(); }
-    void refreshFieldbusDetailedWindow() override { cycleEnded(); }
-
-    std::function<void()> OnCycleEnd;
-
-private:
-    void cycleEnded()
-    {
-        if (OnCycleEnd)
-            OnCycleEnd();
-    }
-};
-
-class TProgressRecorder final : public TFieldbusStartProgress
-{
-public:
-    void Fortschrittsanzeige_einrichten(const QString& heading, const QString& info) override
-    {
-        events.push_back(heading + QStringLiteral(" / ") + info);
-        gauge = 0;
-    }
-    void Fortschrittsanzeige_update(const QString& info) override
-    {
-        events.push_back(info);
-        gauge = 0;
-    }
-    void Fortschrittsanzeige_anpassen(double share) override { gauge = std::min(100.0, gauge + share); }
-    void Fortschrittsanzeige_maximieren() override { gauge = 100; }
-    void show() override { events.push_back(QStringLiteral("shown")); }
-    void hide() override { events.push_back(QStringLiteral("hidden")); }
-
-    std::vector<QString> events;
-    double gauge = 0;
 };

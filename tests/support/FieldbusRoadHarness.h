@@ -1,24 +1,32 @@
 #pragma once
 
-// The fieldbus road with the real programs, for tests that play the main program: its
-// fieldbus part over the real messenger starts the real Bridgmar, which starts one real
-// Velocor per bus address on a private X server.  The harness records what every poll
-// cycle left in the centrifuge records, finds Velocor's windows and presses their keys as
-// a person would.
+// The fieldbus road with the real programs: the program's own main window runs in the
+// test's process on the program objects that the test booted, and its communication is
+// started from its menu; its fieldbus road goes over the real messenger, starts the real
+// Bridgmar, which starts one real Velocor per bus address on a private X server.  The
+// harness records what every poll cycle left in the centrifuge records, finds Velocor's
+// windows and presses their keys as a person would.
 
 #include "tests/support/FieldbusPartners.h"
+#include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/WindowPictures.h"
 
-#include "comm/ComPortClass.h"
 #include "comm/Execfile.h"
 #include "comm/FieldbusPollCycleClass.h"
-#include "data/ProgramConfigurationClass.h"
+#include "data/ConfigurationHandlerClass.h"
+#include "data/InstallationSettingsClass.h"
 #include "platform/Clock.h"
 #include "platform/EventWait.h"
-#include "platform/OneShotTimer.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/MainScreenWindow.h"
+#include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/UserPasswordWindow.h"
 
 #include <QRect>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,7 +160,7 @@ inline void clickVelocorKey(const TPrivateXServer& xServer, const TVelocorWindow
                      QStringLiteral("click"), QStringLiteral("1")});
 }
 
-class TFieldbusRoadHarness
+class TFieldbusRoadHarness : public TInstalledProgramFixture
 {
 protected:
     // From the test's SetUp, which ends when this skipped or failed: a missing tool skips
@@ -175,27 +183,89 @@ protected:
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
 
-    // The main program's fieldbus part, over `configuration`.
-    void createCommunication(TFieldbusSetupCatalogue& catalogue, TFieldbusRunCycle& runCycle,
-                             TFieldbusInstrumentSource& instruments)
+    // The program's main window, booted on the program objects that the test booted, with
+    // the administrator logged on (and a password of its own) by the boot's log-on dialog.
+    void startMainWindow()
     {
-        windows.OnCycleEnd = [this] { recordCycle(); };
-        reads.emplace(runCycle,
-                      [this] { return std::llround(comm->pollCycle().getCycleStartTime() * msPerDay); });
-        comm = std::make_unique<TFieldbusCommunication>(
-            configuration, TFieldbusCommunicationLinks{
-                               .poll = {layer, intervalTimer, systemClock(), catalogue, *reads, windows},
-                               .transport = transport,
-                               .instruments = instruments,
-                               .progress = progress,
-                               .pause = pause,
-                               .launchInterface = [this](MessageHandle starter) { return launch(starter); }});
+        seams.transport = &transport;
+        seams.launchInterface = [this](MessageHandle starter) { return launch(starter); };
+        seams.cycleEnded = [this] { recordCycle(); };
+        seams.wrapRunCycle = [this](TFieldbusRunCycle& programCycle) -> TFieldbusRunCycle& {
+            return reads.emplace(programCycle, [this] {
+                return std::llround(comm->pollCycle().getCycleStartTime() * msPerDay);
+            });
+        };
+        installFieldbusSeams(&seams);
+        dialogs.answer([](QDialog& dialog) {
+            auto& logOn = static_cast<TWndPassword&>(dialog);
+            logOn.EdUserName->setText(QStringLiteral("Administrator"));
+            logOn.EdPassword->setText(initialPassword());
+            logOn.BtnOk->click();
+        });
+        dialogs.answer([](QDialog& dialog) {
+            auto& change = static_cast<TWndPassword&>(dialog);
+            change.EdPassword->setText(initialPassword());
+            change.EdNewPassword->setText(QStringLiteral("Zentri#fuge7"));
+            change.EdPasswordRepeat->setText(QStringLiteral("Zentri#fuge7"));
+            change.BtnOk->click();
+        });
+        window = std::make_unique<TWndMainScreen>();
+        window->setBootDelay(0);
+        window->show();
+        ASSERT_TRUE(waitFor([this] { return window->bootState() != TBootState::Booting; }, 10000));
+        ASSERT_EQ(window->bootState(), TBootState::Booted);
+        // Only the notice that the initial password has expired.
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        boxes.shown.clear();
+        comm = &ProgramFieldbus->communication();
+    }
+
+    // As a person starts communication: from the menu.
+    void startFromMenu()
+    {
+        QAction* start = window->command(QStringLiteral("FmComStart"));
+        ASSERT_TRUE(start->isEnabled());
+        start->trigger();
+    }
+
+    // The stop from the menu, its question answered Yes (and forgotten, so that only
+    // other messages stay in `boxes.shown`), has ended when the bus counts as disconnected.
+    bool stopAndWait()
+    {
+        const size_t shownBefore = boxes.shown.size();
+        boxes.answer(TMessageAnswer::Yes);
+        // The stop's progress, while it waits for the centrifuges to end.
+        QTimer::singleShot(500, window.get(), [this] {
+            if (window->fieldbusStartWindow().isVisible())
+                saveWindowPicture(window->fieldbusStartWindow(), QStringLiteral("fieldbus-stop-progress"));
+        });
+        window->command(QStringLiteral("FmComStop"))->trigger();
+        if (boxes.shown.size() == shownBefore + 1 &&
+            boxes.shown.back().text.startsWith(QStringLiteral("Soll die Kommunikation mit den Zentrifugen")))
+            boxes.shown.pop_back();
+        return !window->isCommunicating() && !comm->pollCycle().isPolling();
+    }
+
+    static QString initialPassword()
+    {
+        TInstallationSettings settings;
+        settings.load(TInstallationSettings::fileName(ConfigurationHandler->getProgramFolder()));
+        return settings.initialAdministratorPassword();
+    }
+
+    // The window goes with the program objects it was made on.
+    void programObjectsEnding() override
+    {
+        comm = nullptr;
+        window.reset();
     }
 
     // From the test's TearDown: whatever a failed test left running ends with it.
     void endRoad()
     {
-        comm.reset();
+        comm = nullptr;
+        window.reset();
+        installFieldbusSeams(nullptr);
         std::set<qint64> processes = seenCentrifuges;
         for (const qint64 process : velocorProcesses())
             processes.insert(process);
@@ -341,18 +411,6 @@ protected:
         return found;
     }
 
-    // The stop has ended when its progress window is hidden again.
-    bool stopAndWait(int ms)
-    {
-        const size_t from = progress.events.size();
-        comm->stopBusCommunication();
-        return waitFor(
-            [&] {
-                return std::find(std::next(progress.events.begin(), std::ptrdiff_t(from)),
-                                 progress.events.end(), QStringLiteral("hidden")) != progress.events.end();
-            },
-            ms);
-    }
 
     // The processes of the messengers in this test's private folder that run Velocor.
     std::set<qint64> velocorProcesses()
@@ -432,18 +490,12 @@ protected:
     TPrivateXServer xServer;
     std::map<const char*, std::optional<QByteArray>> previousEnvironment;
 
-    TProgramConfiguration configuration;
     TRecordingTransport transport;
-    TSerialComPort comPort;
-    TQtOneShotTimer answerTimer;
-    TQtOneShotTimer receiveTimer;
-    TQtOneShotTimer intervalTimer;
-    std::function<void(int)> pause = [](int ms) { pumpEventsWithTimeout([] { return false; }, ms); };
-    TFieldbusTelegramLayer layer{configuration, {transport, comPort, answerTimer, receiveTimer, pause}};
-    TCycleEndRecorder windows;
-    TProgressRecorder progress;
+    TFieldbusSeams seams;
+    TScriptedModalDialogs dialogs;
     std::optional<TPollReadRecorder> reads;
-    std::unique_ptr<TFieldbusCommunication> comm;
+    std::unique_ptr<TWndMainScreen> window;
+    TFieldbusCommunication* comm = nullptr;
 
     int launches = 0;
     qint64 bridgmar = 0;

@@ -1,18 +1,40 @@
 #include "ui/main/MainScreenWindow.h"
 
+#include "ui/main/GuardedHandlers.h"
+
+#include "comm/FieldbusPollCycleClass.h"
+#include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/MessageBoxes.h"
+#include "platform/PostedMessage.h"
+#include "platform/TimeChangeWatch.h"
 #include "ui/main/BootErrorWalkClass.h"
 #include "ui/main/BootManagerClass.h"
+#include "ui/main/BagDataInputWindow.h"
+#include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
+#include "ui/main/EnhCBox.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramObjects.h"
+#include "ui/main/ProgramRunWindowsClass.h"
+#include "ui/main/TextMessageWindow.h"
+#include "ui/main/UserLogOffWindow.h"
+#include "ui/main/UserPasswordWindow.h"
 #include "ui/main/WindowPlacements.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFont>
+#include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QToolButton>
+#include <exception>
 
 namespace {
 
@@ -25,10 +47,67 @@ QLabel* addStatusPanel(QStatusBar* bar, int width, Qt::Alignment alignment, int 
     return panel;
 }
 
+// The pictures of the commands, drawn here: a coloured tile with a sign, by image index.
+QIcon commandIcon(int image)
+{
+    struct TPicture
+    {
+        QColor colour;
+        const char* sign;
+    };
+    static const TPicture pictures[] = {
+        {QColor(0x2e, 0x7d, 0x32), "D"},  // 0 detail window
+        {QColor(0x2e, 0x7d, 0x32), "#"},  // 1 panels
+        {QColor(0x15, 0x65, 0xc0), "i"},  // 2 information
+        {QColor(0x15, 0x65, 0xc0), "?"},  // 3 help
+        {QColor(0x38, 0x8e, 0x3c), "▶"},  // 4 start
+        {QColor(0xc6, 0x28, 0x28), "■"},  // 5 stop
+        {QColor(0x5d, 0x40, 0x37), "→"},  // 6 log on
+        {QColor(0x5d, 0x40, 0x37), "←"},  // 7 log off
+        {QColor(0x54, 0x6e, 0x7a), "K"},  // 8 configuration
+        {QColor(0x54, 0x6e, 0x7a), "A"},  // 9 workspace
+        {QColor(0x6a, 0x1b, 0x9a), "*"},  // 10 password
+        {QColor(0x6a, 0x1b, 0x9a), "H"},  // 11 log-on history
+    };
+    const TPicture& picture = pictures[image];
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(picture.colour);
+    painter.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(picture.sign));
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
-    : QMainWindow(parent), clock(clock), mdiArea(new QMdiArea(this))
+    : QMainWindow(parent),
+      clock(clock),
+      mdiArea(new QMdiArea(this)),
+      password(new TWndPassword(this)),
+      userLogOff(new TWndUserLogOff(this)),
+      textMessage(new TWndTextMessage(this)),
+      fieldbusStart(new TWndFieldbusStart(this)),
+      bagInput(new TWndBeutelInput(fieldbusAccess, this)),
+      runWindows(std::make_unique<TProgramRunWindows>(*textMessage, *bagInput)),
+      deviceWindows(std::make_unique<TDeviceWindowManager>(TDeviceWindowLinks{
+          *mdiArea, fieldbusAccess, *ConfigurationHandler, *UserManager, *bagInput, *textMessage, *password,
+          [this](qint32 event) { reportUserAccessError(event); },
+          // Panels that the program closes for the detail window activate one another on
+          // their way out: the selection stays the detail window's.
+          [this](const tZentrifugendaten& device) {
+              if (!deviceWindows->detailedWindowIsOnScreen())
+                  setDeviceListOnFieldbusDevice(&device);
+          }})),
+      timeChangeWatch(new TTimeChangeWatch(this))
 {
     setObjectName(QStringLiteral("WndMainScreen"));
     setWindowTitle(QStringLiteral("Quorlane Control"));
@@ -38,12 +117,28 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
     resize(716, 533);
     setMinimumSize(450, 250);
     setCentralWidget(mdiArea);
+    createCommands();
+    createToolBar();
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("MainStatusBar"));
     bar->setSizeGripEnabled(false);
     clockPanel = addStatusPanel(bar, 50, Qt::AlignHCenter, 0);
     clockPanel->setText(QStringLiteral("00:00"));
     statePanel = addStatusPanel(bar, 50, Qt::AlignLeft, 1);
+    connect(timeChangeWatch, &TTimeChangeWatch::timeChanged, this,
+            [this] { runGuarded(QStringLiteral("Verarbeiten der Zeitumstellung"), [this] { WMTimeChange(); }); });
+    createProgramFieldbus({*fieldbusStart, *deviceWindows, *runWindows, fieldbusAccess});
+    ownFieldbus = ProgramFieldbus;
+}
+
+// The fieldbus road refers to this window's forms: it goes with them, also when the
+// program ends without the close handler.
+TWndMainScreen::~TWndMainScreen()
+{
+    if (ProgramFieldbus == ownFieldbus)
+        releaseProgramFieldbus();
+    // Its windows live in the client area.
+    deviceWindows.reset();
 }
 
 QString TWndMainScreen::buildApplicationTitle()
@@ -56,13 +151,142 @@ QString TWndMainScreen::statusPanelText(int panel) const
     return (panel == 0 ? clockPanel : statePanel)->text();
 }
 
+QAction* TWndMainScreen::command(const QString& name) const
+{
+    const auto found = commands.find(name);
+    return found == commands.end() ? nullptr : found->second;
+}
+
+// Menus and tool bar ------------------------------------------------------------------
+
+QAction* TWndMainScreen::addCommand(const char* name, const QString& caption, const QKeySequence& shortcut,
+                                    int image, void (TWndMainScreen::*handler)())
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    if (image >= 0)
+        action->setIcon(commandIcon(image));
+    action->setEnabled(false);
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    commands[action->objectName()] = action;
+    return action;
+}
+
+// Items whose windows come later are there, follow their rights, and do nothing yet.
+void TWndMainScreen::createCommands()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* program = bar->addMenu(QStringLiteral("&Programm"));
+    program->setObjectName(QStringLiteral("FmProgram"));
+    FmLogOnUser = addCommand("FmLogOnUser", QStringLiteral("&Anmelden"), QKeySequence(QStringLiteral("Ctrl+I")),
+                             6, &TWndMainScreen::FmLogOnUserClick);
+    FmChangeUserPassword = addCommand("FmChangeUserPassword", QStringLiteral("Kenn&wort ändern"),
+                                      QKeySequence(QStringLiteral("Ctrl+N")), 10,
+                                      &TWndMainScreen::FmChangeUserPasswordClick);
+    FmLogOnHistory = addCommand("FmLogOnHistory", QStringLiteral("An&meldehistorie"),
+                                QKeySequence(QStringLiteral("Ctrl+M")), 11, nullptr);
+    FmLogOffUser = addCommand("FmLogOffUser", QStringLiteral("A&bmelden"), QKeySequence(QStringLiteral("Ctrl+O")),
+                              7, &TWndMainScreen::FmLogOffUserClick);
+    FmConfiguration = addCommand("FmConfiguration", QStringLiteral("&Konfiguration"),
+                                 QKeySequence(QStringLiteral("Ctrl+S")), 8, &TWndMainScreen::FmConfigurationClick);
+    FmWorkspace = addCommand("FmWorkspace", QStringLiteral("A&rbeitsbereich"),
+                             QKeySequence(QStringLiteral("Ctrl+W")), 9, &TWndMainScreen::FmWorkspaceClick);
+    FmComStart = addCommand("FmComStart", QStringLiteral("&Start"), QKeySequence(QStringLiteral("Ctrl+R")), 4,
+                            &TWndMainScreen::FmComStartClick);
+    FmComStop = addCommand("FmComStop", QStringLiteral("Sto&pp"), QKeySequence(QStringLiteral("Ctrl+H")), 5,
+                           &TWndMainScreen::FmComStopClick);
+    FmAppTerminate = addCommand("FmAppTerminate", QStringLiteral("Been&den"),
+                                QKeySequence(QStringLiteral("Ctrl+X")), -1, &TWndMainScreen::FmAppTerminateClick);
+    FmAppTerminate->setEnabled(true);
+    program->addActions({FmLogOnUser, FmChangeUserPassword, FmLogOnHistory, FmLogOffUser});
+    program->addSeparator();
+    program->addActions({FmConfiguration, FmWorkspace});
+    program->addSeparator();
+    program->addActions({FmComStart, FmComStop});
+    program->addSeparator();
+    program->addAction(FmAppTerminate);
+
+    QMenu* management = bar->addMenu(QStringLiteral("&Verwaltung"));
+    management->setObjectName(QStringLiteral("FmManagement"));
+    FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1, nullptr);
+    FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1, nullptr);
+    FmProductManagement =
+        addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1, nullptr);
+    FmResultCodeManagement =
+        addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1, nullptr);
+    management->addActions({FmInstrumentManagement, FmUserManagement, FmProductManagement, FmResultCodeManagement});
+
+    QMenu* evaluation = bar->addMenu(QStringLiteral("&Auswertung"));
+    evaluation->setObjectName(QStringLiteral("FmAuswertung"));
+    FmEvaluateRunData = addCommand("FmEvaluateRunData", QStringLiteral("&Zentrifugationsdaten"), {}, -1,
+                                   &TWndMainScreen::FmEvaluateRunDataClick);
+    evaluation->addAction(FmEvaluateRunData);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Hilfe"));
+    help->setObjectName(QStringLiteral("FmHelpMenu"));
+    FmProgramInfo = addCommand("FmProgramInfo", QStringLiteral("&Programminfo"),
+                               QKeySequence(QStringLiteral("Ctrl+A")), 2, &TWndMainScreen::FmProgramInfoClick);
+    FmProgramHelp = addCommand("FmProgramHelp", QStringLiteral("&Inhalt"), QKeySequence(QStringLiteral("F1")), 3,
+                               &TWndMainScreen::FmProgramHelpClick);
+    help->addActions({FmProgramInfo, FmProgramHelp});
+
+    TbOpenDevicePanel = addCommand("TbOpenDevicePanel", QStringLiteral("Zentrifugenübersicht anzeigen"), {}, 1,
+                                   &TWndMainScreen::TbOpenDevicePanelClick);
+    TbOpenDetailedWindow = addCommand("TbOpenDetailedWindow", QStringLiteral("Zentrifugendetails anzeigen"), {},
+                                      0, &TWndMainScreen::TbOpenDetailedWindowClick);
+}
+
+void TWndMainScreen::addToolButton(QAction* action, const char* name, const QString& hint)
+{
+    TbMainToolBar->addAction(action);
+    QWidget* button = TbMainToolBar->widgetForAction(action);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+}
+
+void TWndMainScreen::createToolBar()
+{
+    TbMainToolBar = addToolBar(QStringLiteral("TbMainToolBar"));
+    TbMainToolBar->setObjectName(QStringLiteral("TbMainToolBar"));
+    TbMainToolBar->setMovable(false);
+    TbMainToolBar->setIconSize(QSize(24, 24));
+    addToolButton(FmLogOnUser, "TbLogOnUser", QStringLiteral("Anwender am System anmelden"));
+    addToolButton(FmLogOffUser, "TbLogOffUser", QStringLiteral("Angemeldeten Anwender abmelden"));
+    TbMainToolBar->addSeparator();
+    addToolButton(FmConfiguration, "TbConfiguration", QStringLiteral("Aufrufen des Konfigurationsfensters"));
+    addToolButton(FmWorkspace, "TbWorkspace", QStringLiteral("Einrichten eines Arbeitsbereichs"));
+    TbMainToolBar->addSeparator();
+    addToolButton(FmComStart, "TbComStart", QStringLiteral("Kommunikation mit den Zentrifugen starten"));
+    addToolButton(FmComStop, "TbComStop", QStringLiteral("Anhalten der Kommunikation"));
+    TbMainToolBar->addSeparator();
+    addToolButton(TbOpenDevicePanel, "TbOpenDevicePanel", QStringLiteral("Zentrifugenübersicht anzeigen"));
+    addToolButton(TbOpenDetailedWindow, "TbOpenDetailedWindow", QStringLiteral("Zentrifugendetails anzeigen"));
+    CbDeviceSelect = new TEnhComboBox(TbMainToolBar);
+    CbDeviceSelect->setObjectName(QStringLiteral("CbDeviceSelect"));
+    CbDeviceSelect->setToolTip(QStringLiteral("Zentrifugenauswahl"));
+    CbDeviceSelect->setFixedWidth(57);
+    CbDeviceSelect->setAutoDropDownWidth(true);
+    CbDeviceSelect->setDropDownWidth(90);
+    CbDeviceSelect->setEnabled(false);
+    // Only a choice of the user's; the program's own selections change no window.
+    connect(CbDeviceSelect, &QComboBox::activated, this, &TWndMainScreen::CbDeviceSelectChange);
+    TbMainToolBar->addWidget(CbDeviceSelect);
+    TbMainToolBar->addSeparator();
+    addToolButton(FmProgramInfo, "TbProgramInfo", QStringLiteral("Programminformation anzeigen"));
+    addToolButton(FmProgramHelp, "TbProgramHelp", QStringLiteral("Online Hilfe anzeigen"));
+}
+
+// Boot ----------------------------------------------------------------------------------
+
 void TWndMainScreen::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (shown)
         return;
     shown = true;
-    FormShow();
+    runGuarded(QStringLiteral("Programmstart"), [this] { FormShow(); });
 }
 
 void TWndMainScreen::FormShow()
@@ -75,9 +299,10 @@ void TWndMainScreen::FormShow()
         restorePlacement();
     UserManager->setNotifyWindow(this);
     clockPanel->setText(formatDelphiDateTime(u"hh:nn", clock.now()));
-    statePanel->setText(QStringLiteral(" Zentrifugen nicht verbunden"));
+    setCommunicationState(false);
     // The boot messages come over the window once it is on the screen.
-    bootDelayTimer = createTimer("bootDelayTimer", bootDelayMs, &TWndMainScreen::bootDelayTimerEvent);
+    bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
+                                 &TWndMainScreen::bootDelayTimerEvent);
 }
 
 void TWndMainScreen::restorePlacement()
@@ -85,13 +310,15 @@ void TWndMainScreen::restorePlacement()
     applyPlacement(*this, RegistryHandler->getMainWindowPlacement(), true);
 }
 
-QTimer* TWndMainScreen::createTimer(const char* name, int intervalMs, void (TWndMainScreen::*handler)())
+QTimer* TWndMainScreen::createTimer(const char* name, const QString& failedAction, int intervalMs,
+                                    void (TWndMainScreen::*handler)())
 {
     // Owned by the window, so that no tick reaches a window that is gone.
     auto* timer = new QTimer(this);
     timer->setObjectName(QString::fromLatin1(name));
     timer->setInterval(intervalMs);
-    connect(timer, &QTimer::timeout, this, handler);
+    connect(timer, &QTimer::timeout, this,
+            [this, failedAction, handler] { runGuarded(failedAction, [this, handler] { (this->*handler)(); }); });
     timer->start();
     return timer;
 }
@@ -119,20 +346,59 @@ void TWndMainScreen::bootDelayTimerEvent()
         return;
     }
     state = TBootState::Booted;
-    // The managers' first checks and the start of the fieldbus interface join here once they exist.
-    clockPulseTimer = createTimer("clockPulseTimer", 1000, &TWndMainScreen::clockPulseTimerEvent);
+    clockPulseTimer = createTimer("clockPulseTimer", QStringLiteral("Aktualisieren der Uhrzeit"), 1000,
+                                  &TWndMainScreen::clockPulseTimerEvent);
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
+    startInterfaceProgramAtBoot();
+    initializeWindowItems();
     completeBootSequence();
+}
+
+// Started early, so that it has greeted by the time communication starts.  A failed start
+// shows later as the missing greeting.
+void TWndMainScreen::startInterfaceProgramAtBoot()
+{
+    TFieldbusTelegramLayer& layer = ProgramFieldbus->telegramLayer();
+    layer.clearInterfaceHandle();
+    layer.clearCentrifugesStarted();
+    if (InstrumentManager->hasFieldbusInstruments())
+        ProgramFieldbus->communication().startInterfaceProgram();
 }
 
 void TWndMainScreen::completeBootSequence()
 {
-    if (ConfigurationHandler->getConfiguration().systemConfig.comAutostart)
-        emit communicationStartRequested();
-    else
-        emit logOnRequested();
+    TFieldbusTelegramLayer& layer = ProgramFieldbus->telegramLayer();
+    layer.resetReceivePath();
+    layer.setPollingMode(true);
+    if (!ConfigurationHandler->getConfiguration().systemConfig.comAutostart) {
+        FmLogOnUserClick();
+        return;
+    }
+    // The device windows show without a user.
+    ProgramFieldbus->communication().startBusCommunication();
+    if (!isCommunicating())
+        return;
+    communicationStarted();
+    switch (ConfigurationHandler->getConfiguration().systemConfig.displayStyle) {
+    case 0:
+        TbOpenDevicePanelClick();
+        break;
+    case 1:
+        TbOpenDetailedWindowClick();
+        break;
+    default:
+        break;
+    }
 }
+
+void TWndMainScreen::setCommunicationState(bool active)
+{
+    statePanel->setText(active ? QStringLiteral(" Kommunikation mit Zentrifugen aktiv")
+                               : QStringLiteral(" Zentrifugen nicht verbunden"));
+}
+
+// Clock and notices -------------------------------------------------------------------------
 
 void TWndMainScreen::clockPulseTimerEvent()
 {
@@ -146,10 +412,62 @@ void TWndMainScreen::clockPulseTimerEvent()
     clockPulseTimer->start();
 }
 
+void TWndMainScreen::WMTimeChange()
+{
+    const TDateTime now = clock.now();
+    if (std::abs(now - lastTimeChange) <= timeChangeRepeatDays)
+        return;
+    lastTimeChange = now;
+    if (ConfigurationHandler->getConfiguration().systemConfig.autoTimeAdjustment)
+        InstrumentManager->requestDeviceClockUpdate(0);
+}
+
+bool TWndMainScreen::event(QEvent* event)
+{
+    if (event->type() != TPostedMessage::eventType())
+        return QMainWindow::event(event);
+    const auto* message = static_cast<TPostedMessage*>(event);
+    if (message->msg == WM_USER) {
+        runGuarded(QStringLiteral("Verarbeiten der automatischen Abmeldung"),
+                [&] { handleAutoLogOffMessage(message->wParam, message->lParam); });
+    }
+    return true;
+}
+
+// End of the program --------------------------------------------------------------------------
+
+void TWndMainScreen::FmAppTerminateClick()
+{
+    close();
+}
+
 void TWndMainScreen::closeEvent(QCloseEvent* event)
 {
-    FormClose();
-    event->accept();
+    bool allowed = false;
+    runGuarded(QStringLiteral("Beenden des Programms"), [&] {
+        allowed = FormCloseQuery();
+        if (allowed)
+            FormClose();
+    });
+    if (allowed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TWndMainScreen::FormCloseQuery()
+{
+    if (closed)
+        return true;
+    if (isCommunicating() || communicationStarting)
+        return false;
+    if (!UserManager->isUserLoggedOn())
+        return true;
+    if (askConfirmation(messageLines({QStringLiteral("Es ist noch ein Anwender angemeldet. Soll das Programm"),
+                                      QStringLiteral("dennoch beendet werden?")})) != TMessageAnswer::Yes)
+        return false;
+    AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, UserManager->getCurrentUserId());
+    return true;
 }
 
 void TWndMainScreen::FormClose()
@@ -162,5 +480,13 @@ void TWndMainScreen::FormClose()
     RegistryHandler->saveMainWindowPlacement(placementOf(*this));
     releaseTimer(clockPulseTimer);
     releaseTimer(bootDelayTimer);
+    // No device window outlives the record it shows.
+    deviceWindows->closeDetailedWindow();
+    deviceWindows->closeAllPanelWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (ProgramFieldbus) {
+        ProgramFieldbus->communication().removeListOfFieldbusDevices();
+        ProgramFieldbus->communication().endInterfaceProgram();
+    }
     releaseProgramObjects();
 }

@@ -1,12 +1,33 @@
 #pragma once
 
+#include "comm/Net_type.h"
 #include "platform/Clock.h"
+#include "platform/DelphiDateTime.h"
+#include "ui/main/FieldbusDeviceAccessClass.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDialog;
+class TDeviceWindowManager;
+class TEnhComboBox;
+class TProgramRunWindows;
+class TWndBeutelInput;
+class TWndFieldbusStart;
+class TTimeChangeWatch;
+class TWndInformation;
+class TWndPassword;
+class TWndTextMessage;
+class TWndUserLogOff;
+class TWndWorkspace;
 
 // Where the start of the program stands: the boot timer runs (booting), the program is to
 // end after the start-up errors (ended), or the boot succeeded (booted).
@@ -17,17 +38,50 @@ enum class TBootState
     Booted
 };
 
-// The main window: the frame of the device windows.  Its first show runs the boot; 2.5 s
-// later the walk over the start-up errors shows their messages over it and either ends the
-// program or completes the start.
+// The privilege bits that the main window's commands ask for.
+namespace UserRight {
+inline constexpr quint32 communicationStart = 0x1;
+inline constexpr quint32 communicationStop = 0x2;
+inline constexpr quint32 instrumentManagement = 0x10;
+inline constexpr quint32 userManagement = 0x20;
+inline constexpr quint32 productManagement = 0x40;
+inline constexpr quint32 resultCodeManagement = 0x80;
+inline constexpr quint32 workspace = 0x1000;
+inline constexpr quint32 configuration = 0x7F0000;
+inline constexpr quint32 runManagement = 0x10000000;
+} // namespace UserRight
+
+// The flags of `setMenuItems`.
+namespace MenuItemFlag {
+inline constexpr quint8 start = 0x1;
+inline constexpr quint8 stop = 0x2;
+inline constexpr quint8 workspace = 0x4;
+inline constexpr quint8 terminate = 0x8;
+inline constexpr quint8 communicating = stop;
+inline constexpr quint8 notCommunicating = start | workspace | terminate;
+} // namespace MenuItemFlag
+
+// The main window: the frame of the device windows, its menus and tool bar, the log-on,
+// log-off and password change, the clock, and the start and stop of communication.  Its
+// first show runs the boot; 2.5 s later the walk over the start-up errors shows their
+// messages over it and either ends the program or completes the start.
+//
+// Every handler that the event loop calls (commands, timers, notices) catches what its
+// work throws and tells the user in German what failed: nothing escapes into the loop.
 class TWndMainScreen : public QMainWindow
 {
     Q_OBJECT
 
 public:
     static constexpr int defaultBootDelayMs = 2500;
+    // A second time-change notice this close to the previous one (just under 3 s) is the
+    // same change.
+    static constexpr TDateTime timeChangeRepeatDays = 3.4722e-5;
+    // The stop of the fieldbus ends at the poll's next tick, with the devices' last commands.
+    static constexpr int stopTimeoutMs = 20000;
 
     explicit TWndMainScreen(const TClock& clock = systemClock(), QWidget* parent = nullptr);
+    ~TWndMainScreen() override;
 
     static QString buildApplicationTitle();
 
@@ -36,39 +90,144 @@ public:
     TBootState bootState() const { return state; }
     QString statusPanelText(int panel) const;
     QMdiArea* clientArea() const { return mdiArea; }
+    // A menu item or tool-bar command by its name ("FmComStart", "TbOpenDevicePanel").
+    QAction* command(const QString& name) const;
+    TEnhComboBox* deviceSelection() const { return CbDeviceSelect; }
+    TWndPassword& passwordWindow() const { return *password; }
+    TWndUserLogOff& userLogOffWindow() const { return *userLogOff; }
+    TWndFieldbusStart& fieldbusStartWindow() const { return *fieldbusStart; }
+    TDeviceWindowManager& deviceWindowManager() const { return *deviceWindows; }
 
     void FormShow();
     void bootDelayTimerEvent();
     void completeBootSequence();
     void clockPulseTimerEvent();
+    void WMTimeChange();
+    void handleAutoLogOffMessage(quint64 wParam, qint64 lParam);
+    bool FormCloseQuery();
     void FormClose();
+
+    // Commands of the menu and the tool bar.
+    void FmLogOnUserClick();
+    void FmChangeUserPasswordClick();
+    void FmLogOffUserClick();
+    void FmWorkspaceClick();
+    void FmConfigurationClick();
+    void FmEvaluateRunDataClick();
+    void FmComStartClick();
+    void FmComStopClick();
+    void FmAppTerminateClick();
+    void FmProgramInfoClick();
+    void FmProgramHelpClick();
+    void TbOpenDevicePanelClick();
+    void TbOpenDetailedWindowClick();
+    void CbDeviceSelectChange();
+
+    void initializeWindowItems();
+    void setMenuItems(quint8 flags);
+    // The message for a failed credential check and its record in the access history.
+    void reportUserAccessError(qint32 event);
+    // The fieldbus interface was found or the network devices are served.
+    bool isCommunicating() const;
+
+    void Geraeteauswahl_einrichten();
+    void Geraeteauswahl_bilden(QStringList& list) const;
+    int Listenweite_bestimmen(const QStringList& list) const;
+    void setDeviceListOnFieldbusDevice(const tZentrifugendaten* device);
+    void setDeviceListOnNetworkDevice(qint64 instrumentId);
 
 signals:
     // The program is to end after fatal start-up errors; the program body ends the event
     // loop, without this window's close handler.
     void bootFailed();
-    // In place of the log-on dialog and of the automatic communication start, which
-    // connect here.
-    void logOnRequested();
-    void communicationStartRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void createCommands();
+    QAction* addCommand(const char* name, const QString& caption, const QKeySequence& shortcut, int image,
+                        void (TWndMainScreen::*handler)());
+    void createToolBar();
+    void addToolButton(QAction* action, const char* name, const QString& hint);
     void restorePlacement();
-    QTimer* createTimer(const char* name, int intervalMs, void (TWndMainScreen::*handler)());
+    QTimer* createTimer(const char* name, const QString& failedAction, int intervalMs,
+                        void (TWndMainScreen::*handler)());
     static void releaseTimer(QPointer<QTimer>& timer);
+    void startInterfaceProgramAtBoot();
+    void setCommunicationState(bool active);
+    void communicationStarted();
+    void closeDeviceWindows();
+
+    void reportUserActivity();
+    bool hasRight(quint32 mask) const;
+
+    void runPasswordChange();
+    bool changePasswordOnce();
+    void offerPasswordChange();
+    bool reportFailedLogOn(qint32 errorCode, const QString& typedName);
+    void logOffCurrentUser();
+    void closeWindowsNeedingARight();
+    // Shows a modal window that needs a right; a log-off closes it with `close`.
+    int showWithRight(QDialog& window, const std::function<int()>& execute, const std::function<void()>& close);
+    QString deviceText(const QString& serialNumber, const QString& description,
+                       const QString& address) const;
+    void selectDeviceText(const QString& text);
 
     const TClock& clock;
     QMdiArea* mdiArea;
     QLabel* clockPanel;
     QLabel* statePanel;
+    QToolBar* TbMainToolBar;
+    TEnhComboBox* CbDeviceSelect;
+    std::map<QString, QAction*> commands;
+    QAction* FmLogOnUser;
+    QAction* FmChangeUserPassword;
+    QAction* FmLogOnHistory;
+    QAction* FmLogOffUser;
+    QAction* FmConfiguration;
+    QAction* FmWorkspace;
+    QAction* FmComStart;
+    QAction* FmComStop;
+    QAction* FmAppTerminate;
+    QAction* FmInstrumentManagement;
+    QAction* FmUserManagement;
+    QAction* FmProductManagement;
+    QAction* FmResultCodeManagement;
+    QAction* FmEvaluateRunData;
+    QAction* FmProgramInfo;
+    QAction* FmProgramHelp;
+    QAction* TbOpenDevicePanel;
+    QAction* TbOpenDetailedWindow;
+
+    // The forms this window opens, and the bookkeeping of the device windows.
+    TWndPassword* password;
+    TWndUserLogOff* userLogOff;
+    TWndTextMessage* textMessage;
+    TFieldbusDeviceAccess fieldbusAccess;
+    TWndFieldbusStart* fieldbusStart;
+    TWndBeutelInput* bagInput;
+    std::unique_ptr<TProgramRunWindows> runWindows;
+    std::unique_ptr<TDeviceWindowManager> deviceWindows;
+    TTimeChangeWatch* timeChangeWatch;
+    const void* ownFieldbus = nullptr;
+
+    // The open windows that need a right, each with how a log-off closes it.
+    struct TRightsWindow
+    {
+        QPointer<QDialog> window;
+        std::function<void()> close;
+    };
+    std::vector<TRightsWindow> rightsWindows;
+
     QPointer<QTimer> bootDelayTimer;
     QPointer<QTimer> clockPulseTimer;
+    TDateTime lastTimeChange = 0;
     int bootDelayMs = defaultBootDelayMs;
     TBootState state = TBootState::Booting;
     bool shown = false;
     bool closed = false;
+    bool communicationStarting = false;
 };

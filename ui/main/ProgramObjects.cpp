@@ -19,6 +19,7 @@
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
 #include "ui/main/BootManagerClass.h"
+#include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramRunReferencesClass.h"
 #include "ui/main/RunProcessingWarningWindow.h"
 
@@ -137,6 +138,8 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
 
 void releaseProgramObjects()
 {
+    // Its run cycle reads the managers and may still store a run.
+    releaseProgramFieldbus();
     if (InstrumentManager)
         InstrumentManager->setDeviceRequestTarget(nullptr);
     // Normally gone with the end of the boot; still here when the program ends before it.

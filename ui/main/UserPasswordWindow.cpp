@@ -140,8 +140,6 @@ void TWndPassword::done(int result)
 
 void TWndPassword::BtnOkClick()
 {
-    // A failed write is in the collector; the dialog closes all the same.
-    RegistryHandler->saveLastUser(EdUserName->text());
     userName = EdUserName->text();
     password = EdPassword->text();
     newPassword = EdNewPassword->text();

@@ -23,8 +23,8 @@ enum class PasswordDialogMode
 // emptied whenever the dialog closes, so that no password stays in a widget.
 //
 // In the password change and the findings release the name is the logged-on user's and
-// cannot be edited, so that a change cannot be aimed at another account.  OK stores the
-// typed name as the last user in every mode.
+// cannot be edited, so that a change cannot be aimed at another account.  The last user's
+// name is stored by the log-on that succeeded, not here.
 class TWndPassword : public QDialog
 {
     Q_OBJECT

@@ -1,69 +1,63 @@
-// The fieldbus road with the real programs: this test plays the main program. Its
-// fieldbus part starts the real Bridgmar, which starts one real Velocor per bus address on
-// a private X server; the test drives a Velocor's keys as a person would and follows what
-// the poll makes of it in the centrifuge records.
+// The fieldbus road with the real programs: the program's main window starts Bridgmar at
+// its boot and communication from its menu; Bridgmar starts one real Velocor per bus
+// address on a private X server; the test drives a Velocor's keys as a person would and
+// follows what the poll makes of it in the centrifuge records.
 #include "tests/support/FieldbusRoadHarness.h"
-#include "tests/support/ScriptedMessageBoxes.h"
-
-#include "comm/SetupManagerCatalogueClass.h"
-#include "data/DatabaseHandlerClass.h"
-#include "tests/support/DatabaseFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Generous for a loaded two-core machine. The two start sequences take most of it: each
-// reads 35 values of every centrifuge through the programs' receive intervals (some 25 to
-// 30 s); a passing run takes about 90 s.
-constexpr int testBudgetMs = 150000;
+// Generous for a loaded two-core machine. The boot and the two start sequences take most
+// of it: each reads 35 values of every centrifuge through the programs' receive intervals
+// (some 25 to 30 s).
+constexpr int testBudgetMs = 240000;
 // How far a cycle may start off its grid point on a busy machine.
 constexpr qint64 gridToleranceMs = 300;
 
-class FieldbusRoad : public ::testing::Test, protected TFieldbusRoadHarness
+class FieldbusRoad : public TFieldbusRoadHarness
 {
 protected:
     void SetUp() override
     {
+        TFieldbusRoadHarness::SetUp();
+        if (HasFatalFailure())
+            return;
         startRoad(testBudgetMs);
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(handler.openDatabase(files.copyOfTemplate()));
-        instruments.load();
-        createCommunication(catalogue, runCycle, instruments);
+        startMainWindow();
     }
 
-    void TearDown() override { endRoad(); }
-
-    DatabaseFiles files;
-    TDatabaseHandler handler;
-    TSetupManager setups{handler};
-    TScriptedMessageBoxes boxes;
-    TSetupManagerCatalogue catalogue{setups};
-    TTwoVelocors instruments{setups};
-    TWaitingRunCycle runCycle;
+    void TearDown() override
+    {
+        endRoad();
+        TFieldbusRoadHarness::TearDown();
+    }
 };
 
 TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCleanly)
 {
-    // The start: Bridgmar, two Velocors, every centrifuge read once, then the poll.
-    comm->startBusCommunication();
+    // Bridgmar is started at the boot; the start from the menu starts two Velocors, reads
+    // every centrifuge once and polls them.
+    ASSERT_EQ(launches, 1);
+    startFromMenu();
     ASSERT_EQ(launches, 1);
     ASSERT_TRUE(runsProgram(bridgmar, QStringLiteral("bridgmar")));
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
     ASSERT_TRUE(comm->pollCycle().isPolling());
-    EXPECT_EQ(layer.getBusInterfaceVersion(), "0934V01");
-    const std::vector<QString> startSteps = {
-        "Bussystem wird gestartet! / Verbinde mit Leitstation ...",
-        "shown",
-        "Lese Konfiguration ein ...",
-        "Lese Software ID ein ...",
-        "Ermittle Gerätezustand ...",
-        "Lade Gerätewerte ...",
-        "hidden",
-    };
-    EXPECT_EQ(progress.events, startSteps);
-    EXPECT_DOUBLE_EQ(progress.gauge, 100);
+    EXPECT_EQ(ProgramFieldbus->telegramLayer().getBusInterfaceVersion(), "0934V01");
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Kommunikation mit Zentrifugen aktiv"));
+    EXPECT_TRUE(window->command(QStringLiteral("FmComStop"))->isEnabled());
+    EXPECT_FALSE(window->command(QStringLiteral("FmComStart"))->isEnabled());
+    // A panel per Velocor, then the detail window of the selected one, each shown after a
+    // poll has refreshed it (a switched-off centrifuge is asked every fifth cycle).
+    window->command(QStringLiteral("TbOpenDevicePanel"))->trigger();
+    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, 30000)) << "no poll cycle ended";
+    saveWindowPicture(*window, QStringLiteral("main-window-panels"));
+    window->command(QStringLiteral("TbOpenDetailedWindow"))->trigger();
+    ASSERT_TRUE(waitForCycle([](const TCycle&) { return true; }, 30000)) << "no poll cycle ended";
+    saveWindowPicture(*window, QStringLiteral("main-window-detail"));
     for (const int address : {1, 2}) {
         SCOPED_TRACE(address);
         const tZentrifugendaten* record = device(address);
@@ -98,6 +92,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     const auto faster =
         waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, 30000);
     ASSERT_TRUE(faster) << "the speed did not rise";
+    saveWindowPicture(*window, QStringLiteral("main-window-detail-running"));
     EXPECT_TRUE(faster->device(1).runActive);
     EXPECT_FALSE(faster->device(2).runActive);
 
@@ -113,38 +108,42 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     // Address 2's Velocor vanishes between two cycles: three tries, then it is lost, while
     // address 1 is polled as before.
     killAfterCycle = atAddress2.process;
+    const size_t beforeLoss = cycles.size();
     const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, 30000);
     ASSERT_TRUE(lost) << "address 2 was not given up";
     EXPECT_EQ(lost->sentTo(2), QByteArrayList(3, "02Z0"));
     EXPECT_FALSE(lost->device(1).lost);
-    EXPECT_TRUE(lost->sentTo(1).contains("01Z0"));
+    EXPECT_TRUE(std::any_of(cycles.begin() + std::ptrdiff_t(beforeLoss), cycles.end(),
+                            [](const TCycle& c) { return c.sentTo(1).contains("01Z0"); }));
     EXPECT_TRUE(lost->device(1).runActive);
 
     // A restart of communication brings it back: Bridgmar stays and starts new Velocors.
-    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
-    EXPECT_FALSE(comm->pollCycle().isPolling());
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Zentrifugen nicht verbunden"));
     EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, 20000))
         << "a Velocor outlived the stop";
     EXPECT_TRUE(runsProgram(bridgmar, QStringLiteral("bridgmar")));
-    comm->startBusCommunication();
+    startFromMenu();
     EXPECT_EQ(launches, 1);
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
     ASSERT_TRUE(comm->pollCycle().isPolling());
     const std::set<qint64> secondCentrifuges = velocorProcesses();
     EXPECT_EQ(secondCentrifuges.size(), 2u);
     const auto recovered = waitForCycle(
-        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02W100"); }, 30000);
+        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02Z0"); }, 30000);
     ASSERT_TRUE(recovered) << "address 2 was not polled again";
     EXPECT_FALSE(recovered->device(1).lost);
 
     // A clean stop and the program's close leave nothing running.
-    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
-    comm->endInterfaceProgram();
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
+    boxes.answer(TMessageAnswer::Yes);
+    EXPECT_TRUE(window->close());
     EXPECT_TRUE(waitFor(
         [&] { return !runsProgram(bridgmar, QStringLiteral("bridgmar")) && !anyRunning(seenCentrifuges); },
         20000))
         << "a program outlived the close";
-    EXPECT_TRUE(boxes.shown.empty());
+    // Only the question whether to end with the administrator logged on.
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 } // namespace

@@ -1,20 +1,13 @@
-// Fieldbus runs end to end with the real programs: this test plays the main program with
-// its real run cycle over the installed program objects. Bridgmar starts one Velocor per
-// bus address on a private X server; the test operates each Velocor as a person would (its
-// keys, its set-value editor and its barcode reader's menu) and checks what the run cycle
-// shows on the Velocor, stores in the database and writes to the files.
+// Fieldbus runs end to end with the real programs: the program's main window starts
+// communication from its menu, over the installed program objects. Bridgmar starts one
+// Velocor per bus address on a private X server; the test operates each Velocor as a
+// person would (its keys, its set-value editor and its barcode reader's menu) and checks
+// what the run cycle shows on the Velocor, stores in the database and writes to the files.
 #include "tests/e2e/fieldbusrun/VelocorOperator.h"
 #include "tests/support/FieldbusRoadHarness.h"
-#include "tests/support/InstalledProgramFixture.h"
-#include "tests/support/RecordingRunWindows.h"
 
-#include "comm/AsciiExportHandlerClass.h"
-#include "comm/FieldbusRunLinksClass.h"
 #include "comm/FieldbusRunSteps.h"
-#include "comm/LegacyInstrumentCycle.h"
-#include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
-#include "comm/SetupManagerCatalogueClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
@@ -23,8 +16,8 @@
 #include "data/UserManagerClass.h"
 #include "platform/DelphiDateTime.h"
 #include "platform/Windows1252.h"
-#include "ui/evaluation/RegularExpressionsClass.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,42 +62,6 @@ constexpr int shortProfile = 9;
 constexpr quint8 operatorStopReview = 7;
 constexpr int shortSpeed = 300;
 
-// The program objects' fieldbus instruments for the fieldbus start.
-class TInstalledInstruments final : public TFieldbusInstrumentSource
-{
-public:
-    bool hasFieldbusInstruments() override { return InstrumentManager->hasFieldbusInstruments(); }
-    void getFieldbusInstruments(TInstrumentsDataArray& list) override
-    {
-        InstrumentManager->getFieldbusInstruments(list);
-    }
-    QString getDeviceTypeName(qint64 deviceTypeId) override
-    {
-        return SetupManager->getDeviceTypeName(deviceTypeId);
-    }
-    bool getDeviceConfiguration(const TSetupInformation& setup,
-                                TDeviceConfigInformation& configuration) override
-    {
-        return SetupManager->getDeviceConfiguration(setup, configuration);
-    }
-};
-
-// The run cycle is made over the poll cycle, which exists only with the fieldbus part it
-// is handed to; until then this stands in for it.
-class TLaterRunCycle final : public TFieldbusRunCycle
-{
-public:
-    TFieldbusRunCycle* target = nullptr;
-
-    void setFirstCycleStep(qint32 step) override { target->setFirstCycleStep(step); }
-    void setUpInstrumentCycle(tZentrifugendaten& device) override { target->setUpInstrumentCycle(device); }
-    void executeInstrumentCycle(tZentrifugendaten& device) override
-    {
-        target->executeInstrumentCycle(device);
-    }
-    void processDeviceBarcode(tZentrifugendaten& device) override { target->processDeviceBarcode(device); }
-};
-
 // What the Velocor shows when it asks for the loading and the unloading user.
 const QByteArrayList askingForUser = {"A1DBenutzercode", "A2ZBeladen"};
 const QByteArrayList askingForUnloadingUser = {"A1DBenutzercode", "A2ZLauf Abschluss"};
@@ -143,12 +100,12 @@ std::vector<std::string> textLines(const QByteArray& text)
     return all;
 }
 
-class FieldbusRun : public TInstalledProgramFixture, protected TFieldbusRoadHarness
+class FieldbusRun : public TFieldbusRoadHarness
 {
 protected:
     void SetUp() override
     {
-        TInstalledProgramFixture::SetUp();
+        TFieldbusRoadHarness::SetUp();
         if (HasFatalFailure())
             return;
         // The configuration window offers only folders that exist.
@@ -162,24 +119,22 @@ protected:
         startRoad(testBudgetMs);
         if (IsSkipped() || HasFatalFailure())
             return;
-        configuration.assign(ConfigurationHandler->getConfiguration());
-        catalogue.emplace(*SetupManager);
-        createCommunication(*catalogue, laterRunCycle, instruments);
-        runLinks.emplace(TFieldbusRunLinks{
-            configuration, comm->pollCycle(), layer, runWindows, *UserManager, *ProductManager,
-            *ResultCodeManager, *BagScheduleManager, *SetupManager, *ConfigurationHandler, *RunManager,
-            *AsciiExportHandler, *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
-        runCycle.emplace(*runLinks);
-        laterRunCycle.target = &*runCycle;
+        startMainWindow();
     }
 
     void TearDown() override
     {
         endRoad();
-        runCycle.reset();
-        runLinks.reset();
-        catalogue.reset();
-        TInstalledProgramFixture::TearDown();
+        TFieldbusRoadHarness::TearDown();
+    }
+
+    // The messages of the run units, shown in the program's text viewer.
+    static bool runMessageShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+            return w->objectName() == QStringLiteral("WndTextMessage") && w->isVisible();
+        });
     }
 
     QString protocolFolder() const { return dir.filePath(QStringLiteral("Protocols")); }
@@ -226,10 +181,10 @@ protected:
         ASSERT_TRUE(ProductManager->commitEditing());
     }
 
-    // The fieldbus start with both Velocors switched off, and their windows.
+    // The start from the menu with both Velocors switched off, and their windows.
     void startCommunication()
     {
-        comm->startBusCommunication();
+        startFromMenu();
         ASSERT_TRUE(comm->pollCycle().isPolling());
         ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
         const std::set<qint64> centrifuges = velocorProcesses();
@@ -385,12 +340,6 @@ protected:
         EXPECT_EQ(run.FINAL_STATE, expected.finalState);
     }
 
-    TInstalledInstruments instruments;
-    std::optional<TSetupManagerCatalogue> catalogue;
-    TLaterRunCycle laterRunCycle;
-    TRecordingRunWindows runWindows;
-    std::optional<TFieldbusRunLinks> runLinks;
-    std::optional<TLegacyInstrumentCycle> runCycle;
     std::map<int, TVelocorOperator> velocors;
 };
 
@@ -441,8 +390,8 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
     expect({scanning(1, "BRC002", CycleStep::runResult, {"A1DLaufstatus"})});
     expect({scanning(1, "RRC001", CycleStep::loadingUser, askingForUser)});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
-    EXPECT_TRUE(runWindows.messages.isEmpty()) << runWindows.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
+    EXPECT_FALSE(runMessageShown());
 
     // The full run.
     const TRunsDataArray fullRuns = storedRuns(1);
@@ -572,7 +521,7 @@ TEST_F(FieldbusRun, StoresNothingForARunEndedBySwitchingOffNorForAQcRun)
            runStepMs);
     expect({scanning(2, "RRC002", CycleStep::loadingUser, askingForUser)});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(stopAndWait(60000)) << "the stop did not end";
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
 
     EXPECT_TRUE(storedRuns(1).empty());
     EXPECT_TRUE(storedRuns(2).empty());

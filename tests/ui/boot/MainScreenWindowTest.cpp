@@ -1,6 +1,7 @@
 #include "tests/support/BootFixture.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedModalDialogs.h"
 #include "ui/main/MainScreenWindow.h"
 
 #include <QSignalSpy>
@@ -32,9 +33,6 @@ protected:
     {
         window = std::make_unique<TWndMainScreen>(clock);
         window->setBootDelay(0);
-        logOn = std::make_unique<QSignalSpy>(window.get(), &TWndMainScreen::logOnRequested);
-        communication =
-            std::make_unique<QSignalSpy>(window.get(), &TWndMainScreen::communicationStartRequested);
         failed = std::make_unique<QSignalSpy>(window.get(), &TWndMainScreen::bootFailed);
     }
 
@@ -62,8 +60,8 @@ protected:
 
     TFakeClock clock{encodeDateTime(2024, 3, 5, 8, 0, 0)};
     std::unique_ptr<TWndMainScreen> window;
-    std::unique_ptr<QSignalSpy> logOn;
-    std::unique_ptr<QSignalSpy> communication;
+    // The log-on dialog at the end of the boot is left unanswered.
+    TScriptedModalDialogs dialogs;
     std::unique_ptr<QSignalSpy> failed;
 };
 
@@ -90,8 +88,7 @@ TEST_F(MainScreenTest, FirstStartOnACleanAccountReachesTheLogOn)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Auf diesem Rechner existiert das lokale")));
     EXPECT_TRUE(QFileInfo(dataFolder() + "Reports/RunLogs/Imports").isDir());
-    EXPECT_EQ(logOn->count(), 1);
-    EXPECT_EQ(communication->count(), 0);
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword"}));
     EXPECT_EQ(failed->count(), 0);
     EXPECT_EQ(BootManager, nullptr);
     ASSERT_NE(clockTimer(), nullptr);
@@ -100,28 +97,13 @@ TEST_F(MainScreenTest, FirstStartOnACleanAccountReachesTheLogOn)
     EXPECT_EQ(ConfigurationHandler->getInstallationId().size(), 22);
 }
 
-TEST_F(MainScreenTest, AutomaticCommunicationStartInsteadOfTheLogOn)
-{
-    restartInstalledWithWindow();
-    TProgramConfiguration configuration;
-    configuration.loadFromFile(configFile());
-    configuration.systemConfig.comAutostart = true;
-    configuration.saveToFile(configFile());
-
-    showAndBoot();
-    EXPECT_EQ(window->bootState(), TBootState::Booted);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(communication->count(), 1);
-    EXPECT_EQ(logOn->count(), 0);
-}
-
 TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)
 {
     boxes.answer(TMessageAnswer::No);
     showAndBoot();
     EXPECT_EQ(window->bootState(), TBootState::Ended);
     EXPECT_EQ(failed->count(), 1);
-    EXPECT_EQ(logOn->count(), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, fatalEnd);
     EXPECT_EQ(BootManager, nullptr);

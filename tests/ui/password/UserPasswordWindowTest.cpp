@@ -95,16 +95,17 @@ TEST_F(PasswordDialogTest, OkKeepsTheEntriesAndTheNameButNoPasswordInTheDialog)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.enteredUserName(), QStringLiteral("kfischer"));
     EXPECT_EQ(dialog.enteredPassword(), QStringLiteral("Geheim#1"));
-    EXPECT_EQ(RegistryHandler->getLastUser(), QStringLiteral("kfischer"));
+    // Only a log-on that succeeded stores the last user, not the dialog.
+    EXPECT_EQ(RegistryHandler->getLastUser(), QStringLiteral("hmeier"));
     for (QLineEdit* edit :
          {dialog.EdUserName, dialog.EdPassword, dialog.EdNewPassword, dialog.EdPasswordRepeat})
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
 
-    // The release changed the last user, yet the password change stays the logged-on user's.
+    // The password change stays the logged-on user's.
     show(PasswordDialogMode::passwordChange,
          [](TWndPassword& shown) { EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("Administrator")); });
     show(PasswordDialogMode::logOnRetry,
-         [](TWndPassword& shown) { EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("kfischer")); });
+         [](TWndPassword& shown) { EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("hmeier")); });
 }
 
 TEST_F(PasswordDialogTest, CancelChangesNothing)
@@ -157,5 +158,4 @@ TEST_F(PasswordDialogTest, EnterWalksThePasswordChangeAndPressesChange)
     EXPECT_EQ(dialog.enteredPassword(), QStringLiteral("Alt#2024"));
     EXPECT_EQ(dialog.enteredNewPassword(), QStringLiteral("Neu#2025"));
     EXPECT_EQ(dialog.enteredPasswordRepeat(), QStringLiteral("Neu#2025"));
-    EXPECT_EQ(RegistryHandler->getLastUser(), QStringLiteral("Administrator"));
 }

@@ -1,0 +1,202 @@
+#include "tests/ui/mainscreen/MainScreenFixture.h"
+
+#include "tests/support/RecordingRequestTarget.h"
+
+#include "data/ConfigurationHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
+#include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
+#include "ui/main/EnhCBox.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString stopQuestion = QStringLiteral("Soll die Kommunikation mit den Zentrifugen nun unterbrochen\r\n"
+                                            "werden? Wenn Quorlane Plus aktuell Protokolle für laufende\r\n"
+                                            "Feldbusgeräte erstellt, dann sind diese unvollständig und\r\n"
+                                            "erhalten einen entsprechenden Fehlereintrag!");
+
+// Receives what the program hands to the desktop to open.
+class TOpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    TOpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~TOpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class MainScreenCommands : public TMainScreenFixture
+{
+protected:
+    int startSequences() const { return int(std::count(busEvents.begin(), busEvents.end(), QStringLiteral("send 110 1,2"))); }
+
+    // The poll's next tick, where a requested stop runs.
+    void tickSoon()
+    {
+        QTimer::singleShot(0, window.get(), [this] { intervalTimer.fire(); });
+    }
+
+    QStringList deviceEntries() const
+    {
+        QStringList entries;
+        for (int i = 0; i < window->deviceSelection()->count(); ++i)
+            entries << window->deviceSelection()->itemText(i);
+        return entries;
+    }
+};
+
+TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
+{
+    showAndBoot();
+    EXPECT_EQ(launches, 1) << "the interface program is started at the boot";
+    logOnAdministrator();
+
+    window->command(QStringLiteral("FmComStart"))->trigger();
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(startSequences(), 1);
+    EXPECT_TRUE(intervalTimer.isActive()) << "the poll was not armed";
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Kommunikation mit Zentrifugen aktiv"));
+    EXPECT_TRUE(enabled("FmComStop"));
+    for (const char* command : {"FmComStart", "FmWorkspace", "FmAppTerminate"})
+        EXPECT_FALSE(enabled(command)) << command;
+    // By serial number, the two Velocors and the network centrifuge.
+    EXPECT_EQ(deviceEntries().size(), 3);
+    EXPECT_EQ(window->deviceSelection()->currentIndex(), 0);
+    EXPECT_TRUE(window->deviceSelection()->isEnabled());
+
+    // The detail window of the selected device; the stop closes it.
+    EXPECT_TRUE(enabled("TbOpenDetailedWindow"));
+    window->command(QStringLiteral("TbOpenDetailedWindow"))->trigger();
+    EXPECT_TRUE(window->deviceWindowManager().detailedWindowIsOnScreen());
+    EXPECT_EQ(ConfigurationHandler->getConfiguration().systemConfig.displayStyle, 1);
+
+    // No second start while one runs, and no end of the program.
+    window->FmComStartClick();
+    EXPECT_EQ(startSequences(), 1);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // No keeps it running; Yes stops it at the poll's next tick.
+    boxes.answer(TMessageAnswer::No);
+    window->FmComStopClick();
+    EXPECT_TRUE(window->isCommunicating());
+    boxes.answer(TMessageAnswer::Yes);
+    tickSoon();
+    window->FmComStopClick();
+    EXPECT_EQ(shownTexts(), QStringList({stopQuestion, stopQuestion}));
+    EXPECT_FALSE(window->isCommunicating());
+    EXPECT_TRUE(bus.sentKey(BroadcastKey::EndCentrifuges));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->deviceWindowManager().detailedWindowIsOnScreen(); }));
+    EXPECT_TRUE(ProgramFieldbus->communication().fieldbusDeviceList().empty());
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Zentrifugen nicht verbunden"));
+    for (const char* command : {"FmComStart", "FmWorkspace", "FmAppTerminate"})
+        EXPECT_TRUE(enabled(command)) << command;
+    EXPECT_FALSE(enabled("FmComStop"));
+
+    // A new start reads the centrifuges again, with the same interface program.
+    window->FmComStartClick();
+    EXPECT_EQ(startSequences(), 2);
+    EXPECT_EQ(launches, 1);
+    EXPECT_TRUE(window->isCommunicating());
+    boxes.answer(TMessageAnswer::Yes);
+    tickSoon();
+    window->FmComStopClick();
+
+    // The close logs off and ends the interface program.
+    boxes.answer(TMessageAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(bus.sentKey(BroadcastKey::EndInterface));
+    EXPECT_EQ(ProgramFieldbus, nullptr);
+}
+
+TEST_F(MainScreenCommands, AutomaticStartWithoutAUser)
+{
+    reconfigure([](TProgramConfiguration& stored) {
+        stored.systemConfig.comAutostart = true;
+        stored.systemConfig.deviceNameStyle = 2;
+    });
+    showAndBoot();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << "no log-on dialog";
+    EXPECT_TRUE(window->isCommunicating());
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Kommunikation mit Zentrifugen aktiv"));
+    // Bus addresses and the network centrifuge's address, sorted.
+    EXPECT_EQ(deviceEntries(), QStringList({"1", "127.0.0.1", "2"}));
+    EXPECT_FALSE(enabled("FmComStop")) << "nobody holds the right";
+    // By the stored display style: a panel per Velocor.
+    EXPECT_EQ(window->deviceWindowManager().panelWindows().size(), 2u);
+
+    // The detail window of the selected device; the panels closing for it leave the
+    // selection alone.
+    const QString selected = window->deviceSelection()->currentText();
+    window->TbOpenDetailedWindowClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->deviceWindowManager().panelWindows().empty(); }));
+    EXPECT_TRUE(window->deviceWindowManager().detailedWindowIsOnScreen());
+    EXPECT_EQ(window->deviceSelection()->currentText(), selected);
+
+    // A panel that becomes active selects its device.
+    window->setDeviceListOnFieldbusDevice(&ProgramFieldbus->communication().fieldbusDeviceList().back());
+    EXPECT_EQ(window->deviceSelection()->currentText(), QStringLiteral("2"));
+    window->setDeviceListOnNetworkDevice(networkInstrumentId());
+    EXPECT_EQ(window->deviceSelection()->currentIndex(), 1);
+}
+
+TEST_F(MainScreenCommands, TimeChangesWithinThreeSecondsAskTheClocksOnce)
+{
+    reconfigure([](TProgramConfiguration& stored) { stored.systemConfig.autoTimeAdjustment = true; });
+    TRecordingRequestTarget devices;
+    InstrumentManager->setDeviceRequestTarget(&devices);
+    bootWithoutLogOn();
+    struct Case
+    {
+        int second;
+        size_t requests;
+    };
+    // The second notice 2 s after the first is the same change; 4 s after it is another.
+    for (const Case& c : {Case{10, 1}, Case{12, 1}, Case{16, 2}}) {
+        clock.set(encodeDateTime(2026, 3, 5, 9, 0, c.second));
+        window->WMTimeChange();
+        EXPECT_EQ(devices.raised.size(), c.requests) << c.second;
+    }
+    InstrumentManager->setDeviceRequestTarget(nullptr);
+}
+
+TEST_F(MainScreenCommands, HelpOpensTheHelpPageOrSaysWhichFileIsMissing)
+{
+    bootWithoutLogOn();
+    TOpenedUrls urls;
+    window->command(QStringLiteral("FmProgramHelp"))->trigger();
+    ASSERT_EQ(urls.opened.size(), 1);
+    const QString helpFile = ConfigurationHandler->getHelpFileName();
+    EXPECT_EQ(urls.opened[0], QUrl::fromLocalFile(helpFile));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    ASSERT_TRUE(QFile::remove(helpFile));
+    window->FmProgramHelpClick();
+    EXPECT_EQ(urls.opened.size(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Die Datei mit der Online-Hilfe wurde nicht gefunden.")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Datei: ") + helpFile));
+}
+
+TEST_F(MainScreenCommands, InformationOpensForAnybody)
+{
+    bootWithoutLogOn();
+    EXPECT_TRUE(enabled("FmProgramInfo"));
+    window->command(QStringLiteral("FmProgramInfo"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndInformation"}));
+}
+
+} // namespace
+
+#include "MainScreenCommandsTest.moc"

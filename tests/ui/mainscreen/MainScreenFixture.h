@@ -1,0 +1,178 @@
+#pragma once
+
+// The main window booted on the installed program, with its fieldbus road on a simulated
+// interface program (the template's two Velocors at bus addresses 1 and 2), the modal
+// windows and message boxes answered by the test, and users added as the test needs them.
+#include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/ManualTimer.h"
+#include "tests/support/PcUsers.h"
+#include "tests/support/ScriptedBus.h"
+#include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/SimulatedFieldbus.h"
+
+#include "data/AccessHistoryManagerClass.h"
+#include "data/InstallationSettingsClass.h"
+#include "data/UserManagerClass.h"
+#include "ui/main/MainScreenWindow.h"
+#include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/UserPasswordWindow.h"
+
+#include <QTest>
+#include <memory>
+#include <tuple>
+
+// One access-history row: event, error code, and the typed name or that of the user.
+using TAccessEvent = std::tuple<qint64, qint64, QString>;
+
+class TMainScreenFixture : public TInstalledProgramFixture
+{
+protected:
+    TMainScreenFixture()
+    {
+        installFieldbusSeams(&seams);
+        bus.centrifuges[1];
+        bus.centrifuges[2];
+    }
+    ~TMainScreenFixture() override { installFieldbusSeams(nullptr); }
+
+    void TearDown() override
+    {
+        window.reset();
+        TInstalledProgramFixture::TearDown();
+    }
+
+    // A new start of the program objects comes with a new window.
+    void programObjectsEnding() override { window.reset(); }
+    void programObjectsBooted() override { newWindow(); }
+
+    void newWindow()
+    {
+        window = std::make_unique<TWndMainScreen>(clock);
+        window->setBootDelay(0);
+    }
+
+    // Shows the window and lets the boot run; the log-on dialog that ends it is left
+    // unanswered (Cancel) unless the test scripted it.
+    void showAndBoot()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->bootState() != TBootState::Booting; }));
+        ASSERT_EQ(window->bootState(), TBootState::Booted);
+    }
+
+    // Booted with nobody logged on, and nothing shown so far remembered.
+    void bootWithoutLogOn()
+    {
+        showAndBoot();
+        dialogs.shown.clear();
+        boxes.shown.clear();
+    }
+
+    qint64 addUser(TUserInformation user)
+    {
+        EXPECT_TRUE(DatabaseHandler->addUser(user));
+        EXPECT_TRUE(UserManager->loadUsers());
+        return user.ID;
+    }
+
+    static QString initialAdministratorPassword()
+    {
+        TInstallationSettings settings;
+        settings.load(TInstallationSettings::fileName(ConfigurationHandler->getProgramFolder()));
+        return settings.initialAdministratorPassword();
+    }
+
+    // What a person types into the password dialog before OK.
+    void answerLogOn(const QString& name, const QString& password)
+    {
+        dialogs.answer([=](QDialog& dialog) {
+            auto& shown = static_cast<TWndPassword&>(dialog);
+            shown.EdUserName->setText(name);
+            shown.EdPassword->setText(password);
+            shown.BtnOk->click();
+        });
+    }
+    void answerPasswordChange(const QString& current, const QString& newPassword, const QString& repetition)
+    {
+        dialogs.answer([=](QDialog& dialog) {
+            auto& shown = static_cast<TWndPassword&>(dialog);
+            shown.EdPassword->setText(current);
+            shown.EdNewPassword->setText(newPassword);
+            shown.EdPasswordRepeat->setText(repetition);
+            shown.BtnOk->click();
+        });
+    }
+    void answerCancel()
+    {
+        dialogs.answer([](QDialog& dialog) { dialog.reject(); });
+    }
+
+    // The administrator of the template, logged on with a password of its own.
+    void logOnAdministrator()
+    {
+        answerLogOn(QStringLiteral("Administrator"), initialAdministratorPassword());
+        answerPasswordChange(initialAdministratorPassword(), newPassword, newPassword);
+        window->FmLogOnUserClick();
+        ASSERT_TRUE(UserManager->isUserLoggedOn());
+        dialogs.shown.clear();
+        boxes.shown.clear();
+    }
+
+    std::vector<TAccessEvent> accessEvents() const
+    {
+        TSqliteConnection db;
+        TResultTable rows;
+        EXPECT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadOnly));
+        EXPECT_TRUE(db.query(
+            QStringLiteral("SELECT LOGGED_EVENT, ERROR_CODE, CASE WHEN IFNULL(LOG_ON_NAME, '') <> '' THEN "
+                           "LOG_ON_NAME ELSE (SELECT LOG_ON_NAME FROM USERS WHERE USERS.ID = USER_ID) END AS NAME "
+                           "FROM ACCESS_HISTORY ORDER BY ID"),
+            {}, rows));
+        std::vector<TAccessEvent> events;
+        for (rows.moveFirst(); !rows.eof(); rows.next())
+            events.emplace_back(rows.fieldAsInteger(QStringLiteral("LOGGED_EVENT")),
+                                rows.fieldAsInteger(QStringLiteral("ERROR_CODE")),
+                                rows.fieldAsString(QStringLiteral("NAME")));
+        return events;
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : boxes.shown)
+            texts << box.text;
+        return texts;
+    }
+
+    bool enabled(const char* command) const { return window->command(QLatin1String(command))->isEnabled(); }
+
+    const QString newPassword = QStringLiteral("Zentri#fuge7");
+    TFakeClock clock{encodeDateTime(2026, 3, 5, 8, 0, 0)};
+    TScriptedModalDialogs dialogs;
+
+    // The simulated interface program, answering at once from the event loop.
+    std::vector<QString> busEvents;
+    TManualTimer answerTimer;
+    TManualTimer receiveTimer;
+    TManualTimer intervalTimer;
+    TScriptedComPort comPort;
+    TSimulatedInterface bus{answerTimer, receiveTimer, clock, busEvents};
+    int launches = 0;
+    TFieldbusSeams seams{.transport = &bus,
+                         .comPort = &comPort,
+                         .answerTimer = &answerTimer,
+                         .receiveTimer = &receiveTimer,
+                         .intervalTimer = &intervalTimer,
+                         .clock = &clock,
+                         .pause = [](int) {},
+                         .waitUntil = TSimulatedFieldbus::waitWhileEventsCome,
+                         .launchInterface =
+                             [this](MessageHandle) {
+                                 ++launches;
+                                 bus.greetSoon();
+                                 return processOfHandle(TSimulatedInterface::handle);
+                             },
+                         .cycleEnded = {},
+                         .wrapRunCycle = {}};
+    std::unique_ptr<TWndMainScreen> window;
+};

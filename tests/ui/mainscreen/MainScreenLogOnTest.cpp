@@ -1,0 +1,260 @@
+#include "tests/ui/mainscreen/MainScreenFixture.h"
+
+#include "data/RegistryHandlerClass.h"
+#include "platform/PostedMessage.h"
+#include "ui/main/UserLogOffWindow.h"
+#include "ui/main/WorkspaceWindow.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString wrongPasswordText = QStringLiteral("Das eingegebene Kennwort war nicht korrekt!\r\n"
+                                                 "Bitte wiederholen Sie die Eingabe.");
+
+class MainScreenLogOn : public TMainScreenFixture
+{
+protected:
+    // A user whose password was set `daysAgo` days ago and expires in `daysLeft` days.
+    qint64 addPcUser(const QString& name, double daysAgo = 1, double daysLeft = 100, quint32 rights = 0x20)
+    {
+        const TDateTime now = systemClock().now();
+        TUserInformation user = pcUser(name, password, now - daysAgo);
+        user.NEXT_PSW_CHANGE = now + daysLeft;
+        user.PRIVILEGES = rights;
+        return addUser(user);
+    }
+
+    void configureAccess(const std::function<void(TUserAccessConfig&)>& change)
+    {
+        reconfigure([&](TProgramConfiguration& stored) { change(stored.userAccessConfig); });
+    }
+
+    const QString password = QStringLiteral("Geheim#2026");
+};
+
+TEST_F(MainScreenLogOn, FirstLogOnOfTheAdministratorForcesANewPasswordAndFollowsItsRights)
+{
+    bootWithoutLogOn();
+    EXPECT_TRUE(enabled("FmLogOnUser"));
+    EXPECT_FALSE(enabled("FmLogOffUser"));
+    EXPECT_FALSE(enabled("FmComStart"));
+
+    answerLogOn(QStringLiteral("Administrator"), initialAdministratorPassword());
+    answerPasswordChange(initialAdministratorPassword(), newPassword, newPassword);
+    window->FmLogOnUserClick();
+
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword", "WndPassword"}));
+    EXPECT_EQ(window->passwordWindow().dialogMode(), PasswordDialogMode::passwordChange);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Ihr Kennwort zur Anmeldung in Quorlane Plus ist abgelaufen.")));
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+    EXPECT_EQ(UserManager->getDaysUntilPasswordChange() > 0, true);
+    EXPECT_EQ(accessEvents(), (std::vector<TAccessEvent>{{aeLogOn, 0, "Administrator"},
+                                                         {aePasswordChange, 0, "Administrator"}}));
+    EXPECT_EQ(RegistryHandler->getLastUser(), QStringLiteral("Administrator"));
+    for (const char* command : {"FmChangeUserPassword", "FmLogOffUser", "FmComStart", "FmWorkspace",
+                                "FmConfiguration", "FmLogOnHistory", "FmEvaluateRunData", "FmUserManagement"})
+        EXPECT_TRUE(enabled(command)) << command;
+    for (const char* command : {"FmLogOnUser", "FmComStop", "TbOpenDevicePanel", "TbOpenDetailedWindow"})
+        EXPECT_FALSE(enabled(command)) << command;
+
+    // The new password holds at the next log-on.
+    window->FmLogOffUserClick();
+    EXPECT_FALSE(UserManager->isUserLoggedOn());
+    answerLogOn(QStringLiteral("Administrator"), newPassword);
+    window->FmLogOnUserClick();
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
+}
+
+TEST_F(MainScreenLogOn, CommandsFollowTheRightsOfTheUser)
+{
+    addPcUser(QStringLiteral("kfischer"), 1, 100, UserRight::workspace | UserRight::communicationStop);
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+    EXPECT_TRUE(boxes.shown.empty());
+    for (const char* command : {"FmWorkspace", "FmChangeUserPassword", "FmLogOffUser", "FmProgramInfo",
+                                "FmProgramHelp", "FmAppTerminate"})
+        EXPECT_TRUE(enabled(command)) << command;
+    // Stopping needs communication as well as the right.
+    for (const char* command : {"FmComStart", "FmComStop", "FmConfiguration", "FmLogOnHistory",
+                                "FmInstrumentManagement", "FmUserManagement", "FmProductManagement",
+                                "FmResultCodeManagement", "FmEvaluateRunData", "FmLogOnUser"})
+        EXPECT_FALSE(enabled(command)) << command;
+}
+
+TEST_F(MainScreenLogOn, FourWrongPasswordsLockTheAccountAndCloseTheDialog)
+{
+    configureAccess([](TUserAccessConfig& access) { access.maxFailedLogOn = 3; });
+    addPcUser(QStringLiteral("kfischer"));
+    bootWithoutLogOn();
+    for (int i = 0; i < 5; ++i)
+        answerLogOn(QStringLiteral("kfischer"), QStringLiteral("Falsch#1"));
+    window->FmLogOnUserClick();
+
+    EXPECT_EQ(dialogs.shown.size(), 4);
+    EXPECT_EQ(window->passwordWindow().dialogMode(), PasswordDialogMode::logOnRetry);
+    const QStringList texts = shownTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts.mid(0, 3), QStringList(3, wrongPasswordText));
+    EXPECT_TRUE(texts[3].startsWith(QStringLiteral("Für die den angegebenen Anwendernamen wurde die Maximalzahl")));
+    EXPECT_EQ(accessEvents(), std::vector<TAccessEvent>(4, {aeLogOnFailed, umeWrongPassword, "kfischer"}));
+    EXPECT_FALSE(UserManager->isUserLoggedOn());
+    // Only a log-on that succeeded is offered as the last user.
+    EXPECT_TRUE(RegistryHandler->getLastUser().isEmpty());
+}
+
+TEST_F(MainScreenLogOn, EachRefusedLogOnHasItsMessageAndIsRecordedUnderTheTypedName)
+{
+    addPcUser(QStringLiteral("kfischer"));
+    TUserInformation noPc = pcUser(QStringLiteral("nopc"), password, systemClock().now() - 1);
+    noPc.setPcAccess(false);
+    addUser(noPc);
+    addPcUser(QStringLiteral("changed"));
+    // A row changed behind the program's back no longer matches its fingerprint.
+    alterDatabase(QStringLiteral("UPDATE USERS SET LAST_NAME = 'Schmidt' WHERE LOG_ON_NAME = 'changed'"));
+    ASSERT_TRUE(UserManager->loadUsers());
+    bootWithoutLogOn();
+
+    struct Case
+    {
+        const char* name;
+        qint32 code;
+        const char* firstLine;
+        // Whether the dialog is offered again.
+        bool retried;
+    };
+    const Case cases[] = {
+        {"niemand", umeNoSuchLogOnName, "Die eingegebene Identifikation wurde in den Nutzerdaten", true},
+        {"nopc", umeNoPcAccess, "Der Anwender ist nicht für die Bedienung der PC-Software", false},
+        {"changed", umeUserDataInvalid, "Die gespeicherten Daten dieses Anwenders sind nicht gültig.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        boxes.shown.clear();
+        const size_t eventsBefore = accessEvents().size();
+        answerLogOn(QLatin1String(c.name), password);
+        window->FmLogOnUserClick();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+        EXPECT_EQ(boxes.shown[0].text.section(QStringLiteral("\r\n"), 0, 0), QString::fromUtf8(c.firstLine));
+        EXPECT_EQ(dialogs.shown.size(), c.retried ? 2 : 1);
+        const std::vector<TAccessEvent> events = accessEvents();
+        ASSERT_EQ(events.size(), eventsBefore + 1);
+        EXPECT_EQ(events.back(), TAccessEvent(aeLogOnFailed, c.code, QLatin1String(c.name)));
+        EXPECT_FALSE(UserManager->isUserLoggedOn());
+    }
+}
+
+TEST_F(MainScreenLogOn, APasswordThatExpiresSoonIsOfferedForAChange)
+{
+    addPcUser(QStringLiteral("kfischer"), 360, 5);
+    bootWithoutLogOn();
+    boxes.answer(TMessageAnswer::No);
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Ihr Kennwort zur Anmeldung in Quorlane Plus läuft in 5 Tagen ab.\r\n"
+                                                  "Möchten Sie jetzt ein neues Kennwort anlegen?"));
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
+
+    // Yes opens the change; a repetition that differs changes and records nothing.
+    window->FmLogOffUserClick();
+    boxes.shown.clear();
+    dialogs.shown.clear();
+    const size_t eventsBefore = accessEvents().size();
+    boxes.answer(TMessageAnswer::Yes);
+    answerLogOn(QStringLiteral("kfischer"), password);
+    answerPasswordChange(password, newPassword, newPassword + u'x');
+    window->FmLogOnUserClick();
+    EXPECT_EQ(dialogs.shown.size(), 3);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Die Kennwortwiederholung entspricht nicht der ersten\r\n"
+                                                  "Eingabe. Das Kennwort wurde nicht verändert."));
+    EXPECT_EQ(accessEvents().size(), eventsBefore + 1);
+    EXPECT_EQ(UserManager->getDaysUntilPasswordChange(), 5);
+}
+
+TEST_F(MainScreenLogOn, RefusingTheForcedChangeLogsOffAgain)
+{
+    addPcUser(QStringLiteral("kfischer"), 400, -1);
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    answerCancel();
+    window->FmLogOnUserClick();
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_FALSE(UserManager->isUserLoggedOn());
+    EXPECT_EQ(accessEvents(), (std::vector<TAccessEvent>{{aeLogOn, 0, "kfischer"}, {aeLogOff, 0, "kfischer"}}));
+    EXPECT_TRUE(enabled("FmLogOnUser"));
+}
+
+TEST_F(MainScreenLogOn, APasswordChangeWithAWrongCurrentPasswordIsRecordedAsFailed)
+{
+    addPcUser(QStringLiteral("kfischer"));
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    answerPasswordChange(QStringLiteral("Falsch#1"), newPassword, newPassword);
+    answerCancel();
+    window->FmChangeUserPasswordClick();
+    EXPECT_EQ(shownTexts(), QStringList({wrongPasswordText}));
+    EXPECT_EQ(accessEvents().back(), TAccessEvent(aePasswordChangeFailed, umeWrongPassword, "kfischer"));
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
+}
+
+TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheWindowsThatNeedARight)
+{
+    addPcUser(QStringLiteral("kfischer"), 1, 100, UserRight::workspace);
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+
+    // The countdown shows and hides with the notices.
+    window->handleAutoLogOffMessage(alnSecondsLeft, 12);
+    EXPECT_TRUE(window->userLogOffWindow().isVisible());
+    window->handleAutoLogOffMessage(alnUserActivity, 0);
+    EXPECT_FALSE(window->userLogOffWindow().isVisible());
+
+    bool closedByLogOff = false;
+    dialogs.answer([&](QDialog& workspace) {
+        // The time-out logs off while the workspace window is open.
+        UserManager->logOffUser();
+        window->handleAutoLogOffMessage(alnSecondsLeft, 1);
+        TPostedMessage notice(WM_USER, alnLoggedOff, 0);
+        QCoreApplication::sendEvent(window.get(), &notice);
+        closedByLogOff = !workspace.isVisible();
+    });
+    window->FmWorkspaceClick();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword", "WndWorkspace"}));
+    EXPECT_TRUE(closedByLogOff);
+    EXPECT_FALSE(window->userLogOffWindow().isVisible());
+    EXPECT_TRUE(enabled("FmLogOnUser"));
+    EXPECT_FALSE(enabled("FmWorkspace"));
+}
+
+TEST_F(MainScreenLogOn, ClosingWithAUserLoggedOnAsksFirst)
+{
+    addPcUser(QStringLiteral("kfischer"));
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    const size_t eventsBefore = accessEvents().size();
+
+    boxes.answer(TMessageAnswer::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(accessEvents().size(), eventsBefore);
+    EXPECT_NE(RegistryHandler, nullptr);
+
+    boxes.answer(TMessageAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(RegistryHandler, nullptr);
+    EXPECT_EQ(accessEvents().back(), TAccessEvent(aeLogOffAtProgramEnd, 0, "kfischer"));
+}
+
+} // namespace

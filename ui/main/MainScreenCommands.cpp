@@ -1,0 +1,309 @@
+// The main window's commands: which are enabled, communication start and stop, the
+// device selection, and the windows that exist so far.
+#include "ui/main/MainScreenWindow.h"
+
+#include "ui/main/GuardedHandlers.h"
+
+#include "comm/CommunicationHandlerClass.h"
+#include "data/ConfigurationHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/UserManagerClass.h"
+#include "platform/MessageBoxes.h"
+#include "ui/evaluation/RunManagementWindow.h"
+#include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
+#include "ui/main/EnhCBox.h"
+#include "ui/main/InformationWindow.h"
+#include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/WorkspaceWindow.h"
+#include "ui/management/ConfigurationHandlerWindow.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QUrl>
+
+namespace {
+
+// The room the tool bar's buttons take beside the device selection.
+constexpr int toolBarButtonsWidth = 260;
+constexpr int listMargin = 30;
+
+} // namespace
+
+bool TWndMainScreen::isCommunicating() const
+{
+    return (ProgramFieldbus && ProgramFieldbus->isBusInterfaceFound()) ||
+           (CommunicationHandler && CommunicationHandler->isCommunicationActive());
+}
+
+void TWndMainScreen::initializeWindowItems()
+{
+    const bool loggedOn = UserManager->isUserLoggedOn();
+    const bool communicating = isCommunicating();
+    FmLogOnUser->setEnabled(!loggedOn);
+    FmChangeUserPassword->setEnabled(loggedOn);
+    FmLogOnHistory->setEnabled(hasRight(UserRight::userManagement));
+    FmLogOffUser->setEnabled(loggedOn);
+    FmConfiguration->setEnabled(hasRight(UserRight::configuration));
+    FmWorkspace->setEnabled(hasRight(UserRight::workspace) && !communicating);
+    FmComStart->setEnabled(hasRight(UserRight::communicationStart) && !communicating);
+    FmComStop->setEnabled(hasRight(UserRight::communicationStop) && communicating);
+    FmInstrumentManagement->setEnabled(hasRight(UserRight::instrumentManagement));
+    FmUserManagement->setEnabled(hasRight(UserRight::userManagement));
+    FmProductManagement->setEnabled(hasRight(UserRight::productManagement));
+    FmResultCodeManagement->setEnabled(hasRight(UserRight::resultCodeManagement));
+    FmEvaluateRunData->setEnabled(hasRight(UserRight::runManagement));
+    FmProgramInfo->setEnabled(true);
+    FmProgramHelp->setEnabled(true);
+    const bool deviceWindows = loggedOn && communicating;
+    TbOpenDevicePanel->setEnabled(deviceWindows);
+    TbOpenDetailedWindow->setEnabled(deviceWindows);
+    CbDeviceSelect->setEnabled(deviceWindows && CbDeviceSelect->count() > 0);
+}
+
+void TWndMainScreen::setMenuItems(quint8 flags)
+{
+    FmComStart->setEnabled((flags & MenuItemFlag::start) && hasRight(UserRight::communicationStart));
+    FmComStop->setEnabled((flags & MenuItemFlag::stop) && hasRight(UserRight::communicationStop));
+    const bool deviceWindows = flags & MenuItemFlag::stop;
+    TbOpenDevicePanel->setEnabled(deviceWindows);
+    TbOpenDetailedWindow->setEnabled(deviceWindows);
+    CbDeviceSelect->setEnabled(deviceWindows);
+    FmWorkspace->setEnabled((flags & MenuItemFlag::workspace) && hasRight(UserRight::workspace));
+    FmAppTerminate->setEnabled(flags & MenuItemFlag::terminate);
+}
+
+// Communication -----------------------------------------------------------------------------
+
+void TWndMainScreen::FmComStartClick()
+{
+    runGuarded(QStringLiteral("Starten der Kommunikation"), [this] {
+        reportUserActivity();
+        // The start waits with the event loop running: a second start must not begin
+        // inside it.
+        if (communicationStarting || isCommunicating())
+            return;
+        communicationStarting = true;
+        setMenuItems(0);
+        struct TStartEnd
+        {
+            bool& flag;
+            ~TStartEnd() { flag = false; }
+        } startEnd{communicationStarting};
+        ProgramFieldbus->communication().startBusCommunication();
+        if (!isCommunicating()) {
+            setMenuItems(MenuItemFlag::notCommunicating);
+            return;
+        }
+        communicationStarted();
+        setMenuItems(MenuItemFlag::communicating);
+    });
+}
+
+// No device window opens here: the tool bar's commands open them.
+void TWndMainScreen::communicationStarted()
+{
+    setCommunicationState(true);
+    Geraeteauswahl_einrichten();
+    deviceWindows->initializeDisplayedInstrumentId(CbDeviceSelect->currentText());
+}
+
+void TWndMainScreen::FmComStopClick()
+{
+    runGuarded(QStringLiteral("Anhalten der Kommunikation"), [this] {
+        reportUserActivity();
+        const QString fieldbusRuns =
+            InstrumentManager->hasFieldbusInstruments()
+                ? messageLines({QStringLiteral("Soll die Kommunikation mit den Zentrifugen nun unterbrochen"),
+                                QStringLiteral("werden? Wenn Quorlane Plus aktuell Protokolle für laufende"),
+                                QStringLiteral("Feldbusgeräte erstellt, dann sind diese unvollständig und"),
+                                QStringLiteral("erhalten einen entsprechenden Fehlereintrag!")})
+                : messageLines({QStringLiteral("Soll die Kommunikation mit den Zentrifugen nun unterbrochen"),
+                                QStringLiteral("werden? Aktiver Datenaustausch wird noch vollständig beendet.")});
+        if (askConfirmation(fieldbusRuns) != TMessageAnswer::Yes)
+            return;
+        closeDeviceWindows();
+        ProgramFieldbus->communication().stopBusCommunication();
+        // The stop ends at the poll's next tick; until then the bus counts as connected and
+        // no new start may begin.
+        pumpEventsWithTimeout([] { return !ProgramFieldbus->isBusInterfaceFound(); }, stopTimeoutMs);
+        setCommunicationState(false);
+        CbDeviceSelect->clear();
+        setMenuItems(MenuItemFlag::notCommunicating);
+    });
+}
+
+// A refresh that runs finishes on its windows first; the windows keep no record, so the
+// stop may free the records while they are still being released.
+void TWndMainScreen::closeDeviceWindows()
+{
+    deviceWindows->waitWhileRefreshRunning();
+    switch (ConfigurationHandler->getConfiguration().systemConfig.displayStyle) {
+    case 0:
+        deviceWindows->closeAllPanelWindows();
+        break;
+    case 1:
+        deviceWindows->closeDetailedWindow();
+        break;
+    default:
+        break;
+    }
+    deviceWindows->clearAllPanelWindowPositions();
+}
+
+// Device windows ------------------------------------------------------------------------------
+
+void TWndMainScreen::TbOpenDevicePanelClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Zentrifugenübersicht"), [this] {
+        reportUserActivity();
+        deviceWindows->openPanelWindows();
+    });
+}
+
+void TWndMainScreen::TbOpenDetailedWindowClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Zentrifugendetails"), [this] {
+        reportUserActivity();
+        // The panels that close for it may select their devices on their way out.
+        const QString selection = CbDeviceSelect->currentText();
+        deviceWindows->openDetailedWindow(selection);
+        selectDeviceText(selection);
+    });
+}
+
+void TWndMainScreen::CbDeviceSelectChange()
+{
+    runGuarded(QStringLiteral("Wechseln der Zentrifugenauswahl"), [this] {
+        reportUserActivity();
+        deviceWindows->changeDeviceSelection(CbDeviceSelect->currentText());
+    });
+}
+
+// Windows ----------------------------------------------------------------------------------
+
+void TWndMainScreen::FmWorkspaceClick()
+{
+    runGuarded(QStringLiteral("Öffnen des Arbeitsbereichs"), [this] {
+        reportUserActivity();
+        TWndWorkspace window(this);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
+void TWndMainScreen::FmConfigurationClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
+        reportUserActivity();
+        TWndConfigurationHandler window(this);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
+void TWndMainScreen::FmEvaluateRunDataClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Laufauswertung"), [this] {
+        reportUserActivity();
+        TWndRunManagement window(this);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.reject(); });
+    });
+}
+
+void TWndMainScreen::FmProgramInfoClick()
+{
+    runGuarded(QStringLiteral("Anzeigen der Programminformation"), [this] {
+        reportUserActivity();
+        TWndInformation window(this);
+        window.execute();
+    });
+}
+
+void TWndMainScreen::FmProgramHelpClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Hilfe"), [this] {
+        reportUserActivity();
+        const QString helpFile = ConfigurationHandler->getHelpFileName();
+        if (QFileInfo(helpFile).isFile()) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+            return;
+        }
+        showError(messageLines({QStringLiteral("Die Datei mit der Online-Hilfe wurde nicht gefunden."),
+                                QStringLiteral("Die Hilfe steht nicht zur Verfügung!"), QString(),
+                                QStringLiteral("Datei: %1").arg(helpFile), QString(),
+                                QStringLiteral("Bitte verwenden Sie das Installationsprogramm, um die"),
+                                QStringLiteral("notwendige Datei zu installieren.")}));
+    });
+}
+
+// Device selection ---------------------------------------------------------------------------
+
+QString TWndMainScreen::deviceText(const QString& serialNumber, const QString& description,
+                                   const QString& address) const
+{
+    switch (ConfigurationHandler->getConfiguration().getDeviceNameStyle()) {
+    case 0:
+        return serialNumber;
+    case 1:
+        return description;
+    default:
+        return address;
+    }
+}
+
+void TWndMainScreen::Geraeteauswahl_einrichten()
+{
+    QStringList list;
+    Geraeteauswahl_bilden(list);
+    CbDeviceSelect->clear();
+    CbDeviceSelect->addItems(list);
+    CbDeviceSelect->setFixedWidth(Listenweite_bestimmen(list));
+    CbDeviceSelect->setCurrentIndex(list.isEmpty() ? -1 : 0);
+    CbDeviceSelect->setEnabled(!list.isEmpty());
+}
+
+void TWndMainScreen::Geraeteauswahl_bilden(QStringList& list) const
+{
+    list.clear();
+    TInstrumentsDataArray instruments;
+    InstrumentManager->getFieldbusInstruments(instruments);
+    for (const auto& instrument : instruments)
+        list << deviceText(instrument->SERIAL_NUMBER, instrument->DESCRIPTION,
+                           QString::number(instrument->FIELDBUS_ADDRESS));
+    InstrumentManager->getNetworkInstruments(instruments);
+    for (const auto& instrument : instruments)
+        list << deviceText(instrument->SERIAL_NUMBER, instrument->DESCRIPTION, instrument->IP_ADDRESS);
+    list.sort(Qt::CaseInsensitive);
+}
+
+int TWndMainScreen::Listenweite_bestimmen(const QStringList& list) const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& text : list)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return std::min(widest, width() - toolBarButtonsWidth) + listMargin;
+}
+
+void TWndMainScreen::selectDeviceText(const QString& text)
+{
+    const int index = CbDeviceSelect->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        CbDeviceSelect->setCurrentIndex(index);
+}
+
+void TWndMainScreen::setDeviceListOnFieldbusDevice(const tZentrifugendaten* device)
+{
+    if (device)
+        selectDeviceText(deviceText(device->serialNumber, device->description, QString::number(device->busAddress)));
+}
+
+void TWndMainScreen::setDeviceListOnNetworkDevice(qint64 instrumentId)
+{
+    if (instrumentId == 0)
+        return;
+    TInstrumentInformation instrument;
+    instrument.ID = instrumentId;
+    if (InstrumentManager->getInstrument(instrument))
+        selectDeviceText(deviceText(instrument.SERIAL_NUMBER, instrument.DESCRIPTION, instrument.IP_ADDRESS));
+}
