@@ -154,6 +154,8 @@ private:
     void importFindingLine(const QString& line, const TImportRun& run);
     void importCommentData(const TImportRun& run);
     void importCommentLine(const QString& line, const TImportRun& run);
+    template <class TFinding>
+    TFinding newFinding(const QString& comment) const;
     void importActualValues(const TImportRun& run);
     // The time of an event or sample line of that kind; a time that cannot be converted
     // is the process start (plus an offset of 0).

@@ -335,6 +335,16 @@ void TAsciiImportHandler::importCommentData(const TImportRun& run)
         importCommentLine(line, run);
 }
 
+template <class TFinding>
+TFinding TAsciiImportHandler::newFinding(const QString& comment) const
+{
+    TFinding finding;
+    finding.TIME_CREATED = clock.now();
+    finding.CREATED_BY = links.currentUser.getCurrentUserId();
+    finding.COMMENT = comment;
+    return finding;
+}
+
 // Bag barcode (or "-" for the run), result code barcode, its description, the comment.
 // The protocol holds only the last finding, without who gave it when: the finding comes
 // in now, from the user who imports it.
@@ -346,26 +356,16 @@ void TAsciiImportHandler::importCommentLine(const QString& line, const TImportRu
         status |= risFindingItems;
         return;
     }
-    const TDateTime now = clock.now();
-    const qint64 user = links.currentUser.getCurrentUserId();
     const QString comment = items.value(3);
     if (items[0] == absent) {
-        TRunFindingInformation finding;
-        finding.TIME_CREATED = now;
-        finding.CREATED_BY = user;
-        finding.COMMENT = comment;
-        if (!runs.addRunFindingByBarcode(items[1], finding, run.key))
+        if (!runs.addRunFindingByBarcode(items[1], newFinding<TRunFindingInformation>(comment), run.key))
             status |= risUnknownRunResult;
-        return;
-    }
-    TBagFindingInformation finding;
-    finding.TIME_CREATED = now;
-    finding.CREATED_BY = user;
-    finding.COMMENT = comment;
-    if (!runs.hasBag(items[0], run.key))
+    } else if (!runs.hasBag(items[0], run.key)) {
         status |= risUnknownBag;
-    else if (!runs.addBagFindingByBarcode(items[0], items[1], finding, run.key))
+    } else if (!runs.addBagFindingByBarcode(items[0], items[1], newFinding<TBagFindingInformation>(comment),
+                                            run.key)) {
         status |= risUnknownBagResult;
+    }
 }
 
 // ---------------------------------------------------------------- I

@@ -6,32 +6,15 @@ namespace {
 
 constexpr int blockSize = 16;
 
-const EVP_CIPHER* cfb8Cipher(qsizetype keySize)
+// Nil for a key size Rijndael with 128-bit blocks does not take.
+const EVP_CIPHER* aesCipher(qsizetype keySize, bool feedback)
 {
-    switch (keySize) {
-    case 16:
-        return EVP_aes_128_cfb8();
-    case 24:
-        return EVP_aes_192_cfb8();
-    case 32:
-        return EVP_aes_256_cfb8();
-    default:
+    const int index = keySize == 16 ? 0 : keySize == 24 ? 1 : keySize == 32 ? 2 : -1;
+    if (index < 0)
         return nullptr;
-    }
-}
-
-const EVP_CIPHER* ecbCipher(qsizetype keySize)
-{
-    switch (keySize) {
-    case 16:
-        return EVP_aes_128_ecb();
-    case 24:
-        return EVP_aes_192_ecb();
-    case 32:
-        return EVP_aes_256_ecb();
-    default:
-        return nullptr;
-    }
+    const EVP_CIPHER* const cfb8[] = {EVP_aes_128_cfb8(), EVP_aes_192_cfb8(), EVP_aes_256_cfb8()};
+    const EVP_CIPHER* const ecb[] = {EVP_aes_128_ecb(), EVP_aes_192_ecb(), EVP_aes_256_ecb()};
+    return feedback ? cfb8[index] : ecb[index];
 }
 
 const unsigned char* bytesOf(const QByteArray& bytes)
@@ -52,7 +35,7 @@ TRijndaelCfb8Decipher::~TRijndaelCfb8Decipher() = default;
 
 bool TRijndaelCfb8Decipher::start(const QByteArray& key, const QByteArray& startingRegister)
 {
-    const EVP_CIPHER* cipher = cfb8Cipher(key.size());
+    const EVP_CIPHER* cipher = aesCipher(key.size(), true);
     started =
         context && cipher && startingRegister.size() == blockSize &&
         EVP_DecryptInit_ex(context.get(), cipher, nullptr, bytesOf(key), bytesOf(startingRegister)) == 1;
@@ -74,7 +57,7 @@ bool TRijndaelCfb8Decipher::decipher(QByteArray& bytes)
 
 QByteArray TRijndaelCfb8Decipher::encipherBlock(const QByteArray& key, const QByteArray& block)
 {
-    const EVP_CIPHER* cipher = ecbCipher(key.size());
+    const EVP_CIPHER* cipher = aesCipher(key.size(), false);
     const std::unique_ptr<EVP_CIPHER_CTX, TFreeContext> ecb(EVP_CIPHER_CTX_new());
     if (!cipher || !ecb || block.size() != blockSize ||
         EVP_EncryptInit_ex(ecb.get(), cipher, nullptr, bytesOf(key), nullptr) != 1 ||

@@ -139,27 +139,6 @@ TEST_F(RunFileSections, ErrorAndReviewLinesAreDatedByTheirTimeKind)
     }
 }
 
-TEST_F(RunFileSections, FaultyErrorLinesAreStatusBits)
-{
-    struct Case
-    {
-        const char* line;
-        qint32 expected;
-    };
-    const Case cases[] = {
-        {"00'05'30;E-12", risEventItems},
-        {"12:00;E-12;x", risEventTime},
-        {"00'05'30;X-12;x", risEventCode},
-        {"00'05'30;E-1x;x", risEventNumber},
-        {"00'05'30;F-07;Text;1x5rpm", risEventNumber},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(importOne(protocolWith({QStringLiteral("<F>"), QString::fromUtf8(c.line)})), c.expected);
-    }
-    EXPECT_TRUE(newRunIds().empty());
-}
-
 TEST_F(RunFileSections, ResultCodesAndFindingsGoToTheirBagsAndTheRun)
 {
     ASSERT_EQ(
@@ -269,24 +248,30 @@ TEST_F(RunFileSections, ActualValuesOfTheProgramsOwnForm)
     }
 }
 
-TEST_F(RunFileSections, FaultyActualValuesAreStatusBitsAndLeaveNoFile)
+// Nothing is stored of such a run, and no actual-value file is left of it.
+TEST_F(RunFileSections, FaultyErrorAndSampleLinesAreStatusBits)
 {
     struct Case
     {
-        const char* line;
+        const char* name;
+        QStringList lines;
         qint32 expected;
     };
     const Case cases[] = {
-        {"1000", risSampleItems},
-        {"1x00;+4", risSampleNumber},
-        {"00'00'10;1200;2x", risSampleNumber},
+        {"F line of 2 items", {"<F>", "00'05'30;E-12"}, risEventItems},
+        {"F line without a time", {"<F>", "12:00;E-12;x"}, risEventTime},
+        {"F line, neither E nor F", {"<F>", "00'05'30;X-12;x"}, risEventCode},
+        {"F line, code no number", {"<F>", "00'05'30;E-1x;x"}, risEventNumber},
+        {"F line, value no number", {"<F>", "00'05'30;F-07;Text;1x5rpm"}, risEventNumber},
+        {"I line of 1 item", {"<I>", "00'00'00;0;+22", "1000"}, risSampleItems},
+        {"I line, speed no number", {"<I>", "00'00'00;0;+22", "1x00;+4"}, risSampleNumber},
+        {"I line, temperature no number", {"<I>", "00'00'00;0;+22", "00'00'10;1200;2x"}, risSampleNumber},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(importOne(protocolWith(
-                      {QStringLiteral("<I>"), QStringLiteral("00'00'00;0;+22"), QString::fromUtf8(c.line)})),
-                  c.expected);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(importOne(protocolWith(c.lines)), c.expected);
     }
+    EXPECT_TRUE(newRunIds().empty());
     EXPECT_TRUE(QDir(dataFolder() + "RunData/2023-05").entryList(QDir::Files).isEmpty());
 }
 
@@ -301,6 +286,17 @@ TEST_F(RunFileSections, ReadingHelpers)
     EXPECT_EQ(TAsciiImportHandler::parseInstrumentNumber(QStringLiteral("07")), 7);
     EXPECT_EQ(TAsciiImportHandler::parseInstrumentNumber(QStringLiteral("123")), -1);
     EXPECT_EQ(TAsciiImportHandler::parseInstrumentNumber(QStringLiteral("a")), -1);
+}
+
+// The hand-written protocol the export's test compares with: every section reads without a
+// fault of its form; only its references, which this installation lacks, are unknown.
+TEST_F(RunFileSections, TheGoldenProtocolHasNoFaultOfForm)
+{
+    const QString path =
+        writeProtocol(QStringLiteral("golden.QXP"),
+                      readFile(QStringLiteral(QUORLANE_SOURCE_DIR "/tests/golden/RunProtocol.QXP")));
+    EXPECT_EQ(importOne(path), risUnknownInstrument | risUnknownLoadingUser | risUnknownUnloadingUser |
+                                   risUnknownProduct | risUnknownBagResult | risUnknownRunResult);
 }
 
 } // namespace
