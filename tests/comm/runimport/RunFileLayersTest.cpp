@@ -143,12 +143,13 @@ TEST_F(RunFileLayers, TheChecksumOfALongFileCoversTheLengthModulo65536)
 {
     QStringList lines = goodProtocol();
     lines << QStringLiteral("<F>");
-    // One-item lines, which the F section passes over.
-    while (TEncipheredRunFileWriter::joined(writer->encipher(bytesOf(lines))).size() < 70000)
+    // One-item lines, which the F section passes over: some 100 kB enciphered.
+    for (int i = 0; i < 3000; ++i)
         lines << QStringLiteral("Kein Überwachungsfehler");
     QList<QByteArray> enciphered = writer->encipher(bytesOf(lines));
     const QByteArray partial = TEncipheredRunFileWriter::checksumLine(enciphered);
     const QByteArray text = TEncipheredRunFileWriter::joined(enciphered);
+    ASSERT_GT(text.size(), 65536);
     const uLong whole =
         crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size()));
     const QByteArray wholeLine = "$" + QByteArray::number(quint32(whole), 16);
