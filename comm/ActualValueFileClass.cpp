@@ -32,7 +32,7 @@ QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter
         .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
 }
 
-QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
+QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples, bool withTemperature)
 {
     TJSONBuilder builder;
     builder.lineMode = true;
@@ -44,7 +44,8 @@ QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
             builder.addInteger("rpm", *sample.rpm);
         if (sample.rcf)
             builder.addInteger("rcf", *sample.rcf);
-        builder.addInteger("temperature", sample.temperature);
+        if (withTemperature)
+            builder.addInteger("temperature", sample.temperature);
         builder.endObject();
     }
     builder.endArray();
@@ -54,15 +55,21 @@ QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
 bool TActualValueFile::write(QChar source, qint32 number, TDateTime processStart,
                              const TActualValueSamples& samples, QString& path) const
 {
+    return writeContent([&](int counter) { return buildFileName(source, number, counter, processStart); }, 1,
+                        processStart, buildContent(samples), path);
+}
+
+bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, int firstCounter,
+                                    TDateTime processStart, const QByteArray& content, QString& path) const
+{
     path.clear();
     const QString folder = getFolder(processStart);
     if (!makePrivatePath(folder))
         return false;
-    const QByteArray content = buildContent(samples);
     // Creating the file only when it does not exist yet takes the first free counter
     // without a gap between looking and writing, and never overwrites another run's file.
-    for (int counter = 1;; ++counter) {
-        QFile file(folder + buildFileName(source, number, counter, processStart));
+    for (int counter = firstCounter;; ++counter) {
+        QFile file(folder + nameOf(counter));
         if (!openPrivate(file, QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,13 +37,18 @@ public:
     // `source` ("F" fieldbus, "N" network) and `number` (bus address or instrument id) keep
     // apart the files of different centrifuges; the counter those of one centrifuge.
     static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);
-    static QByteArray buildContent(const TActualValueSamples& samples);
+    // A file without temperatures (an imported protocol of the older form that had none)
+    // leaves the key out.
+    static QByteArray buildContent(const TActualValueSamples& samples, bool withTemperature = true);
 
     // Writes the samples under the first name whose counter (from 1) is free and gives its
     // full path.  False, with no file left behind, when the folder or the file cannot be
     // written.
     bool write(QChar source, qint32 number, TDateTime processStart, const TActualValueSamples& samples,
                QString& path) const;
+    // The same with a name of the caller's for each counter, from the first counter up.
+    bool writeContent(const std::function<QString(int counter)>& nameOf, int firstCounter,
+                      TDateTime processStart, const QByteArray& content, QString& path) const;
     // Appends the file's samples; false when the file is missing or any of its samples
     // cannot be read.
     static bool read(const QString& path, TActualValueSamples& samples);

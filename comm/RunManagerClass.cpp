@@ -255,6 +255,33 @@ bool TRunManager::setBagResultByBarcode(const QString& bagBarcode, const QString
     return resultId != 0 && setBagResultId(bagBarcode, resultId, key);
 }
 
+bool TRunManager::addRunFindingByBarcode(const QString& resultBarcode, const TRunFindingInformation& finding,
+                                         qint64 key)
+{
+    TRunInformation* run = editableRun(key);
+    const qint64 resultId = run ? references.getRunResultIdByBarcode(resultBarcode) : 0;
+    if (resultId == 0)
+        return false;
+    TRunFindingInformation added = finding;
+    added.RUN_RESULT_ID = resultId;
+    run->addRunFinding(added);
+    return true;
+}
+
+bool TRunManager::addBagFindingByBarcode(const QString& bagBarcode, const QString& resultBarcode,
+                                         const TBagFindingInformation& finding, qint64 key)
+{
+    TRunInformation* run = editableRun(key);
+    TBagInformation* bag = run ? firstBag(*run, bagBarcode) : nullptr;
+    const qint64 resultId = bag ? references.getBagResultIdByBarcode(resultBarcode) : 0;
+    if (resultId == 0)
+        return false;
+    TBagFindingInformation added = finding;
+    added.BAG_RESULT_ID = resultId;
+    bag->addFinding(added);
+    return true;
+}
+
 bool TRunManager::addRunError(qint64 code, qint64 value, TDateTime time, qint64 key)
 {
     TRunInformation* run = editableRun(key);

@@ -59,6 +59,13 @@ public:
     bool setBagResultId(const QString& bagBarcode, qint64 resultId, qint64 key);
     bool setBagResultByBarcode(const QString& bagBarcode, const QString& resultBarcode, qint64 key);
 
+    // A finding that comes with a new run (a run protocol read in), its result code given
+    // by barcode; false, and the run unchanged, when the bag or the stored code is not found.
+    bool addRunFindingByBarcode(const QString& resultBarcode, const TRunFindingInformation& finding,
+                                qint64 key);
+    bool addBagFindingByBarcode(const QString& bagBarcode, const QString& resultBarcode,
+                                const TBagFindingInformation& finding, qint64 key);
+
     bool addRunError(qint64 code, qint64 value, TDateTime time, qint64 key);
     bool addRunReview(qint64 code, qint64 value, TDateTime time, qint64 key);
 

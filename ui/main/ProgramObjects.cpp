@@ -1,6 +1,7 @@
 #include "ui/main/ProgramObjects.h"
 
 #include "comm/AsciiExportHandlerClass.h"
+#include "comm/AsciiImportHandlerClass.h"
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/ProgramDeviceDataClass.h"
 #include "comm/RealtimeDataManagerClass.h"
@@ -133,6 +134,9 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     ConfigurationHandler->setFollowUps(&followUps);
     BagScheduleManager->setConfigurationHandler(ConfigurationHandler);
     AsciiExportHandler = new TAsciiExportHandler(runReferences, *ConfigurationHandler, *RegistryHandler);
+    AsciiImportHandler = new TAsciiImportHandler(
+        TRunImportLinks{*RunManager, *InstrumentManager, *ConfigurationHandler, *UserManager},
+        settings.runFilePassPhrase());
     createNetworkRoad(settings);
 }
 
@@ -146,6 +150,8 @@ void releaseProgramObjects()
     release(BootManager);
     // Looks runs up through the run manager and reads the configuration handler.
     release(AsciiExportHandler);
+    // Stores runs through the run manager and looks instruments up.
+    release(AsciiImportHandler);
     release(RealtimeDataManager);
     // The managers query the database handler: they go before it.
     release(RunManager);

@@ -1,0 +1,167 @@
+// The run-file import of 1,000 enciphered run protocols against the same 1,000 runs as
+// plain protocols, each stored with its actual-value file into the installed program's
+// database; the ratio is printed at the end.  Run it with TMPDIR=/dev/shm to take the
+// disk's sync out of it.
+#include "RatioReporterClass.h"
+#include "comm/AsciiImportHandlerClass.h"
+#include "data/InstallationSettingsClass.h"
+#include "data/ProgramErrorHandlerClass.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Windows1252.h"
+#include "tests/support/EncipheredRunFileWriter.h"
+#include "ui/main/BootManagerClass.h"
+#include "ui/main/ProgramObjects.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int fileCount = 1000;
+constexpr int samplesPerRun = 60;
+constexpr int bagsPerRun = 4;
+
+// The installed program booted in a folder of its own, with the protocols beside it.
+class TInstalledProgram
+{
+public:
+    TInstalledProgram() : dir(QDir::tempPath() + QStringLiteral("/bench-XXXXXX"))
+    {
+        const QString programFolder = dir.filePath(QStringLiteral("bin/"));
+        for (const char* sub : {"DefaultData", "Help"}) {
+            QDir().mkpath(programFolder + sub);
+            const QDir source(QStringLiteral(QUORLANE_BIN_DIR "/") + QLatin1String(sub));
+            for (const QString& name : source.entryList(QDir::Files))
+                QFile::copy(source.filePath(name), programFolder + sub + u'/' + name);
+        }
+        const QString commonData = dir.filePath(QStringLiteral("share/"));
+        QDir().mkpath(commonData);
+        createProgramObjects(TProgramFolder(programFolder), dir.filePath("config.reg"), commonData);
+        // The first start creates the data folder, the second runs on it.
+        BootManager->executeBootSequence();
+        BootManager->createLocalDataDirectory();
+        createProgramObjects(TProgramFolder(programFolder), dir.filePath("config.reg"), commonData);
+        BootManager->executeBootSequence();
+        booted = ProgramErrorHandler->succeeded();
+        if (!booted) {
+            TProgramErrorObject error;
+            ProgramErrorHandler->getFirstError(error);
+            std::fprintf(stderr, "boot failed with code %d\n", int(error.code));
+        }
+        TInstallationSettings settings;
+        settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder)));
+        writeProtocols(TEncipheredRunFileWriter(settings.runFilePassPhrase()));
+    }
+    ~TInstalledProgram() { releaseProgramObjects(); }
+    TInstalledProgram(const TInstalledProgram&) = delete;
+    TInstalledProgram& operator=(const TInstalledProgram&) = delete;
+
+    bool booted = false;
+    QStringList plainFiles;
+    QStringList encipheredFiles;
+
+private:
+    // A run of the first Velocor with its bags, a device error, a review, a bag result and
+    // a minute of samples.
+    static QList<QByteArray> protocol(int index)
+    {
+        const TDateTime start = encodeDateTime(2024, 3, 5, 6, 0, 0) + index / 1440.0;
+        QString process = QStringLiteral("Velocor K4;00000001;USR001;USR002;PRG001;");
+        for (int bag = 0; bag < bagsPerRun; ++bag)
+            process += QStringLiteral("R%1B%2;").arg(index, 4, 10, QLatin1Char('0')).arg(bag);
+        process += formatDelphiDateTime(u"ddmmyyyyhhnn", start);
+        QStringList lines{QStringLiteral("<P>"), process, QStringLiteral("<V>"), QStringLiteral("-"),
+                          QStringLiteral("<I>")};
+        for (int sample = 0; sample < samplesPerRun; ++sample)
+            lines << QStringLiteral("00'%1'%2;%3;%4")
+                         .arg(sample / 6, 2, 10, QLatin1Char('0'))
+                         .arg(sample % 6 * 10, 2, 10, QLatin1Char('0'))
+                         .arg(sample * 50)
+                         .arg(22 - sample / 10);
+        lines << QStringLiteral("<F>") << QStringLiteral("00'02'00;E-30;Unwucht")
+              << QStringLiteral("00'05'00;F-12;Drehzahlfehler;250rpm") << QStringLiteral("<B>")
+              << QStringLiteral("R%1B0;BRC001;Gerinnsel").arg(index, 4, 10, QLatin1Char('0'));
+        QList<QByteArray> bytes;
+        for (const QString& line : lines)
+            bytes << toWindows1252(line);
+        return bytes;
+    }
+
+    void writeProtocols(const TEncipheredRunFileWriter& writer)
+    {
+        const QString folder = dir.filePath(QStringLiteral("protocols/"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < fileCount; ++i) {
+            const QList<QByteArray> lines = protocol(i);
+            plainFiles << write(folder + QStringLiteral("P%1.QXP").arg(i),
+                                TEncipheredRunFileWriter::joined(lines));
+            encipheredFiles << write(folder + QStringLiteral("E%1.VXP").arg(i), writer.file(lines));
+        }
+    }
+
+    static QString write(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+// Made by main, inside the application, and released there.
+TInstalledProgram* installedProgram = nullptr;
+
+TInstalledProgram& program()
+{
+    return *installedProgram;
+}
+
+void importAll(benchmark::State& state, const QStringList& files)
+{
+    if (!program().booted) {
+        state.SkipWithError("the program did not boot");
+        return;
+    }
+    for (auto _ : state) {
+        AsciiImportHandler->importFiles(files);
+        if (AsciiImportHandler->getImportStatus(fileCount - 1) != 0) {
+            state.SkipWithError("a protocol was not imported");
+            return;
+        }
+    }
+}
+
+void BM_ImportEnciphered(benchmark::State& state)
+{
+    importAll(state, program().encipheredFiles);
+}
+
+void BM_ImportPlain(benchmark::State& state)
+{
+    importAll(state, program().plainFiles);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportEnciphered)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    // The program's objects include a window; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto installed = std::make_unique<TInstalledProgram>();
+    installedProgram = installed.get();
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"import 1,000 files: enciphered / plain", "BM_ImportEnciphered", "BM_ImportPlain", 1.5}});
+}

@@ -1,0 +1,265 @@
+// The run-file import: the file's layers (reading, the enciphered form with its checksum,
+// the version and the data separator), the per-file sequence, the store and the notices.
+// The sections are read in AsciiImportSections.cpp.
+#include "comm/AsciiImportHandlerClass.h"
+
+#include "comm/RunManagerClass.h"
+#include "data/ConfigurationHandlerClass.h"
+#include "platform/PrivateFiles.h"
+#include "platform/RijndaelCfb8.h"
+#include "platform/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <algorithm>
+#include <zlib.h>
+
+TAsciiImportHandler* AsciiImportHandler = nullptr;
+
+namespace {
+
+constexpr int cipherBlockSize = 16;
+// The cipher key is the pass phrase's SHA-1 digest filled up to 192 bits with zero bytes.
+constexpr int cipherKeySize = 24;
+// Of a longer text the checksum covers only the length modulo this; files written
+// elsewhere depend on that rule.
+constexpr qsizetype checksumLengthModulus = 65536;
+
+const QByteArray plainMarkerV1("P");
+const QByteArray plainMarkerV2("<P>");
+
+const QStringList markersV1{QStringLiteral("P"), QStringLiteral("F"), QStringLiteral("B"),
+                            QStringLiteral("I"), QStringLiteral("A"), QStringLiteral("S"),
+                            QStringLiteral("V")};
+// The program's own protocols also hold the findings section "<K>".
+const QStringList markersV2{QStringLiteral("<P>"), QStringLiteral("<F>"), QStringLiteral("<B>"),
+                            QStringLiteral("<I>"), QStringLiteral("<A>"), QStringLiteral("<S>"),
+                            QStringLiteral("<V>"), QStringLiteral("<K>")};
+
+bool isPlainFirstLine(const QByteArray& line)
+{
+    return line == plainMarkerV1 || line == plainMarkerV2;
+}
+
+// "$" marks a hexadecimal number of at most 32 bits.
+std::optional<quint32> readHexChecksum(const QByteArray& line)
+{
+    if (line.size() < 2 || line.size() > 9 || line.front() != '$')
+        return std::nullopt;
+    const QByteArray digits = line.mid(1);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); }))
+        return std::nullopt;
+    return quint32(digits.toULong(nullptr, 16));
+}
+
+} // namespace
+
+TAsciiImportHandler::TAsciiImportHandler(const TRunImportLinks& links, const QByteArray& passPhrase,
+                                         const TClock& clock)
+    : links(links), clock(clock)
+{
+    if (passPhrase.isEmpty())
+        return;
+    cipherKey = QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha1);
+    cipherKey.append(cipherKeySize - cipherKey.size(), '\0');
+    startingRegister = TRijndaelCfb8Decipher::encipherBlock(cipherKey, QByteArray(cipherBlockSize, '\0'));
+}
+
+void TAsciiImportHandler::registerNotificationWindow(QObject* window)
+{
+    if (window && std::find(notificationWindows.begin(), notificationWindows.end(), window) ==
+                      notificationWindows.end())
+        notificationWindows.emplace_back(window);
+}
+
+void TAsciiImportHandler::unregisterNotificationWindow(QObject* window)
+{
+    std::erase_if(notificationWindows,
+                  [&](const QPointer<QObject>& registered) { return !registered || registered == window; });
+}
+
+void TAsciiImportHandler::importFiles(const QStringList& paths)
+{
+    if (importing)
+        return;
+    importing = true;
+    const auto done = qScopeGuard([this] { importing = false; });
+    statuses.assign(std::size_t(paths.size()), 0);
+    for (int i = 0; i < paths.size(); ++i) {
+        currentFileIndex = i;
+        currentFilePath = paths[i];
+        statuses[std::size_t(i)] = importFile(paths[i]);
+        notifyWindows(i);
+        // The window updates its row before the next file.
+        QCoreApplication::processEvents();
+    }
+}
+
+qint32 TAsciiImportHandler::getImportStatus(int index) const
+{
+    return index >= 0 && std::size_t(index) < statuses.size() ? statuses[std::size_t(index)] : -1;
+}
+
+void TAsciiImportHandler::notifyWindows(int index) const
+{
+    for (const QPointer<QObject>& window : notificationWindows)
+        postWindowMessage(window, runImportMessage, runImportFileDone, index);
+}
+
+qint32 TAsciiImportHandler::importFile(const QString& path)
+{
+    status = 0;
+    actualValuePath.clear();
+    if (!readImportFile(path))
+        return risUnreadable;
+    if (!decryptImportFile())
+        return risEncryptedLayer;
+    if (!detectImportFileVersion())
+        return risNoVersion;
+    if (!detectDataSeparator())
+        return risNoSeparator;
+    TImportRun run;
+    run.key = links.runs.createRun();
+    const auto release = qScopeGuard([&] { links.runs.releaseRun(run.key); });
+    importProcessData(run);
+    importErrorData(run);
+    importFindingsData(run);
+    importCommentData(run);
+    importActualValues(run);
+    if (status == 0)
+        storeImportedRun(run);
+    // A value file of a run that is not stored belongs to nothing.
+    if (status != 0 && !actualValuePath.isEmpty())
+        QFile::remove(actualValuePath);
+    return status;
+}
+
+// One entry per line; a line break at the end of the file ends the last line.
+bool TAsciiImportHandler::readImportFile(const QString& path)
+{
+    fileBytes.clear();
+    rawLines.clear();
+    lines.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
+        return false;
+    fileBytes = file.read(maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError || fileBytes.size() > maxFileSize)
+        return false;
+    rawLines = fileBytes.split('\n');
+    if (!rawLines.isEmpty() && rawLines.last().isEmpty())
+        rawLines.removeLast();
+    if (rawLines.size() > maxLineCount)
+        return false;
+    for (QByteArray& line : rawLines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > maxLineLength)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- layers
+
+bool TAsciiImportHandler::isEncryptedImportFile() const
+{
+    return !rawLines.isEmpty() && !isPlainFirstLine(rawLines.first()) && rawLines.last().startsWith('$');
+}
+
+// Takes the checksum line off the file.
+bool TAsciiImportHandler::importChecksumIsValid()
+{
+    const QByteArray checksumLine = rawLines.takeLast();
+    if (checksumLine == rejectedChecksum)
+        return false;
+    const std::optional<quint32> expected = readHexChecksum(checksumLine);
+    if (!expected)
+        return false;
+    QByteArray text;
+    for (const QByteArray& line : std::as_const(rawLines))
+        text += line + "\r\n";
+    const qsizetype covered = text.size() % checksumLengthModulus;
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.constData()), uInt(covered));
+    return crc == *expected;
+}
+
+// A plain file passes unchanged.  The lines of an enciphered one form one cipher stream in
+// file order, without line breaks.
+bool TAsciiImportHandler::decryptImportFile()
+{
+    if (isEncryptedImportFile()) {
+        if (!importChecksumIsValid() || startingRegister.isEmpty())
+            return false;
+        TRijndaelCfb8Decipher decipher;
+        if (!decipher.start(cipherKey, startingRegister))
+            return false;
+        for (QByteArray& line : rawLines) {
+            auto decoded = QByteArray::fromBase64Encoding(line, QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded || !decipher.decipher(*decoded))
+                return false;
+            line = std::move(*decoded);
+        }
+    }
+    lines.reserve(rawLines.size());
+    for (const QByteArray& line : std::as_const(rawLines))
+        lines << fromWindows1252(line);
+    return true;
+}
+
+bool TAsciiImportHandler::detectImportFileVersion()
+{
+    const QString first = lines.value(0);
+    if (first == markersV1.first()) {
+        fileVersion = 1;
+        markers = markersV1;
+    } else if (first == markersV2.first()) {
+        fileVersion = 2;
+        markers = markersV2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The process data line ends with the digits of the process start; the character before
+// them separates the items.
+bool TAsciiImportHandler::detectDataSeparator()
+{
+    const QString second = lines.value(1);
+    qsizetype i = second.size() - 1;
+    while (i >= 0 && second[i].isDigit())
+        --i;
+    if (i < 0)
+        return false;
+    dataSeparator = second[i];
+    return true;
+}
+
+// ---------------------------------------------------------------- store
+
+// The copy in the import folder marks the file as imported, so it is made only with the
+// run: written beside its place before the store and put in place after it.
+void TAsciiImportHandler::storeImportedRun(TImportRun& run)
+{
+    const QString folder = links.configuration.getRunLogImportDirectory();
+    QSaveFile copy(folder + QFileInfo(currentFilePath).fileName());
+    if (!makePrivatePath(folder) || !openPrivate(copy, QIODevice::WriteOnly) ||
+        copy.write(fileBytes) != fileBytes.size() || !copy.flush()) {
+        status |= risNotStored;
+        return;
+    }
+    const qint64 runId = links.runs.storeRun(run.key);
+    if (runId == 0) {
+        copy.cancelWriting();
+        status |= risNotStored;
+        return;
+    }
+    run.key = runId;
+    copy.commit();
+}

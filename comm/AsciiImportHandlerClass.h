@@ -1,0 +1,193 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/DelphiDateTime.h"
+#include "platform/PostedMessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+class TAuditUserSource;
+class TConfigurationHandler;
+class TInstrumentManager;
+class TRunManager;
+
+// The notice a window registered with the run-file import receives after each file
+// (WM_USER+3): wParam runImportFileDone, lParam the file's index in the list.
+inline constexpr quint32 runImportMessage = WM_USER + 3;
+inline constexpr quint64 runImportFileDone = 400;
+
+// The status of one imported file: 0 imported, else the OR of these bits.
+enum RunImportStatus : qint32
+{
+    risEncryptedLayer = 0x1,
+    risNoVersion = 0x2,
+    risNoSeparator = 0x4,
+    risNoProcessSection = 0x8,
+    risProcessItems = 0x10,
+    risNoInstrumentItem = 0x20,
+    risNoProductItem = 0x40,
+    risProcessStart = 0x80,
+    risUnknownInstrument = 0x100,
+    risUnknownLoadingUser = 0x200,
+    risUnknownUnloadingUser = 0x400,
+    risUnknownProduct = 0x800,
+    // The result and finding lines share these four.
+    risFindingItems = 0x1000,
+    risUnknownBag = 0x2000,
+    risUnknownBagResult = 0x4000,
+    risUnknownRunResult = 0x8000,
+    risEventItems = 0x10000,
+    risEventNumber = 0x20000,
+    risEventCode = 0x40000,
+    risEventTime = 0x80000,
+    risSampleItems = 0x100000,
+    risSampleNumber = 0x200000,
+    risActualValueFile = 0x400000,
+    // The database refused the run, or its copy in the import folder could not be written.
+    risNotStored = 0x800000,
+    // The file is missing, cannot be read or is beyond the sizes a run protocol has.
+    risUnreadable = 0x1000000,
+};
+
+// What the run-file import stores runs with and looks their references up in.
+struct TRunImportLinks
+{
+    TRunManager& runs;
+    const TInstrumentManager& instruments;
+    // The run data and run-log import folders.
+    const TConfigurationHandler& configuration;
+    // Who gives the findings that a protocol brings along: the user who imports it.
+    const TAuditUserSource& currentUser;
+};
+
+// Turns run protocol files into stored runs: plain sectioned text as the run protocol
+// export writes it (also the older form of that text), or the same text with every line
+// enciphered and a closing checksum line.  Each file gets a status; a file with any failure
+// is neither stored nor copied to the import folder.  Registered windows get a notice after
+// each file.
+//
+// File contents are untrusted: sizes are bounded, every number is checked, and what is
+// written is only the run, its actual-value file and the file's copy.  Main thread only.
+class TAsciiImportHandler
+{
+public:
+    // A file larger than this, with more lines or with a longer line is not read.
+    static constexpr qint64 maxFileSize = 32 * 1024 * 1024;
+    static constexpr int maxLineCount = 500000;
+    static constexpr int maxLineLength = 65536;
+    // The checksum line of an enciphered file that is refused outright.
+    static constexpr const char* rejectedChecksum = "$XXXXXXXX";
+
+    // The pass phrase of enciphered files (8-bit text).
+    TAsciiImportHandler(const TRunImportLinks& links, const QByteArray& passPhrase,
+                        const TClock& clock = systemClock());
+    virtual ~TAsciiImportHandler() = default;
+    TAsciiImportHandler(const TAsciiImportHandler&) = delete;
+    TAsciiImportHandler& operator=(const TAsciiImportHandler&) = delete;
+
+    // Each window at most once.
+    void registerNotificationWindow(QObject* window);
+    void unregisterNotificationWindow(QObject* window);
+
+    // Imports the files in list order and pumps the message queue once after each file's
+    // notice.  A call while an import runs (from a handler that the pumping reached) does
+    // nothing.
+    void importFiles(const QStringList& paths);
+    // The status of a file of the last import; -1 for an index outside its list.
+    qint32 getImportStatus(int index) const;
+
+    // --- Reading helpers, on one line or item ---
+    // The texts between separators; a separator at the end gives no further item.
+    static QStringList splitDataLine(const QString& line, QChar separator);
+    // The integer left after cutting trailing non-digits ("150rpm" gives 150, "s" 0);
+    // nothing when what is left is no 32-bit integer.
+    static std::optional<qint32> parseTrailingNumber(const QString& text);
+    // The number of a text of one or two digits, else -1.
+    static qint32 parseInstrumentNumber(const QString& text);
+    // 1 offset hh'mm'ss, 2 offset in seconds sss.sss, 3 time of day hh:mm:ss, 4 a date item
+    // followed by a time of day, 0 none.
+    static int detectTimeFormat(const QString& line);
+
+private:
+    // A run being read from the current file.
+    struct TImportRun
+    {
+        qint64 key = 0;
+        TDateTime processStart = 0;
+    };
+
+    qint32 importFile(const QString& path);
+    bool readImportFile(const QString& path);
+    void notifyWindows(int index) const;
+
+    // --- The file's layers ---
+    bool isEncryptedImportFile() const;
+    bool importChecksumIsValid();
+    bool decryptImportFile();
+    bool detectImportFileVersion();
+    bool detectDataSeparator();
+
+    // --- The sections ---
+    // The lines of the sections with that marker, in file order; of the first one only
+    // when asked.
+    QStringList sectionLines(const QString& marker, bool firstOnly) const;
+    bool isSectionMarker(int index) const;
+    QStringList splitLine(const QString& line) const { return splitDataLine(line, dataSeparator); }
+    // The items of a line, an empty last item counted where the line ends with the
+    // separator (the export writes an empty description or comment so).
+    int itemCount(const QString& line, const QStringList& items) const;
+
+    void importProcessData(TImportRun& run);
+    void readInstrument(const QString& item, qint64 key);
+    TDateTime readProcessStart(const QString& item);
+    void importErrorData(const TImportRun& run);
+    void importErrorLine(const QString& line, const TImportRun& run);
+    void importFindingsData(const TImportRun& run);
+    void importFindingLine(const QString& line, const TImportRun& run);
+    void importCommentData(const TImportRun& run);
+    void importCommentLine(const QString& line, const TImportRun& run);
+    template <class TFinding>
+    TFinding newFinding(const QString& comment) const;
+    void importActualValues(const TImportRun& run);
+    // The time of an event or sample line of that kind; a time that cannot be converted
+    // is the process start (plus an offset of 0).
+    TDateTime convertEventTime(const QString& line, int kind, TDateTime processStart) const;
+    TDateTime timeOfDayAfterStart(const QString& text, TDateTime processStart) const;
+    QString buildActualValueFileName(qint64 instrumentId, int counter, TDateTime processStart) const;
+    bool writeActualValues(const QByteArray& content, const TImportRun& run);
+    void storeImportedRun(TImportRun& run);
+
+    TRunImportLinks links;
+    const TClock& clock;
+    // Made once from the pass phrase: the key and the cipher's starting register.
+    QByteArray cipherKey;
+    QByteArray startingRegister;
+
+    std::vector<QPointer<QObject>> notificationWindows;
+    std::vector<qint32> statuses;
+    bool importing = false;
+
+    // The file being imported.
+    QString currentFilePath;
+    int currentFileIndex = 0;
+    QByteArray fileBytes;
+    QList<QByteArray> rawLines;
+    QStringList lines;
+    qint32 status = 0;
+    quint8 fileVersion = 0;
+    QStringList markers;
+    QChar dataSeparator;
+    // The actual-value file written for the run; removed again when the run is not stored.
+    QString actualValuePath;
+};
+
+// Created and released by the program body, with the managers it stores runs through.
+extern TAsciiImportHandler* AsciiImportHandler;

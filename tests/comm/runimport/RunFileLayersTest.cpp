@@ -1,0 +1,184 @@
+// The layers of a run protocol file before its sections: plain and enciphered files with
+// their checksum, the version and the separator of every file on its own, the store, the
+// copy in the import folder and the notices to the windows.
+#include "tests/comm/runimport/RunImportFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class RunFileLayers : public RunImportFixture
+{
+};
+
+// The good protocol in the first version's markers.
+QStringList firstVersionProtocol()
+{
+    QStringList lines = goodProtocol();
+    for (QString& line : lines)
+        if (line.startsWith(u'<') && line.endsWith(u'>'))
+            line = line.mid(1, line.size() - 2);
+    return lines;
+}
+
+TEST_F(RunFileLayers, EachFileImportsWithTheStatusOfItsLayers)
+{
+    const QList<QByteArray> plain = bytesOf(goodProtocol());
+    const QList<QByteArray> enciphered = writer->encipher(plain);
+    const QByteArray checksum = TEncipheredRunFileWriter::checksumLine(enciphered);
+    const auto file = [&](QList<QByteArray> lines, const QByteArray& last) {
+        lines << last;
+        return TEncipheredRunFileWriter::joined(lines);
+    };
+    QList<QByteArray> oneCharacterChanged = enciphered;
+    oneCharacterChanged[3][2] = oneCharacterChanged[3][2] == 'A' ? 'B' : 'A';
+    QList<QByteArray> noBase64 = enciphered;
+    noBase64[3][2] = '*';
+    QList<QByteArray> truncated = enciphered.mid(0, 6);
+    TEncipheredRunFileWriter otherPhrase("0000000000");
+    QStringList plainWithDollarEnd = goodProtocol();
+    plainWithDollarEnd << QStringLiteral("<F>") << QStringLiteral("$1234ABCD");
+
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        qint32 expected;
+    };
+    const Case cases[] = {
+        {"plain, second version", TEncipheredRunFileWriter::joined(plain), 0},
+        {"plain, first version", TEncipheredRunFileWriter::joined(bytesOf(firstVersionProtocol())), 0},
+        {"plain whose last line begins with $", TEncipheredRunFileWriter::joined(bytesOf(plainWithDollarEnd)),
+         0},
+        {"enciphered", file(enciphered, checksum), 0},
+        {"one Base64 character changed", file(oneCharacterChanged, checksum), risEncryptedLayer},
+        {"no Base64 character, checksum over it",
+         file(noBase64, TEncipheredRunFileWriter::checksumLine(noBase64)), risEncryptedLayer},
+        {"the rejection marker", file(enciphered, TAsciiImportHandler::rejectedChecksum), risEncryptedLayer},
+        {"checksum changed",
+         file(enciphered, "$" + QByteArray::number(checksum.mid(1).toUInt(nullptr, 16) ^ 1, 16)),
+         risEncryptedLayer},
+        {"checksum no number", file(enciphered, "$12G4"), risEncryptedLayer},
+        {"checksum longer than 32 bits", file(enciphered, "$1" + checksum.mid(1)), risEncryptedLayer},
+        {"cut off with its checksum", TEncipheredRunFileWriter::joined(truncated), risNoVersion},
+        {"another pass phrase: garbage lines", otherPhrase.file(plain), risNoVersion},
+        {"empty", QByteArray(), risNoVersion},
+        {"a single line", "<P>\r\n", risNoSeparator},
+        {"no separator before the date", "<P>\r\n010520231405\r\n", risNoSeparator},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<qint64> before = newRunIds();
+        const QString path = writeProtocol(QStringLiteral("run.QXP"), c.content);
+        EXPECT_EQ(importOne(path), c.expected);
+        EXPECT_EQ(newRunIds().size(), before.size() + (c.expected == 0 ? 1 : 0));
+        EXPECT_EQ(QFileInfo::exists(importFolder() + "run.QXP"), c.expected == 0);
+        QFile::remove(importFolder() + "run.QXP");
+    }
+}
+
+TEST_F(RunFileLayers, AnEncipheredFileStoresItsRunWithItsActualValues)
+{
+    EXPECT_EQ(importOne(writeEnciphered(QStringLiteral("20230501_140500_00.QXP"), goodProtocol())), 0);
+    const TRunInformation* run = onlyNewRun();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->PRODUCT_ID, productId("PRG001"));
+    ASSERT_EQ(run->getBagCount(), 2);
+    EXPECT_EQ(run->getBag(0)->BAG_RESULT_ID, bagResultId("BRC001"));
+    ASSERT_EQ(run->getRunErrorCount(), 1);
+    EXPECT_EQ(run->getRunError(0)->ERROR_CODE, 12);
+    const TDateTime start = encodeDateTime(2023, 5, 1, 14, 5, 0);
+    EXPECT_EQ(seconds(run->getRunError(0)->ERROR_TIME), seconds(start) + 330);
+    const qint64 instrument = run->INSTRUMENT_ID;
+    EXPECT_EQ(run->LOGFILE,
+              QStringLiteral("00%1-20230501140500.log").arg(instrument, 4, 10, QLatin1Char('0')));
+    TActualValueSamples samples;
+    ASSERT_TRUE(TActualValueFile::read(dataFolder() + "RunData/2023-05/" + run->LOGFILE, samples));
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(seconds(samples[1].time), seconds(start) + 10);
+    EXPECT_EQ(samples[1].rpm, 1200);
+    EXPECT_EQ(samples[1].temperature, 21);
+    // The copy marks the file as imported.
+    EXPECT_EQ(readFile(importFolder() + "20230501_140500_00.QXP"),
+              readFile(filesFolder() + "20230501_140500_00.QXP"));
+}
+
+// Also a file that follows a good one needs its own first line.
+TEST_F(RunFileLayers, EveryFileIsReadOnItsOwnAndEveryWindowHearsOfEach)
+{
+    TRecordingWindow first;
+    TRecordingWindow second;
+    AsciiImportHandler->registerNotificationWindow(&first);
+    AsciiImportHandler->registerNotificationWindow(&second);
+    AsciiImportHandler->registerNotificationWindow(&first);
+    QStringList semicolonFirst = goodProtocol();
+    QStringList commaSecond = goodProtocol();
+    for (QString& line : commaSecond)
+        line.replace(u';', u',');
+    const QString good = writePlain(QStringLiteral("a.QXP"), semicolonFirst);
+    const QString noMarker = writePlain(QStringLiteral("b.QXP"), goodProtocol().mid(1));
+    const QString commas = writePlain(QStringLiteral("c.QXP"), commaSecond);
+    const QString missing = filesFolder() + QStringLiteral("d.QXP");
+
+    EXPECT_EQ(import({good, noMarker, commas, missing}),
+              (std::vector<qint32>{0, risNoVersion, 0, risUnreadable}));
+    const std::vector<TRecordingWindow::TMessage> expected{
+        {runImportMessage, runImportFileDone, 0},
+        {runImportMessage, runImportFileDone, 1},
+        {runImportMessage, runImportFileDone, 2},
+        {runImportMessage, runImportFileDone, 3},
+    };
+    EXPECT_EQ(first.take(), expected);
+    EXPECT_EQ(second.take(), expected);
+    EXPECT_EQ(AsciiImportHandler->getImportStatus(4), -1);
+
+    AsciiImportHandler->unregisterNotificationWindow(&first);
+    import({good});
+    EXPECT_TRUE(first.take().empty());
+    EXPECT_EQ(second.take().size(), 1u);
+}
+
+TEST_F(RunFileLayers, TheChecksumOfALongFileCoversTheLengthModulo65536)
+{
+    QStringList lines = goodProtocol();
+    lines << QStringLiteral("<F>");
+    // One-item lines, which the F section passes over: some 100 kB enciphered.
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("Kein Überwachungsfehler");
+    QList<QByteArray> enciphered = writer->encipher(bytesOf(lines));
+    const QByteArray partial = TEncipheredRunFileWriter::checksumLine(enciphered);
+    const QByteArray text = TEncipheredRunFileWriter::joined(enciphered);
+    ASSERT_GT(text.size(), 65536);
+    const uLong whole =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size()));
+    const QByteArray wholeLine = "$" + QByteArray::number(quint32(whole), 16);
+
+    EXPECT_EQ(importOne(writeProtocol(QStringLiteral("long.QXP"), text + partial + "\r\n")), 0);
+    EXPECT_EQ(importOne(writeProtocol(QStringLiteral("whole.QXP"), text + wholeLine + "\r\n")),
+              risEncryptedLayer);
+}
+
+TEST_F(RunFileLayers, FilesBeyondTheSizesOfAProtocolAreNotRead)
+{
+    QStringList longLine = goodProtocol();
+    longLine << QStringLiteral("<F>") << QString(TAsciiImportHandler::maxLineLength + 1, u'x');
+    EXPECT_EQ(importOne(writePlain(QStringLiteral("line.QXP"), longLine)), risUnreadable);
+
+    QByteArray manyLines = TEncipheredRunFileWriter::joined(bytesOf(goodProtocol()));
+    manyLines += QByteArray(TAsciiImportHandler::maxLineCount, '\n');
+    EXPECT_EQ(importOne(writeProtocol(QStringLiteral("lines.QXP"), manyLines)), risUnreadable);
+    EXPECT_TRUE(newRunIds().empty());
+}
+
+// The database refuses every run: the file counts as not imported and leaves nothing behind.
+TEST_F(RunFileLayers, ARunTheDatabaseRefusesIsNotImported)
+{
+    alterDatabase(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RUNS BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    EXPECT_EQ(importOne(writePlain(QStringLiteral("refused.QXP"), goodProtocol())), risNotStored);
+    EXPECT_FALSE(QFileInfo::exists(importFolder() + "refused.QXP"));
+    EXPECT_TRUE(QDir(dataFolder() + "RunData/2023-05").entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
