@@ -1,6 +1,7 @@
 #include "data/UserManagerClass.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/InstalledProgramFixture.h"
+#include "tests/ui/management/UserWindowFixture.h"
 #include "ui/management/UserEditorClass.h"
 
 #include <functional>
@@ -86,14 +87,6 @@ protected:
         inputs.newPswRequested = user.isNewPswRequested();
         inputs.privileges = user.PRIVILEGES;
         return inputs;
-    }
-
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& shown : boxes.shown)
-            texts << shown.text;
-        return texts;
     }
 
     TFakeClock clock{encodeDateTime(2024, 1, 31, 9, 30, 0)};
@@ -184,7 +177,7 @@ TEST_F(UserEditorTest, EachInputIsCheckedWithItsOwnMessage)
         TUserInputs inputs = newUserInputs();
         c.change(inputs);
         EXPECT_EQ(editor->processEnteredUserData(inputs), c.expected);
-        EXPECT_EQ(shownTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(textsOf(boxes), c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
 }
 

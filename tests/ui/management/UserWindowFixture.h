@@ -5,6 +5,7 @@
 #include "data/UserManagerClass.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/WindowPictures.h"
 #include "ui/main/HelpViewerClass.h"
@@ -27,6 +28,15 @@ public:
 
     QStringList opened;
 };
+
+// The texts of the message boxes shown, in order.
+inline QStringList textsOf(const TScriptedMessageBoxes& boxes)
+{
+    QStringList texts;
+    for (const auto& shown : boxes.shown)
+        texts << shown.text;
+    return texts;
+}
 
 // What an administrator types for a new user, both tabs.
 struct TTypedUser
@@ -140,13 +150,7 @@ protected:
         return int(versions.size());
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& shown : this->boxes.shown)
-            texts << shown.text;
-        return texts;
-    }
+    QStringList shownTexts() const { return textsOf(this->boxes); }
 
     TFakeClock clock{encodeDateTime(2024, 3, 5, 8, 0, 0)};
     TScriptedFileDialogs fileDialogs;
