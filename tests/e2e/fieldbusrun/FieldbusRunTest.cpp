@@ -601,7 +601,7 @@ TEST_F(FieldbusRun, TakesTheBarcodeOfAUserCreatedInTheUserWindow)
 
     startCommunication();
     ASSERT_FALSE(HasFatalFailure());
-    expect({pressing(1, onKey, "On", CycleStep::loadingUser, askingForUser)}, runStepMs);
+    expect({pressing(1, PanelKey::switchOn, CycleStep::loadingUser, askingForUser)}, runStepMs);
     // The reader's menu does not know the new barcode: it is typed at the Velocor.
     expect({typing(1, "NEU0815", CycleStep::product, {"A1DProduktcode"})});
     ASSERT_FALSE(HasFatalFailure());
