@@ -416,7 +416,8 @@ bool TInstrumentManager::importFieldbusRecords(const QString& fileName)
         }
     }
     if (reader.failed()) {
-        ProgramErrorHandler->addError(className, imeFileUnreadable, QString::number(reader.recordNumber()));
+        ProgramErrorHandler->addError(className, imeFileUnreadable,
+                                      QString::number(reader.failedRecordNumber()));
         return false;
     }
     return true;

@@ -36,6 +36,7 @@ bool TLegacyRecordReader::nextRecord(int size)
         return false;
     if (contents.size() - start < size) {
         fail(TLegacyReadFailure::Truncated);
+        failedRecord = number + 1;
         return false;
     }
     recordStart = start;
@@ -118,6 +119,8 @@ QString TLegacyRecordReader::readShortString(int offset, int maxLength)
 
 void TLegacyRecordReader::fail(TLegacyReadFailure reason)
 {
-    if (!failed())
-        failure = reason;
+    if (failed())
+        return;
+    failure = reason;
+    failedRecord = number;
 }

@@ -60,6 +60,9 @@ public:
 
     bool failed() const { return failure != TLegacyReadFailure::None; }
     TLegacyReadFailure getFailure() const { return failure; }
+    // The record in which reading failed (1 for the first); a file that ends inside a record
+    // fails in the one after the last whole record.
+    int failedRecordNumber() const { return failedRecord; }
 
 private:
     // The bytes at the offset of the record, nil (and the reader failed) when they do not
@@ -73,5 +76,6 @@ private:
     qsizetype recordStart = 0;
     int recordSize = 0;
     int number = 0;
+    int failedRecord = 0;
     TLegacyReadFailure failure = TLegacyReadFailure::None;
 };

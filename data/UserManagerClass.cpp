@@ -11,7 +11,6 @@
 #include "platform/Windows1252.h"
 
 #include <QCryptographicHash>
-#include <QDate>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -64,19 +63,6 @@ bool isCentrifugeUser(const TUserInformation* user)
     if (user && !user->operatesCentrifuge())
         addError(umeNoSuchId);
     return user && user->operatesCentrifuge();
-}
-
-// Calendar months: the same day that many months on, limited to the target month's last
-// day, the time of day kept.
-TDateTime addMonths(TDateTime from, int months)
-{
-    // A time outside the calendar (stored before files were checked) is not moved.
-    if (!isValidDateTime(from))
-        return from;
-    const double day = std::trunc(from);
-    const QDate origin(1899, 12, 30);
-    const QDate date = origin.addDays(qint64(day)).addMonths(months);
-    return composeDateTime(double(origin.daysTo(date)), std::abs(from - day));
 }
 
 QString hexDigest(const QString& text, QCryptographicHash::Algorithm algorithm)

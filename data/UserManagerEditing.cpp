@@ -411,7 +411,7 @@ bool TUserManager::importUserFile(const QString& fileName)
     }
     addLegacyUsers(reader, version);
     if (reader.failed())
-        addError(umeFileUnreadable, QString::number(reader.recordNumber()));
+        addError(umeFileUnreadable, QString::number(reader.failedRecordNumber()));
     return ProgramErrorHandler->succeeded();
 }
 

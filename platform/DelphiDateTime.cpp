@@ -46,8 +46,7 @@ class TPatternFormatter
 public:
     TPatternFormatter(TDateTime value, const TFormatSettings& settings)
         : parts(decodeDateTime(value)), settings(settings)
-    {
-    }
+    {}
 
     QString format(QStringView pattern, int depth = 0)
     {
@@ -169,7 +168,8 @@ private:
 
     static bool usesAmPm(QStringView pattern)
     {
-        return pattern.contains(u"am/pm", Qt::CaseInsensitive) || pattern.contains(u"a/p", Qt::CaseInsensitive) ||
+        return pattern.contains(u"am/pm", Qt::CaseInsensitive) ||
+               pattern.contains(u"a/p", Qt::CaseInsensitive) ||
                pattern.contains(u"ampm", Qt::CaseInsensitive);
     }
 
@@ -275,4 +275,14 @@ const TFormatSettings& defaultFormatSettings()
 QString formatDelphiDateTime(QStringView pattern, TDateTime value, const TFormatSettings& settings)
 {
     return TPatternFormatter(value, settings).format(pattern);
+}
+
+TDateTime addMonths(TDateTime from, int months)
+{
+    // A time outside the calendar (stored before files were checked) is not moved.
+    if (!isValidDateTime(from))
+        return from;
+    const double day = std::trunc(from);
+    const QDate date = delphiEpoch.addDays(qint64(day)).addMonths(months);
+    return composeDateTime(double(delphiEpoch.daysTo(date)), std::abs(from - day));
 }

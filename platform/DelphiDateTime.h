@@ -23,6 +23,10 @@ TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int
 // 1899-12-29 06:00.  decodeDateTime() reads values the same way.
 TDateTime composeDateTime(TDateTime date, TDateTime time);
 
+// Calendar months: the same day that many months on, limited to the target month's last
+// day, the time of day kept.  A time outside the calendar is returned unchanged.
+TDateTime addMonths(TDateTime from, int months);
+
 // Whether the value is a time from 0001-01-01 to 9999-12-31: a number from outside input
 // that is not is never computed with.
 bool isValidDateTime(double value);

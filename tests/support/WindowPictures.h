@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QDir>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <gtest/gtest.h>
 
-// A picture of a window as it stands, saved into the build tree for people to look at
-// ("e2e-pictures/<name>.png" beside the program folder); nothing compares it.
-inline void saveWindowPicture(QWidget& window, const QString& name)
+// Saves what a window shows into the build tree's pictures/ folder, named after the running
+// test, for people to look at; no test compares pixels.
+inline void saveWindowPicture(QWidget& window, const QString& suffix = QString())
 {
-    const QString folder = QStringLiteral(QUORLANE_BIN_DIR "/../e2e-pictures/");
-    QDir().mkpath(folder);
-    window.grab().save(folder + name + QStringLiteral(".png"));
+    const QDir pictures(QStringLiteral(QUORLANE_BIN_DIR "/../pictures"));
+    QDir().mkpath(pictures.path());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name =
+        test ? QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name()) : window.objectName();
+    if (!suffix.isEmpty())
+        name += u'-' + suffix;
+    window.grab().save(pictures.filePath(name + QStringLiteral(".png")));
 }

@@ -6,6 +6,7 @@
 
 #include "comm/CommunicationHandlerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
@@ -17,6 +18,7 @@
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
+#include "ui/management/UserManagementWindow.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -201,11 +203,35 @@ void TWndMainScreen::FmConfigurationClick()
     });
 }
 
+// The management windows work on the database alone; the others open without it.
+bool TWndMainScreen::isDatabaseReachable()
+{
+    if (DatabaseHandler->isDatabaseUsable())
+        return true;
+    showError(messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Bitte"),
+                            QStringLiteral("prüfen Sie, ob das aktuelle Datenverzeichnis existiert und die"),
+                            QStringLiteral("Software über Schreibrechte verfügt.")}));
+    return false;
+}
+
+void TWndMainScreen::FmUserManagementClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Anwenderverwaltung"), [this] {
+        reportUserActivity();
+        if (!isDatabaseReachable())
+            return;
+        TWndUserManagement window(this, clock);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
 void TWndMainScreen::FmEvaluateRunDataClick()
 {
     runGuarded(QStringLiteral("Öffnen der Laufauswertung"), [this] {
         reportUserActivity();
-        TWndRunManagement window(this);
+        if (!isDatabaseReachable())
+            return;
+        TWndRunManagement window(this, clock);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.reject(); });
     });
 }

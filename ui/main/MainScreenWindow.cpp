@@ -211,7 +211,8 @@ void TWndMainScreen::createCommands()
     QMenu* management = bar->addMenu(QStringLiteral("&Verwaltung"));
     management->setObjectName(QStringLiteral("FmManagement"));
     FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1, nullptr);
-    FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1, nullptr);
+    FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1,
+                                  &TWndMainScreen::FmUserManagementClick);
     FmProductManagement =
         addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1, nullptr);
     FmResultCodeManagement =

@@ -114,6 +114,7 @@ public:
     void FmWorkspaceClick();
     void FmConfigurationClick();
     void FmEvaluateRunDataClick();
+    void FmUserManagementClick();
     void FmComStartClick();
     void FmComStopClick();
     void FmAppTerminateClick();
@@ -170,6 +171,7 @@ private:
     bool reportFailedLogOn(qint32 errorCode, const QString& typedName);
     void logOffCurrentUser();
     void closeWindowsNeedingARight();
+    bool isDatabaseReachable();
     // Shows a modal window that needs a right; a log-off closes it with `close`.
     int showWithRight(QDialog& window, const std::function<int()>& execute, const std::function<void()>& close);
     QString deviceText(const QString& serialNumber, const QString& description,

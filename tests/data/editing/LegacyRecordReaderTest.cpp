@@ -68,20 +68,23 @@ TEST(LegacyRecordReader, BrokenInputFailsInsteadOfReadingOn)
         std::function<void(TLegacyRecordReader&)> read;
         TLegacyReadFailure expected;
         int wholeRecords;
+        // The record the failure is reported for.
+        int failedRecord;
     };
     const QByteArray good = RecordBytes(12, 2).textAt(1, "ABC").bytes;
     const Case cases[] = {
         {"file ends inside the second record", good + good.left(5), 12, [](auto&) {},
-         TLegacyReadFailure::Truncated, 1},
-        {"file shorter than one record", good.left(11), 12, [](auto&) {}, TLegacyReadFailure::Truncated, 0},
+         TLegacyReadFailure::Truncated, 1, 2},
+        {"file shorter than one record", good.left(11), 12, [](auto&) {}, TLegacyReadFailure::Truncated, 0,
+         1},
         {"length byte wider than its field", RecordBytes(12, 2).textAt(1, "ABCDEFG").bytes, 12,
-         [](TLegacyRecordReader& r) { r.readShortString(1, 5); }, TLegacyReadFailure::TextTooLong, 1},
+         [](TLegacyRecordReader& r) { r.readShortString(1, 5); }, TLegacyReadFailure::TextTooLong, 1, 1},
         {"length byte pointing past the record", RecordBytes(12, 2).byteAt(8, 9).bytes, 12,
-         [](TLegacyRecordReader& r) { r.readShortString(8, 20); }, TLegacyReadFailure::Truncated, 1},
+         [](TLegacyRecordReader& r) { r.readShortString(8, 20); }, TLegacyReadFailure::Truncated, 1, 1},
         {"number beyond the record", good, 12, [](TLegacyRecordReader& r) { r.readInt32(10); },
-         TLegacyReadFailure::Truncated, 1},
+         TLegacyReadFailure::Truncated, 1, 1},
         {"negative offset", good, 12, [](TLegacyRecordReader& r) { r.readUInt8(-1); },
-         TLegacyReadFailure::Truncated, 1},
+         TLegacyReadFailure::Truncated, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +96,7 @@ TEST(LegacyRecordReader, BrokenInputFailsInsteadOfReadingOn)
         }
         EXPECT_EQ(records, c.wholeRecords);
         EXPECT_EQ(reader.getFailure(), c.expected);
+        EXPECT_EQ(reader.failedRecordNumber(), c.failedRecord);
         // After a failure nothing more is read, and the first reason stays.
         EXPECT_EQ(reader.readInt32(0), 0);
         EXPECT_TRUE(reader.readShortString(1, 5).isEmpty());

@@ -5,6 +5,7 @@
 // what the run cycle shows on the Velocor, stores in the database and writes to the files.
 #include "tests/e2e/fieldbusrun/VelocorOperator.h"
 #include "tests/support/FieldbusRoadHarness.h"
+#include "tests/support/WindowPictures.h"
 
 #include "comm/FieldbusRunSteps.h"
 #include "comm/RunReviewMessageHandlerClass.h"
@@ -16,6 +17,7 @@
 #include "data/UserManagerClass.h"
 #include "platform/DelphiDateTime.h"
 #include "platform/Windows1252.h"
+#include "ui/management/UserManagementWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -527,6 +529,32 @@ TEST_F(FieldbusRun, StoresNothingForARunEndedBySwitchingOffNorForAQcRun)
     EXPECT_TRUE(storedRuns(2).empty());
     EXPECT_TRUE(QDir(protocolFolder()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(exportFolder() + QStringLiteral("Export.txt")));
+}
+
+TEST_F(FieldbusRun, TakesTheBarcodeOfAUserCreatedInTheUserWindow)
+{
+    // An administrator creates a centrifuge user and applies the change.
+    TWndUserManagement users;
+    users.show();
+    users.BtnUserNewClick();
+    users.EdCentrifugeLastName->setText(QStringLiteral("Neumann"));
+    users.EdCentrifugeFirstName->setText(QStringLiteral("Nina"));
+    users.CbCentrifugeUser->click();
+    users.EdDeviceUserName->setText(QStringLiteral("NinaN"));
+    users.EdUserBarcode->setText(QStringLiteral("NEU0815"));
+    users.BtnUserAddClick();
+    users.BtnApplyChangesClick();
+    ASSERT_EQ(users.result(), QDialog::Accepted);
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    saveWindowPicture(users);
+
+    startCommunication();
+    ASSERT_FALSE(HasFatalFailure());
+    expect({pressing(1, PanelKey::switchOn, CycleStep::loadingUser, askingForUser)}, runStepMs);
+    // The reader's menu does not know the new barcode: it is typed at the Velocor.
+    expect({typing(1, "NEU0815", CycleStep::product, {"A1DProduktcode"})});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+#include "ui/management/ManagerErrorTextsClass.h"
+
+#include "data/BagScheduleManagerClass.h"
+#include "data/UserManagerClass.h"
+#include "platform/MessageBoxes.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+const QString notImported = QStringLiteral("Die Anwenderdaten konnten nicht aus der gewählten Datei");
+
+QString generalText(int code)
+{
+    return messageLines({QStringLiteral("Bei der Bearbeitung der Anwenderdaten ist ein Fehler"),
+                         QStringLiteral("aufgetreten! Der Fehlercode lautet: %1").arg(code)});
+}
+
+bool isNumber(const QString& text)
+{
+    bool number = false;
+    text.toLongLong(&number);
+    return number;
+}
+
+// 40002 names a missing column, or the number of a line too short to hold them all.
+QString missingColumnsText(const TProgramErrorObject& error, const QString& fileName)
+{
+    if (!isNumber(error.detail))
+        return messageLines({notImported,
+                             QStringLiteral("importiert werden, da nicht alle notwendigen Datenspalten"),
+                             QStringLiteral("in der Datei enthalten sind.")});
+    return messageLines(
+        {QStringLiteral("Die Anwenderdaten konnten nicht vollständig aus der Datei"), fileName,
+         QStringLiteral("importiert werden, da die Zeile %1 nicht alle notwendigen").arg(error.detail),
+         QStringLiteral("Datenspalten enthält.")});
+}
+
+// 40006: the file could not be read, its record with that number is broken, or the
+// configured name of the import file is no plain file name.
+QString unreadableFileText(const TProgramErrorObject& error, const QString& fileName)
+{
+    if (error.detail.isEmpty())
+        return messageLines({QStringLiteral("Die Datei"), fileName,
+                             QStringLiteral("konnte nicht gelesen werden. Es wurden keine Anwenderdaten"),
+                             QStringLiteral("importiert.")});
+    if (isNumber(error.detail))
+        return messageLines({QStringLiteral("Der Datensatz %1 der Datei").arg(error.detail), fileName,
+                             QStringLiteral("ist unvollständig oder enthält ungültige Werte. Die Anwender"),
+                             QStringLiteral("der Datensätze davor wurden übernommen, die übrigen nicht.")});
+    return messageLines({QStringLiteral("Der eingestellte Name der Importdatei für Anwenderdaten"),
+                         QStringLiteral("\"%1\"").arg(error.detail),
+                         QStringLiteral("ist kein einfacher Dateiname. Die Datei wurde nicht gelesen.")});
+}
+
+} // namespace
+
+QString userManagerErrorText(const TProgramErrorObject& error, const QString& fileName, int minPasswordLength)
+{
+    switch (error.code) {
+    case umeFileWithoutLines:
+        return messageLines({notImported,
+                             QStringLiteral("importiert werden, da in der Datei keine gültigen Daten"),
+                             QStringLiteral("enthalten sind.")});
+    case umeColumnMissing:
+        return missingColumnsText(error, fileName);
+    case umeLogOnNameUsed:
+        return messageLines({QStringLiteral("Die zugewiesene Identifikation für die Anmeldung in"),
+                             QStringLiteral("der PC-Software wird bereits verwendet. Diese muss"),
+                             QStringLiteral("jedoch eindeutig sein!")});
+    case umeUserNameUsed:
+        return messageLines({QStringLiteral("Der Name des Anwenders in der Zentrifuge wird bereits"),
+                             QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
+    case umeBarcodeUsed:
+        return messageLines({QStringLiteral("Der Barcode des Anwenders in der Zentrifuge wird bereits"),
+                             QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
+    case umeFileUnreadable:
+        return unreadableFileText(error, fileName);
+    case umePasswordRepetition:
+        return messageLines({QStringLiteral("Die Kennwortwiederholung entspricht nicht der ersten"),
+                             QStringLiteral("Eingabe. Das Kennwort wurde nicht verändert.")});
+    case umePasswordTooShort:
+        return messageLines(
+            {QStringLiteral("Das Kennwort muss mindestens aus %1 Zeichen bestehen.").arg(minPasswordLength),
+             QStringLiteral("Bitte wählen Sie ein anderes Kennwort.")});
+    case umePasswordNotComplex:
+        return messageLines({QStringLiteral("Der Aufbau des Kennworts entspricht nicht den vorgegebenen"),
+                             QStringLiteral("Regeln. Ein Kennwort muss aus mindestens drei der folgenden"),
+                             QStringLiteral("vier Zeichengruppen bestehen: Ziffern, Kleinbuchstaben"),
+                             QStringLiteral("Großbuchstaben und Sonderzeichen.")});
+    case umeImportWithoutEditing:
+        return messageLines({notImported,
+                             QStringLiteral("importiert werden, da sich der Datenbastand der Anwenderdaten"),
+                             QStringLiteral("nicht im Editormodus befindet.")});
+    default:
+        return generalText(error.code);
+    }
+}
+
+QString bagScheduleErrorText(const TProgramErrorObject& error)
+{
+    switch (error.code) {
+    case bsmFileUnreadable:
+        return messageLines(
+            {QStringLiteral("Die Datei mit den Beutelfreigaben"), error.detail,
+             QStringLiteral("konnte nicht gelesen werden, oder ihr eingestellter Name ist kein"),
+             QStringLiteral("einfacher Dateiname. Die Beutelfreigaben wurden nicht geändert.")});
+    case bsmFileRowNotStored: {
+        // The detail is the file name, a blank and the database's code.
+        const qsizetype blank = error.detail.lastIndexOf(u' ');
+        return messageLines(
+            {QStringLiteral("Ein Eintrag der Datei mit den Beutelfreigaben"), error.detail.left(blank),
+             QStringLiteral("konnte nicht in der Datenbank gespeichert werden (Fehlercode %1).")
+                 .arg(error.detail.mid(blank + 1)),
+             QStringLiteral("Die Einträge davor sind gespeichert. Die Datei wurde in"),
+             QStringLiteral("\"%1.fehler\" umbenannt.").arg(QFileInfo(error.detail.left(blank)).fileName())});
+    }
+    default:
+        return messageLines({QStringLiteral("Bei der Verarbeitung der Beutelfreigaben ist ein Fehler"),
+                             QStringLiteral("aufgetreten! Der Fehlercode lautet: %1").arg(error.code)});
+    }
+}

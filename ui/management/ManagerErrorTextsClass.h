@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/ProgramErrorHandlerClass.h"
+
+#include <QString>
+
+// The messages of the user manager's codes, as the user window and the automatic user
+// import show them; `fileName` is the file that an import read, named by the codes that
+// concern a file; the too-short password's message names the configured least length.
+// Lines are joined by CR LF.
+QString userManagerErrorText(const TProgramErrorObject& error, const QString& fileName = QString(),
+                             int minPasswordLength = 0);
+
+// The messages of the bag-schedule file's codes (110003, 110004), whose detail names the
+// file; other codes get the general text.
+QString bagScheduleErrorText(const TProgramErrorObject& error);

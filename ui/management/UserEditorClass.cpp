@@ -1,0 +1,322 @@
+#include "ui/management/UserEditorClass.h"
+
+#include "data/ProgramErrorHandlerClass.h"
+#include "data/UserManagerClass.h"
+#include "platform/MessageBoxes.h"
+#include "ui/management/ManagerErrorTextsClass.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::array<qint32, 4> accessLevels{110, 120, 200, 300};
+
+const QString userNameExpression = QStringLiteral(R"(^[A-Za-z0-9.:+/()#&@\s-]{1,16}$)");
+const QString barcodeExpression = QStringLiteral(R"(^[\w\s:;+(~)/<=>%\[\]|{}!?$§#@&*^,.\\-]{1,16}$)");
+
+// The whole input, not a part of it.
+bool matchesWhole(const TRegExpr& pattern, const QString& text)
+{
+    return pattern.exec(text) && pattern.match() == text;
+}
+
+bool isPinOfDigits(const QString& pin, int minimumLength)
+{
+    return !pin.isEmpty() && pin.size() >= minimumLength &&
+           std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+void showInvalid(const QStringList& lines)
+{
+    showError(messageLines(lines));
+}
+
+} // namespace
+
+const QString TUserEditor::pinPlaceholder = QString(6, QChar(6));
+const QString TUserEditor::passwordPlaceholder = QString(10, QChar(6));
+const QStringList TUserEditor::accessLevelItems{QStringLiteral("Level A"), QStringLiteral("Level B"),
+                                                QStringLiteral("Level C"), QStringLiteral("Level D")};
+
+TUserEditor::TUserEditor(TUserManager& users, const TClock& clock) : users(users), clock(clock)
+{
+    userNamePattern.compile(userNameExpression);
+    barcodePattern.compile(barcodeExpression);
+}
+
+void TUserEditor::setSettings(const TUserAccessConfig& accessConfig, const TDeviceAccessConfig& deviceConfig,
+                              const TUserImportConfig& importConfig)
+{
+    access = accessConfig;
+    device = deviceConfig;
+    import = importConfig;
+}
+
+TDateTime TUserEditor::now() const
+{
+    return roundTo6Decimals(clock.now());
+}
+
+void TUserEditor::clear()
+{
+    stored.clear();
+    edited.clear();
+    pinText.clear();
+    passwordText.clear();
+}
+
+bool TUserEditor::loadUser(qint64 id)
+{
+    TUserInformation user;
+    user.ID = id;
+    if (!users.readEditUser(user))
+        return false;
+    stored = user;
+    edited = user;
+    pinText = pinPlaceholder;
+    passwordText = storedHasPassword() ? passwordPlaceholder : QString();
+    return true;
+}
+
+void TUserEditor::prepareNewUser()
+{
+    clear();
+    pinText = pinPlaceholder;
+    edited.ACCESS_LEVEL = import.defaultAccessLevel;
+    edited.setNewPswRequested(true);
+}
+
+void TUserEditor::prepareCopiedUser()
+{
+    const TUserInformation copied = edited;
+    clear();
+    edited.FIRST_NAME = copied.FIRST_NAME;
+    edited.LAST_NAME = copied.LAST_NAME;
+    edited.setPcAccess(copied.hasPcAccess());
+    edited.LOG_ON_NAME = copied.LOG_ON_NAME;
+    edited.PRIVILEGES = copied.PRIVILEGES;
+    edited.setOperatesCentrifuge(copied.operatesCentrifuge());
+    edited.USER_NAME = copied.USER_NAME;
+    edited.ACCESS_LEVEL = copied.ACCESS_LEVEL;
+    edited.BARCODE = copied.BARCODE;
+    edited.setNewPswRequested(true);
+    pinText = pinPlaceholder;
+}
+
+bool TUserEditor::isDeviceLocked() const
+{
+    return edited.operatesCentrifuge() && edited.DEVICE_ACCESS_STATE == 2;
+}
+
+// Already at the limit: the next failure locks.
+bool TUserEditor::isPcLocked() const
+{
+    return edited.hasPcAccess() && access.maxFailedLogOn != 0 &&
+           edited.LOGON_ATTEMPTS >= access.maxFailedLogOn;
+}
+
+TEnteredData TUserEditor::processEnteredUserData(const TUserInputs& inputs)
+{
+    rejectedPassword = false;
+    if (inputs.lastName.isEmpty()) {
+        showInvalid({QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
+                     QStringLiteral("Nachnames erforderlich.")});
+        return TEnteredData::Invalid;
+    }
+    if (inputs.firstName.isEmpty()) {
+        showInvalid({QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
+                     QStringLiteral("Vornames erforderlich.")});
+        return TEnteredData::Invalid;
+    }
+    TUserInformation candidate = edited;
+    candidate.LAST_NAME = inputs.lastName;
+    candidate.FIRST_NAME = inputs.firstName;
+    if (!takeCentrifugeData(inputs, candidate) || !takeComputerData(inputs, candidate))
+        return TEnteredData::Invalid;
+    edited = candidate;
+    return edited.isEqual(stored, TUserInformation::compareStoredData) ? TEnteredData::Unchanged
+                                                                       : TEnteredData::Changed;
+}
+
+bool TUserEditor::takeCentrifugeData(const TUserInputs& inputs, TUserInformation& candidate)
+{
+    candidate.setOperatesCentrifuge(inputs.operatesCentrifuge);
+    if (!inputs.operatesCentrifuge) {
+        candidate.USER_NAME = stored.USER_NAME;
+        candidate.PIN_HASH = stored.PIN_HASH;
+        candidate.LAST_PIN_CHANGE = stored.LAST_PIN_CHANGE;
+        candidate.ACCESS_LEVEL = stored.ACCESS_LEVEL;
+        candidate.BARCODE = stored.BARCODE;
+        return true;
+    }
+    if (!matchesWhole(userNamePattern, inputs.userName)) {
+        showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist die Eingabe einer"),
+                     QStringLiteral("eindeutigen Anwenderidentifikation erforderlich. Die Länge der"),
+                     QStringLiteral("Eingabe ist dabei auf 16 Zeichen begrenzt!")});
+        return false;
+    }
+    if (!matchesWhole(barcodePattern, inputs.barcode)) {
+        showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
+                     QStringLiteral("die Eingabe eines eindeutigen Anwenderbarcodes"),
+                     QStringLiteral("erforderlich. Die Länge der Eingabe ist dabei"),
+                     QStringLiteral("auf 16 Zeichen begrenzt!")});
+        return false;
+    }
+    candidate.USER_NAME = inputs.userName;
+    candidate.BARCODE = inputs.barcode;
+    if (!takePin(inputs.pin, candidate))
+        return false;
+    if (inputs.levelIndex >= 0 && inputs.levelIndex < int(accessLevels.size()))
+        candidate.ACCESS_LEVEL = accessLevels[std::size_t(inputs.levelIndex)];
+    return true;
+}
+
+bool TUserEditor::takePin(const QString& pin, TUserInformation& candidate)
+{
+    if (pin == pinPlaceholder && storedHasPin()) {
+        candidate.PIN_HASH = stored.PIN_HASH;
+        candidate.LAST_PIN_CHANGE = stored.LAST_PIN_CHANGE;
+        return true;
+    }
+    // Without a stored PIN the placeholder stands for the default PIN, which obeys the
+    // same rules as a typed one.
+    const QString entered = pin == pinPlaceholder ? import.defaultPin : pin;
+    if (!isPinOfDigits(entered, device.minUserPinLength)) {
+        showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
+                     QStringLiteral("die Eingabe einer PIN erforderlich. Diese muss"),
+                     QStringLiteral("aus vier Ziffern bestehen!")});
+        return false;
+    }
+    candidate.PIN_HASH = TUserManager::hashPinSha1(entered);
+    candidate.LAST_PIN_CHANGE = now();
+    return true;
+}
+
+bool TUserEditor::takeComputerData(const TUserInputs& inputs, TUserInformation& candidate)
+{
+    candidate.setPcAccess(inputs.hasPcAccess);
+    if (!inputs.hasPcAccess) {
+        candidate.LOG_ON_NAME = stored.LOG_ON_NAME;
+        candidate.PASSWORD_HASH = stored.PASSWORD_HASH;
+        candidate.setNewPswRequested(stored.isNewPswRequested());
+        candidate.LAST_PSW_CHANGE = stored.LAST_PSW_CHANGE;
+        candidate.NEXT_PSW_CHANGE = stored.NEXT_PSW_CHANGE;
+        candidate.PRIVILEGES = stored.PRIVILEGES;
+        candidate.LOGON_ATTEMPTS = stored.LOGON_ATTEMPTS;
+        return true;
+    }
+    if (inputs.logOnName.isEmpty()) {
+        showInvalid({QStringLiteral("Für jeden Anwender mit PC-Bedienung ist die Eingabe"),
+                     QStringLiteral("einer eindeutigen Anwenderidentifikation erforderlich!")});
+        return false;
+    }
+    candidate.LOG_ON_NAME = inputs.logOnName;
+    if (!takePassword(inputs, candidate))
+        return false;
+    // A password that the administrator gave has to be replaced by the user's own.
+    candidate.setNewPswRequested(inputs.newPswRequested || !storedHasPassword());
+    candidate.PRIVILEGES = inputs.privileges & privilegeMask();
+    return true;
+}
+
+bool TUserEditor::takePassword(const TUserInputs& inputs, TUserInformation& candidate)
+{
+    if (inputs.password == passwordPlaceholder && storedHasPassword()) {
+        candidate.PASSWORD_HASH = stored.PASSWORD_HASH;
+        candidate.LAST_PSW_CHANGE = stored.LAST_PSW_CHANGE;
+        candidate.NEXT_PSW_CHANGE = stored.NEXT_PSW_CHANGE;
+        return true;
+    }
+    if (!users.checkNewPassword(inputs.password, inputs.repetition)) {
+        rejectedPassword = true;
+        TProgramErrorObject error;
+        ProgramErrorHandler->getFirstError(error);
+        showError(userManagerErrorText(error, QString(), access.minPasswordLength));
+        return false;
+    }
+    candidate.LAST_PSW_CHANGE = now();
+    candidate.NEXT_PSW_CHANGE = addMonths(candidate.LAST_PSW_CHANGE, access.passwordValidMonths);
+    candidate.PASSWORD_HASH = TUserManager::hashPasswordSha256(
+        TUserManager::buildPasswordSalt(candidate.LAST_PSW_CHANGE), inputs.password);
+    return true;
+}
+
+// --- Lists and texts ---
+
+quint32 TUserEditor::privilegeMask()
+{
+    quint32 mask = 0;
+    for (const TPrivilegeItem& item : privilegeItems)
+        mask |= item.bit;
+    return mask;
+}
+
+int TUserEditor::levelIndexOf(qint32 accessLevel)
+{
+    const auto found = std::find(accessLevels.begin(), accessLevels.end(), accessLevel);
+    return found == accessLevels.end() ? -1 : int(found - accessLevels.begin());
+}
+
+qint32 TUserEditor::accessLevelOf(int levelIndex)
+{
+    return accessLevels.at(std::size_t(levelIndex));
+}
+
+QString TUserEditor::displayName(const QString& firstName, const QString& lastName)
+{
+    if (firstName.isEmpty() && lastName.isEmpty())
+        return QStringLiteral("<unbenannter Anwender>");
+    return firstName + u' ' + lastName;
+}
+
+TEditListLine TUserEditor::parseEditListLine(const QString& line)
+{
+    TEditListLine parsed;
+    // "last","first","barcode","log-on name","id",+
+    parsed.pcAccess = line.endsWith(u'+');
+    const QString inner = line.mid(1, line.size() - 4);
+    const QString separator = QStringLiteral("\",\"");
+    const qsizetype beforeId = inner.lastIndexOf(separator);
+    parsed.id = inner.mid(beforeId + separator.size()).toLongLong();
+    const QStringList items = inner.left(std::max<qsizetype>(beforeId, 0)).split(separator);
+    const auto item = [&items](qsizetype i) { return i < items.size() ? items[i] : QString(); };
+    parsed.lastName = item(0);
+    parsed.firstName = item(1);
+    parsed.barcode = item(2);
+    parsed.logOnName = item(3);
+    return parsed;
+}
+
+int TUserEditor::rowOfAddedUser(const QStringList& lines, const TUserInformation& user)
+{
+    const auto lastRow = [&lines](auto matches) {
+        for (qsizetype row = lines.size() - 1; row >= 0; --row) {
+            if (matches(parseEditListLine(lines[row])))
+                return int(row);
+        }
+        return -1;
+    };
+    int row = -1;
+    if (user.operatesCentrifuge())
+        row = lastRow([&](const TEditListLine& line) { return line.barcode == user.BARCODE; });
+    if (row < 0 && user.hasPcAccess())
+        row = lastRow([&](const TEditListLine& line) { return line.logOnName == user.LOG_ON_NAME; });
+    if (row < 0)
+        row = lastRow([&](const TEditListLine& line) {
+            return line.lastName == user.LAST_NAME && line.firstName == user.FIRST_NAME;
+        });
+    return std::max(row, 0);
+}
+
+void TUserEditor::buildBarcodeLists(const QStringList& lines, QStringList& codes, QStringList& labels)
+{
+    codes.clear();
+    labels.clear();
+    for (const QString& text : lines) {
+        const TEditListLine line = parseEditListLine(text);
+        if (line.barcode.isEmpty())
+            continue;
+        codes << line.barcode;
+        labels << line.firstName + u' ' + line.lastName;
+    }
+}
