@@ -40,10 +40,10 @@ TColours coloursOf(const QString& style)
     if (style == QLatin1String("off"))
         return {Qt::black, Qt::black, QColor(0x50, 0x50, 0x50), Qt::black, Qt::black};
     if (style == QLatin1String("dark"))
-        return {QColor(0x26, 0x2e, 0x38), QColor(0x10, 0x3a, 0x5c), QColor(0xe8, 0xee, 0xf4), QColor(0x2f, 0x86, 0xc8),
-                Qt::white};
-    return {QColor(0xf2, 0xf5, 0xf8), QColor(0x1c, 0x5a, 0x8c), QColor(0x20, 0x28, 0x30), QColor(0x2f, 0x86, 0xc8),
-            Qt::white};
+        return {QColor(0x26, 0x2e, 0x38), QColor(0x10, 0x3a, 0x5c), QColor(0xe8, 0xee, 0xf4),
+                QColor(0x2f, 0x86, 0xc8), Qt::white};
+    return {QColor(0xf2, 0xf5, 0xf8), QColor(0x1c, 0x5a, 0x8c), QColor(0x20, 0x28, 0x30),
+            QColor(0x2f, 0x86, 0xc8), Qt::white};
 }
 
 bool fail(const QString& text)
@@ -124,11 +124,12 @@ bool drawScreen(const TScreenPicture& screen, const TScreenText& text, QImage& i
         drawUserField(painter, text, colours, userFieldTop);
     painter.setPen(colours.text);
     painter.setFont(pixelFont(13));
-    painter.drawText(QRect(12, 100, pictureWidth - 24, 130), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap,
-                     text.lines.join(QLatin1Char('\n')));
+    painter.drawText(QRect(12, 100, pictureWidth - 24, 130),
+                     Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap, text.lines.join(QLatin1Char('\n')));
     for (const TTouchArea& area : screen.areas) {
         if (!text.keys.contains(area.event))
-            return fail(QStringLiteral("%1: no label for the key of event %2").arg(screen.name).arg(area.event));
+            return fail(
+                QStringLiteral("%1: no label for the key of event %2").arg(screen.name).arg(area.event));
         const QRect key(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colours.key);

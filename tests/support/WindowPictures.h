@@ -9,5 +9,6 @@
 inline bool saveWindowPicture(QWidget& window, const QString& name)
 {
     const QString folder = QStringLiteral(QUORLANE_BIN_DIR "/../pictures");
-    return QDir().mkpath(folder) && window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return QDir().mkpath(folder) &&
+           window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

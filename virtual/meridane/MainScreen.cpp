@@ -96,8 +96,8 @@ void TWndMainScreen::buildMenu()
     };
     addPair(QStringLiteral("User barcodes"), QStringLiteral("USR001"), QStringLiteral("USR00x"), evUserKnown,
             &TWndMainScreen::UserBarcodeClick);
-    addPair(QStringLiteral("Process barcodes"), QStringLiteral("PRG001"), QStringLiteral("PRG00x"), evProgramKnown,
-            &TWndMainScreen::ProcessBarcodeClick);
+    addPair(QStringLiteral("Process barcodes"), QStringLiteral("PRG001"), QStringLiteral("PRG00x"),
+            evProgramKnown, &TWndMainScreen::ProcessBarcodeClick);
     QMenu* samples = PopupMenu.addMenu(QStringLiteral("Sample barcodes"));
     for (int i = 0; i < TScreenStateMachine::maxSamples; ++i) {
         const QString barcode = QStringLiteral("375204437584570%1").arg(i + 1);
@@ -115,8 +115,8 @@ void TWndMainScreen::buildMenu()
     DeviceConfiguration = PopupMenu.addMenu(QStringLiteral("Device configuration"));
     for (int i = 0; i < int(optionActions.size()); ++i) {
         const auto option = TScreenStateMachine::TOption(i);
-        optionActions[std::size_t(i)] = DeviceConfiguration->addAction(optionTexts[std::size_t(i)], this,
-                                                                       [this, option] { DeviceOptionsClick(option); });
+        optionActions[std::size_t(i)] = DeviceConfiguration->addAction(
+            optionTexts[std::size_t(i)], this, [this, option] { DeviceOptionsClick(option); });
         optionActions[std::size_t(i)]->setCheckable(true);
     }
 }
@@ -157,7 +157,8 @@ void TWndMainScreen::FormShow()
 // defaults and offers the device configuration.
 void TWndMainScreen::readParameter()
 {
-    const QStringList items = parameters.size() == 1 ? parameters.first().split(QLatin1Char(',')) : QStringList();
+    const QStringList items =
+        parameters.size() == 1 ? parameters.first().split(QLatin1Char(',')) : QStringList();
     const bool started = items.size() == 3;
     DeviceConfiguration->menuAction()->setVisible(!started);
     if (!started)
@@ -271,6 +272,8 @@ void TWndMainScreen::setNewCentrifugeState(int state)
 {
     picture = pictureOfState(state);
     Picture->setPixmap(pictureNamed(picture));
+    // The window's role names the screen, for tools that watch the windows.
+    setWindowRole(picture);
     overlay = overlayOfState(state, machine.options().userIdentificationWhenLoading);
     Overlay->setVisible(!overlay.isEmpty());
     if (!overlay.isEmpty())

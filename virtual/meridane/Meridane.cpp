@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Meridane"));
     Meridane::TQtProgramShell shell;
     Meridane::TWndMainScreen WndMainScreen(QApplication::arguments().mid(1), shell,
-                                           QApplication::applicationDirPath() + QStringLiteral("/MeridaneScreens"));
+                                           QApplication::applicationDirPath() +
+                                               QStringLiteral("/MeridaneScreens"));
     WndMainScreen.FormShow();
     WndMainScreen.show();
     return QApplication::exec();

@@ -10,7 +10,8 @@ namespace {
 
 // Touch areas shared by several pictures.
 const std::vector<TTouchArea> loadingKeys = {{15, 115, 255, 285, 22}, {120, 220, 255, 285, 23}};
-const std::vector<TTouchArea> pinKeys = {{20, 115, 325, 350, 25}, {125, 220, 325, 350, 26}, {160, 220, 275, 300, 24}};
+const std::vector<TTouchArea> pinKeys = {
+    {20, 115, 325, 350, 25}, {125, 220, 325, 350, 26}, {160, 220, 275, 300, 24}};
 const std::vector<TTouchArea> emptyPinKeys = {{20, 115, 325, 350, 25}, {125, 220, 325, 350, 26}};
 const std::vector<TTouchArea> wrongPinKeys = {{15, 115, 235, 263, 22}};
 const std::vector<TTouchArea> doorMovingKeys = {{15, 225, 235, 260, 19}};
@@ -67,12 +68,12 @@ std::vector<TScreenPicture> buildPictures()
 
 // The picture of each state, as an index into screenPictures().
 constexpr std::array<int, 43> pictureIndexOfState = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,                  // 0-8
-    9,  10, 11, 12, 13, 14,                             // 9-14: the six sample screens
-    15, 16, 17, 18, 18, 19, 20, 18, 21, 22,             // 15-24
-    23, 24, 25, 26, 27, 28,                             // 25-30
-    29, 30, 31, 32, 33, 34, 35,                         // 31-37
-    36, 37, 38, 39, 40,                                 // 38-42
+    0,  1,  2,  3,  4,  5,  6,  7,  8,      // 0-8
+    9,  10, 11, 12, 13, 14,                 // 9-14: the six sample screens
+    15, 16, 17, 18, 18, 19, 20, 18, 21, 22, // 15-24
+    23, 24, 25, 26, 27, 28,                 // 25-30
+    29, 30, 31, 32, 33, 34, 35,             // 31-37
+    36, 37, 38, 39, 40,                     // 38-42
 };
 
 } // namespace
@@ -102,7 +103,8 @@ QString overlayOfState(int state, bool userIdentificationWhenLoading)
     if (userIdentificationWhenLoading)
         return {};
     const bool light = state == 17 || state == 20 || state == 21 || state == 24;
-    const bool dark = (state >= 9 && state <= 16) || state == 18 || state == 19 || (state >= 25 && state <= 40);
+    const bool dark =
+        (state >= 9 && state <= 16) || state == 18 || state == 19 || (state >= 25 && state <= 40);
     if (light)
         return overlayPictures().at(0);
     return dark ? overlayPictures().at(1) : QString();
@@ -111,8 +113,9 @@ QString overlayOfState(int state, bool userIdentificationWhenLoading)
 int touchEventAt(const QString& picture, const QPoint& point)
 {
     const auto& pictures = screenPictures();
-    const auto shown = std::find_if(pictures.begin(), pictures.end(),
-                                    [&](const TScreenPicture& candidate) { return candidate.name == picture; });
+    const auto shown = std::find_if(pictures.begin(), pictures.end(), [&](const TScreenPicture& candidate) {
+        return candidate.name == picture;
+    });
     if (shown == pictures.end())
         return -1;
     for (const TTouchArea& area : shown->areas) {

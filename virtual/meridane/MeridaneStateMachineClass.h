@@ -10,8 +10,8 @@ enum TScreenEvent : int
 {
     evMainsOn = 0,
     evMainsOff = 1,
-    evStartProcess = 2,  // touch area of the screen without a process
-    evAdminLogOut = 3,   // touch area of the administrator's screen
+    evStartProcess = 2, // touch area of the screen without a process
+    evAdminLogOut = 3,  // touch area of the administrator's screen
     evUserKnown = 4,
     evUserOther = 5,
     evProgramKnown = 6,
@@ -77,7 +77,13 @@ public:
     TDeviceOptions& options() { return deviceOptions; }
     const TDeviceOptions& options() const { return deviceOptions; }
     // Flips one option; the PIN and the result codes go only with the unloading user.
-    enum TOption { optUserLoading, optUserUnloading, optPin, optResultCodes };
+    enum TOption
+    {
+        optUserLoading,
+        optUserUnloading,
+        optPin,
+        optResultCodes
+    };
     void toggleOption(TOption option);
     bool optionEnabled(TOption option) const;
 

@@ -73,7 +73,8 @@ TEST(ScreenPictures, EveryPictureOfTheBuildIsAJpegOfItsSizeWithItsKeysInside)
     for (const TScreenPicture& screen : screenPictures()) {
         names.append(screen.name);
         for (const TTouchArea& area : screen.areas) {
-            EXPECT_TRUE(area.left >= 0 && area.right < pictureWidth && area.top >= 0 && area.bottom < pictureHeight)
+            EXPECT_TRUE(area.left >= 0 && area.right < pictureWidth && area.top >= 0 &&
+                        area.bottom < pictureHeight)
                 << screen.name.toStdString();
         }
     }
@@ -126,10 +127,18 @@ TEST_F(MainScreen, TheCommandLineGivesHostAndInstrumentElseTheDeviceConfiguratio
         bool configuration;
     };
     const Case cases[] = {
-        {"started by the main program", {QStringLiteral("4242,17,10.0.0.7")}, QStringLiteral("10.0.0.7"), 17, false},
+        {"started by the main program",
+         {QStringLiteral("4242,17,10.0.0.7")},
+         QStringLiteral("10.0.0.7"),
+         17,
+         false},
         {"started by hand", {}, QStringLiteral("127.0.0.0"), 0, true},
         {"two items", {QStringLiteral("4242,17")}, QStringLiteral("127.0.0.0"), 0, true},
-        {"two parameters", {QStringLiteral("4242,17,h"), QStringLiteral("x")}, QStringLiteral("127.0.0.0"), 0, true},
+        {"two parameters",
+         {QStringLiteral("4242,17,h"), QStringLiteral("x")},
+         QStringLiteral("127.0.0.0"),
+         0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,8 +283,8 @@ TEST_F(MainScreen, PinAdministratorAndTheOverlaysWithoutALoadingUserAreSaved)
         int state;
         const char* overlay;
     };
-    const Case overlays[] = {{17, "PicGmpUnknownUserOverlayLight"}, {9, "PicGmpUnknownUserOverlayDark"},
-                             {3, ""}, {41, ""}};
+    const Case overlays[] = {
+        {17, "PicGmpUnknownUserOverlayLight"}, {9, "PicGmpUnknownUserOverlayDark"}, {3, ""}, {41, ""}};
     for (const Case& c : overlays) {
         SCOPED_TRACE(c.state);
         walkTo(c.state);
