@@ -22,7 +22,8 @@ constexpr int buttonSize = 20;
 
 } // namespace
 
-TBusDeviceWindow::TBusDeviceWindow(TBusDeviceModel model, TDeviceWindowManager& manager, const QSize& clientSize)
+TBusDeviceWindow::TBusDeviceWindow(TBusDeviceModel model, TDeviceWindowManager& manager,
+                                   const QSize& clientSize)
     : QMdiSubWindow(nullptr, deviceWindowFlags), client(new QWidget), deviceModel(model), owner(&manager)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -205,8 +206,8 @@ TRoundedTile* TBusDeviceWindow::addTile(const QRect& geometry)
     return tile;
 }
 
-QLabel* TBusDeviceWindow::addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                                   int pointSize, bool bold, Qt::Alignment alignment)
+QLabel* TBusDeviceWindow::addLabel(QWidget* parent, const char* name, const QString& text,
+                                   const QRect& geometry, int pointSize, bool bold, Qt::Alignment alignment)
 {
     QLabel* label = placedLabel(parent, name, text, geometry);
     label->setFont(formFont(pointSize, bold ? QFont::Bold : QFont::Normal));
@@ -214,8 +215,8 @@ QLabel* TBusDeviceWindow::addLabel(QWidget* parent, const char* name, const QStr
     return label;
 }
 
-QLabel* TBusDeviceWindow::addValueLabel(QWidget* parent, const char* name, const QRect& geometry, int pointSize,
-                                        bool bold)
+QLabel* TBusDeviceWindow::addValueLabel(QWidget* parent, const char* name, const QRect& geometry,
+                                        int pointSize, bool bold)
 {
     QLabel* label = addLabel(parent, name, {}, geometry, pointSize, bold);
     followRecord(label);

@@ -92,7 +92,8 @@ private:
     void Zentrifuge_entsperren(tZentrifugendaten& record);
     bool releaseByAnotherUser();
     QToolButton* addButton(QWidget* parent, const char* name, const QPoint& at, QStyle::StandardPixmap icon,
-                           const QString& hint, void (TBusDeviceWindow::*click)(), const QString& failedAction);
+                           const QString& hint, void (TBusDeviceWindow::*click)(),
+                           const QString& failedAction);
 
     TBusDeviceModel deviceModel;
     QPointer<TDeviceWindowManager> owner;
