@@ -364,14 +364,6 @@ bool decodeStatusWords(const tZentrifugendaten& record, StatusWords& words)
            decodeStatusWord(record, changedSetValuesPosition, words.changedSetValues);
 }
 
-const tZentrifugendaten* findDevice(const tFieldbusDeviceList& devices, qint32 busAddress)
-{
-    const auto device =
-        std::find_if(devices.begin(), devices.end(),
-                     [busAddress](const tZentrifugendaten& d) { return d.busAddress == busAddress; });
-    return device == devices.end() ? nullptr : &*device;
-}
-
 // The device windows show the expected times of the run in progress; a run that computes
 // none (hold mode, a QC run) must not show those of the run before it.
 void clearExpectedTimes(tRunCheckData& checks)
@@ -667,6 +659,19 @@ bool isSoftwareCompatible(const QByteArray& softwareIdText)
             return version >= row.minimumVersion;
     }
     return true;
+}
+
+const tZentrifugendaten* findDevice(const tFieldbusDeviceList& devices, qint32 busAddress)
+{
+    const auto device =
+        std::find_if(devices.begin(), devices.end(),
+                     [busAddress](const tZentrifugendaten& d) { return d.busAddress == busAddress; });
+    return device == devices.end() ? nullptr : &*device;
+}
+
+tZentrifugendaten* findDevice(tFieldbusDeviceList& devices, qint32 busAddress)
+{
+    return const_cast<tZentrifugendaten*>(findDevice(std::as_const(devices), busAddress));
 }
 
 QByteArray getDeviceConfigurationText(const tFieldbusDeviceList& devices, qint32 busAddress)

@@ -89,6 +89,9 @@ quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& rec
 // The text behind "v" of the software id answer, for example "0493V30".
 bool isSoftwareCompatible(const QByteArray& softwareIdText);
 
+// The record of the device at a bus address; nullptr when there is none.
+const tZentrifugendaten* findDevice(const tFieldbusDeviceList& devices, qint32 busAddress);
+tZentrifugendaten* findDevice(tFieldbusDeviceList& devices, qint32 busAddress);
 // The stored answers of the device at a bus address; empty when there is none.
 QByteArray getDeviceConfigurationText(const tFieldbusDeviceList& devices, qint32 busAddress);
 QByteArray getDeviceSoftwareIdText(const tFieldbusDeviceList& devices, qint32 busAddress);

@@ -2,19 +2,22 @@
 
 #include "comm/FieldbusRunLinksClass.h"
 
+class TWndBeutelInput;
 class TWndTextMessage;
 
 // The windows that the fieldbus run units speak to, as the program has them: messages go
-// to the text viewer.
+// to the text viewer, changed bags to the bag data input window.
 class TProgramRunWindows : public TFieldbusRunWindows
 {
 public:
-    explicit TProgramRunWindows(TWndTextMessage& textWindow) : textMessage(textWindow) {}
+    TProgramRunWindows(TWndTextMessage& textWindow, TWndBeutelInput& bagWindow)
+        : textMessage(textWindow), bagInput(bagWindow)
+    {}
 
     void showTextMessage(const QString& text) override;
-    // No bag data input window is open for any device as long as the program has none.
-    void refreshBagList(const tZentrifugendaten&) override {}
+    void refreshBagList(const tZentrifugendaten& device) override;
 
 private:
     TWndTextMessage& textMessage;
+    TWndBeutelInput& bagInput;
 };

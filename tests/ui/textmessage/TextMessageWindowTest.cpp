@@ -3,6 +3,8 @@
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/ScriptedPrintDialogs.h"
+#include "ui/main/BagDataInputWindow.h"
+#include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/ProgramRunWindowsClass.h"
 
 #include <QFile>
@@ -122,7 +124,9 @@ TEST_F(TextMessageTest, PrintsOneLineForEachLineInOrder)
 
 TEST_F(TextMessageTest, TheFieldbusRunUnitsMessagesAppearInTheViewer)
 {
-    TProgramRunWindows runWindows(window);
+    TFieldbusDeviceAccess noDevices;
+    TWndBeutelInput bagInput(noDevices);
+    TProgramRunWindows runWindows(window, bagInput);
     TFieldbusRunWindows& windows = runWindows;
     windows.showTextMessage(
         QStringLiteral("Interner Fehler:\r\nDas Programm konnte die benötigte Profildatei "
