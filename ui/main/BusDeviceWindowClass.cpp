@@ -2,15 +2,14 @@
 
 #include "comm/FieldbusRunSteps.h"
 #include "data/UserManagerClass.h"
-#include "platform/MessageBoxes.h"
 #include "ui/main/BagDataInputWindow.h"
+#include "ui/main/CentrifugeRelease.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/GuardedHandlers.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/RoundedTileClass.h"
 #include "ui/main/TextMessageWindow.h"
-#include "ui/main/UserPasswordWindow.h"
 
 #include <QCloseEvent>
 #include <QStyle>
@@ -137,32 +136,12 @@ void TBusDeviceWindow::BtnSperreAufhebenClick()
     const tZentrifugendaten* device = record();
     if (!device || device->cycleStep != CycleStep::locked)
         return;
-    if (!owner->links().users.hasRight(releaseRight) && !releaseByAnotherUser())
+    const TDeviceWindowLinks& links = owner->links();
+    if (!mayReleaseCentrifuge(links.users, links.password, links.reportUserAccessError))
         return;
     // The dialog pumped the event loop: the device may be gone since.
     if (tZentrifugendaten* released = record())
         Zentrifuge_entsperren(*released);
-}
-
-// Until a user with the right has given name and password, or the dialog is cancelled.
-bool TBusDeviceWindow::releaseByAnotherUser()
-{
-    const TDeviceWindowLinks& links = owner->links();
-    TWndPassword& dialog = links.password;
-    while (dialog.ShowPasswordDialog(PasswordDialogMode::centrifugeRelease) == QDialog::Accepted) {
-        if (!links.users.logOnUser(dialog.enteredUserName(), dialog.enteredPassword())) {
-            if (links.reportUserAccessError)
-                links.reportUserAccessError(releaseAccessEvent);
-            if (dialog.result() == QDialog::Rejected)
-                return false;
-            continue;
-        }
-        if (links.users.userHasRight(dialog.enteredUserName(), releaseRight))
-            return true;
-        showError(messageLines({QStringLiteral("Sie verfügen nicht über die notwendigen Rechte, um die"),
-                                QStringLiteral("Sperre der Zentrifuge aufzuheben!")}));
-    }
-    return false;
 }
 
 void TBusDeviceWindow::Zentrifuge_entsperren(tZentrifugendaten& record)

@@ -7,14 +7,14 @@
 #include "data/DeviceRequestTargetClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "data/UserManagerClass.h"
 #include "platform/DelphiDateTime.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PostedMessage.h"
+#include "ui/main/CentrifugeRelease.h"
 #include "ui/main/NetworkDeviceTexts.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/RoundedTileClass.h"
 #include "ui/main/TextMessageWindow.h"
-#include "ui/main/UserPasswordWindow.h"
 #include "ui/main/WindowsColors.h"
 
 #include <QCloseEvent>
@@ -203,29 +203,10 @@ void TNetworkDeviceWindow::BtnUnlockCentrifugeClick()
 {
     if (!windowLinks.realtimeData.isDeviceLocked(instrument))
         return;
-    if (!windowLinks.users.hasRight(releaseRight) && !releaseByAnotherUser())
+    if (!mayReleaseCentrifuge(windowLinks.users, windowLinks.password, windowLinks.reportUserAccessError))
         return;
     BtnUnlockCentrifuge->setEnabled(false);
     windowLinks.requests.raiseRequestOnDevice(nrbUnlock, instrument);
-}
-
-// Until a user with the right has given name and password, or the dialog is cancelled;
-// a valid check makes that user the current one.
-bool TNetworkDeviceWindow::releaseByAnotherUser()
-{
-    TWndPassword& dialog = windowLinks.password;
-    while (dialog.ShowPasswordDialog(PasswordDialogMode::centrifugeRelease) == QDialog::Accepted) {
-        if (!windowLinks.users.logOnUser(dialog.enteredUserName(), dialog.enteredPassword())) {
-            if (windowLinks.reportUserAccessError)
-                windowLinks.reportUserAccessError(releaseAccessEvent);
-            continue;
-        }
-        if (windowLinks.users.userHasRight(dialog.enteredUserName(), releaseRight))
-            return true;
-        showError(messageLines({QStringLiteral("Sie verfügen nicht über die notwendigen Rechte, um die"),
-                                QStringLiteral("Sperre der Zentrifuge aufzuheben!")}));
-    }
-    return false;
 }
 
 void TNetworkDeviceWindow::BtnShowMessageClick()

@@ -55,10 +55,6 @@ struct TNetworkWindowLinks
 class TNetworkDeviceWindow : public QWidget
 {
 public:
-    // The right that releases a locked centrifuge.
-    static constexpr quint32 releaseRight = 0x1000000;
-    // The access-history event of a failed credential check at the release.
-    static constexpr qint32 releaseAccessEvent = 310;
     static constexpr quint32 stateColour = 0x8B5400;
     static constexpr quint32 errorColour = 0x3431EE;
 
@@ -102,7 +98,6 @@ protected:
 
 private:
     void showUnlockButton(bool shown);
-    bool releaseByAnotherUser();
     void showStatusText(const QString& text, quint32 colour);
 
     TNetworkWindowLinks windowLinks;
@@ -111,7 +106,7 @@ private:
     bool registered = false;
 };
 
-// A rounded tile that the device windows group their values on.
+// A rounded tile placed on the window.
 QWidget* addValueTile(QWidget* parent, const QRect& geometry);
 // A label placed on the window with the object name of its design.
 QLabel* addTileLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,

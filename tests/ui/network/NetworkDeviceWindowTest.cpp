@@ -10,6 +10,7 @@
 #include "data/ProductManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/DelphiDateTime.h"
+#include "ui/main/CentrifugeRelease.h"
 #include "ui/main/MeridaneDetailWindow.h"
 #include "ui/main/MeridanePanelWindow.h"
 #include "ui/main/OrvaneDetailWindow.h"
@@ -337,7 +338,7 @@ TEST_F(NetworkDeviceWindows, TheErrorTextNamesTheCentrifugeTheTimeAndTheError)
 
 // --- Releasing a locked centrifuge ---
 
-class CentrifugeRelease : public NetworkDeviceWindows
+class NetworkCentrifugeRelease : public NetworkDeviceWindows
 {
 protected:
     void SetUp() override
@@ -365,7 +366,7 @@ protected:
     bool unlockRequested() const { return (pendingRequests(instrument) & nrbUnlock) != 0; }
 };
 
-TEST_F(CentrifugeRelease, AUserWithTheRightUnlocksAtOnceAndTheNextLockStateDecidesTheButton)
+TEST_F(NetworkCentrifugeRelease, AUserWithTheRightUnlocksAtOnceAndTheNextLockStateDecidesTheButton)
 {
     logOnAdministrator();
     panel->BtnUnlockCentrifuge->click();
@@ -379,23 +380,23 @@ TEST_F(CentrifugeRelease, AUserWithTheRightUnlocksAtOnceAndTheNextLockStateDecid
     EXPECT_FALSE(panel->BtnUnlockCentrifuge->isEnabled());
 }
 
-TEST_F(CentrifugeRelease, AnotherUsersCredentialsWithTheRightReleaseAndMakeThatUserCurrent)
+TEST_F(NetworkCentrifugeRelease, AnotherUsersCredentialsWithTheRightReleaseAndMakeThatUserCurrent)
 {
     enter(QStringLiteral("niemand"), QStringLiteral("falsch"));
     enter(QStringLiteral("ohnerecht"), QStringLiteral("Ohne#Recht1"));
     enter(QStringLiteral("mitrecht"), QStringLiteral("Mit#Recht1"));
     panel->BtnUnlockCentrifuge->click();
     EXPECT_EQ(dialogs.shown.size(), 3);
-    EXPECT_EQ(accessErrors, std::vector<qint32>{TNetworkDeviceWindow::releaseAccessEvent});
+    EXPECT_EQ(accessErrors, std::vector<qint32>{centrifugeReleaseAccessEvent});
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Sie verfügen nicht über die notwendigen Rechte, um die\r\n"
                                                   "Sperre der Zentrifuge aufzuheben!"));
     EXPECT_TRUE(unlockRequested());
-    EXPECT_TRUE(UserManager->hasRight(TNetworkDeviceWindow::releaseRight));
+    EXPECT_TRUE(UserManager->hasRight(centrifugeReleaseRight));
 }
 
-TEST_F(CentrifugeRelease, CancelOrAnUnlockedDeviceRequestNothing)
+TEST_F(NetworkCentrifugeRelease, CancelOrAnUnlockedDeviceRequestNothing)
 {
     panel->BtnUnlockCentrifuge->click();
     EXPECT_EQ(dialogs.shown.size(), 1);
