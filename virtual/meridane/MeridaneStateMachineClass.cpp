@@ -11,22 +11,6 @@ constexpr int resultShownMs = 5000;
 constexpr int doorMs = 2500;
 constexpr int doorStoppedMs = 1500;
 
-// Touch areas of the pictures.
-enum : int
-{
-    tCloseDoorOnly = 17,
-    tStart = 18,
-    tDoorStop = 19,
-    tCloseDoorAndStart = 20,
-    tBack = 22,
-    tAdministrator = 23,
-    tPinEntered = 24,
-    tCancel = 25,
-    tConfirm = 26,
-    tLogOutCancel = 27,
-    tLogOut = 28,
-};
-
 } // namespace
 
 void TScreenStateMachine::setState(int newState)
@@ -82,11 +66,11 @@ void TScreenStateMachine::executeStateMachine(int event)
 bool TScreenStateMachine::handleLoading(int event)
 {
     const bool userOrProgramScreen = current == 3 || current == 4 || current == 6 || current == 8;
-    if (userOrProgramScreen && (event == evQuit || event == tBack)) {
+    if (userOrProgramScreen && (event == evQuit || event == evBack)) {
         enter(2);
         return true;
     }
-    if (userOrProgramScreen && event == tAdministrator) {
+    if (userOrProgramScreen && event == evAdministrator) {
         enter(38, inputMs);
         return true;
     }
@@ -146,18 +130,18 @@ bool TScreenStateMachine::handleDoorAndRun(int event)
 {
     switch (current) {
     case 16:
-        if (event == tBack)
+        if (event == evBack)
             enter(17);
         return true;
     case 17:
-        if (event == tCloseDoorOnly || event == tCloseDoorAndStart) {
-            startRunAfterDoor = event == tCloseDoorAndStart;
+        if (event == evCloseDoor || event == evCloseDoorAndStart) {
+            startRunAfterDoor = event == evCloseDoorAndStart;
             enter(18, doorMs);
         }
         return true;
     case 18:
     case 19:
-        if (event == tDoorStop) {
+        if (event == evDoorStop) {
             actions.stopTimeout();
             enter(20);
         } else if (event == evTimeout && current == 19)
@@ -168,19 +152,19 @@ bool TScreenStateMachine::handleDoorAndRun(int event)
             enter(21);
         return true;
     case 20:
-        if (event == tCloseDoorOnly)
+        if (event == evCloseDoor)
             enter(18, doorStoppedMs);
-        else if (event == tStart)
+        else if (event == evStart)
             enter(19, doorStoppedMs);
         return true;
     case 21:
-        if (event == tStart)
+        if (event == evStart)
             enter(22, doorMs);
-        else if (event == tCloseDoorAndStart)
+        else if (event == evCloseDoorAndStart)
             startRun(23);
         return true;
     case 22:
-        if (event == tDoorStop || event == evTimeout)
+        if (event == evDoorStop || event == evTimeout)
             returnToLoading();
         return true;
     case 23:
@@ -198,9 +182,9 @@ bool TScreenStateMachine::handleUnloading(int event)
 {
     switch (current) {
     case 24:
-        if (event == tStart && deviceOptions.userIdentificationWhenUnloading)
+        if (event == evStart && deviceOptions.userIdentificationWhenUnloading)
             enter(25);
-        else if (event == tStart)
+        else if (event == evStart)
             enter(30, doorMs);
         return true;
     case 25:
@@ -214,22 +198,22 @@ bool TScreenStateMachine::handleUnloading(int event)
         return true;
     case 27:
     case 28:
-        if (event == tCancel || event == evTimeout)
+        if (event == evCancel || event == evTimeout)
             enter(25);
-        else if (event == tPinEntered && current == 27)
+        else if (event == evPinEntered && current == 27)
             enter(28, inputMs);
-        else if (event == tConfirm)
+        else if (event == evConfirm)
             enter(current == 27 ? 30 : 29, current == 27 ? doorMs : inputMs);
         return true;
     case 29:
-        if (event == tBack || event == evTimeout)
+        if (event == evBack || event == evTimeout)
             enter(27, inputMs);
         return true;
     case 30:
-        if ((event == tDoorStop || event == evTimeout) && deviceOptions.resultCodesWhenUnloading) {
+        if ((event == evDoorStop || event == evTimeout) && deviceOptions.resultCodesWhenUnloading) {
             actions.disableSampleMenuItems();
             enter(31);
-        } else if (event == tDoorStop || event == evTimeout)
+        } else if (event == evDoorStop || event == evTimeout)
             returnToLoading();
         return true;
     default:
@@ -242,7 +226,7 @@ bool TScreenStateMachine::handleResults(int event)
     if (current < 31 || current > 37)
         return false;
     if (current == 37) {
-        if (event == tBack || event == evTimeout) {
+        if (event == evBack || event == evTimeout) {
             actions.enableSampleMenuItems();
             returnToLoading();
         }
@@ -277,15 +261,15 @@ bool TScreenStateMachine::handleAdministrator(int event)
     switch (current) {
     case 38:
     case 39:
-        if (event == tCancel || event == evTimeout)
+        if (event == evCancel || event == evTimeout)
             returnToLoading();
-        else if (event == tPinEntered && current == 38)
+        else if (event == evPinEntered && current == 38)
             enter(39, inputMs);
-        else if (event == tConfirm)
+        else if (event == evConfirm)
             enter(current == 38 ? 41 : 40, current == 38 ? 0 : inputMs);
         return true;
     case 40:
-        if (event == tBack)
+        if (event == evBack)
             enter(38);
         else if (event == evTimeout)
             returnToLoading();
@@ -295,9 +279,9 @@ bool TScreenStateMachine::handleAdministrator(int event)
             enter(42);
         return true;
     case 42:
-        if (event == tLogOutCancel)
+        if (event == evLogOutCancel)
             enter(41);
-        else if (event == tLogOut)
+        else if (event == evLogOut)
             returnToLoading();
         return true;
     default:

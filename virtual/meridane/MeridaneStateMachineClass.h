@@ -25,7 +25,18 @@ enum TScreenEvent : int
     evAbort = 14,
     evEnd = 15,
     evRunTimerEnd = 16,
-    // 17 to 28: the touch areas of the pictures
+    // The touch areas of the pictures, by what they do on the screens that have them.
+    evCloseDoor = 17,
+    evStart = 18, // the run, or the door opened
+    evDoorStop = 19,
+    evCloseDoorAndStart = 20,
+    evBack = 22,
+    evAdministrator = 23,
+    evPinEntered = 24,
+    evCancel = 25,
+    evConfirm = 26,
+    evLogOutCancel = 27,
+    evLogOut = 28,
     evTimeout = 29,
 };
 

@@ -10,6 +10,7 @@
 #include "platform/PostedMessage.h"
 #include "tests/support/InstrumentFixture.h"
 #include "tests/support/ManualTimer.h"
+#include "tests/support/PcUser.h"
 #include "tests/support/RecordingWindow.h"
 
 #include <QTemporaryDir>
@@ -46,20 +47,6 @@ public:
         return notices;
     }
 };
-
-inline TUserInformation pcUser(const QString& logOnName, const QString& password, TDateTime changed)
-{
-    TUserInformation user;
-    user.FIRST_NAME = QStringLiteral("Anna");
-    user.LAST_NAME = logOnName;
-    user.LOG_ON_NAME = logOnName;
-    user.setPcAccess(true);
-    user.LAST_PSW_CHANGE = changed;
-    user.NEXT_PSW_CHANGE = changed + 365;
-    user.PASSWORD_HASH = TUserManager::hashPasswordSha256(TUserManager::buildPasswordSalt(changed), password);
-    user.PRIVILEGES = 0x20 | 0x1000;
-    return user;
-}
 
 inline TUserInformation centrifugeUser(const QString& userName, const QString& barcode)
 {

@@ -229,10 +229,10 @@ TEST_F(MeridaneRun, AWholeRunFromSwitchingOnToTheResultsAndTheEndByItsStarter)
         {"BarcodeProduct1", sampleBarcodes, 0, "BarcodeProduct2"},
         {"BarcodeProduct2", sampleBarcodes, 1, "BarcodeProduct3"},
         {"BarcodeProduct3", specialBarcodes, 2, "BarcodeComplete"},
-        {"BarcodeComplete", 22, -1, "MainScreenBeforeClosingDoor"},
+        {"BarcodeComplete", evBack, -1, "MainScreenBeforeClosingDoor"},
         // Door closed and started: the door moves, the run goes and ends on its own.
-        {"MainScreenBeforeClosingDoor", 20, -1, "MainScreenCompleted"},
-        {"MainScreenCompleted", 18, -1, "BarcodeUserOpenDoor"},
+        {"MainScreenBeforeClosingDoor", evCloseDoorAndStart, -1, "MainScreenCompleted"},
+        {"MainScreenCompleted", evStart, -1, "BarcodeUserOpenDoor"},
         {"BarcodeUserOpenDoor", userBarcodes, 0, "BarcodeNoResultEntered"},
         // Only one sample item is left to choose a sample's result with.
         {"BarcodeNoResultEntered", sampleBarcodes, 0, "BarcodeSampleResultSelected"},
@@ -248,7 +248,7 @@ TEST_F(MeridaneRun, AWholeRunFromSwitchingOnToTheResultsAndTheEndByItsStarter)
     }
     // The end screen goes back to loading by its key or by its time-out.
     if (shows(screen("BarcodeResultComplete")))
-        click(keyOf(screen("BarcodeResultComplete"), 22));
+        click(keyOf(screen("BarcodeResultComplete"), evBack));
     expectScreen(screen("BarcodeUserLoading"));
 
     // The program that started it ends it.

@@ -229,20 +229,11 @@ protected:
     void SetUp() override
     {
         NetworkStatus::SetUp();
-        TCommunicationSeams seams;
-        seams.launchDeviceProgram = [](MessageHandle, qint64, const QString&) { return qint64(0); };
-        seams.createTimer = [this] {
-            auto created = std::make_unique<TManualTimer>();
-            timer = created.get();
-            return created;
-        };
-        seams.random = [](int) { return 4; };
-        seams.createWorker = [this](const QString& host) {
+        useWorkers([this](const QString& host) {
             auto created = std::make_unique<TDeviceComThread>(host);
             workers.push_back(created.get());
             return created;
-        };
-        CommunicationHandler->setSeams(seams);
+        });
         road.emplace(TNetworkCommunicationLinks{*InstrumentManager, *RealtimeDataManager,
                                                 *CommunicationHandler, *window,
                                                 [this](const auto& done, int) { return tickUntil(done); }});

@@ -5,6 +5,7 @@
 
 #include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/ManualTimer.h"
+#include "tests/support/PcUser.h"
 #include "tests/support/ScriptedDevice.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/ScriptedModalDialogs.h"
@@ -13,6 +14,7 @@
 #include "comm/RealtimeDataManagerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/UserManagerClass.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <map>
@@ -23,6 +25,17 @@ protected:
     void SetUp() override
     {
         TInstalledProgramFixture::SetUp();
+        useWorkers([this](const QString& host) {
+            auto created = std::make_unique<TScriptedDevice>();
+            devices[host] = created.get();
+            return created;
+        });
+    }
+
+    // The road's seams with these workers: no device program, the tick by hand, a fixed
+    // reconnect delay.
+    void useWorkers(TDeviceWorkerFactory createWorker)
+    {
         TCommunicationSeams seams;
         seams.launchDeviceProgram = [](MessageHandle, qint64, const QString&) { return qint64(0); };
         seams.createTimer = [this] {
@@ -31,11 +44,7 @@ protected:
             return created;
         };
         seams.random = [](int) { return 4; };
-        seams.createWorker = [this](const QString& host) {
-            auto created = std::make_unique<TScriptedDevice>();
-            devices[host] = created.get();
-            return created;
-        };
+        seams.createWorker = std::move(createWorker);
         CommunicationHandler->setSeams(seams);
     }
 
@@ -83,16 +92,7 @@ protected:
     // A user who may log on here with these rights; the user manager knows them at once.
     void storeLogOnUser(const QString& logOnName, const QString& password, quint32 privileges)
     {
-        const TDateTime changed = 46000;
-        TUserInformation user;
-        user.FIRST_NAME = QStringLiteral("Eva");
-        user.LAST_NAME = logOnName;
-        user.LOG_ON_NAME = logOnName;
-        user.setPcAccess(true);
-        user.LAST_PSW_CHANGE = changed;
-        user.NEXT_PSW_CHANGE = changed + 36500;
-        user.PASSWORD_HASH =
-            TUserManager::hashPasswordSha256(TUserManager::buildPasswordSalt(changed), password);
+        TUserInformation user = pcUser(logOnName, password, systemClock().now());
         user.PRIVILEGES = privileges;
         ASSERT_TRUE(DatabaseHandler->addUser(user));
         ASSERT_TRUE(UserManager->loadUsers());

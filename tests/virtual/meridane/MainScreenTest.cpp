@@ -211,19 +211,19 @@ TEST_F(MainScreen, TouchKeysAndBarcodesWalkThroughAWholeRunAndEachScreenIsSaved)
     }
     ASSERT_EQ(machine.state(), 16);
     save();
-    touch(*window, keyOf(*window, 22));
+    touch(*window, keyOf(*window, evBack));
     save();
-    touch(*window, keyOf(*window, 17));
+    touch(*window, keyOf(*window, evCloseDoor));
     ASSERT_EQ(machine.state(), 18);
     save();
-    touch(*window, keyOf(*window, 19));
+    touch(*window, keyOf(*window, evDoorStop));
     ASSERT_EQ(machine.state(), 20);
     save();
-    touch(*window, keyOf(*window, 17));
+    touch(*window, keyOf(*window, evCloseDoor));
     window->TimeoutTimer();
     ASSERT_EQ(machine.state(), 21);
     save();
-    touch(*window, keyOf(*window, 20));
+    touch(*window, keyOf(*window, evCloseDoorAndStart));
     ASSERT_EQ(machine.state(), 23);
     EXPECT_TRUE(window->progressVisible());
     for (int tick = 0; tick < 5; ++tick)
@@ -235,7 +235,7 @@ TEST_F(MainScreen, TouchKeysAndBarcodesWalkThroughAWholeRunAndEachScreenIsSaved)
     ASSERT_EQ(machine.state(), 24);
     EXPECT_FALSE(window->progressVisible());
     save();
-    touch(*window, keyOf(*window, 18));
+    touch(*window, keyOf(*window, evStart));
     window->UserBarcodeClick(evUserOther);
     save();
     window->UserBarcodeClick(evUserKnown);
@@ -260,7 +260,7 @@ TEST_F(MainScreen, TouchKeysAndBarcodesWalkThroughAWholeRunAndEachScreenIsSaved)
     window->RunResultClick(evRunResultKnown);
     ASSERT_EQ(machine.state(), 37);
     save();
-    touch(*window, keyOf(*window, 22));
+    touch(*window, keyOf(*window, evBack));
     EXPECT_EQ(machine.state(), 3);
     for (QAction* item : window->sampleItems())
         EXPECT_TRUE(item->isEnabled());
@@ -304,13 +304,13 @@ TEST_F(MainScreen, PinAdministratorAndTheOverlaysWithoutALoadingUserAreSaved)
     window->UserBarcodeClick(evUserKnown);
     ASSERT_EQ(machine.state(), 27);
     save();
-    touch(*window, keyOf(*window, 24));
+    touch(*window, keyOf(*window, evPinEntered));
     save();
-    touch(*window, keyOf(*window, 26));
+    touch(*window, keyOf(*window, evConfirm));
     ASSERT_EQ(machine.state(), 29);
     save();
     // A time-out of the PIN request returns to the user.
-    touch(*window, keyOf(*window, 22));
+    touch(*window, keyOf(*window, evBack));
     window->TimeoutTimer();
     EXPECT_EQ(machine.state(), 25);
 
@@ -319,21 +319,21 @@ TEST_F(MainScreen, PinAdministratorAndTheOverlaysWithoutALoadingUserAreSaved)
     walkTo(26);
     save();
     walkTo(6);
-    touch(*window, keyOf(*window, 23));
+    touch(*window, keyOf(*window, evAdministrator));
     ASSERT_EQ(machine.state(), 38);
     save();
-    touch(*window, keyOf(*window, 24));
+    touch(*window, keyOf(*window, evPinEntered));
     save();
-    touch(*window, keyOf(*window, 26));
+    touch(*window, keyOf(*window, evConfirm));
     ASSERT_EQ(machine.state(), 40);
     save();
-    touch(*window, keyOf(*window, 22));
-    touch(*window, keyOf(*window, 26));
+    touch(*window, keyOf(*window, evBack));
+    touch(*window, keyOf(*window, evConfirm));
     ASSERT_EQ(machine.state(), 41);
     save();
-    touch(*window, keyOf(*window, 3));
+    touch(*window, keyOf(*window, evAdminLogOut));
     save();
-    touch(*window, keyOf(*window, 28));
+    touch(*window, keyOf(*window, evLogOut));
     EXPECT_EQ(machine.state(), 6);
     window->DeviceOptionsClick(TScreenStateMachine::optUserLoading);
     for (int state : {6, 8, 11}) {

@@ -28,22 +28,6 @@ public:
     bool samplesEnabled = true;
 };
 
-// Touch areas by what they do on the screens that have them.
-enum : int
-{
-    tCloseDoorOnly = 17,
-    tStart = 18,
-    tDoorStop = 19,
-    tCloseDoorAndStart = 20,
-    tBack = 22,
-    tAdministrator = 23,
-    tPinEntered = 24,
-    tCancel = 25,
-    tConfirm = 26,
-    tLogOutCancel = 27,
-    tLogOut = 28,
-};
-
 struct TTransition
 {
     int from;
@@ -105,8 +89,8 @@ TEST_F(ScreenStates, TheLoadingScreensGoBackOrToTheAdministrator)
     for (int from : {3, 4, 6, 8}) {
         check({
             {from, evQuit, 2, 0},
-            {from, tBack, 2, 0},
-            {from, tAdministrator, 38, 20000},
+            {from, evBack, 2, 0},
+            {from, evAdministrator, 38, 20000},
             {from, evSample, from, 0},
         });
     }
@@ -119,7 +103,7 @@ TEST_F(ScreenStates, WithoutTheLoadingUserLoadingBeginsWithTheProgram)
         {2, evStartProcess, 6, 0},
         {9, evAbort, 6, 0},
         {22, evTimeout, 6, 0},
-        {42, tLogOut, 6, 0},
+        {42, evLogOut, 6, 0},
         // Back from the program after a known user stays the user screen.
         {5, evAbort, 3, 0},
     });
@@ -128,36 +112,36 @@ TEST_F(ScreenStates, WithoutTheLoadingUserLoadingBeginsWithTheProgram)
 TEST_F(ScreenStates, DoorAndRun)
 {
     check({
-        {16, tBack, 17, 0},
-        {17, tCloseDoorOnly, 18, 2500},
-        {17, tCloseDoorAndStart, 18, 2500},
-        {18, tDoorStop, 20, 0},
-        {19, tDoorStop, 20, 0},
+        {16, evBack, 17, 0},
+        {17, evCloseDoor, 18, 2500},
+        {17, evCloseDoorAndStart, 18, 2500},
+        {18, evDoorStop, 20, 0},
+        {19, evDoorStop, 20, 0},
         {19, evTimeout, 17, 0},
-        {20, tCloseDoorOnly, 18, 1500},
-        {20, tStart, 19, 1500},
-        {21, tStart, 22, 2500},
-        {22, tDoorStop, 3, 0},
+        {20, evCloseDoor, 18, 1500},
+        {20, evStart, 19, 1500},
+        {21, evStart, 22, 2500},
+        {22, evDoorStop, 3, 0},
         {22, evTimeout, 3, 0},
         {23, evTimeout, 23, 0},
     });
     put(18);
-    machine.executeStateMachine(tDoorStop);
+    machine.executeStateMachine(evDoorStop);
     EXPECT_EQ(actions.timeoutStops, 1);
 
     // The door closes without a start, then the start key runs.
     put(17);
-    machine.executeStateMachine(tCloseDoorOnly);
+    machine.executeStateMachine(evCloseDoor);
     machine.executeStateMachine(evTimeout);
     EXPECT_EQ(machine.state(), 21);
     EXPECT_EQ(actions.runTimerStarts, 0);
-    machine.executeStateMachine(tCloseDoorAndStart);
+    machine.executeStateMachine(evCloseDoorAndStart);
     EXPECT_EQ(machine.state(), 23);
     EXPECT_EQ(actions.runTimerStarts, 1);
 
     // Closed with the start: the run follows the door at once.
     put(17);
-    machine.executeStateMachine(tCloseDoorAndStart);
+    machine.executeStateMachine(evCloseDoorAndStart);
     EXPECT_TRUE(machine.runFlag());
     machine.executeStateMachine(evTimeout);
     EXPECT_EQ(machine.state(), 23);
@@ -167,7 +151,7 @@ TEST_F(ScreenStates, DoorAndRun)
 TEST_F(ScreenStates, TheRunEndsOnTheEleventhTickOfItsTimer)
 {
     put(21);
-    machine.executeStateMachine(tCloseDoorAndStart);
+    machine.executeStateMachine(evCloseDoorAndStart);
     for (int tick = 1; tick <= 10; ++tick) {
         machine.runTimerTick();
         EXPECT_EQ(machine.runProgress(), tick * 10);
@@ -183,20 +167,20 @@ TEST_F(ScreenStates, UnloadingWithUserAndPin)
     machine.toggleOption(TScreenStateMachine::optPin);
     ASSERT_TRUE(machine.options().additionalPin);
     check({
-        {24, tStart, 25, 0},
+        {24, evStart, 25, 0},
         {25, evUserKnown, 27, 20000},
         {25, evUserOther, 26, 0},
         {26, evUserKnown, 27, 20000},
         {26, evUserOther, 26, 0},
-        {27, tPinEntered, 28, 20000},
-        {27, tCancel, 25, 0},
+        {27, evPinEntered, 28, 20000},
+        {27, evCancel, 25, 0},
         {27, evTimeout, 25, 0},
-        {27, tConfirm, 30, 2500},
-        {28, tCancel, 25, 0},
+        {27, evConfirm, 30, 2500},
+        {28, evCancel, 25, 0},
         {28, evTimeout, 25, 0},
-        {28, tConfirm, 29, 20000},
-        {28, tPinEntered, 28, 0},
-        {29, tBack, 27, 20000},
+        {28, evConfirm, 29, 20000},
+        {28, evPinEntered, 28, 0},
+        {29, evBack, 27, 20000},
         {29, evTimeout, 27, 20000},
     });
 }
@@ -209,10 +193,10 @@ TEST_F(ScreenStates, UnloadingWithoutPinOrWithoutUser)
     });
     machine.toggleOption(TScreenStateMachine::optUserUnloading);
     check({
-        {24, tStart, 30, 2500},
+        {24, evStart, 30, 2500},
         // Without result codes the walk ends in loading.
         {30, evTimeout, 3, 0},
-        {30, tDoorStop, 3, 0},
+        {30, evDoorStop, 3, 0},
     });
 }
 
@@ -220,7 +204,7 @@ TEST_F(ScreenStates, ResultCodes)
 {
     check({
         {30, evTimeout, 31, 0},
-        {30, tDoorStop, 31, 0},
+        {30, evDoorStop, 31, 0},
         {31, evSample, 33, 0},
         {31, evRunResultKnown, 37, 5000},
         {31, evRunResultOther, 32, 0},
@@ -238,7 +222,7 @@ TEST_F(ScreenStates, ResultCodes)
         {35, evSample, 35, 0},
         {36, evSample, 33, 0},
         {36, evRunResultKnown, 37, 5000},
-        {37, tBack, 3, 0},
+        {37, evBack, 3, 0},
         {37, evTimeout, 3, 0},
     });
     // The samples can be chosen again only once the results are complete.
@@ -254,19 +238,19 @@ TEST_F(ScreenStates, ResultCodes)
 TEST_F(ScreenStates, Administrator)
 {
     check({
-        {38, tPinEntered, 39, 20000},
-        {38, tCancel, 3, 0},
+        {38, evPinEntered, 39, 20000},
+        {38, evCancel, 3, 0},
         {38, evTimeout, 3, 0},
-        {38, tConfirm, 41, 0},
-        {39, tCancel, 3, 0},
+        {38, evConfirm, 41, 0},
+        {39, evCancel, 3, 0},
         {39, evTimeout, 3, 0},
-        {39, tConfirm, 40, 20000},
-        {40, tBack, 38, 0},
+        {39, evConfirm, 40, 20000},
+        {40, evBack, 38, 0},
         {40, evTimeout, 3, 0},
         {41, evAdminLogOut, 42, 0},
         {41, evTimeout, 41, 0},
-        {42, tLogOutCancel, 41, 0},
-        {42, tLogOut, 3, 0},
+        {42, evLogOutCancel, 41, 0},
+        {42, evLogOut, 3, 0},
     });
 }
 
