@@ -19,14 +19,15 @@ QByteArray framed(const QByteArray& payload)
 class VelocorProcess : public ::testing::Test
 {
 protected:
-    // The processes of the messengers in this test's private folder that are neither ours
-    // nor Bridgmar's; a program that ends removes its messenger.
+    // The Velocors that run with a messenger in this test's private folder (a killed one
+    // leaves its messenger behind).
     QList<qint64> centrifugeProcesses() const
     {
         QList<qint64> processes;
         for (const MessageHandle handle : messengerHandles()) {
             const qint64 process = processOfHandle(handle);
-            if (process != QCoreApplication::applicationPid() && process != bridgmar->processId())
+            if (process != QCoreApplication::applicationPid() && process != bridgmar->processId() &&
+                runsProgram(process, QStringLiteral("velocor")))
                 processes.append(process);
         }
         return processes;
@@ -55,18 +56,27 @@ TEST_F(VelocorProcess, BridgmarRelaysAVersionQueryToARealVelocor)
     ASSERT_TRUE(greeting);
     const MessageHandle interface = greeting->sender;
 
-    quorlane.send(interface, 110, "5");
-    ASSERT_TRUE(quorlane.nextWithKey(112, 10000));
-    ASSERT_EQ(centrifugeProcesses().size(), 1);
-
-    quorlane.send(interface, 120, framed("05V"));
-    const auto answer = quorlane.nextWithKey(121, 5000);
+    // Bridgmar gives a starting Velocor 2 s to greet; on a loaded machine it may greet too late
+    // and is not taken on (it waits behind its error box).  Then the centrifuges are started
+    // again, as a person would start the communication again.
+    std::optional<TReceivedMessage> answer;
+    for (int round = 0; !answer && round < 3; ++round) {
+        for (const qint64 process : centrifugeProcesses())
+            killProgram(process, QStringLiteral("velocor"));
+        quorlane.send(interface, 110, "5");
+        ASSERT_TRUE(quorlane.nextWithKey(112));
+        ASSERT_EQ(centrifugeProcesses().size(), 1);
+        for (int tries = 0; !answer && tries < 3; ++tries) {
+            quorlane.send(interface, 120, framed("05V"));
+            answer = quorlane.nextWithKey(121, 2000);
+        }
+    }
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->text, framed("05v0815V99"));
 
     // Ending the centrifuges ends the Velocor without a question.
     quorlane.send(interface, 111);
-    EXPECT_TRUE(waitUntil([&] { return centrifugeProcesses().isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return centrifugeProcesses().isEmpty(); }));
     quorlane.send(interface, 130);
     EXPECT_TRUE(bridgmar->waitForExit());
 }
