@@ -51,7 +51,8 @@ void TNetworkPanelWindow::FormShow()
     QWidget* outer = outerWindow();
     int freeRow = -1;
     int freeColumn = -1;
-    if (links().getVacantPanelWindowPosition &&
+    // Shown again, a placed panel keeps its cell rather than take a second one.
+    if (gridColumn < 0 && links().getVacantPanelWindowPosition &&
         links().getVacantPanelWindowPosition(outer->width(), outer->height(), freeRow, freeColumn)) {
         gridColumn = freeColumn;
         gridRow = freeRow;

@@ -140,6 +140,13 @@ TEST_F(NetworkDeviceWindows, APanelTakesAFreeCellFollowsItsInstrumentAndGivesThe
     EXPECT_EQ(shown.LabStatusMessage->text(), QStringLiteral("Bereit"));
     EXPECT_TRUE(saveWindowPicture(shown, QStringLiteral("network-panel")));
 
+    // Hidden and shown again, it keeps its cell.
+    shown.hide();
+    freeCell = std::pair{3, 0};
+    shown.show();
+    EXPECT_EQ(shown.column(), 2);
+    EXPECT_EQ(shown.row(), 1);
+
     shown.FormActivate();
     EXPECT_EQ(selected, std::vector<qint64>{instrument});
     shown.close();
