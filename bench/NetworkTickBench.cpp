@@ -2,9 +2,10 @@
 // are connected and polled (status every fifth tick) by scripted workers that answer at
 // once.  It must stay under 0.5% of the 1000 ms tick: the counter tickCpuPercent is that
 // share.
+#include "QtBenchmarkMain.h"
+#include "ThreadCpuTime.h"
 #include "tests/support/ScriptedDevice.h"
 #include "tests/support/UnusedDeviceUsers.h"
-#include "QtBenchmarkMain.h"
 
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/DeviceDataSourceClass.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -29,13 +29,6 @@ public:
     QByteArray buildDataBody(quint32, qint64) const override { return "[]"; }
     void dataSent(quint32, qint64) override {}
 };
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The users and instruments behind the real-time data are not reached while the devices
 // only poll.

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-// The main of a benchmark program whose code needs a Qt application.
-inline int runQtBenchmarks(int argc, char** argv)
+// The main of a benchmark program whose code needs a Qt application (QApplication for
+// widgets).
+template <class Application = QCoreApplication>
+int runQtBenchmarks(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

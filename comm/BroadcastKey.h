@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // The kinds of message that the main program, Bridgmar and Velocor send each other.
-// 100-130 run between the main program and Bridgmar, 200-220 between Bridgmar and Velocor.
+// 100-130 run between the main program and Bridgmar, 200-220 between Bridgmar and Velocor;
+// 140 goes from the network road to the touch-screen programs it started.
 enum class BroadcastKey : quint32
 {
     InterfaceGreeting = 100, // Bridgmar's handle, decimal
@@ -15,6 +16,7 @@ enum class BroadcastKey : quint32
     BusTelegram = 120,        // STX, telegram, ETX
     BusAnswer = 121,          // framed answer, or a single ACK or ENQ
     EndInterface = 130,       // end all centrifuges, then Bridgmar
+    EndDeviceProgram = 140,   // to every program, taken by those this sender started
     CentrifugeGreeting = 200, // Velocor's handle, decimal
     CentrifugeAccepted = 201, // text: ordinal in the start round; number: bus address
     CentrifugeClosing = 202,  // the closing Velocor's bus address, decimal

@@ -1,5 +1,6 @@
 #include "comm/CommunicationHandlerClass.h"
 
+#include "comm/BroadcastKey.h"
 #include "comm/DeviceComThreadClass.h"
 #include "comm/Execfile.h"
 
@@ -83,6 +84,16 @@ void TCommunicationHandler::clearNetworkDevices()
     devices.clear();
 }
 
+void TCommunicationHandler::endDevicePrograms()
+{
+    // The handler does not learn the programs' handles: the message goes to every
+    // messenger, and each device program checks that it came from its starter.
+    messenger.TargetHandle = 0;
+    messenger.Key = quint32(BroadcastKey::EndDeviceProgram);
+    messenger.OutText.clear();
+    messenger.Send();
+}
+
 void TCommunicationHandler::raiseRequestOnAllDevices(quint32 bits)
 {
     for (const auto& device : devices)
@@ -113,13 +124,14 @@ void TCommunicationHandler::unregisterNotificationWindow(QObject* window)
 
 bool TCommunicationHandler::allDevicesSettled() const
 {
-    return !devices.empty() &&
-           std::all_of(devices.begin(), devices.end(), [](const auto& device) { return device->isSettled(); });
+    return !devices.empty() && std::all_of(devices.begin(), devices.end(),
+                                           [](const auto& device) { return device->isSettled(); });
 }
 
 bool TCommunicationHandler::allDevicesTerminated() const
 {
-    return std::all_of(devices.begin(), devices.end(), [](const auto& device) { return device->isTerminated(); });
+    return std::all_of(devices.begin(), devices.end(),
+                       [](const auto& device) { return device->isTerminated(); });
 }
 
 void TCommunicationHandler::onCommunicationTimer()

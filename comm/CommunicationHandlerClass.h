@@ -19,7 +19,8 @@ using TDeviceWorkerFactory = std::function<std::unique_ptr<TDeviceWorker>(const 
 // Starts the program that stands in for a network centrifuge's touch screen with the
 // handler's message handle, the instrument id and the host; its process id, 0 when it
 // could not be started.
-using TDeviceProgramLauncher = std::function<qint64(MessageHandle starter, qint64 instrumentId, const QString& host)>;
+using TDeviceProgramLauncher =
+    std::function<qint64(MessageHandle starter, qint64 instrumentId, const QString& host)>;
 // The tick's timer, created at every start and freed at the stop.
 using TTickTimerFactory = std::function<std::unique_ptr<TOneShotTimer>()>;
 
@@ -45,8 +46,8 @@ class TCommunicationHandler final : public TDeviceRequestTarget
 public:
     static constexpr int tickIntervalMs = 1000;
 
-    TCommunicationHandler(TDeviceDataSource& source, TRealtimeDataManager& realtime, const QByteArray& signing,
-                          TCommunicationSeams replaceable = {});
+    TCommunicationHandler(TDeviceDataSource& source, TRealtimeDataManager& realtime,
+                          const QByteArray& signing, TCommunicationSeams replaceable = {});
     // Stops the tick and frees the devices, each after its worker has ended.
     ~TCommunicationHandler() override;
     TCommunicationHandler(const TCommunicationHandler&) = delete;
@@ -63,6 +64,8 @@ public:
     bool startCommunication();
     bool stopCommunication();
     void clearNetworkDevices();
+    // Tells every device program this handler started to end; others ignore the message.
+    void endDevicePrograms();
     int deviceCount() const { return int(devices.size()); }
     // In the order added; index from 0 to deviceCount() - 1.
     const TNetworkDevice& device(int index) const { return *devices.at(std::size_t(index)); }
@@ -96,7 +99,8 @@ private:
     bool running = false;
     // A tick that waits (a busy database) must not be entered by the next one.
     bool ticking = false;
-    // Passed to every device program; messages sent to it are dropped.
+    // Passed to every device program; messages sent to it are dropped.  The programs take
+    // only its end message.
     TBroadcast messenger;
 };
 

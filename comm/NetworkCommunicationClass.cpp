@@ -12,7 +12,8 @@ void TNetworkCommunication::startNetworkCommunication(bool atStartUp)
     links.instruments.getNetworkInstruments(instruments);
     links.statusWindow.initializeProgressWindow(int(instruments.size()));
     for (const auto& instrument : instruments) {
-        links.statusWindow.addInstrumentToList(instrument->IP_ADDRESS, instrument->SERIAL_NUMBER, instrument->ID);
+        links.statusWindow.addInstrumentToList(instrument->IP_ADDRESS, instrument->SERIAL_NUMBER,
+                                               instrument->ID);
         links.realtimeData.addInstrument(instrument->ID);
         if (!links.handler.addNetworkDevice(instrument->IP_ADDRESS, instrument->ID))
             continue;
@@ -39,6 +40,7 @@ void TNetworkCommunication::stopNetworkCommunication()
     links.waitUntil([this] { return links.handler.allDevicesTerminated(); }, terminateTimeoutMs);
     links.handler.stopCommunication();
     links.handler.clearNetworkDevices();
+    links.handler.endDevicePrograms();
     links.realtimeData.clearRealtimeData();
     links.statusWindow.closeWindowDelayed(false);
 }

@@ -35,11 +35,21 @@ bool TPrivateXServer::start(const QDeadlineTimer& deadline)
 
 QString TPrivateXServer::xdotool(const QStringList& arguments) const
 {
+    return runTool(QStringLiteral("xdotool"), arguments);
+}
+
+QString TPrivateXServer::xprop(const QStringList& arguments) const
+{
+    return runTool(QStringLiteral("xprop"), arguments);
+}
+
+QString TPrivateXServer::runTool(const QString& program, const QStringList& arguments) const
+{
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), displayName);
     tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.start(program, arguments);
     // The test's event loop keeps running meanwhile, as the programs it plays would. Only a
     // tool that hangs reaches the bound; the caller then sees no answer.
     constexpr int hungToolMs = 60000;

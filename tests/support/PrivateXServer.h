@@ -27,10 +27,14 @@ public:
     // loaded machine makes it (one ended early would have given only part of an input), and
     // the event loop runs while it works.
     QString xdotool(const QStringList& arguments) const;
+    // xprop on this display, waited for as xdotool is: what it printed, trimmed.
+    QString xprop(const QStringList& arguments) const;
     // The visible windows whose title is exactly this, in the order xdotool lists them.
     QStringList windowsNamed(const QString& title) const;
 
 private:
+    QString runTool(const QString& program, const QStringList& arguments) const;
+
     QProcess server;
     QString displayName;
 };

@@ -8,7 +8,7 @@
 
 // Saves what a window shows into the build tree's pictures/ folder, named after the running
 // test, for people to look at; no test compares pixels.
-inline void saveWindowPicture(QWidget& window, const QString& suffix = QString())
+inline bool saveWindowPicture(QWidget& window, const QString& suffix = QString())
 {
     const QDir pictures(QStringLiteral(QUORLANE_BIN_DIR "/../pictures"));
     QDir().mkpath(pictures.path());
@@ -17,5 +17,5 @@ inline void saveWindowPicture(QWidget& window, const QString& suffix = QString()
         test ? QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name()) : window.objectName();
     if (!suffix.isEmpty())
         name += u'-' + suffix;
-    window.grab().save(pictures.filePath(name + QStringLiteral(".png")));
+    return window.grab().save(pictures.filePath(name + QStringLiteral(".png")));
 }

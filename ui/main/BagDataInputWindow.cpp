@@ -72,8 +72,10 @@ TWndBeutelInput::TWndBeutelInput(TFieldbusDeviceAccess& access, QWidget* parent)
     BevTrenner = placed(new QFrame(this), "BevTrenner", {8, 340, 291, 2});
     BevTrenner->setFrameShape(QFrame::HLine);
     BevTrenner->setFrameShadow(QFrame::Sunken);
-    BtnBeutelClose = placedButton(this, "BtnBeutelClose", QStringLiteral("Eingabe beenden"), {182, 350, 109, 25});
-    connectClick(BtnBeutelClose, &TWndBeutelInput::BtnBeutelCloseClick, QStringLiteral("Beenden der Eingabe"));
+    BtnBeutelClose =
+        placedButton(this, "BtnBeutelClose", QStringLiteral("Eingabe beenden"), {182, 350, 109, 25});
+    connectClick(BtnBeutelClose, &TWndBeutelInput::BtnBeutelCloseClick,
+                 QStringLiteral("Beenden der Eingabe"));
 }
 
 void TWndBeutelInput::buildBagPanel()
@@ -85,9 +87,11 @@ void TWndBeutelInput::buildBagPanel()
     connect(EdNeuerBeutel, &QLineEdit::textChanged, this, [this] {
         runGuarded(QStringLiteral("Bearbeiten der neuen Probe"), [this] { EdNeuerBeutelChange(); });
     });
-    BtnBeutelDelete = placedButton(PanBeutel, "BtnBeutelDelete", QStringLiteral("Entfernen"), {90, 60, 94, 25});
+    BtnBeutelDelete =
+        placedButton(PanBeutel, "BtnBeutelDelete", QStringLiteral("Entfernen"), {90, 60, 94, 25});
     BtnBeutelAdd = placedButton(PanBeutel, "BtnBeutelAdd", QStringLiteral("Hinzufügen"), {190, 60, 94, 25});
-    connectClick(BtnBeutelDelete, &TWndBeutelInput::BtnBeutelDeleteClick, QStringLiteral("Entfernen der Proben"));
+    connectClick(BtnBeutelDelete, &TWndBeutelInput::BtnBeutelDeleteClick,
+                 QStringLiteral("Entfernen der Proben"));
     connectClick(BtnBeutelAdd, &TWndBeutelInput::BtnBeutelAddClick, QStringLiteral("Hinzufügen der Probe"));
     PanBeutel->hide();
 }
@@ -98,7 +102,8 @@ void TWndBeutelInput::buildStatusPanel()
     heading(PanStatus, "LabBeutelStatus", u" Einen Probenstatus zuweisen", {8, 0, 276, 17});
     placedLabel(PanStatus, "LabProbenstatus", QStringLiteral("Probenstatus:"), {8, 30, 80, 17});
     CbBeutelStatus = placed(new TEnhComboBox(PanStatus), "CbBeutelStatus", {90, 28, 194, 21});
-    BtnBagStatDelete = placedButton(PanStatus, "BtnBagStatDelete", QStringLiteral("Löschen"), {90, 58, 94, 25});
+    BtnBagStatDelete =
+        placedButton(PanStatus, "BtnBagStatDelete", QStringLiteral("Löschen"), {90, 58, 94, 25});
     BtnBagStatAdd = placedButton(PanStatus, "BtnBagStatAdd", QStringLiteral("Zuweisen"), {190, 58, 94, 25});
     heading(PanStatus, "LabLaufStatus", u" Einen Laufstatus zuweisen", {8, 100, 276, 17});
     placedLabel(PanStatus, "LabLaufstatus", QStringLiteral("Laufstatus:"), {8, 130, 80, 17});
@@ -106,8 +111,10 @@ void TWndBeutelInput::buildStatusPanel()
     BtnRunStatAdd = placedButton(PanStatus, "BtnRunStatAdd", QStringLiteral("Zuweisen"), {190, 158, 94, 25});
     connectClick(BtnBagStatDelete, &TWndBeutelInput::BtnBagStatDeleteClick,
                  QStringLiteral("Löschen des Probenstatus"));
-    connectClick(BtnBagStatAdd, &TWndBeutelInput::BtnBagStatAddClick, QStringLiteral("Zuweisen des Probenstatus"));
-    connectClick(BtnRunStatAdd, &TWndBeutelInput::BtnRunStatAddClick, QStringLiteral("Zuweisen des Laufstatus"));
+    connectClick(BtnBagStatAdd, &TWndBeutelInput::BtnBagStatAddClick,
+                 QStringLiteral("Zuweisen des Probenstatus"));
+    connectClick(BtnRunStatAdd, &TWndBeutelInput::BtnRunStatAddClick,
+                 QStringLiteral("Zuweisen des Laufstatus"));
     PanStatus->hide();
 }
 
@@ -220,8 +227,8 @@ void TWndBeutelInput::Beutelliste_ausgeben()
         QString line = fromWindows1252(run.bags[std::size_t(i)]);
         if (isStatusStep(bound->cycleStep)) {
             const qint64 code = run.bagResultIds[std::size_t(i)];
-            line += QStringLiteral(" [") + (code != 0 && links ? links->resultCodes.getBagResultBarcode(code) : QString()) +
-                    u']';
+            line += QStringLiteral(" [") +
+                    (code != 0 && links ? links->resultCodes.getBagResultBarcode(code) : QString()) + u']';
         }
         auto* item = new QListWidgetItem(line, CbBeutelliste);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -254,7 +261,8 @@ void TWndBeutelInput::CbBeutellisteClickCheck()
     mask = 0;
     const tZentrifugendaten* bound = record();
     for (const int line : checkedLines()) {
-        const bool coded = bound && line < maxBagCount && bound->prozessdaten.bagResultIds[std::size_t(line)] != 0;
+        const bool coded =
+            bound && line < maxBagCount && bound->prozessdaten.bagResultIds[std::size_t(line)] != 0;
         mask |= coded ? checkedWithCode : checkedWithoutCode;
     }
     Schaltflaechen_einstellen();

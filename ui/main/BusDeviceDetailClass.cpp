@@ -111,10 +111,12 @@ void TBusDeviceDetail::addValueTiles()
     for (const TValueTile& tile : layout.tiles) {
         TRoundedTile* frame = addTile(tileGeometry(index++));
         const QByteArray name = "Wert" + QByteArray::number(tile.number);
-        addLabel(frame, (name + "Header").constData(), QString::fromUtf16(tile.header), {2, 2, tileWidth - 4, 14});
+        addLabel(frame, (name + "Header").constData(), QString::fromUtf16(tile.header),
+                 {2, 2, tileWidth - 4, 14});
         addValueLabel(frame, (name + "Value").constData(), {2, 18, tileWidth - 4, 24}, 12, true);
         addValueLabel(frame, (name + "Setvalue").constData(), {2, 42, tileWidth - 4, 14});
-        addLabel(frame, (name + "Unit").constData(), QString::fromUtf16(tile.unit), {2, 56, tileWidth - 4, 14}, 7);
+        addLabel(frame, (name + "Unit").constData(), QString::fromUtf16(tile.unit),
+                 {2, 56, tileWidth - 4, 14}, 7);
     }
     for (std::size_t i = 0; i < layout.lineTiles.size(); ++i) {
         const bool wide = i + 1 == layout.lineTiles.size();
@@ -127,10 +129,10 @@ void TBusDeviceDetail::addValueTiles()
         const int captionWidth = wide ? 110 : 60;
         int top = 2;
         for (const TValueLine& line : lines) {
-            addLabel(frame, "", QString::fromUtf16(line.caption), {6, top, captionWidth, lineHeight}, 8, false,
-                     Qt::AlignLeft | Qt::AlignVCenter);
-            addValueLabel(frame, line.value, {captionWidth + 6, top, geometry.width() - captionWidth - 12, lineHeight},
-                          8, true)
+            addLabel(frame, "", QString::fromUtf16(line.caption), {6, top, captionWidth, lineHeight}, 8,
+                     false, Qt::AlignLeft | Qt::AlignVCenter);
+            addValueLabel(frame, line.value,
+                          {captionWidth + 6, top, geometry.width() - captionWidth - 12, lineHeight}, 8, true)
                 ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             top += lineHeight;
         }
@@ -173,7 +175,8 @@ void TBusDeviceDetail::showRunDisplay(const tZentrifugendaten& record)
     // The remaining time counts only where the run checks know every phase.
     const bool timed = split.remainingTimeMode && record.cycleStep != CycleStep::stopped && links;
     const qint32 remaining = timed ? getRemainingRunTime(*links, record, 0) : 0;
-    const qint32 held = record.cycleStep == CycleStep::holding && links ? getRunProgressPercent(*links, record) : 0;
+    const qint32 held =
+        record.cycleStep == CycleStep::holding && links ? getRunProgressPercent(*links, record) : 0;
     const TProgressBarPositions positions = progressBarPositions(split, record, remaining, held);
     AccProgress->setPosition(positions.acceleration);
     HoldProgress->setPosition(positions.hold);

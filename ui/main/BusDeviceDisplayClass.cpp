@@ -106,7 +106,8 @@ void addPanelHeaders(TBusDeviceModel model, const tZentrifugendaten& record, TDi
 {
     if (model == TBusDeviceModel::VK4)
         return;
-    texts[QStringLiteral("Wert1Header")] = setByRcf(record) ? QStringLiteral("RZB Wert") : QStringLiteral("Drehzahl");
+    texts[QStringLiteral("Wert1Header")] =
+        setByRcf(record) ? QStringLiteral("RZB Wert") : QStringLiteral("Drehzahl");
     if (model == TBusDeviceModel::TarvexS)
         texts[QStringLiteral("Wert2Header")] =
             record.status.aceTiming ? QStringLiteral("ACE Wert") : QStringLiteral("Laufzeit");
@@ -137,7 +138,8 @@ void addTarvexSDetailValues(const tZentrifugendaten& record, TDisplayTexts& text
     const tSollwerte& set = record.sollwerte;
     const tStatusFlags& status = record.status;
     if (!status.aceTiming)
-        texts[QStringLiteral("Wert2Setvalue")] = status.holdMode ? holdText : secondsText(set.centrifugationTime);
+        texts[QStringLiteral("Wert2Setvalue")] =
+            status.holdMode ? holdText : secondsText(set.centrifugationTime);
     texts[QStringLiteral("Wert4Value")] = number(actual.rcf);
     texts[QStringLiteral("Wert5Value")] = aceValueToText(actual.ace);
     if (status.aceTiming)
@@ -405,7 +407,8 @@ TProgressBarSplit progressBarSplit(const tZentrifugendaten& record)
     split.bars = true;
     split.accelerationMax = record.sollwerte.speed;
     if (checks.expectedAccelerationTime != 0 && checks.brakingTime != 0) {
-        split.holdEnd = std::min(rounded(double(checks.holdEnd) / (checks.holdEnd + checks.brakingTime) * width), 275);
+        split.holdEnd =
+            std::min(rounded(double(checks.holdEnd) / (checks.holdEnd + checks.brakingTime) * width), 275);
         split.accelerationEnd = std::min(
             std::max(rounded(double(checks.expectedAccelerationTime) / checks.holdEnd * split.holdEnd), 31),
             split.holdEnd);

@@ -2,15 +2,14 @@
 
 #include "comm/FieldbusRunSteps.h"
 #include "data/UserManagerClass.h"
-#include "platform/MessageBoxes.h"
 #include "ui/main/BagDataInputWindow.h"
+#include "ui/main/CentrifugeRelease.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/GuardedHandlers.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/RoundedTileClass.h"
 #include "ui/main/TextMessageWindow.h"
-#include "ui/main/UserPasswordWindow.h"
 
 #include <QCloseEvent>
 #include <QStyle>
@@ -22,7 +21,8 @@ constexpr int buttonSize = 20;
 
 } // namespace
 
-TBusDeviceWindow::TBusDeviceWindow(TBusDeviceModel model, TDeviceWindowManager& manager, const QSize& clientSize)
+TBusDeviceWindow::TBusDeviceWindow(TBusDeviceModel model, TDeviceWindowManager& manager,
+                                   const QSize& clientSize)
     : QMdiSubWindow(nullptr, deviceWindowFlags), client(new QWidget), deviceModel(model), owner(&manager)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -136,32 +136,12 @@ void TBusDeviceWindow::BtnSperreAufhebenClick()
     const tZentrifugendaten* device = record();
     if (!device || device->cycleStep != CycleStep::locked)
         return;
-    if (!owner->links().users.hasRight(releaseRight) && !releaseByAnotherUser())
+    const TDeviceWindowLinks& links = owner->links();
+    if (!mayReleaseCentrifuge(links.users, links.password, links.reportUserAccessError))
         return;
     // The dialog pumped the event loop: the device may be gone since.
     if (tZentrifugendaten* released = record())
         Zentrifuge_entsperren(*released);
-}
-
-// Until a user with the right has given name and password, or the dialog is cancelled.
-bool TBusDeviceWindow::releaseByAnotherUser()
-{
-    const TDeviceWindowLinks& links = owner->links();
-    TWndPassword& dialog = links.password;
-    while (dialog.ShowPasswordDialog(PasswordDialogMode::centrifugeRelease) == QDialog::Accepted) {
-        if (!links.users.logOnUser(dialog.enteredUserName(), dialog.enteredPassword())) {
-            if (links.reportUserAccessError)
-                links.reportUserAccessError(releaseAccessEvent);
-            if (dialog.result() == QDialog::Rejected)
-                return false;
-            continue;
-        }
-        if (links.users.userHasRight(dialog.enteredUserName(), releaseRight))
-            return true;
-        showError(messageLines({QStringLiteral("Sie verfügen nicht über die notwendigen Rechte, um die"),
-                                QStringLiteral("Sperre der Zentrifuge aufzuheben!")}));
-    }
-    return false;
 }
 
 void TBusDeviceWindow::Zentrifuge_entsperren(tZentrifugendaten& record)
@@ -205,8 +185,8 @@ TRoundedTile* TBusDeviceWindow::addTile(const QRect& geometry)
     return tile;
 }
 
-QLabel* TBusDeviceWindow::addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                                   int pointSize, bool bold, Qt::Alignment alignment)
+QLabel* TBusDeviceWindow::addLabel(QWidget* parent, const char* name, const QString& text,
+                                   const QRect& geometry, int pointSize, bool bold, Qt::Alignment alignment)
 {
     QLabel* label = placedLabel(parent, name, text, geometry);
     label->setFont(formFont(pointSize, bold ? QFont::Bold : QFont::Normal));
@@ -214,8 +194,8 @@ QLabel* TBusDeviceWindow::addLabel(QWidget* parent, const char* name, const QStr
     return label;
 }
 
-QLabel* TBusDeviceWindow::addValueLabel(QWidget* parent, const char* name, const QRect& geometry, int pointSize,
-                                        bool bold)
+QLabel* TBusDeviceWindow::addValueLabel(QWidget* parent, const char* name, const QRect& geometry,
+                                        int pointSize, bool bold)
 {
     QLabel* label = addLabel(parent, name, {}, geometry, pointSize, bold);
     followRecord(label);

@@ -24,11 +24,6 @@ class TBusDeviceWindow : public QMdiSubWindow
     Q_OBJECT
 
 public:
-    // The right that releases a locked centrifuge.
-    static constexpr quint32 releaseRight = 0x1000000;
-    // The access-history event of a failed credential check at the release.
-    static constexpr qint32 releaseAccessEvent = 310;
-
     ~TBusDeviceWindow() override;
 
     TBusDeviceModel model() const { return deviceModel; }
@@ -90,9 +85,9 @@ private:
     void Statusmeldung_anzeigen(const tZentrifugendaten& record);
     void Schaltflaechen_einrichten(const tZentrifugendaten& record);
     void Zentrifuge_entsperren(tZentrifugendaten& record);
-    bool releaseByAnotherUser();
     QToolButton* addButton(QWidget* parent, const char* name, const QPoint& at, QStyle::StandardPixmap icon,
-                           const QString& hint, void (TBusDeviceWindow::*click)(), const QString& failedAction);
+                           const QString& hint, void (TBusDeviceWindow::*click)(),
+                           const QString& failedAction);
 
     TBusDeviceModel deviceModel;
     QPointer<TDeviceWindowManager> owner;

@@ -44,6 +44,13 @@ TBusDeviceDetail* createDetail(const tZentrifugendaten& record, TDeviceWindowMan
     return nullptr;
 }
 
+// The refresh runs in the poll cycle's timer: what fails in a window is told, and the
+// polling goes on.
+QString refreshAction()
+{
+    return QStringLiteral("Aktualisieren der Gerätefenster");
+}
+
 // Sets the flag for the time of the refresh, also when a window throws.
 class TRefreshRunning
 {
@@ -197,9 +204,12 @@ void TDeviceWindowManager::detailedWindowDestroyed(const TBusDeviceWindow& windo
 void TDeviceWindowManager::refreshFieldbusDetailedWindow()
 {
     const TRefreshRunning running(refreshRunning);
-    if (tZentrifugendaten* record = detail ? windowLinks.fieldbus.find(detail->busAddress().value_or(-1)) : nullptr;
-        record && record->refreshMark)
-        detail->Fenster_aktualisieren();
+    runGuarded(refreshAction(), [this] {
+        const tZentrifugendaten* record =
+            detail ? windowLinks.fieldbus.find(detail->busAddress().value_or(-1)) : nullptr;
+        if (record && record->refreshMark)
+            detail->Fenster_aktualisieren();
+    });
     if (tFieldbusDeviceList* devices = windowLinks.fieldbus.deviceList()) {
         for (tZentrifugendaten& record : *devices)
             record.refreshMark = false;
@@ -238,8 +248,9 @@ std::size_t TDeviceWindowManager::getArrayIndexForPanelWindow()
 
 TDeviceWindowManager::TPanelSlot* TDeviceWindowManager::slotOf(qint64 instrumentId)
 {
-    const auto found = std::find_if(panelWindowSlots.begin(), panelWindowSlots.end(),
-                                    [&](const TPanelSlot& slot) { return slot.instrumentId == instrumentId; });
+    const auto found =
+        std::find_if(panelWindowSlots.begin(), panelWindowSlots.end(),
+                     [&](const TPanelSlot& slot) { return slot.instrumentId == instrumentId; });
     return found == panelWindowSlots.end() ? nullptr : &*found;
 }
 
@@ -287,7 +298,8 @@ void TDeviceWindowManager::removeFieldbusPanelWindow(qint64 instrumentId)
         *slot = TPanelSlot{};
 }
 
-bool TDeviceWindowManager::getVacantPanelWindowPosition(int panelWidth, int panelHeight, int& row, int& column)
+bool TDeviceWindowManager::getVacantPanelWindowPosition(int panelWidth, int panelHeight, int& row,
+                                                        int& column)
 {
     const QWidget* area = windowLinks.clientArea.viewport();
     const auto cell = grid.takeVacantCell(panelWidth, panelHeight, area->width(), area->height());
@@ -301,13 +313,15 @@ bool TDeviceWindowManager::getVacantPanelWindowPosition(int panelWidth, int pane
 void TDeviceWindowManager::refreshFieldbusPanelWindows()
 {
     const TRefreshRunning running(refreshRunning);
-    for (TBusDevicePanel* window : panelWindows()) {
-        tZentrifugendaten* record = windowLinks.fieldbus.find(window->busAddress().value_or(-1));
-        if (!record || !record->refreshMark)
-            continue;
-        window->Fenster_aktualisieren();
-        record->refreshMark = false;
-    }
+    runGuarded(refreshAction(), [this] {
+        for (TBusDevicePanel* window : panelWindows()) {
+            tZentrifugendaten* record = windowLinks.fieldbus.find(window->busAddress().value_or(-1));
+            if (!record || !record->refreshMark)
+                continue;
+            window->Fenster_aktualisieren();
+            record->refreshMark = false;
+        }
+    });
 }
 
 void TDeviceWindowManager::waitWhileRefreshRunning() const

@@ -3,6 +3,7 @@
 #include "comm/FieldbusPollCycleClass.h"
 #include "comm/Net_type.h"
 #include "ui/main/BusDeviceDisplayClass.h"
+#include "ui/main/BusDevicePanelClass.h"
 #include "ui/main/PanelGridClass.h"
 
 #include <QObject>
@@ -13,8 +14,6 @@
 
 class QMdiArea;
 class QMdiSubWindow;
-class TBusDeviceWindow;
-class TBusDevicePanel;
 class TConfigurationHandler;
 class TFieldbusDeviceAccess;
 class TUserManager;

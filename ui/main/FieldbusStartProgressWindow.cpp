@@ -33,9 +33,10 @@ TWndFieldbusStart::TWndFieldbusStart(QWidget* parent)
       PanMessageGauge(
           placed(new QWidget(this), "PanMessageGauge", {0, textPanelHeight, clientWidth, gaugePanelHeight})),
       MsgGauge(placed(new TALProgressBar(PanMessageGauge), "MsgGauge", {15, 8, 281, 21})),
-      PanMessageButton(
-          placed(new QWidget(this), "PanMessageButton", {0, textPanelHeight, clientWidth, buttonPanelHeight})),
-      BtnStopSearch(placedButton(PanMessageButton, "BtnStopSearch", QStringLiteral("Close"), {113, 16, 85, 25}))
+      PanMessageButton(placed(new QWidget(this), "PanMessageButton",
+                              {0, textPanelHeight, clientWidth, buttonPanelHeight})),
+      BtnStopSearch(
+          placedButton(PanMessageButton, "BtnStopSearch", QStringLiteral("Close"), {113, 16, 85, 25}))
 {
     setObjectName(QStringLiteral("WndFieldbusStart"));
     setWindowTitle(QStringLiteral("Systemmeldung"));
@@ -112,7 +113,8 @@ void TWndFieldbusStart::ComPortSuche_aktualisieren(const QString& infoFormat, in
     MsgInfoTxt->setText(formatNumber(infoFormat, portNumber));
 }
 
-void TWndFieldbusStart::ComPortSuche_abschliessen(const QString& text, int number, const QString& buttonCaption)
+void TWndFieldbusStart::ComPortSuche_abschliessen(const QString& text, int number,
+                                                  const QString& buttonCaption)
 {
     MsgInfoTxt->setText(number != 0 ? formatNumber(text, number) : text);
     BtnStopSearch->setText(buttonCaption);

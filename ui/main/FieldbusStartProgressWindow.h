@@ -27,7 +27,8 @@ public:
     void hide() override { QDialog::hide(); }
 
     // The search face; the formats take the port number ("%d").
-    void ComPortSuche_einrichten(const QString& heading, const QString& infoFormat, const QString& buttonCaption);
+    void ComPortSuche_einrichten(const QString& heading, const QString& infoFormat,
+                                 const QString& buttonCaption);
     void ComPortSuche_aktualisieren(const QString& infoFormat, int portNumber);
     // The text formatted with the number, or as it stands for number 0.
     void ComPortSuche_abschliessen(const QString& text, int number, const QString& buttonCaption);

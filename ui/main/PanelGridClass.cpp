@@ -1,7 +1,7 @@
 #include "ui/main/PanelGridClass.h"
 
 std::optional<TPanelGrid::TCell> TPanelGrid::takeVacantCell(int panelWidth, int panelHeight, int clientWidth,
-                                                             int clientHeight)
+                                                            int clientHeight)
 {
     for (int row = 0; row < size; ++row) {
         for (int column = 0; column < size; ++column) {

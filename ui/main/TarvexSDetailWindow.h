@@ -6,7 +6,8 @@
 class TWndDetailTarvexS final : public TBusDeviceDetail
 {
 public:
-    explicit TWndDetailTarvexS(TDeviceWindowManager& manager) : TBusDeviceDetail(TBusDeviceModel::TarvexS, manager)
+    explicit TWndDetailTarvexS(TDeviceWindowManager& manager)
+        : TBusDeviceDetail(TBusDeviceModel::TarvexS, manager)
     {
         setObjectName(QStringLiteral("WndDetailTarvexS"));
     }

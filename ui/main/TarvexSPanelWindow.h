@@ -6,7 +6,8 @@
 class TWndPanelTarvexS final : public TBusDevicePanel
 {
 public:
-    explicit TWndPanelTarvexS(TDeviceWindowManager& manager) : TBusDevicePanel(TBusDeviceModel::TarvexS, manager)
+    explicit TWndPanelTarvexS(TDeviceWindowManager& manager)
+        : TBusDevicePanel(TBusDeviceModel::TarvexS, manager)
     {
         setObjectName(QStringLiteral("WndPanelTarvexS"));
     }

@@ -1,5 +1,8 @@
 // The communication handler's devices, ticks and notices, and the device's requests.
 #include "tests/comm/network/NetworkFixture.h"
+#include "tests/support/MessageTestKit.h"
+
+#include "comm/BroadcastKey.h"
 
 #include "comm/DeviceComThreadClass.h"
 
@@ -51,6 +54,18 @@ TEST_F(Handler, WithoutTheDeviceProgramTheDeviceIsAddedAnyway)
     TCommunicationHandler plain(data, realtime, signingConstant, unlaunched);
     EXPECT_TRUE(plain.addNetworkDevice(QStringLiteral("10.0.0.7"), instrumentId));
     EXPECT_EQ(plain.deviceCount(), 1);
+}
+
+TEST_F(Handler, TheEndOfTheDeviceProgramsComesFromTheHandlerThatStartedThem)
+{
+    // A device program listens to every messenger; it knows its starter by the handle
+    // it was given.
+    TMessageInbox deviceProgram;
+    handler.endDevicePrograms();
+    const auto message = deviceProgram.next();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->key, int(BroadcastKey::EndDeviceProgram));
+    EXPECT_EQ(message->sender, handler.ownHandle());
 }
 
 TEST_F(Handler, WithoutDevicesNothingStartsNothingSettlesAndAllIsTerminated)
@@ -165,11 +180,11 @@ TEST(TransferSelection, ConfirmationsFirstPinSettingsBeforeLockEventsLockOutList
         paths.push_back(worker.requests.back().path);
         device.confirmSentData();
     }
-    EXPECT_EQ(paths, (std::vector<QByteArray>{"/runs/confirm-transfer", "/users/confirm-changed-pins", "/users",
-                                               "/programs", "/result-codes/blood-bags", "/result-codes/runs",
-                                               "/blood-bags/whitelist", "/config/barcode-validation", "/config/gmp",
-                                               "/config/user-pin", "/config/locking", "/date-time",
-                                               "/users/lock-users", "/users/unlock-users"}));
+    EXPECT_EQ(paths, (std::vector<QByteArray>{
+                         "/runs/confirm-transfer", "/users/confirm-changed-pins", "/users", "/programs",
+                         "/result-codes/blood-bags", "/result-codes/runs", "/blood-bags/whitelist",
+                         "/config/barcode-validation", "/config/gmp", "/config/user-pin", "/config/locking",
+                         "/date-time", "/users/lock-users", "/users/unlock-users"}));
     EXPECT_EQ(worker.requests[0].body, QByteArray(R"({"runLogIds":[]})"));
     EXPECT_EQ(worker.requests[1].body, QByteArray(R"({"userIds":[]})"));
     EXPECT_EQ(device.getPendingRequests(), quint32(nrbLock | nrbUnlock));
@@ -210,7 +225,9 @@ TEST(DeviceComThread, TakesEachRequestAndFinishesItWithoutAnAnswer)
 
 TEST(DeviceComThread, EndsWhileIdleOrRightAfterAHandOver)
 {
-    { TDeviceComThread idle(QStringLiteral("h")); }
+    {
+        TDeviceComThread idle(QStringLiteral("h"));
+    }
     TDeviceComThread busy(QStringLiteral("h"));
     busy.startReadRequest("sig", "/status");
 }

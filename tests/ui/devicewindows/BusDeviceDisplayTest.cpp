@@ -80,7 +80,8 @@ TEST_F(BusDeviceDisplay, ALostOrSwitchedOffDeviceKeepsThePlaceholders)
 
     record.lost = false;
     record.cycleStep = CycleStep::switchedOff;
-    EXPECT_EQ(detailDisplayTexts(TBusDeviceModel::TarvexS, record), detailPlaceholders(TBusDeviceModel::TarvexS));
+    EXPECT_EQ(detailDisplayTexts(TBusDeviceModel::TarvexS, record),
+              detailPlaceholders(TBusDeviceModel::TarvexS));
     const TDisplayTexts panel = panelDisplayTexts(TBusDeviceModel::VK4, record);
     EXPECT_EQ(panel.value(QStringLiteral("Wert1Value")), QStringLiteral("----"));
     EXPECT_EQ(panel.value(QStringLiteral("Wert2Value")), QStringLiteral("--:--"));
@@ -119,10 +120,10 @@ TEST_F(BusDeviceDisplay, TheTarvexSPanelFollowsRcfProductsAceTimingAndHoldMode)
 TEST_F(BusDeviceDisplay, DetailWindowsShowTheirModelsExtras)
 {
     tZentrifugendaten& record = readyCentrifuge(vk2);
-    takeWordPage(record, 1, 3, 8205);   // bucket
-    takeWordPage(record, 0, 4, 297);    // actual radius
-    takeWordPage(record, 1, 4, 1610);   // set radius
-    takeWordPage(record, 1, 5, 0);      // set run time: hold
+    takeWordPage(record, 1, 3, 8205); // bucket
+    takeWordPage(record, 0, 4, 297);  // actual radius
+    takeWordPage(record, 1, 4, 1610); // set radius
+    takeWordPage(record, 1, 5, 0);    // set run time: hold
     takeWordPage(record, 0, 0, 9);
     takeWordPage(record, 1, 1, 3);
 
@@ -165,7 +166,8 @@ TEST_F(BusDeviceDisplay, TheLastErrorFlagSetNamesTheErrorAndHidesTheStatus)
          QStringLiteral("Fehler Deckelverschluss aufgetreten")},
         {"lid lock and over-temperature", (1u << 8) | (1u << 12), QStringLiteral("Geräteübertemperatur"),
          QStringLiteral("Fehler Geräteübertemperatur aufgetreten")},
-        {"set speed too high", 1u << 11, QStringLiteral("Programmfehler"), QStringLiteral("Programmfehler aufgetreten")},
+        {"set speed too high", 1u << 11, QStringLiteral("Programmfehler"),
+         QStringLiteral("Programmfehler aufgetreten")},
         {"none", 0, QString(), QString()},
     };
     tZentrifugendaten& record = readyCentrifuge(vk4);

@@ -59,7 +59,10 @@ protected:
         return record;
     }
 
-    static int barWidth(const TALProgressBar* bar) { return bar->isVisibleTo(bar->parentWidget()) ? bar->width() : 0; }
+    static int barWidth(const TALProgressBar* bar)
+    {
+        return bar->isVisibleTo(bar->parentWidget()) ? bar->width() : 0;
+    }
 };
 
 TEST_F(BusDeviceWindow, EachModelShowsARunInItsWindows)
@@ -71,12 +74,16 @@ TEST_F(BusDeviceWindow, EachModelShowsARunInItsWindows)
         std::function<TBusDeviceWindow&(const tZentrifugendaten&)> open;
     };
     const Case cases[] = {
-        {"panel-vk2", vk2, [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndPanelVK2>(r); }},
-        {"panel-vk4", vk4, [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndPanelVK4>(r); }},
+        {"panel-vk2", vk2,
+         [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndPanelVK2>(r); }},
+        {"panel-vk4", vk4,
+         [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndPanelVK4>(r); }},
         {"panel-tarvexs", tarvexS,
          [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndPanelTarvexS>(r); }},
-        {"detail-vk2", vk2, [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndDetailVK2>(r); }},
-        {"detail-vk4", vk4, [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndDetailVK4>(r); }},
+        {"detail-vk2", vk2,
+         [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndDetailVK2>(r); }},
+        {"detail-vk4", vk4,
+         [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndDetailVK4>(r); }},
         {"detail-tarvexs", tarvexS,
          [this](const tZentrifugendaten& r) -> TBusDeviceWindow& { return open<TWndDetailTarvexS>(r); }},
     };

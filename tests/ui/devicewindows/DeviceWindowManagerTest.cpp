@@ -45,7 +45,10 @@ protected:
         return nullptr;
     }
 
-    qint32 storedDisplayStyle() const { return ConfigurationHandler->getConfiguration().systemConfig.displayStyle; }
+    qint32 storedDisplayStyle() const
+    {
+        return ConfigurationHandler->getConfiguration().systemConfig.displayStyle;
+    }
 };
 
 TEST_F(DeviceWindowManager, EveryServedDeviceGetsAPanelOnTheGrid)

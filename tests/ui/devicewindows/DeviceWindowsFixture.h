@@ -45,15 +45,13 @@ protected:
         fieldbus.attach(bus.devices, *links);
         for (tZentrifugendaten& record : bus.devices)
             record.softwareCompatible = true;
-        manager.emplace(TDeviceWindowLinks{clientArea, fieldbus, *ConfigurationHandler, *UserManager, bagInput,
-                                           textMessage, password,
-                                           [this](qint32 event) {
-                                               reportedAccessErrors << event;
-                                               password.setResult(QDialog::Rejected);
-                                           },
-                                           [this](const tZentrifugendaten& device) {
-                                               selectedDevices << device.busAddress;
-                                           }});
+        manager.emplace(TDeviceWindowLinks{
+            clientArea, fieldbus, *ConfigurationHandler, *UserManager, bagInput, textMessage, password,
+            [this](qint32 event) {
+                reportedAccessErrors << event;
+                password.setResult(QDialog::Rejected);
+            },
+            [this](const tZentrifugendaten& device) { selectedDevices << device.busAddress; }});
     }
 
     void TearDown() override
@@ -144,5 +142,8 @@ private:
     {
         return QByteArray::number(record.busAddress, 16).rightJustified(2, '0');
     }
-    static QByteArray hex(quint16 value) { return QByteArray::number(value, 16).rightJustified(4, '0').toUpper(); }
+    static QByteArray hex(quint16 value)
+    {
+        return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
+    }
 };

@@ -1,5 +1,5 @@
-#include "tests/ui/devicewindows/DeviceWindowsFixture.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "tests/ui/devicewindows/DeviceWindowsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,8 @@ struct Placed
     int column;
 };
 
-std::vector<Placed> place(TPanelGrid& grid, int panels, int width, int height, int clientWidth, int clientHeight)
+std::vector<Placed> place(TPanelGrid& grid, int panels, int width, int height, int clientWidth,
+                          int clientHeight)
 {
     std::vector<Placed> cells;
     for (int i = 0; i < panels; ++i) {

@@ -1,0 +1,12 @@
+#include "virtual/meridane/ProgramShell.h"
+
+#include <QCoreApplication>
+
+namespace Meridane {
+
+void TQtProgramShell::endProgram()
+{
+    QCoreApplication::quit();
+}
+
+} // namespace Meridane
