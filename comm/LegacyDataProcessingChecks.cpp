@@ -642,17 +642,18 @@ bool checkBrakingProfile(TFieldbusRunLinks& links, tZentrifugendaten& device)
 qint32 getRemainingRunTime(TFieldbusRunLinks& links, const tZentrifugendaten& device, qint32 defaultSeconds)
 {
     const tRunCheckData& checks = device.checks;
-    const qint32 byClock = checks.holdEnd + checks.brakingTime - elapsedSeconds(links, device);
+    // Only while a phase runs: before the first one its start is 0, decades back.
+    const auto byClock = [&] { return checks.holdEnd + checks.brakingTime - elapsedSeconds(links, device); };
     switch (device.cycleStep) {
     case CycleStep::accelerating:
-        return byClock;
+        return byClock();
     case CycleStep::holding:
         if (device.status.aceTiming) {
             const double aceMissing =
                 decodeAceValue(device.sollwerte.ace) - decodeAceValue(device.istwerte.ace);
             return std::max(0, secondsForAce(aceMissing, device.sollwerte.speed)) + checks.brakingTime;
         }
-        return byClock;
+        return byClock();
     case CycleStep::braking:
         return brakingTime(device, device.istwerte.speed);
     default:

@@ -127,6 +127,11 @@ TEST_F(ExpectedTimes, RemainingRunTimeByStep)
     EXPECT_EQ(getRemainingRunTime(*links, device(), -7), 409);
     EXPECT_GT(brakingTime(device(), 2000), 0);
     EXPECT_LT(brakingTime(device(), 2000), 409);
+
+    // A window asks before any phase has started.
+    device().checks.phaseStart = 0;
+    device().cycleStep = 5;
+    EXPECT_EQ(getRemainingRunTime(*links, device(), -7), -7);
 }
 
 TEST_F(ExpectedTimes, ProgressOfTheHold)
