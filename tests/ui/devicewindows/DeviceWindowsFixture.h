@@ -6,6 +6,7 @@
 #include "data/UserManagerClass.h"
 #include "tests/support/FieldbusRunFixture.h"
 #include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/WindowPictures.h"
 #include "ui/main/BagDataInputWindow.h"
 #include "ui/main/BusDeviceDetailClass.h"
 #include "ui/main/BusDevicePanelClass.h"
@@ -23,9 +24,7 @@
 // A picture of the window for people to look at, in the build tree.
 inline void savePicture(QWidget& window, const QString& name)
 {
-    const QString folder = QStringLiteral(QUORLANE_BIN_DIR "/../pictures/devicewindows/");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + name + QStringLiteral(".png"))) << name.toStdString();
+    EXPECT_TRUE(saveWindowPicture(window, name)) << name.toStdString();
 }
 
 // The installed program's run units with device records that the test fills as the poll

@@ -5,6 +5,7 @@
 #include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/WindowPictures.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
 
 #include <QDir>
@@ -80,12 +81,7 @@ protected:
     }
 
     // A picture of the window for people to look at; nothing compares it.
-    void savePicture(const QString& name) const
-    {
-        const QString folder = QStringLiteral(QUORLANE_BIN_DIR "/../pictures/");
-        QDir().mkpath(folder);
-        window->grab().save(folder + name + QStringLiteral(".png"));
-    }
+    void savePicture(const QString& name) const { saveWindowPicture(*window, name); }
 
     TScriptedModalDialogs dialogs;
     TScriptedFileDialogs files;
