@@ -9,10 +9,6 @@
 
 namespace {
 
-const QString vk2 = QStringLiteral("Velocor K2/Tarvex M");
-const QString vk4 = QStringLiteral("Velocor K4/Velocor K7");
-const QString tarvexS = QStringLiteral("Tarvex S/Tarvex L");
-
 // The installed Velocor K4 at bus address 1, a Velocor K2 at 3, two Tarvex S at 4 and 6
 // and a centrifuge at 5 whose configuration no window serves.  The device selection
 // names them by serial number.
