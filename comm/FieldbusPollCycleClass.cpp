@@ -5,6 +5,7 @@
 #include "comm/LegacyDeviceCommunication.h"
 #include "data/ProgramConfigurationClass.h"
 #include "platform/Clock.h"
+#include "platform/DelphiDateTime.h"
 #include "platform/HexDigits.h"
 #include "platform/OneShotTimer.h"
 
@@ -128,7 +129,9 @@ void TFieldbusPollCycle::forgetDevices()
 
 void TFieldbusPollCycle::noteCycleStart()
 {
-    cycleStartTime = links.clock.now();
+    // The cycle's time becomes the runs' start and end times and names their files: taken on
+    // the database's grid, the stored time names the same files (and month folder) again.
+    cycleStartTime = roundTo6Decimals(links.clock.now());
     cycleStartMs = links.clock.elapsedMs();
 }
 

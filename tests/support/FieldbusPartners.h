@@ -15,6 +15,7 @@
 #include <QByteArrayList>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,7 +66,7 @@ private:
 class TTwoVelocors final : public TFieldbusInstrumentSource
 {
 public:
-    explicit TTwoVelocors(TSetupManager& setups) : setups(setups) {}
+    explicit TTwoVelocors(TSetupManager& setupManager) : setups(setupManager) {}
 
     // Once the database is open.
     void load()
@@ -110,6 +111,43 @@ public:
 
 private:
     qint32 firstStep = 0;
+};
+
+// Between the poll and the run cycle: notes which devices the poll has read and the
+// barcodes that arrived since the last look, so that a test can tell an input that a
+// centrifuge never took from one that the poll has not read yet.
+class TPollReadRecorder final : public TFieldbusRunCycle
+{
+public:
+    // `cycleStartMs`: when the cycle under way started.
+    TPollReadRecorder(TFieldbusRunCycle& runCycle, std::function<qint64()> startOfCycle)
+        : target(runCycle), cycleStartMs(std::move(startOfCycle))
+    {}
+
+    void setFirstCycleStep(qint32 step) override { target.setFirstCycleStep(step); }
+    void setUpInstrumentCycle(tZentrifugendaten& device) override { target.setUpInstrumentCycle(device); }
+    // The poll hands a device on once it has taken all of its answers of the cycle.
+    void executeInstrumentCycle(tZentrifugendaten& device) override
+    {
+        readCycles[device.busAddress] = cycleStartMs();
+        target.executeInstrumentCycle(device);
+    }
+    void processDeviceBarcode(tZentrifugendaten& device) override
+    {
+        barcodes[device.busAddress] << device.barcodeText;
+        target.processDeviceBarcode(device);
+    }
+
+    // By bus address, the start of the cycle that read the device, since the last call.
+    std::map<int, qint64> takeReadCycles() { return std::exchange(readCycles, {}); }
+    // By bus address, the barcodes that arrived since the last call.
+    std::map<int, QByteArrayList> takeBarcodes() { return std::exchange(barcodes, {}); }
+
+private:
+    TFieldbusRunCycle& target;
+    std::function<qint64()> cycleStartMs;
+    std::map<int, qint64> readCycles;
+    std::map<int, QByteArrayList> barcodes;
 };
 
 // The end of every poll cycle, where the device windows would be refreshed.

@@ -12,6 +12,7 @@
 
 #include "comm/ComPortClass.h"
 #include "comm/Execfile.h"
+#include "comm/FieldbusPollCycleClass.h"
 #include "data/ProgramConfigurationClass.h"
 #include "platform/Clock.h"
 #include "platform/EventWait.h"
@@ -20,12 +21,20 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 inline constexpr double msPerDay = 86400000.0;
+
+inline qint64 nowMs()
+{
+    return std::llround(systemClock().now() * msPerDay);
+}
 
 inline const QString velocorTitle = QStringLiteral("Virtual centrifuge  [Velocor K4]");
 // The keys of Velocor's panel, in the coordinates of its fixed layout.
@@ -48,6 +57,57 @@ struct TDeviceView
     bool runActive = false;
     quint16 speed = 0;
     qint32 cycleStep = 0;
+    // The start of the cycle that read the device since the cycle before; 0 for none.
+    qint64 readMs = 0;
+    // The barcodes that arrived from its reader in this cycle.
+    QByteArrayList barcodes;
+};
+
+// A key of the panel, with what the poll reads once the centrifuge has taken it.
+struct TPanelKey
+{
+    QPoint position;
+    const char* name = "";
+    bool (*taken)(const TDeviceView&) = nullptr;
+};
+
+namespace PanelKey {
+inline constexpr TPanelKey switchOn{onKey, "On", [](const TDeviceView& d) { return !d.switchedOff; }};
+inline constexpr TPanelKey switchOff{onKey, "Off", [](const TDeviceView& d) { return d.switchedOff; }};
+inline constexpr TPanelKey closeLid{closeLidKey, "Close Lid",
+                                    [](const TDeviceView& d) { return d.lidState == LidState::Closed; }};
+inline constexpr TPanelKey openLid{openKey, "OPEN",
+                                   [](const TDeviceView& d) { return d.lidState == LidState::Open; }};
+inline constexpr TPanelKey startRun{startStopKey, "START", [](const TDeviceView& d) { return d.runActive; }};
+inline constexpr TPanelKey stopRun{startStopKey, "STOP", [](const TDeviceView& d) { return !d.runActive; }};
+inline constexpr TPanelKey quickStop{quickStopKey, "QUICK STOP",
+                                     [](const TDeviceView& d) { return !d.runActive; }};
+} // namespace PanelKey
+
+// An input at a Velocor that only the poll sees taken: a key of its panel, a barcode from
+// its reader. A centrifuge may ignore one for good reasons (a key pressed a moment before
+// the main program allowed it, a barcode scanned a moment before it unlocked the reader), and
+// a loaded machine may lose one: the input is given again once the poll has asked for its
+// effect a whole cycle interval after it was given, and not found it.
+struct TFollowedInput
+{
+    TFollowedInput(int at, std::string name, std::function<void()> input,
+                   std::function<bool(const TDeviceView&)> effect, QByteArray request)
+        : address(at), what(std::move(name)), give(std::move(input)), taken(std::move(effect)),
+          askedWith(std::move(request))
+    {}
+
+    int address = 0;
+    std::string what;
+    std::function<void()> give;
+    std::function<bool(const TDeviceView&)> taken;
+    // What the poll asks the centrifuge for the effect ("Z0" for its status, "W100" for its
+    // reader).
+    QByteArray askedWith;
+    qint64 givenMs = 0;
+    // The first cycle recorded since it was last given, and the one that showed it taken.
+    size_t fromCycle = 0;
+    std::optional<size_t> seenIn;
 };
 
 // What one poll cycle left in the centrifuge records, and the telegrams that went out
@@ -120,9 +180,11 @@ protected:
                              TFieldbusInstrumentSource& instruments)
     {
         windows.OnCycleEnd = [this] { recordCycle(); };
+        reads.emplace(runCycle,
+                      [this] { return std::llround(comm->pollCycle().getCycleStartTime() * msPerDay); });
         comm = std::make_unique<TFieldbusCommunication>(
             configuration, TFieldbusCommunicationLinks{
-                               .poll = {layer, intervalTimer, systemClock(), catalogue, runCycle, windows},
+                               .poll = {layer, intervalTimer, systemClock(), catalogue, *reads, windows},
                                .transport = transport,
                                .instruments = instruments,
                                .progress = progress,
@@ -163,10 +225,14 @@ protected:
     {
         TCycle cycle;
         cycle.startMs = std::llround(comm->pollCycle().getCycleStartTime() * msPerDay);
+        std::map<int, qint64> readCycles = reads->takeReadCycles();
+        std::map<int, QByteArrayList> barcodes = reads->takeBarcodes();
         for (const tZentrifugendaten& device : comm->fieldbusDeviceList()) {
-            cycle.devices[device.busAddress] = {device.lost,           device.status.switchedOff,
-                                                device.lidState,       device.status.runActive,
-                                                device.istwerte.speed, device.cycleStep};
+            const int address = device.busAddress;
+            cycle.devices[address] = {device.lost,           device.status.switchedOff,
+                                      device.lidState,       device.status.runActive,
+                                      device.istwerte.speed, device.cycleStep,
+                                      readCycles[address],   barcodes[address]};
         }
         cycle.telegrams = transport.takeTelegrams();
         cycles.push_back(std::move(cycle));
@@ -180,6 +246,83 @@ protected:
     {
         // Wakes the loop for what no event announces (another process ending).
         return waitUntil(done, int(std::min<qint64>(ms, deadline.remainingTime())), 50);
+    }
+
+    // The cycles recorded while the input is given count for its effect (a barcode shows in
+    // one cycle only), not for missing it.
+    void give(TFollowedInput& input)
+    {
+        input.fromCycle = cycles.size();
+        input.give();
+        input.givenMs = nowMs();
+    }
+
+    bool seen(TFollowedInput& input)
+    {
+        for (size_t i = input.fromCycle; !input.seenIn && i < cycles.size(); ++i) {
+            if (input.taken(cycles[i].device(input.address)))
+                input.seenIn = i;
+        }
+        return input.seenIn.has_value();
+    }
+
+    // The centrifuge had a whole cycle interval to take the input before the poll asked it.
+    bool missed(TFollowedInput& input)
+    {
+        if (seen(input))
+            return false;
+        const QByteArray request = withHexAddress("aa" + input.askedWith, input.address);
+        for (size_t i = input.fromCycle; i < cycles.size(); ++i) {
+            const TCycle& cycle = cycles[i];
+            if (cycle.device(input.address).readMs >= input.givenMs + TFieldbusPollCycle::cycleIntervalMs &&
+                cycle.sentTo(input.address).contains(request))
+                return true;
+        }
+        return false;
+    }
+
+    // Waits until `done` holds, giving again each input that the poll found missed.
+    bool followUntil(std::vector<TFollowedInput>& inputs, const std::function<bool()>& done, int ms)
+    {
+        const QDeadlineTimer until(std::min<qint64>(ms, deadline.remainingTime()));
+        const auto anyMissed = [&] {
+            return std::any_of(inputs.begin(), inputs.end(),
+                               [&](TFollowedInput& input) { return missed(input); });
+        };
+        while (waitFor([&] { return done() || anyMissed(); }, int(until.remainingTime()))) {
+            if (done())
+                return true;
+            for (TFollowedInput& input : inputs) {
+                if (!missed(input))
+                    continue;
+                qInfo("%s at address %d was not taken: given again", input.what.c_str(), input.address);
+                give(input);
+                if (::testing::Test::HasFatalFailure())
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    TFollowedInput keyPress(const TVelocorWindow& window, int address, const TPanelKey& key)
+    {
+        return {address, key.name, [this, window, key] { clickKey(window, key.position); }, key.taken,
+                QByteArrayLiteral("Z0")};
+    }
+
+    // The first cycle that shows the key taken, pressing it again while the poll finds it
+    // missed; the cycles that `waitForCycle` looks at start with it.
+    std::optional<TCycle> pressUntilSeen(const TVelocorWindow& window, int address, const TPanelKey& key,
+                                         int ms)
+    {
+        std::vector<TFollowedInput> inputs{keyPress(window, address, key)};
+        TFollowedInput& press = inputs.front();
+        give(press);
+        const auto pressSeen = [&] { return seen(press); };
+        if (!followUntil(inputs, pressSeen, ms))
+            return std::nullopt;
+        checkedCycles = *press.seenIn;
+        return cycles[*press.seenIn];
     }
 
     // The first cycle recorded from now on that matches.
@@ -261,17 +404,17 @@ protected:
     std::vector<TVelocorWindow> waitForVelocorWindows(const std::set<qint64>& processes, int ms)
     {
         std::vector<TVelocorWindow> found;
-        const QDeadlineTimer until(std::min<qint64>(ms, deadline.remainingTime()));
-        while (!until.hasExpired()) {
-            found = velocorWindows();
-            std::set<qint64> shown;
-            for (const TVelocorWindow& window : found)
-                shown.insert(window.process);
-            if (shown == processes && found.size() == processes.size())
-                return found;
-            pumpEventsUntil([] { return false; }, QDeadlineTimer(200));
-        }
-        return {};
+        const bool shown =
+            waitFor(atMostEvery(200,
+                                [&] {
+                                    found = velocorWindows();
+                                    std::set<qint64> showing;
+                                    for (const TVelocorWindow& window : found)
+                                        showing.insert(window.process);
+                                    return showing == processes && found.size() == processes.size();
+                                }),
+                    ms);
+        return shown ? found : std::vector<TVelocorWindow>();
     }
 
     void clickKey(const TVelocorWindow& window, QPoint key) const { clickVelocorKey(xServer, window, key); }
@@ -299,6 +442,7 @@ protected:
     TFieldbusTelegramLayer layer{configuration, {transport, comPort, answerTimer, receiveTimer, pause}};
     TCycleEndRecorder windows;
     TProgressRecorder progress;
+    std::optional<TPollReadRecorder> reads;
     std::unique_ptr<TFieldbusCommunication> comm;
 
     int launches = 0;

@@ -3,17 +3,50 @@
 #include "platform/EventWait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 
 bool waitUntil(const std::function<bool()>& done, int ms, int tickMs)
 {
     QTimer tick;
     tick.start(tickMs);
     return pumpEventsUntil(done, QDeadlineTimer(ms));
+}
+
+std::function<bool()> atMostEvery(int ms, std::function<bool()> probe)
+{
+    struct Look
+    {
+        QElapsedTimer since;
+        bool answer = false;
+    };
+    auto last = std::make_shared<Look>();
+    return [=] {
+        if (!last->since.isValid() || last->since.hasExpired(ms)) {
+            last->answer = probe();
+            last->since.start();
+        }
+        return last->answer;
+    };
+}
+
+bool repeatUntil(const std::function<void()>& input, const std::function<bool()>& effect,
+                 QDeadlineTimer deadline, int patienceMs, int tickMs)
+{
+    for (qint64 patience = patienceMs; !effect(); patience *= 2) {
+        if (deadline.hasExpired())
+            return false;
+        input();
+        const qint64 wait = deadline.isForever() ? patience : std::min(patience, deadline.remainingTime());
+        waitUntil(atMostEvery(tickMs, effect), int(wait), tickMs);
+    }
+    return true;
 }
 
 QString programPath(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "comm/Brdcast.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <functional>
 #include <optional>
@@ -18,8 +19,23 @@ struct TReceivedMessage
 };
 
 // Runs the event loop until `done` holds or `ms` have passed. Also wakes on its own every
-// `tickMs`, for conditions that no event announces (a file another process writes).
-bool waitUntil(const std::function<bool()>& done, int ms = 3000, int tickMs = 5);
+// `tickMs`, for conditions that no event announces (a file another process writes). The
+// bound is for a partner that never answers: a loaded machine may take seconds.
+bool waitUntil(const std::function<bool()>& done, int ms = 20000, int tickMs = 5);
+
+// `probe`, asked at most once in `ms` and otherwise answered as last time: for looks at
+// another program that start a program of their own (xdotool), in waits that test after
+// every batch of events.
+std::function<bool()> atMostEvery(int ms, std::function<bool()> probe);
+
+// Gives an input to another program until its effect shows, as a loaded machine may lose
+// one: the input is given again whenever the effect has not shown within the patience,
+// which doubles each time, so that an input which is only slow to show is not repeated in a
+// hurry. The input must therefore be harmless when it comes after one that was taken (a key
+// that is disabled in the state it leads to, or an input that first looks whether it is still
+// due). Nothing is given while the effect shows. False when the deadline passed first.
+bool repeatUntil(const std::function<void()>& input, const std::function<bool()>& effect,
+                 QDeadlineTimer deadline, int patienceMs = 2000, int tickMs = 100);
 
 // The absolute path of an executable in the build's program folder.
 QString programPath(const QString& name);
@@ -41,9 +57,9 @@ public:
     int send(MessageHandle target, quint32 key, const QByteArray& text = {}, double number = 0);
 
     // The oldest message not taken yet, waiting up to `ms` for one to arrive.
-    std::optional<TReceivedMessage> next(int ms = 3000);
+    std::optional<TReceivedMessage> next(int ms = 20000);
     // Skips messages until one with `key` arrives.
-    std::optional<TReceivedMessage> nextWithKey(int key, int ms = 3000);
+    std::optional<TReceivedMessage> nextWithKey(int key, int ms = 20000);
 
     std::vector<TReceivedMessage> received;
     std::function<void(const TReceivedMessage&)> respond;
@@ -62,10 +78,10 @@ public:
     ~TTestProcess();
 
     // The handle that the message tool prints first.
-    MessageHandle toolHandle(int ms = 3000);
-    bool waitForOutput(const QByteArray& text, int ms = 3000);
+    MessageHandle toolHandle(int ms = 20000);
+    bool waitForOutput(const QByteArray& text, int ms = 20000);
     QByteArray output() const { return collected; }
-    bool waitForExit(int ms = 3000);
+    bool waitForExit(int ms = 20000);
     int exitCode() const { return process.exitCode(); }
     qint64 processId() const { return process.processId(); }
     void kill();

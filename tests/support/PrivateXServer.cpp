@@ -1,5 +1,7 @@
 #include "tests/support/PrivateXServer.h"
 
+#include "platform/EventWait.h"
+
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,7 +22,7 @@ bool TPrivateXServer::start(const QDeadlineTimer& deadline)
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
                   QStringLiteral("tcp")});
-    if (!server.waitForStarted(int(qMin<qint64>(5000, deadline.remainingTime()))))
+    if (!server.waitForStarted(int(deadline.remainingTime())))
         return false;
     QByteArray number;
     while (!number.endsWith('\n') && server.waitForReadyRead(int(deadline.remainingTime())))
@@ -38,7 +40,13 @@ QString TPrivateXServer::xdotool(const QStringList& arguments) const
     env.insert(QStringLiteral("DISPLAY"), displayName);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(5000);
+    // The test's event loop keeps running meanwhile, as the programs it plays would. Only a
+    // tool that hangs reaches the bound; the caller then sees no answer.
+    constexpr int hungToolMs = 60000;
+    if (!pumpEventsUntil([&] { return tool.state() == QProcess::NotRunning; }, QDeadlineTimer(hungToolMs))) {
+        stopProcess(tool);
+        return QString();
+    }
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
 

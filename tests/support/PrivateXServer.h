@@ -23,7 +23,9 @@ public:
     // ":N", for the DISPLAY of the programs that are to show their windows here.
     QString display() const { return displayName; }
 
-    // xdotool on this display; what it printed, trimmed.
+    // xdotool on this display; what it printed, trimmed. It is waited for however slow a
+    // loaded machine makes it (one ended early would have given only part of an input), and
+    // the event loop runs while it works.
     QString xdotool(const QStringList& arguments) const;
     // The visible windows whose title is exactly this, in the order xdotool lists them.
     QStringList windowsNamed(const QString& title) const;

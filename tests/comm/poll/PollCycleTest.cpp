@@ -1,3 +1,4 @@
+#include "platform/DelphiDateTime.h"
 #include "tests/support/SimulatedFieldbus.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ TEST(FieldbusPoll, RepeatRunDataExpireBeforeTheStatusRequest)
 {
     TSimulatedFieldbus f;
     ASSERT_TRUE(f.startWith({3, 4}));
-    const TDateTime cycleStart = f.clock.now() + 2000 / msecsPerDay;
+    const TDateTime cycleStart = roundTo6Decimals(f.clock.now() + 2000 / msecsPerDay);
     f.device(3).wdhldaten.valid = true;
     f.device(3).wdhldaten.validUntil = cycleStart - 1000 / msecsPerDay;
     f.device(4).wdhldaten.valid = true;
@@ -267,6 +268,21 @@ TEST(FieldbusPoll, RepeatRunDataExpireBeforeTheStatusRequest)
     EXPECT_DOUBLE_EQ(f.comm.pollCycle().getCycleStartTime(), cycleStart);
     EXPECT_FALSE(f.device(3).wdhldaten.valid);
     EXPECT_TRUE(f.device(4).wdhldaten.valid);
+}
+
+// A run that starts a moment before midnight at a month's end: its stored start must still
+// name its files and their month folder, so the cycle's time is kept as the database keeps it.
+TEST(FieldbusPoll, TheCycleTimeIsTheTimeAsStored)
+{
+    TSimulatedFieldbus f;
+    ASSERT_TRUE(f.startWith({3}));
+    f.clock.set(encodeDateTime(2024, 3, 31, 23, 59, 59) + 980 / msecsPerDay - 2000 / msecsPerDay);
+
+    f.runPollCycle();
+
+    const TDateTime cycleStart = f.comm.pollCycle().getCycleStartTime();
+    EXPECT_EQ(cycleStart, roundTo6Decimals(cycleStart));
+    EXPECT_EQ(formatDelphiDateTime(u"yyyy-mm", cycleStart), QStringLiteral("2024-04"));
 }
 
 TEST(FieldbusPoll, TheDisplayStyleChoosesTheWindowsToRefresh)

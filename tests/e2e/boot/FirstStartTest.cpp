@@ -1,5 +1,6 @@
 // The real program's first start on a clean account, on a private X server, answered as a
 // person would: the data-folder question with the key for "Ja".
+#include "tests/support/MessageTestKit.h"
 #include "tests/support/PrivateAccount.h"
 #include "tests/support/PrivateXServer.h"
 
@@ -7,12 +8,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int testBudgetMs = 30000;
+// Generous for a loaded two-core machine; a passing start takes a few seconds.
+constexpr int testBudgetMs = 90000;
 
 class FirstStartTest : public ::testing::Test
 {
@@ -42,7 +43,7 @@ protected:
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(QUORLANE_BIN_DIR "/quorlane-plus"), {});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(program.waitForStarted(int(deadline.remainingTime())));
     }
 
     // The first window whose title is exactly this, once it is there.
@@ -51,19 +52,18 @@ protected:
         return waitFor([&] { return xServer.windowsNamed(title).value(0); });
     }
 
-    // Polls an outside process's state until it gives a non-empty answer, the program ends
-    // or the test's time is up.
+    // Looks at an outside process's state until it gives a non-empty answer, the program
+    // ends or the test's time is up.
     template <typename Probe>
     QString waitFor(Probe probe) const
     {
-        while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-            const QString answer = probe();
-            if (!answer.isEmpty())
-                return answer;
-            QThread::msleep(100);
-        }
-        return QString();
+        QString answer;
+        waitUntil(atMostEvery(100, [&] { return !(answer = probe()).isEmpty() || !runs(); }),
+                  int(deadline.remainingTime()), 100);
+        return answer;
     }
+
+    bool runs() const { return program.state() == QProcess::Running; }
 
     QTemporaryDir home;
     QDeadlineTimer deadline;
@@ -76,8 +76,19 @@ TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
     startProgram();
     const QString question = waitForWindow(QStringLiteral("Warnung"));
     ASSERT_FALSE(question.isEmpty()) << "no data-folder question";
-    xServer.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question});
-    xServer.xdotool({QStringLiteral("key"), QStringLiteral("j")});
+    const auto questionShown = [&] {
+        return xServer.windowsNamed(QStringLiteral("Warnung")).contains(question);
+    };
+    // The key goes to the question only: once it has closed, nothing is pressed again.
+    ASSERT_TRUE(repeatUntil(
+        [&] {
+            if (!questionShown())
+                return;
+            xServer.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question});
+            xServer.xdotool({QStringLiteral("key"), QStringLiteral("j")});
+        },
+        [&] { return !questionShown() || !runs(); }, deadline))
+        << "the question was not answered";
 
     const QString ready = waitFor([this] {
         return QFileInfo::exists(dataFolder() + QStringLiteral("Quorlane.data")) ? QStringLiteral("ja")

@@ -14,8 +14,9 @@
 namespace {
 
 // Generous for a loaded two-core machine. The two start sequences take most of it: each
-// reads 35 values of every centrifuge through the programs' receive intervals (some 24 s).
-constexpr int testBudgetMs = 110000;
+// reads 35 values of every centrifuge through the programs' receive intervals (some 25 to
+// 30 s); a passing run takes about 90 s.
+constexpr int testBudgetMs = 150000;
 // How far a cycle may start off its grid point on a busy machine.
 constexpr qint64 gridToleranceMs = 300;
 
@@ -79,26 +80,23 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     }
     const std::set<qint64> firstCentrifuges = velocorProcesses();
     ASSERT_EQ(firstCentrifuges.size(), 2u);
-    const std::vector<TVelocorWindow> shown = waitForVelocorWindows(firstCentrifuges, 10000);
+    const std::vector<TVelocorWindow> shown = waitForVelocorWindows(firstCentrifuges, 30000);
     ASSERT_EQ(shown.size(), 2u) << "the Velocor windows were not shown";
     const TVelocorWindow& atAddress1 = shown[0];
     const TVelocorWindow& atAddress2 = shown[1];
 
     // A run at address 1, keyed in at its panel, followed over the next polls.
-    clickKey(atAddress1, onKey);
-    const auto switchedOn = waitForCycle([](const TCycle& c) { return !c.device(1).switchedOff; }, 10000);
+    const auto switchedOn = pressUntilSeen(atAddress1, 1, PanelKey::switchOn, 30000);
     ASSERT_TRUE(switchedOn) << "switching on was not seen";
     EXPECT_EQ(switchedOn->device(1).lidState, LidState::Open);
     EXPECT_TRUE(switchedOn->device(2).switchedOff) << "the window was not the one of address 1";
-    clickKey(atAddress1, closeLidKey);
-    ASSERT_TRUE(waitForCycle([](const TCycle& c) { return c.device(1).lidState == LidState::Closed; }, 10000))
-        << "the closed lid was not seen";
-    clickKey(atAddress1, startStopKey);
+    ASSERT_TRUE(pressUntilSeen(atAddress1, 1, PanelKey::closeLid, 30000)) << "the closed lid was not seen";
+    ASSERT_TRUE(pressUntilSeen(atAddress1, 1, PanelKey::startRun, 30000)) << "the run was not seen";
     const auto running =
-        waitForCycle([](const TCycle& c) { return c.device(1).runActive && c.device(1).speed > 0; }, 10000);
-    ASSERT_TRUE(running) << "the run was not seen";
+        waitForCycle([](const TCycle& c) { return c.device(1).runActive && c.device(1).speed > 0; }, 30000);
+    ASSERT_TRUE(running) << "the run did not turn";
     const auto faster =
-        waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, 10000);
+        waitForCycle([&](const TCycle& c) { return c.device(1).speed > running->device(1).speed; }, 30000);
     ASSERT_TRUE(faster) << "the speed did not rise";
     EXPECT_TRUE(faster->device(1).runActive);
     EXPECT_FALSE(faster->device(2).runActive);
@@ -115,7 +113,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     // Address 2's Velocor vanishes between two cycles: three tries, then it is lost, while
     // address 1 is polled as before.
     killAfterCycle = atAddress2.process;
-    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, 12000);
+    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, 30000);
     ASSERT_TRUE(lost) << "address 2 was not given up";
     EXPECT_EQ(lost->sentTo(2), QByteArrayList(3, "02Z0"));
     EXPECT_FALSE(lost->device(1).lost);
@@ -125,7 +123,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     // A restart of communication brings it back: Bridgmar stays and starts new Velocors.
     ASSERT_TRUE(stopAndWait(20000)) << "the stop did not end";
     EXPECT_FALSE(comm->pollCycle().isPolling());
-    EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, 20000))
         << "a Velocor outlived the stop";
     EXPECT_TRUE(runsProgram(bridgmar, QStringLiteral("bridgmar")));
     comm->startBusCommunication();
@@ -135,7 +133,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     const std::set<qint64> secondCentrifuges = velocorProcesses();
     EXPECT_EQ(secondCentrifuges.size(), 2u);
     const auto recovered = waitForCycle(
-        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02W100"); }, 10000);
+        [](const TCycle& c) { return !c.device(2).lost && c.sentTo(2).contains("02W100"); }, 30000);
     ASSERT_TRUE(recovered) << "address 2 was not polled again";
     EXPECT_FALSE(recovered->device(1).lost);
 
@@ -144,7 +142,7 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     comm->endInterfaceProgram();
     EXPECT_TRUE(waitFor(
         [&] { return !runsProgram(bridgmar, QStringLiteral("bridgmar")) && !anyRunning(seenCentrifuges); },
-        10000))
+        20000))
         << "a program outlived the close";
     EXPECT_TRUE(boxes.shown.empty());
 }

@@ -37,14 +37,21 @@
 namespace {
 
 // Each test starts the programs once and runs its runs on both Velocors side by side; the
-// short program keeps a run within about a minute and a half.
-constexpr int testBudgetMs = 270000;
+// short program keeps a run within about a minute and a half. On two loaded cores the full
+// run's test takes less than four minutes; the rest is for inputs given again.
+constexpr int testBudgetMs = 420000;
 // A device waiting between entries is asked every cycle, a running one every fifth.
-constexpr int entryMs = 12000;
-constexpr int runStepMs = 25000;
+// The bounds are for a look that never comes: a loaded machine may take its time.
+constexpr int entryMs = 30000;
+constexpr int runStepMs = 45000;
 // From START to the stop of a run of one minute: 60 s turning, 35 s braking, and the poll's
 // look at it.
 constexpr int runMs = 110000;
+// How long a value entered at the panel may take to reach the main program before it is
+// entered again: the poll looks every cycle.
+constexpr int entryPatienceMs = 2 * TFieldbusPollCycle::cycleIntervalMs;
+const QByteArray statusRequest = QByteArrayLiteral("Z0");
+const QByteArray readerRequest = QByteArrayLiteral("W100");
 
 // A short program both for the Velocor (through its editor) and for its product, which
 // keeps the template's limits: the quickest acceleration and braking at the lowest speed.
@@ -102,12 +109,11 @@ public:
 const QByteArrayList askingForUser = {"A1DBenutzercode", "A2ZBeladen"};
 const QByteArrayList askingForUnloadingUser = {"A1DBenutzercode", "A2ZLauf Abschluss"};
 
-// One thing a person does at a Velocor, and the step and display texts it leads to.
+// One thing a person does at a Velocor (nothing to give for an entry that only waits), and
+// the step and display texts it leads to.
 struct TEntry
 {
-    int address = 0;
-    std::string what;
-    std::function<void()> action;
+    TFollowedInput input;
     qint32 step = 0;
     QByteArrayList texts;
 };
@@ -228,10 +234,10 @@ protected:
         ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
         const std::set<qint64> centrifuges = velocorProcesses();
         ASSERT_EQ(centrifuges.size(), 2u);
-        const std::vector<TVelocorWindow> shown = waitForVelocorWindows(centrifuges, 10000);
+        const std::vector<TVelocorWindow> shown = waitForVelocorWindows(centrifuges, entryMs);
         ASSERT_EQ(shown.size(), 2u) << "the Velocor windows were not shown";
         for (int address : {1, 2})
-            velocors.emplace(address, TVelocorOperator(xServer, shown[size_t(address - 1)]));
+            velocors.emplace(address, TVelocorOperator(xServer, shown[size_t(address - 1)], deadline));
         ASSERT_EQ(device(1)->cycleStep, CycleStep::switchedOff);
         ASSERT_EQ(device(2)->cycleStep, CycleStep::switchedOff);
     }
@@ -242,81 +248,102 @@ protected:
     // texts (line code and text) shown on the way there.
     bool cameToStep(size_t from, const TEntry& entry) const
     {
-        const QByteArray address = QByteArray::number(entry.address).rightJustified(2, '0');
+        const int address = entry.input.address;
         QByteArrayList shown;
         for (size_t i = from; i < cycles.size(); ++i) {
-            shown << cycles[i].sentTo(entry.address);
-            if (cycles[i].device(entry.address).cycleStep == entry.step &&
-                std::all_of(entry.texts.begin(), entry.texts.end(),
-                            [&](const QByteArray& text) { return shown.contains(address + text); }))
+            shown << cycles[i].sentTo(address);
+            if (cycles[i].device(address).cycleStep == entry.step &&
+                std::all_of(entry.texts.begin(), entry.texts.end(), [&](const QByteArray& text) {
+                    return shown.contains(withHexAddress("aa" + text, address));
+                }))
                 return true;
         }
         return false;
     }
 
     // What a person does at the Velocors between two looks at their displays: each entry
-    // is done, then each has to bring its device to its step.  Entries at different
-    // Velocors are handled by the same poll cycles.
+    // is done, then each has to bring its device to its step, and an entry that the poll
+    // finds not taken is done again.  Entries at different Velocors are handled by the same
+    // poll cycles.
     void expect(const std::vector<TEntry>& entries, int ms = entryMs)
     {
         // After a failed entry, what follows would only wait in vain.
         if (HasFatalFailure())
             return;
         const size_t from = cycles.size();
+        std::vector<TFollowedInput> inputs;
         for (const TEntry& entry : entries) {
-            entry.action();
-            ASSERT_FALSE(HasFatalFailure()) << entry.what;
+            if (!entry.input.give)
+                continue;
+            inputs.push_back(entry.input);
+            give(inputs.back());
+            ASSERT_FALSE(HasFatalFailure()) << entry.input.what;
         }
         for (const TEntry& entry : entries) {
-            ASSERT_TRUE(waitFor([&] { return cameToStep(from, entry); }, ms))
-                << entry.what << " at address " << entry.address << " did not lead to step " << entry.step
+            const TFollowedInput& done = entry.input;
+            const auto reached = [&] { return cameToStep(from, entry); };
+            ASSERT_TRUE(followUntil(inputs, reached, ms))
+                << done.what << " at address " << done.address << " did not lead to step " << entry.step
                 << " showing " << entry.texts.join(" / ").toStdString() << "; it is at step "
-                << device(entry.address)->cycleStep;
+                << device(done.address)->cycleStep;
+            // Where it led, it was taken.
+            std::erase_if(inputs, [&](const TFollowedInput& input) {
+                return input.address == done.address && input.what == done.what;
+            });
         }
     }
 
     TEntry scanning(int address, const QString& barcode, qint32 step, const QByteArrayList& texts = {})
     {
-        return {address, barcode.toStdString(), [=, this] { velocor(address).scan(barcode); }, step, texts};
+        return {fromReader(address, barcode, [=, this] { velocor(address).scan(barcode); }), step, texts};
     }
     TEntry typing(int address, const QString& barcode, qint32 step, const QByteArrayList& texts = {})
     {
-        return {address, barcode.toStdString(), [=, this] { velocor(address).enterBarcode(barcode); }, step,
+        return {fromReader(address, barcode, [=, this] { velocor(address).enterBarcode(barcode); }), step,
                 texts};
     }
-    TEntry waitingFor(int address, qint32 step)
+    static TEntry waitingFor(int address, qint32 step)
     {
-        return {address, "waiting", [] {}, step, {}};
+        return {{address, "waiting", {}, {}, {}}, step, {}};
     }
-    TEntry pressing(int address, QPoint key, const std::string& name, qint32 step,
-                    const QByteArrayList& texts = {})
+    TEntry pressing(int address, const TPanelKey& key, qint32 step, const QByteArrayList& texts = {})
     {
-        return {address, name, [=, this] { velocor(address).press(key); }, step, texts};
-    }
-
-    // Switched on, and the short program entered at the panel.
-    TEntry switchingOnWith(int address, const TShortProgram& program)
-    {
-        const auto action = [=, this] {
-            velocor(address).press(onKey);
-            velocor(address).enterSetValues({{Velocor::pAccelerationProfile, shortProfile},
-                                             {Velocor::pBrakingProfile, shortProfile},
-                                             {Velocor::pRevolutions, shortSpeed},
-                                             {Velocor::pCentrifugationTime, program.minutes}});
-        };
-        return {address, "On and Set", action, CycleStep::loadingUser, askingForUser};
+        return {{address, key.name, [=, this] { velocor(address).press(key.position); }, key.taken,
+                 statusRequest},
+                step,
+                texts};
     }
 
-    // The poll has read the short program's set values.
-    void expectShortProgram(int address, const TShortProgram& program)
+    // A barcode that the reader sends: taken once the poll has read it.
+    static TFollowedInput fromReader(int address, const QString& barcode, std::function<void()> action)
     {
-        ASSERT_TRUE(waitFor(
+        return {address, barcode.toStdString(), std::move(action),
+                [code = barcode.toLatin1()](const TDeviceView& view) { return view.barcodes.contains(code); },
+                readerRequest};
+    }
+
+    // The short program entered at the panel: the poll reads its set values once Enter has
+    // taken them.
+    void enterShortProgram(int address, const TShortProgram& program)
+    {
+        if (HasFatalFailure())
+            return;
+        velocor(address).enterSetValues({{Velocor::pAccelerationProfile, shortProfile},
+                                         {Velocor::pBrakingProfile, shortProfile},
+                                         {Velocor::pRevolutions, shortSpeed},
+                                         {Velocor::pCentrifugationTime, program.minutes}});
+        if (HasFatalFailure())
+            return;
+        // Enter is disabled outside setpoint mode, so it may be pressed again while the values
+        // have not arrived.
+        ASSERT_TRUE(repeatUntil(
+            [&] { velocor(address).press(enterKey); },
             [&] {
                 const tSollwerte& set = device(address)->sollwerte;
                 return set.accelerationProfile == shortProfile && set.brakingProfile == shortProfile &&
                        set.speed == shortSpeed && set.centrifugationTime == program.minutes;
             },
-            entryMs))
+            QDeadlineTimer(std::min<qint64>(entryMs, deadline.remainingTime())), entryPatienceMs, 50))
             << "the set values of address " << address << " did not arrive";
     }
 
@@ -371,10 +398,11 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
 {
     startCommunication();
     ASSERT_FALSE(HasFatalFailure());
-    expect({switchingOnWith(1, fullRunProgram), switchingOnWith(2, stoppedRunProgram)}, runStepMs);
-    ASSERT_FALSE(HasFatalFailure());
-    expectShortProgram(1, fullRunProgram);
-    expectShortProgram(2, stoppedRunProgram);
+    expect({pressing(1, PanelKey::switchOn, CycleStep::loadingUser, askingForUser),
+            pressing(2, PanelKey::switchOn, CycleStep::loadingUser, askingForUser)},
+           runStepMs);
+    enterShortProgram(1, fullRunProgram);
+    enterShortProgram(2, stoppedRunProgram);
 
     // Both are loaded side by side. At address 2, what does not belong where it is scanned
     // is refused on the display and changes nothing.
@@ -388,23 +416,23 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
             scanning(2, stoppedRunProgram.productBarcode, CycleStep::bags, {"A1DBeutel Nr. 1"})});
     expect({scanning(1, "ENDE", CycleStep::ready, {"A1DLauf bereit"}),
             scanning(2, "41220003", CycleStep::bags, {"A1DBeutel Nr. 2"})});
-    expect({pressing(1, closeLidKey, "Close Lid", CycleStep::processStarted, {"A1DFreigabe!"}),
+    expect({pressing(1, PanelKey::closeLid, CycleStep::processStarted, {"A1DFreigabe!"}),
             scanning(2, "41220003", CycleStep::bags, {"A1DBeutel Nr. 2", "A2Zvorhanden!"})});
-    expect({pressing(1, startStopKey, "START", CycleStep::accelerating, {"A1DLauf start"}),
+    expect({pressing(1, PanelKey::startRun, CycleStep::accelerating, {"A1DLauf start"}),
             scanning(2, "ENDE", CycleStep::ready, {"A1DLauf bereit"})},
            runStepMs);
-    expect({pressing(2, closeLidKey, "Close Lid", CycleStep::processStarted, {"A1DFreigabe!"})});
-    expect({pressing(2, startStopKey, "START", CycleStep::accelerating, {"A1DLauf start"})}, runStepMs);
+    expect({pressing(2, PanelKey::closeLid, CycleStep::processStarted, {"A1DFreigabe!"})});
+    expect({pressing(2, PanelKey::startRun, CycleStep::accelerating, {"A1DLauf start"})}, runStepMs);
 
     // Address 2 is stopped at its panel during the hold.
     expect({waitingFor(2, CycleStep::holding)}, runMs);
-    expect({pressing(2, startStopKey, "STOP", CycleStep::stopped)}, runMs);
+    expect({pressing(2, PanelKey::stopRun, CycleStep::stopped)}, runMs);
 
     // Both are unloaded: address 1 with a bag's result and the run's, address 2 with the
     // run's only.
     expect({waitingFor(1, CycleStep::stopped)}, runMs);
-    expect({pressing(1, openKey, "OPEN", CycleStep::unloadingUser, askingForUnloadingUser),
-            pressing(2, openKey, "OPEN", CycleStep::unloadingUser, askingForUnloadingUser)},
+    expect({pressing(1, PanelKey::openLid, CycleStep::unloadingUser, askingForUnloadingUser),
+            pressing(2, PanelKey::openLid, CycleStep::unloadingUser, askingForUnloadingUser)},
            runStepMs);
     expect({scanning(1, "USR002", CycleStep::runResult, {"A1DLaufstatus"}),
             scanning(2, "USR004", CycleStep::runResult, {"A1DLaufstatus"})});
@@ -520,26 +548,26 @@ TEST_F(FieldbusRun, StoresNothingForARunEndedBySwitchingOffNorForAQcRun)
     // turns; address 2 runs a QC run, asked for by its barcode, to its end.
     startCommunication();
     ASSERT_FALSE(HasFatalFailure());
-    expect({pressing(1, onKey, "On", CycleStep::loadingUser, askingForUser),
-            pressing(2, onKey, "On", CycleStep::loadingUser, askingForUser)},
+    expect({pressing(1, PanelKey::switchOn, CycleStep::loadingUser, askingForUser),
+            pressing(2, PanelKey::switchOn, CycleStep::loadingUser, askingForUser)},
            runStepMs);
     expect({scanning(1, "USR005", CycleStep::product, {"A1DProduktcode"}),
             scanning(2, "USR006", CycleStep::product, {"A1DProduktcode"})});
     expect({scanning(1, "PRG001", CycleStep::bags, {"A1DBeutel Nr. 1"}),
             typing(2, "QCRUN", CycleStep::qcReady, {"A1DQC Run"})});
     expect({scanning(1, "41220004", CycleStep::bags, {"A1DBeutel Nr. 2"}),
-            pressing(2, closeLidKey, "Close Lid", CycleStep::qcStarted)},
+            pressing(2, PanelKey::closeLid, CycleStep::qcStarted)},
            runStepMs);
     expect({scanning(1, "ENDE", CycleStep::ready, {"A1DLauf bereit"}),
-            pressing(2, startStopKey, "START", CycleStep::qcTurning)},
+            pressing(2, PanelKey::startRun, CycleStep::qcTurning)},
            runStepMs);
-    expect({pressing(1, closeLidKey, "Close Lid", CycleStep::processStarted),
-            pressing(2, quickStopKey, "QUICK STOP", CycleStep::qcStopped)},
+    expect({pressing(1, PanelKey::closeLid, CycleStep::processStarted),
+            pressing(2, PanelKey::quickStop, CycleStep::qcStopped)},
            runStepMs);
-    expect({pressing(1, startStopKey, "START", CycleStep::accelerating, {"A1DLauf start"}),
-            pressing(2, openKey, "OPEN", CycleStep::unloadingUser, askingForUnloadingUser)},
+    expect({pressing(1, PanelKey::startRun, CycleStep::accelerating, {"A1DLauf start"}),
+            pressing(2, PanelKey::openLid, CycleStep::unloadingUser, askingForUnloadingUser)},
            runStepMs);
-    expect({pressing(1, onKey, "Off", CycleStep::switchedOff, {"A1DZentrifuge aus"}),
+    expect({pressing(1, PanelKey::switchOff, CycleStep::switchedOff, {"A1DZentrifuge aus"}),
             scanning(2, "USR007", CycleStep::runResult, {"A1DLaufstatus"})},
            runStepMs);
     expect({scanning(2, "RRC002", CycleStep::loadingUser, askingForUser)});
