@@ -1,7 +1,7 @@
 #include "ui/main/DeviceWindowManagerClass.h"
 
-#include "comm/FieldbusCommunicationClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "platform/EventWait.h"
 #include "platform/MessageBoxes.h"
 #include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/GuardedHandlers.h"
@@ -325,7 +325,7 @@ void TDeviceWindowManager::refreshFieldbusPanelWindows()
 void TDeviceWindowManager::waitWhileRefreshRunning() const
 {
     if (refreshRunning)
-        pumpEventsWithTimeout([this] { return !refreshRunning; }, refreshWaitLimitMs);
+        pumpEventsUntil([this] { return !refreshRunning; }, QDeadlineTimer(refreshWaitLimitMs));
 }
 
 // The client area -------------------------------------------------------------------------

@@ -151,6 +151,18 @@ TEST_F(DeviceWindowManager, TheDetailWindowReplacesThePanelsAndFollowsTheSelecti
     EXPECT_EQ(manager->panelWindows().size(), 4u);
 }
 
+TEST_F(DeviceWindowManager, AStyleThatCannotBeSavedIsToldAndTheWindowsOpenAnyway)
+{
+    QDir(dataFolder()).removeRecursively();
+    manager->openDetailedWindow(QStringLiteral("SN-0001"));
+    EXPECT_TRUE(manager->detailedWindowIsOnScreen());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Die gewählte Darstellung der Gerätefenster konnte nicht\r\n"
+                             "in der Konfigurationsdatei gespeichert werden."));
+}
+
 TEST_F(DeviceWindowManager, TheSelectionOpensNothingAndAnUnknownEntryNothingAtAll)
 {
     manager->changeDeviceSelection(QStringLiteral("SN-0004"));
