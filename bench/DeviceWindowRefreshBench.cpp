@@ -6,6 +6,7 @@
 #include "ThreadCpuTime.h"
 #include "tests/support/RecordingRunWindows.h"
 #include "tests/support/ScriptedBus.h"
+#include "tests/support/SimulatedFieldbus.h"
 
 #include "comm/AsciiExportHandlerClass.h"
 #include "comm/FieldbusRunSteps.h"
@@ -44,16 +45,10 @@ const QString models[] = {QStringLiteral("Velocor K2/Tarvex M"), QStringLiteral(
                           QStringLiteral("Tarvex S/Tarvex L")};
 
 // A cycle start 300 s into every run; the catalogue is not asked while windows refresh.
-class TFixedCycleStart final : public TFieldbusDataContext
+class TFixedCycleStart final : public TEmptyCatalogueOf<TFieldbusDataContext>
 {
 public:
     TDateTime getCycleStartTime() const override { return cycleStart; }
-    bool getSettingsLimits(const TSetupInformation&, TSettingsLimitsInformation&) override { return false; }
-    QString getRotorTypeName(qint64) override { return {}; }
-    QString getRotorTypeNameByCode(qint32) override { return {}; }
-    qint64 getRotorTypeIdByIdentifier(qint32) override { return 0; }
-    qint32 getRotorCode(qint64) override { return -1; }
-    qint32 getRotorIdentifier(const TSetupInformation&) override { return 0; }
 
     TDateTime cycleStart = encodeDateTime(2024, 3, 5, 8, 5, 0);
 };

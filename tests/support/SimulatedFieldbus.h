@@ -253,7 +253,9 @@ public:
     TInstrumentsDataArray instruments;
 };
 
-class TEmptyCatalogue final : public TFieldbusSetupCatalogue
+// A catalogue that knows nothing, on the catalogue or on a data context that adds the time.
+template <class Catalogue = TFieldbusSetupCatalogue>
+class TEmptyCatalogueOf : public Catalogue
 {
 public:
     bool getSettingsLimits(const TSetupInformation&, TSettingsLimitsInformation&) override { return false; }
@@ -263,6 +265,7 @@ public:
     qint32 getRotorCode(qint64) override { return -1; }
     qint32 getRotorIdentifier(const TSetupInformation&) override { return 0; }
 };
+using TEmptyCatalogue = TEmptyCatalogueOf<>;
 
 class TRecordingRunCycle final : public TFieldbusRunCycle
 {

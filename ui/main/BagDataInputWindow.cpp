@@ -230,10 +230,15 @@ void TWndBeutelInput::Beutelliste_ausgeben()
             line += QStringLiteral(" [") +
                     (code != 0 && links ? links->resultCodes.getBagResultBarcode(code) : QString()) + u']';
         }
-        auto* item = new QListWidgetItem(line, CbBeutelliste);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        addLine(line);
     }
+}
+
+void TWndBeutelInput::addLine(const QString& text)
+{
+    auto* item = new QListWidgetItem(text, CbBeutelliste);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
 }
 
 std::vector<int> TWndBeutelInput::checkedLines() const
@@ -290,20 +295,28 @@ void TWndBeutelInput::hideBarcodeError()
 
 // Commands ----------------------------------------------------------------------------------
 
-void TWndBeutelInput::BtnBeutelAddClick()
+// What is typed or chosen goes through the fieldbus part's barcode checks; none when there
+// is nothing to check or no device to check it for.
+std::optional<bool> TWndBeutelInput::applyText(int bagIndex, const QString& text)
 {
-    const QString text = EdNeuerBeutel->text();
     tZentrifugendaten* bound = record();
     TFieldbusRunLinks* links = fieldbus.runLinks();
     if (text.isEmpty() || !bound || !links)
+        return std::nullopt;
+    return applyManualBarcode(*links, *bound, bagIndex, toWindows1252(text));
+}
+
+void TWndBeutelInput::BtnBeutelAddClick()
+{
+    const QString text = EdNeuerBeutel->text();
+    const std::optional<bool> taken = applyText(0, text);
+    if (!taken)
         return;
-    if (applyManualBarcode(*links, *bound, 0, toWindows1252(text))) {
-        auto* item = new QListWidgetItem(text, CbBeutelliste);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+    if (*taken) {
+        addLine(text);
         EdNeuerBeutel->clear();
     } else {
-        showBarcodeError(*bound);
+        showBarcodeError(*record());
     }
     Schaltflaechen_einstellen();
 }
@@ -323,20 +336,18 @@ void TWndBeutelInput::BtnBeutelDeleteClick()
 void TWndBeutelInput::BtnBagStatAddClick()
 {
     const QString code = CbBeutelStatus->currentText();
-    tZentrifugendaten* bound = record();
-    TFieldbusRunLinks* links = fieldbus.runLinks();
-    if (code.isEmpty() || !bound || !links)
+    if (code.isEmpty() || !record())
         return;
     bool taken = true;
     for (const int line : checkedLines()) {
-        taken = applyManualBarcode(*links, *bound, line, toWindows1252(code));
+        taken = applyText(line, code).value_or(false);
         if (!taken)
             break;
     }
     Beutelliste_ausgeben();
     Schaltflaechen_einstellen();
     if (!taken)
-        showBarcodeError(*bound);
+        showBarcodeError(*record());
 }
 
 void TWndBeutelInput::BtnBagStatDeleteClick()
@@ -352,15 +363,13 @@ void TWndBeutelInput::BtnBagStatDeleteClick()
 
 void TWndBeutelInput::BtnRunStatAddClick()
 {
-    const QString code = CbLaufStatus->currentText();
-    tZentrifugendaten* bound = record();
-    TFieldbusRunLinks* links = fieldbus.runLinks();
-    if (code.isEmpty() || !bound || !links)
+    const std::optional<bool> taken = applyText(-1, CbLaufStatus->currentText());
+    if (!taken)
         return;
-    if (applyManualBarcode(*links, *bound, -1, toWindows1252(code)))
+    if (*taken)
         Fensterelemente_sperren();
     else
-        showBarcodeError(*bound);
+        showBarcodeError(*record());
 }
 
 // The run's result is given: the window only waits to be closed.

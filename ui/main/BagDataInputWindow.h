@@ -81,8 +81,10 @@ private:
     void layOutFor(qint32 step);
     void Fensterelemente_sperren();
     void setInputsEnabled(bool enabled);
+    std::optional<bool> applyText(int bagIndex, const QString& text);
     void showBarcodeError(const tZentrifugendaten& record);
     void hideBarcodeError();
+    void addLine(const QString& text);
     std::vector<int> checkedLines() const;
     tZentrifugendaten* record() const;
     void connectClick(QPushButton* button, void (TWndBeutelInput::*click)(), const QString& failedAction);

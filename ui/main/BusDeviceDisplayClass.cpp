@@ -234,6 +234,21 @@ int rounded(double value)
     return int(delphiRound(value));
 }
 
+// What names a device by the configured style: serial number, name or bus address.
+std::optional<QString> deviceName(const tZentrifugendaten& record, qint32 deviceNameStyle)
+{
+    switch (deviceNameStyle) {
+    case 0:
+        return record.serialNumber;
+    case 1:
+        return record.description;
+    case 2:
+        return number(record.busAddress);
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<TBusDeviceModel> busDeviceModelOf(const QString& deviceConfigurationName)
@@ -445,30 +460,16 @@ TProgressBarPositions progressBarPositions(const TProgressBarSplit& split, const
 
 std::optional<QString> deviceWindowTitle(const tZentrifugendaten& record, qint32 deviceNameStyle)
 {
-    switch (deviceNameStyle) {
-    case 0:
-        return QStringLiteral("Fabriknummer: ") + record.serialNumber;
-    case 1:
-        return QStringLiteral("Bezeichnung: ") + record.description;
-    case 2:
-        return QStringLiteral("Busadresse: ") + number(record.busAddress);
-    default:
+    static const char16_t* const captions[] = {u"Fabriknummer", u"Bezeichnung", u"Busadresse"};
+    const std::optional<QString> name = deviceName(record, deviceNameStyle);
+    if (!name)
         return std::nullopt;
-    }
+    return QString::fromUtf16(captions[deviceNameStyle]) + QStringLiteral(": ") + *name;
 }
 
 bool deviceMatchesSelection(const tZentrifugendaten& record, qint32 deviceNameStyle, const QString& text)
 {
-    switch (deviceNameStyle) {
-    case 0:
-        return record.serialNumber == text;
-    case 1:
-        return record.description == text;
-    case 2:
-        return number(record.busAddress) == text;
-    default:
-        return false;
-    }
+    return deviceName(record, deviceNameStyle) == text;
 }
 
 bool isBagInputOffered(const tZentrifugendaten& record)

@@ -1,7 +1,7 @@
 #include "ui/main/DeviceWindowManagerClass.h"
 
-#include "comm/FieldbusCommunicationClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "platform/EventWait.h"
 #include "platform/MessageBoxes.h"
 #include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/GuardedHandlers.h"
@@ -18,30 +18,28 @@
 namespace {
 
 // The window classes by the device configuration's name; none for any other name.
-TBusDevicePanel* createPanel(const tZentrifugendaten& record, TDeviceWindowManager& manager)
+template <class Window, class VK2Window, class VK4Window, class TarvexSWindow>
+Window* createWindow(const tZentrifugendaten& record, TDeviceWindowManager& manager)
 {
     switch (busDeviceModelOf(record.deviceConfig.NAME).value_or(TBusDeviceModel(-1))) {
     case TBusDeviceModel::VK2:
-        return new TWndPanelVK2(manager);
+        return new VK2Window(manager);
     case TBusDeviceModel::VK4:
-        return new TWndPanelVK4(manager);
+        return new VK4Window(manager);
     case TBusDeviceModel::TarvexS:
-        return new TWndPanelTarvexS(manager);
+        return new TarvexSWindow(manager);
     }
     return nullptr;
 }
 
+TBusDevicePanel* createPanel(const tZentrifugendaten& record, TDeviceWindowManager& manager)
+{
+    return createWindow<TBusDevicePanel, TWndPanelVK2, TWndPanelVK4, TWndPanelTarvexS>(record, manager);
+}
+
 TBusDeviceDetail* createDetail(const tZentrifugendaten& record, TDeviceWindowManager& manager)
 {
-    switch (busDeviceModelOf(record.deviceConfig.NAME).value_or(TBusDeviceModel(-1))) {
-    case TBusDeviceModel::VK2:
-        return new TWndDetailVK2(manager);
-    case TBusDeviceModel::VK4:
-        return new TWndDetailVK4(manager);
-    case TBusDeviceModel::TarvexS:
-        return new TWndDetailTarvexS(manager);
-    }
-    return nullptr;
+    return createWindow<TBusDeviceDetail, TWndDetailVK2, TWndDetailVK4, TWndDetailTarvexS>(record, manager);
 }
 
 // The refresh runs in the poll cycle's timer: what fails in a window is told, and the
@@ -327,7 +325,7 @@ void TDeviceWindowManager::refreshFieldbusPanelWindows()
 void TDeviceWindowManager::waitWhileRefreshRunning() const
 {
     if (refreshRunning)
-        pumpEventsWithTimeout([this] { return !refreshRunning; }, refreshWaitLimitMs);
+        pumpEventsUntil([this] { return !refreshRunning; }, QDeadlineTimer(refreshWaitLimitMs));
 }
 
 // The client area -------------------------------------------------------------------------

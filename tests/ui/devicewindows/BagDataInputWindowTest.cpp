@@ -154,7 +154,7 @@ TEST_F(BagDataInput, TheListFollowsTheRunUnitsForItsDeviceOnly)
 {
     TProgramRunWindows runWindows(textMessage, bagInput);
     openIn(CycleStep::bags);
-    tZentrifugendaten& other = addCentrifuge(2, QStringLiteral("Velocor K4/Velocor K7"));
+    tZentrifugendaten& other = addCentrifuge(2, vk4);
     other.prozessdaten.bags[0] = "X1";
     other.prozessdaten.bagCount = 1;
     runWindows.refreshBagList(other);

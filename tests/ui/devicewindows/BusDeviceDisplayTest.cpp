@@ -7,10 +7,6 @@
 
 namespace {
 
-const QString vk2 = QStringLiteral("Velocor K2/Tarvex M");
-const QString vk4 = QStringLiteral("Velocor K4/Velocor K7");
-const QString tarvexS = QStringLiteral("Tarvex S/Tarvex L");
-
 class BusDeviceDisplay : public TDeviceWindowsFixture
 {
 protected:

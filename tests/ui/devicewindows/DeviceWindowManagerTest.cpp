@@ -9,10 +9,6 @@
 
 namespace {
 
-const QString vk2 = QStringLiteral("Velocor K2/Tarvex M");
-const QString vk4 = QStringLiteral("Velocor K4/Velocor K7");
-const QString tarvexS = QStringLiteral("Tarvex S/Tarvex L");
-
 // The installed Velocor K4 at bus address 1, a Velocor K2 at 3, two Tarvex S at 4 and 6
 // and a centrifuge at 5 whose configuration no window serves.  The device selection
 // names them by serial number.
@@ -153,6 +149,18 @@ TEST_F(DeviceWindowManager, TheDetailWindowReplacesThePanelsAndFollowsTheSelecti
     releaseClosedWindows();
     EXPECT_FALSE(manager->detailedWindowIsOnScreen());
     EXPECT_EQ(manager->panelWindows().size(), 4u);
+}
+
+TEST_F(DeviceWindowManager, AStyleThatCannotBeSavedIsToldAndTheWindowsOpenAnyway)
+{
+    QDir(dataFolder()).removeRecursively();
+    manager->openDetailedWindow(QStringLiteral("SN-0001"));
+    EXPECT_TRUE(manager->detailedWindowIsOnScreen());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Die gewählte Darstellung der Gerätefenster konnte nicht\r\n"
+                             "in der Konfigurationsdatei gespeichert werden."));
 }
 
 TEST_F(DeviceWindowManager, TheSelectionOpensNothingAndAnUnknownEntryNothingAtAll)

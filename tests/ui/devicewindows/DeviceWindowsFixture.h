@@ -21,6 +21,11 @@
 #include <QPixmap>
 #include <optional>
 
+// The device configurations whose centrifuges have windows.
+inline const QString vk2 = QStringLiteral("Velocor K2/Tarvex M");
+inline const QString vk4 = QStringLiteral("Velocor K4/Velocor K7");
+inline const QString tarvexS = QStringLiteral("Tarvex S/Tarvex L");
+
 // A picture of the window for people to look at, in the build tree.
 inline void savePicture(QWidget& window, const QString& name)
 {
