@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "ui/evaluation/AccessHistoryTableClass.h"
+#include "ui/main/FileDialogsClass.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPoint>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+
+// "Anmeldehistorie": the log-ons, log-offs, password changes and failed releases of a
+// period, with failed attempts highlighted on request; the list is saved as CSV, JSON or
+// XML, printed as a text table or as the formatted access report.  The main window creates
+// it once and shows it modally, so the period chosen stays for the next showing.
+class TWndAccessHistory : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The calendar that a date button opens below its date field: it shows the date and
+    // returns whether the user accepted one, and which.  Until one is set, the date buttons
+    // are disabled.
+    using TCalendar = std::function<bool(const QPoint& topLeft, TDateTime shown, TDateTime& accepted)>;
+
+    explicit TWndAccessHistory(QWidget* parent = nullptr, const TClock& clock = systemClock());
+
+    int execute();
+    void setCalendar(TCalendar calendar);
+
+    const TAccessHistoryTable& table() const { return history; }
+
+    void FormShow();
+    // Tag 0: start, 1: end.
+    void BtnDateSelectClick(int tag);
+    void BtnExecuteSearchClick();
+    void showLoadedAccessHistoryTable();
+    void clearAccessHistoryEvents();
+    void CbShowErrorsClick();
+    void HGAccessHistoryListChangeCellAttributes();
+    void BtnSaveTableDataClick();
+    void BtnPrintTableDataClick();
+    void BtnPrintReportClick();
+    void BtnOnlineHelpClick();
+    void BtnCloseWindowClick();
+
+    QLabel* PanStartDateInfo;
+    QLabel* PanEndDateInfo;
+    QPushButton* BtnStartDateSelect;
+    QPushButton* BtnEndDateSelect;
+    QPushButton* BtnExecuteSearch;
+    QCheckBox* CbShowErrors;
+    QTableWidget* HGAccessHistoryList;
+    QPushButton* BtnSaveTableData;
+    QPushButton* BtnPrintTableData;
+    QPushButton* BtnPrintReport;
+    QPushButton* BtnOnlineHelp;
+    QPushButton* BtnCloseWindow;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void adjustTableLayoutToDpiSetting();
+    void showPeriod();
+    void enableListCommands(bool enabled);
+
+    TAccessHistoryTable history;
+    TSaveDialog saveDialog;
+    TCalendar calendar;
+};
