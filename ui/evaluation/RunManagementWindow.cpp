@@ -1,10 +1,15 @@
 #include "ui/evaluation/RunManagementWindow.h"
 
+#include "comm/AsciiExportHandlerClass.h"
+#include "comm/RunManagerClass.h"
+#include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/evaluation/RunImportSelectorWindow.h"
+#include "ui/evaluation/RunTableExportClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 
@@ -269,6 +274,8 @@ void TWndRunManagement::createCommandButtons()
         top += 30;
     }
     BtnCloseWindow = placedButton(this, "BtnCloseWindow", QStringLiteral("Schließen"), {792, 360, 100, 25});
+    connect(BtnRunReportImport, &QPushButton::clicked, this, &TWndRunManagement::BtnRunReportImportClick);
+    connect(BtnBagsDataExport, &QPushButton::clicked, this, &TWndRunManagement::BtnBagsDataExportClick);
     connect(BtnCloseWindow, &QPushButton::clicked, this, &TWndRunManagement::BtnCloseWindowClick);
 }
 
@@ -505,6 +512,35 @@ void TWndRunManagement::BtnBagFilterClick()
     EdBagRegEx->setEnabled(!on);
 }
 
+// The run list is not reloaded: imported runs show at the next search.
+void TWndRunManagement::BtnRunReportImportClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    TWndRunImportSelector selector(this);
+    selector.execute();
+}
+
+bool TWndRunManagement::isExportFileConfigured()
+{
+    return ConfigurationHandler->getConfiguration().exportFileConfig.createFile;
+}
+
+// The pending flags changed, so the period is searched again, whatever list was shown.
+void TWndRunManagement::BtnBagsDataExportClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (!isExportFileConfigured())
+        return;
+    TRunDataList& runs = manager.runs();
+    const TRunExportOutcome outcome = TRunTableExport(*RunManager, *AsciiExportHandler)
+                                          .exportRuns(runs.runIdsOfTab(), runs.selection().isSingleSelection());
+    if (outcome.status == 0)
+        showInformation(TRunTableExport::outcomeMessage(outcome));
+    else
+        showError(TRunTableExport::outcomeMessage(outcome));
+    showLoadedRows(RunsTab, manager.searchRuns());
+}
+
 void TWndRunManagement::BtnCloseWindowClick()
 {
     UserManager->resetAutoLogOffDeadline();
@@ -569,12 +605,22 @@ void TWndRunManagement::updateButtonSettings(TTab tab)
         updateBagButtonSettings();
 }
 
+// The command buttons serve both tabs and follow the one in front.
 void TWndRunManagement::updateRunButtonSettings()
 {
-    BtnLoadBagsForSelected->setEnabled(manager.runs().getShownCount() > 0);
+    const bool shown = manager.runs().getShownCount() > 0;
+    BtnLoadBagsForSelected->setEnabled(shown);
+    if (PCtrlDatabaseTable->currentWidget() != PCtrlTabRunData)
+        return;
+    BtnRunReportImport->setEnabled(true);
+    BtnBagsDataExport->setEnabled(shown && isExportFileConfigured());
 }
 
 void TWndRunManagement::updateBagButtonSettings()
 {
     BtnLoadRunsForSelected->setEnabled(manager.bags().getShownCount() > 0);
+    if (PCtrlDatabaseTable->currentWidget() != PCtrlTabBagData)
+        return;
+    BtnRunReportImport->setEnabled(false);
+    BtnBagsDataExport->setEnabled(false);
 }
