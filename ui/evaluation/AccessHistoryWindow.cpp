@@ -6,6 +6,7 @@
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "ui/evaluation/AccessHistoryPrinterHandlerClass.h"
+#include "ui/evaluation/EvaluationGrids.h"
 #include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
@@ -13,36 +14,18 @@
 #include "ui/main/PrinterClass.h"
 #include "ui/main/WindowsColors.h"
 
-#include <QHeaderView>
-#include <cmath>
 
 namespace {
 
-// The grid is laid out for this height with rows of 17 pixels; a grid of another height
-// scales its rows and columns once, when the window is created.
+// The height and column widths the grid is laid out for.
 constexpr int gridDesignHeight = 309;
-constexpr int designRowHeight = 17;
-constexpr int designColumnWidths[TAccessHistoryTable::ColumnCount] = {50, 75, 65, 170, 290};
+const std::vector<int> designColumnWidths = {50, 75, 65, 170, 290};
 
 constexpr TColor failedRowColor = 0xC2B4E9;
 constexpr TColor rowColor = 0xFFFFFF;
 
-const QString startAfterEnd = QStringLiteral(
-    "Das Startdatum einer Suche kann nicht hinter dem Enddatum\r\nliegen. Bitte passen Sie die Eingabe "
-    "entsprechend an.");
-const QString endBeforeStart = QStringLiteral(
-    "Das Enddatum einer Suche kann nicht vor dem Startdatum\r\nliegen. Bitte passen Sie die Eingabe "
-    "entsprechend an.");
 const QString nothingFound = QStringLiteral(
     "Für die ausgewählten Suchbedingungen wurden keine passenden\r\nDatensätze in der Datenbank gefunden.");
-
-QLabel* dateField(QWidget* parent, const char* name, const QRect& geometry)
-{
-    QLabel* field = placedLabel(parent, name, {}, geometry);
-    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    field->setAlignment(Qt::AlignCenter);
-    return field;
-}
 
 void reportUserActivity()
 {
@@ -66,10 +49,10 @@ TWndAccessHistory::TWndAccessHistory(QWidget* parent, const TClock& clock)
 void TWndAccessHistory::createControls()
 {
     placedLabel(this, "LabPeriod", QStringLiteral("Zeitraum vom"), {8, 12, 70, 17});
-    PanStartDateInfo = dateField(this, "PanStartDateInfo", {80, 8, 90, 21});
+    PanStartDateInfo = placedDateField(this, "PanStartDateInfo", {80, 8, 90, 21});
     BtnStartDateSelect = placedButton(this, "BtnStartDateSelect", QStringLiteral("..."), {172, 8, 24, 21});
     placedLabel(this, "LabPeriodEnd", QStringLiteral("bis zum"), {206, 12, 44, 17});
-    PanEndDateInfo = dateField(this, "PanEndDateInfo", {252, 8, 90, 21});
+    PanEndDateInfo = placedDateField(this, "PanEndDateInfo", {252, 8, 90, 21});
     BtnEndDateSelect = placedButton(this, "BtnEndDateSelect", QStringLiteral("..."), {344, 8, 24, 21});
     BtnExecuteSearch = placedButton(this, "BtnExecuteSearch", QStringLiteral("Suchen"), {384, 6, 90, 25});
     CbShowErrors = placed(new QCheckBox(QStringLiteral("Gescheiterte Anmeldungen hervorheben"), this),
@@ -81,13 +64,7 @@ void TWndAccessHistory::createControls()
     for (int column = 0; column < TAccessHistoryTable::ColumnCount; ++column)
         HGAccessHistoryList->setHorizontalHeaderItem(
             column, new QTableWidgetItem(TAccessHistoryTable::columnCaption(column)));
-    HGAccessHistoryList->setSelectionMode(QAbstractItemView::NoSelection);
-    HGAccessHistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    HGAccessHistoryList->setWordWrap(false);
-    HGAccessHistoryList->verticalHeader()->hide();
-    HGAccessHistoryList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    HGAccessHistoryList->horizontalHeader()->setSectionsClickable(false);
-    HGAccessHistoryList->horizontalHeader()->setHighlightSections(false);
+    setUpListGrid(HGAccessHistoryList);
 
     BtnSaveTableData = placedButton(this, "BtnSaveTableData", QStringLiteral("Speichern"), {692, 64, 100, 25});
     BtnPrintTableData = placedButton(this, "BtnPrintTableData", QStringLiteral("Drucken"), {692, 94, 100, 25});
@@ -120,12 +97,7 @@ void TWndAccessHistory::setCalendar(TCalendar choice)
 
 void TWndAccessHistory::adjustTableLayoutToDpiSetting()
 {
-    const double factor = double(HGAccessHistoryList->height()) / gridDesignHeight;
-    for (int column = 0; column < TAccessHistoryTable::ColumnCount; ++column)
-        HGAccessHistoryList->setColumnWidth(column, int(std::trunc(designColumnWidths[column] * factor)));
-    const int rowHeight = int(std::trunc(designRowHeight * factor));
-    HGAccessHistoryList->verticalHeader()->setMinimumSectionSize(rowHeight);
-    HGAccessHistoryList->verticalHeader()->setDefaultSectionSize(rowHeight);
+    scaleListGrid(HGAccessHistoryList, gridDesignHeight, designColumnWidths);
 }
 
 void TWndAccessHistory::showEvent(QShowEvent* event)
@@ -161,17 +133,7 @@ void TWndAccessHistory::BtnDateSelectClick(int tag)
     const QPoint below = frameGeometry().topLeft() +
                          QPoint((tag == 0 ? PanStartDateInfo : PanEndDateInfo)->x(),
                                 PanStartDateInfo->y() + PanStartDateInfo->height() + 30);
-    TSearchPeriod& period = history.period();
-    const TDateTime shown = tag == 0 ? period.getStart() : period.getEnd();
-    TDateTime accepted = shown;
-    if (!calendar || !calendar(below, shown, accepted))
-        return;
-    const TPeriodChange change = tag == 0 ? period.setStart(accepted) : period.setEnd(accepted);
-    if (change == TPeriodChange::StartAfterEnd)
-        showError(startAfterEnd);
-    else if (change == TPeriodChange::EndBeforeStart)
-        showError(endBeforeStart);
-    else
+    if (history.period().chooseDate(tag, calendar, below))
         showPeriod();
 }
 

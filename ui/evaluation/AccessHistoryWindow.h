@@ -7,10 +7,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
-#include <QPoint>
 #include <QPushButton>
 #include <QTableWidget>
-#include <functional>
 
 // "Anmeldehistorie": the log-ons, log-offs, password changes and failed releases of a
 // period, with failed attempts highlighted on request; the list is saved as CSV, JSON or
@@ -21,10 +19,8 @@ class TWndAccessHistory : public QDialog
     Q_OBJECT
 
 public:
-    // The calendar that a date button opens below its date field: it shows the date and
-    // returns whether the user accepted one, and which.  Until one is set, the date buttons
-    // are disabled.
-    using TCalendar = std::function<bool(const QPoint& topLeft, TDateTime shown, TDateTime& accepted)>;
+    // Until the calendar window sets it, the date buttons are disabled.
+    using TCalendar = TPeriodCalendar;
 
     explicit TWndAccessHistory(QWidget* parent = nullptr, const TClock& clock = systemClock());
 

@@ -5,23 +5,20 @@
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PostedMessage.h"
+#include "ui/evaluation/EvaluationGrids.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
 
 #include <QDir>
 #include <QFileSystemModel>
-#include <QHeaderView>
 #include <QTreeView>
-#include <cmath>
 
 namespace {
 
-// The grid is laid out for this height with rows of 17 pixels; a grid of another height
-// scales its rows and columns once, when the window is created.
+// The height and column widths the grid is laid out for.
 constexpr int gridDesignHeight = 166;
-constexpr int designRowHeight = 17;
-constexpr int designColumnWidths[] = {40, 280, 100};
+const std::vector<int> designColumnWidths = {40, 280, 100};
 constexpr int treeHeight = 240;
 constexpr TColor selectedRowColor = 0x97E4F9;
 constexpr TColor cellColor = 0xFFFFFF;
@@ -117,13 +114,7 @@ void TWndRunImportSelector::createControls()
                         {8, 240, 446, gridDesignHeight});
     HgFileList->setHorizontalHeaderLabels(
         {QStringLiteral("Nr."), QStringLiteral("Dateiname"), QStringLiteral("Status")});
-    HgFileList->setSelectionMode(QAbstractItemView::NoSelection);
-    HgFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    HgFileList->setWordWrap(false);
-    HgFileList->verticalHeader()->hide();
-    HgFileList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    HgFileList->horizontalHeader()->setSectionsClickable(false);
-    HgFileList->horizontalHeader()->setHighlightSections(false);
+    setUpListGrid(HgFileList);
 
     BtnAddFilesToList =
         placedButton(this, "BtnAddFilesToList", QStringLiteral("Dateien hinzufügen"), {462, 240, 130, 25});
@@ -150,12 +141,7 @@ int TWndRunImportSelector::execute()
 
 void TWndRunImportSelector::adjustTableLayoutToDpiSetting()
 {
-    const double factor = double(HgFileList->height()) / gridDesignHeight;
-    for (int column = 0; column < 3; ++column)
-        HgFileList->setColumnWidth(column, int(std::trunc(designColumnWidths[column] * factor)));
-    const int rowHeight = int(std::trunc(designRowHeight * factor));
-    HgFileList->verticalHeader()->setMinimumSectionSize(rowHeight);
-    HgFileList->verticalHeader()->setDefaultSectionSize(rowHeight);
+    scaleListGrid(HgFileList, gridDesignHeight, designColumnWidths);
 }
 
 void TWndRunImportSelector::selectFileListDirectory(const QString& folder)

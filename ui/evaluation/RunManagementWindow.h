@@ -27,10 +27,8 @@ class TWndRunManagement : public QDialog
     Q_OBJECT
 
 public:
-    // The calendar that a date button opens below its date field: it shows the date and
-    // returns whether the user accepted one, and which.  Until the calendar window sets it,
-    // the date buttons are disabled.
-    using TCalendar = std::function<bool(const QPoint& topLeft, TDateTime shown, TDateTime& accepted)>;
+    // Until the calendar window sets it, the date buttons are disabled.
+    using TCalendar = TPeriodCalendar;
 
     explicit TWndRunManagement(QWidget* parent = nullptr, const TClock& clock = systemClock());
 

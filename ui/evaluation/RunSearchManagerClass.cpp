@@ -12,7 +12,7 @@ const QString noneProduct = QStringLiteral("none");
 } // namespace
 
 TRunSearchManager::TRunSearchManager(TDatabaseHandler& handler, const TClock& clock)
-    : database(handler), searchPeriod(clock.now(), clock.now()), runList(handler), bagList(handler)
+    : database(handler), dates(clock.now(), clock.now()), runList(handler), bagList(handler)
 {}
 
 TListLoad TRunSearchManager::searchRuns()

@@ -19,10 +19,11 @@ class TRunSearchManager
 public:
     TRunSearchManager(TDatabaseHandler& handler, const TClock& clock);
 
-    TDateTime getSearchStart() const { return searchPeriod.getStart(); }
-    TDateTime getSearchEnd() const { return searchPeriod.getEnd(); }
-    TPeriodChange setSearchStart(TDateTime date) { return searchPeriod.setStart(date); }
-    TPeriodChange setSearchEnd(TDateTime date) { return searchPeriod.setEnd(date); }
+    TDateTime getSearchStart() const { return dates.getStart(); }
+    TDateTime getSearchEnd() const { return dates.getEnd(); }
+    TPeriodChange setSearchStart(TDateTime date) { return dates.setStart(date); }
+    TPeriodChange setSearchEnd(TDateTime date) { return dates.setEnd(date); }
+    TSearchPeriod& searchPeriod() { return dates; }
 
     TRunDataList& runs() { return runList; }
     TBagDataList& bags() { return bagList; }
@@ -43,10 +44,10 @@ public:
     void releaseTables();
 
 private:
-    TRunSearch period() const { return TRunSearch::period(searchPeriod.getStart(), searchPeriod.getEnd()); }
+    TRunSearch period() const { return TRunSearch::period(dates.getStart(), dates.getEnd()); }
 
     TDatabaseHandler& database;
-    TSearchPeriod searchPeriod;
+    TSearchPeriod dates;
     TRunDataList runList;
     TBagDataList bagList;
 };

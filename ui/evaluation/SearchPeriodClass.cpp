@@ -1,5 +1,7 @@
 #include "ui/evaluation/SearchPeriodClass.h"
 
+#include "platform/MessageBoxes.h"
+
 #include <cmath>
 
 namespace {
@@ -26,4 +28,24 @@ TPeriodChange TSearchPeriod::setEnd(TDateTime date)
         return TPeriodChange::EndBeforeStart;
     end = wholeDay(date);
     return TPeriodChange::Accepted;
+}
+
+bool TSearchPeriod::chooseDate(int tag, const TPeriodCalendar& calendar, const QPoint& topLeft)
+{
+    const TDateTime shown = tag == 0 ? start : end;
+    TDateTime accepted = shown;
+    if (!calendar || !calendar(topLeft, shown, accepted))
+        return false;
+    switch (tag == 0 ? setStart(accepted) : setEnd(accepted)) {
+    case TPeriodChange::StartAfterEnd:
+        showError(QStringLiteral("Das Startdatum einer Suche kann nicht hinter dem Enddatum\r\nliegen. Bitte passen "
+                                 "Sie die Eingabe entsprechend an."));
+        return false;
+    case TPeriodChange::EndBeforeStart:
+        showError(QStringLiteral("Das Enddatum einer Suche kann nicht vor dem Startdatum\r\nliegen. Bitte passen "
+                                 "Sie die Eingabe entsprechend an."));
+        return false;
+    default:
+        return true;
+    }
 }
