@@ -226,7 +226,11 @@ void TWndRunImportSelector::BtnImportSelectedFilesClick()
     files.clearSelection();
     BtnImportStatusInfo->setEnabled(false);
     HgFileListChangeCellAttributes();
+    // The notices name files by their place in the list, which a file added while the
+    // import pumps messages would shift.
+    BtnAddFilesToList->setEnabled(false);
     AsciiImportHandler->importFiles(files.paths());
+    BtnAddFilesToList->setEnabled(true);
 }
 
 bool TWndRunImportSelector::event(QEvent* event)

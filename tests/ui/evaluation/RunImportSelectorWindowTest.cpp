@@ -7,6 +7,7 @@
 #include "ui/main/TextMessageWindow.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -93,7 +94,12 @@ TEST_F(RunImportSelectorWindowTest, ImportsChosenFilesAndColoursEachByItsNotice)
     EXPECT_EQ(cell(4, 2), QStringLiteral("offen"));
     EXPECT_EQ(colour(4, 2), openColour);
 
+    // While the import runs, no file can be added: the notices name files by their place.
+    bool addableDuringImport = true;
+    QTimer::singleShot(0, window.get(), [&] { addableDuringImport = window->BtnAddFilesToList->isEnabled(); });
     window->BtnImportSelectedFiles->click();
+    EXPECT_FALSE(addableDuringImport);
+    EXPECT_TRUE(window->BtnAddFilesToList->isEnabled());
     EXPECT_FALSE(window->BtnImportSelectedFiles->isEnabled());
     EXPECT_EQ(newRunIds().size(), 2u);
     const struct
