@@ -297,8 +297,14 @@ void TWndRunManagement::FormShow()
     updateBagButtonSettings();
 }
 
+// A window opened from here closes with it: after an automatic log-off nothing of run
+// management may stay open.
 void TWndRunManagement::done(int result)
 {
+    for (QDialog* opened : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (opened->isVisible())
+            opened->reject();
+    }
     FormClose();
     QDialog::done(result);
 }

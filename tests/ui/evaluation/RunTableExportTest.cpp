@@ -154,8 +154,15 @@ TEST_F(RunTableExportTest, RunManagementExportsTheShownRunsAndOpensTheImportSele
     window.CbPendingExportFile->click();
     EXPECT_EQ(window.searchManager().runs().getShownCount(), 0);
 
+    // Closed from outside, as by an automatic log-off, run management takes the selector along.
+    bool selectorLeftOpen = true;
+    dialogs.answer([&](QDialog& selector) {
+        window.reject();
+        selectorLeftOpen = selector.isVisible();
+    });
     window.BtnRunReportImport->click();
     EXPECT_EQ(dialogs.shown, QStringList{"WndRunImportSelector"});
+    EXPECT_FALSE(selectorLeftOpen);
 }
 
 } // namespace
