@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "ui/evaluation/EvaluationListModelClass.h"
 #include "ui/evaluation/RunSearchManagerClass.h"
+#include "ui/main/FileDialogsClass.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,7 @@
 // "Laufauswertung": stored runs and their bags, found by period, by bag barcode or from the
 // other list, filtered without a new query, and chosen row by row.  It is created once at
 // program start (the period it starts with is that moment) and shown modally by the main
-// window.  The command buttons at the right edge stay disabled until their commands exist;
-// only "Schließen" works.
+// window.  The command buttons at the right edge stay disabled until their commands exist.
 class TWndRunManagement : public QDialog
 {
     Q_OBJECT
@@ -51,6 +51,11 @@ public:
     void BtnLoadRunsForSelectedClick();
     void BtnBagFilterClick();
     void BtnCloseWindowClick();
+    // "Information": the run information window of the one selected run.
+    void BtnShowProblemsClick();
+    // "Speichern" and "Drucken": the rows of the active tab as a file or a printed table.
+    void BtnSaveTableDataClick();
+    void BtnPrintTableDataClick();
     void CbRunDeviceFilterChange(QComboBox* changed);
     void CbBagDeviceFilterChange(QComboBox* changed);
     void RunDataFilterChange();
@@ -146,6 +151,9 @@ private:
     void showEmptyDataTable(TTab tab);
     void selectCell(TTab tab, int row, Qt::KeyboardModifiers keys);
     void updateButtonSettings(TTab tab);
+    TTab activeTab() const;
+    void connectListCommands();
+    void updateListCommandButtons(TTab tab);
 
     TRunSearchManager manager;
     // Gone before the manager whose lists they show; the grids then show no model.
@@ -153,4 +161,5 @@ private:
     std::unique_ptr<TEvaluationListModel> bagModel;
     std::array<TTabList, 2> tabs;
     TCalendar calendar;
+    TSaveDialog saveDialog;
 };
