@@ -24,10 +24,14 @@ public:
     TScriptedFileDialogs& operator=(const TScriptedFileDialogs&) = delete;
 
     // Filter 0: the one the dialog showed first.
-    void answer(const QString& path, int filterIndex = 0) { script.emplace_back(TFileChoice{path, filterIndex}); }
+    void answer(const QString& path, int filterIndex = 0)
+    {
+        script.emplace_back(TFileChoice{path, filterIndex});
+    }
     void cancel() { script.emplace_back(std::nullopt); }
 
-    std::optional<TFileChoice> choose(TFileDialogKind kind, QWidget*, const TFileDialogRequest& request) override
+    std::optional<TFileChoice> choose(TFileDialogKind kind, QWidget*,
+                                      const TFileDialogRequest& request) override
     {
         shown.push_back({kind, request});
         if (script.empty())

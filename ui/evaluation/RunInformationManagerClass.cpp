@@ -15,11 +15,10 @@ struct TTimeSpan
 };
 
 constexpr TTimeSpan timeSpans[] = {
-    {1, 4},    {2, 4},    {4, 4},    {5, 5},    {6, 3},    {8, 4},    {10, 5},   {15, 3},
-    {20, 4},   {25, 5},   {30, 3},   {40, 4},   {50, 5},   {60, 3},   {80, 4},   {90, 3},
-    {100, 5},  {120, 4},  {150, 5},  {180, 3},  {240, 4},  {270, 3},  {300, 5},  {360, 4},
-    {450, 5},  {480, 4},  {540, 3},  {600, 5},  {630, 3},  {720, 4},  {750, 5},  {810, 3},
-    {840, 4},  {900, 5},  {960, 4},  {1050, 5}, {1080, 4}, {1200, 5}, {1350, 5}, {1500, 5},
+    {1, 4},   {2, 4},   {4, 4},   {5, 5},   {6, 3},   {8, 4},    {10, 5},   {15, 3},   {20, 4},   {25, 5},
+    {30, 3},  {40, 4},  {50, 5},  {60, 3},  {80, 4},  {90, 3},   {100, 5},  {120, 4},  {150, 5},  {180, 3},
+    {240, 4}, {270, 3}, {300, 5}, {360, 4}, {450, 5}, {480, 4},  {540, 3},  {600, 5},  {630, 3},  {720, 4},
+    {750, 5}, {810, 3}, {840, 4}, {900, 5}, {960, 4}, {1050, 5}, {1080, 4}, {1200, 5}, {1350, 5}, {1500, 5},
 };
 
 // Beyond the table, whole multiples of its longest span, in five intervals of whole hours.
@@ -73,7 +72,8 @@ bool TRunInformationManager::openActualValueFile(const QString& runDataDirectory
     rcf = firstElementUsed && !read.empty() && read.front().rcf.has_value();
     samples.reserve(read.size());
     for (const TActualValueEntry& entry : read)
-        samples.push_back({entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
+        samples.push_back(
+            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
     return !samples.empty();
 }
 
@@ -84,16 +84,16 @@ TAxisRange TRunInformationManager::timeAxis() const
 
 TAxisRange TRunInformationManager::speedAxis() const
 {
-    const auto highest = std::max_element(samples.begin(), samples.end(), [](const auto& a, const auto& b) {
-        return a.speed < b.speed;
-    });
+    const auto highest = std::max_element(samples.begin(), samples.end(),
+                                          [](const auto& a, const auto& b) { return a.speed < b.speed; });
     return speedAxisFor(highest->speed);
 }
 
 TAxisRange TRunInformationManager::temperatureAxis() const
 {
-    const auto [lowest, highest] = std::minmax_element(
-        samples.begin(), samples.end(), [](const auto& a, const auto& b) { return a.temperature < b.temperature; });
+    const auto [lowest, highest] =
+        std::minmax_element(samples.begin(), samples.end(),
+                            [](const auto& a, const auto& b) { return a.temperature < b.temperature; });
     return temperatureAxisFor(lowest->temperature, highest->temperature);
 }
 
@@ -104,8 +104,7 @@ TAxisRange TRunInformationManager::timeAxisFor(TDateTime first, TDateTime last)
         if (spanDays(span.minutes) >= duration)
             return {first, first + spanDays(span.minutes), span.intervals + 1};
     }
-    const int minutes =
-        int(std::ceil(duration * 1440 / longRunSpanMinutes)) * longRunSpanMinutes;
+    const int minutes = int(std::ceil(duration * 1440 / longRunSpanMinutes)) * longRunSpanMinutes;
     return {first, first + minutes / 1440.0, longRunIntervals + 1};
 }
 
@@ -152,6 +151,39 @@ QList<QPointF> TRunInformationManager::temperaturePoints() const
             points.append({samples[i + 1].time, double(samples[i].temperature)});
     }
     return points;
+}
+
+QList<QPointF> TRunInformationManager::thinnedToColumns(const QList<QPointF>& points, double from, double to,
+                                                        int columns)
+{
+    if (points.size() <= 4 * qsizetype(columns) || to <= from)
+        return points;
+    QList<QPointF> thinned;
+    thinned.reserve(4 * qsizetype(columns));
+    const auto columnOf = [&](const QPointF& point) {
+        return qint64(std::floor((point.x() - from) / (to - from) * columns));
+    };
+    qsizetype first = 0;
+    while (first < points.size()) {
+        const qint64 column = columnOf(points[first]);
+        qsizetype last = first;
+        qsizetype lowest = first;
+        qsizetype highest = first;
+        while (last + 1 < points.size() && columnOf(points[last + 1]) == column) {
+            ++last;
+            if (points[last].y() < points[lowest].y())
+                lowest = last;
+            if (points[last].y() > points[highest].y())
+                highest = last;
+        }
+        const qsizetype kept[] = {first, std::min(lowest, highest), std::max(lowest, highest), last};
+        for (qsizetype i = 0; i < 4; ++i) {
+            if (i == 0 || kept[i] != kept[i - 1])
+                thinned.append(points[kept[i]]);
+        }
+        first = last + 1;
+    }
+    return thinned;
 }
 
 int TRunInformationManager::getReviewCount() const

@@ -68,6 +68,11 @@ public:
     // A step curve: each temperature holds until the next sample.
     QList<QPointF> temperaturePoints() const;
 
+    // A curve reduced to what a graph of that many pixel columns across the range can show:
+    // per column the first, lowest, highest and last point, in their order.  Drawing every
+    // one of a long run's thousands of samples costs far more than it shows.
+    static QList<QPointF> thinnedToColumns(const QList<QPointF>& points, double from, double to, int columns);
+
     int getReviewCount() const;
     TDateTime getReviewTime(int index) const;
     // "Zeit", "Fehler", "Beschreibung", "Abweichung" of the review, its time in the format.

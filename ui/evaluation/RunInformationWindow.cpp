@@ -19,6 +19,9 @@ constexpr int gridDesignHeight = 165;
 constexpr int designRowHeight = 17;
 constexpr int columnDesignWidths[reviewColumns] = {130, 50, 420, 120};
 
+// More than the plot is wide in pixels.
+constexpr int graphColumns = 1024;
+
 constexpr TColor speedColour = 0x8B5400;
 constexpr TColor temperatureColour = 0x3431EE;
 constexpr TColor markerColour = 0x97E4F9;
@@ -113,17 +116,17 @@ void TWndRunInformation::createGraph()
     RunGraphics = placed(new QChartView(chart, this), "RunGraphics", {8, 24, 744, 316});
     RunGraphics->setRenderHint(QPainter::Antialiasing, false);
     connect(chart, &QChart::plotAreaChanged, this, &TWndRunInformation::placeTimeAxisLabels);
-    PanNoGraphics = coveringPanel(this, "PanNoGraphics", QStringLiteral("Keine Istwerte für die Ausgabe vorhanden"),
-                                  RunGraphics->geometry());
+    PanNoGraphics =
+        coveringPanel(this, "PanNoGraphics", QStringLiteral("Keine Istwerte für die Ausgabe vorhanden"),
+                      RunGraphics->geometry());
 }
 
 void TWndRunInformation::createReviewList()
 {
     HGReviewList = placed(new QTableWidget(reviewRows, reviewColumns, this), "HGReviewList",
                           {8, 350, 744, gridDesignHeight});
-    HGReviewList->setHorizontalHeaderLabels(
-        {QStringLiteral("Zeit"), QStringLiteral("Fehler"), QStringLiteral("Beschreibung"),
-         QStringLiteral("Abweichung")});
+    HGReviewList->setHorizontalHeaderLabels({QStringLiteral("Zeit"), QStringLiteral("Fehler"),
+                                             QStringLiteral("Beschreibung"), QStringLiteral("Abweichung")});
     HGReviewList->verticalHeader()->hide();
     HGReviewList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     HGReviewList->horizontalHeader()->setSectionsClickable(false);
@@ -253,19 +256,22 @@ void TWndRunInformation::setTempAxisConfiguration()
 
 void TWndRunInformation::drawSpeedGraph()
 {
-    SpeedLine->replace(manager.speedPoints());
+    SpeedLine->replace(TRunInformationManager::thinnedToColumns(manager.speedPoints(), BottomAxis->min(),
+                                                                BottomAxis->max(), graphColumns));
 }
 
 void TWndRunInformation::drawTempGraph()
 {
-    TempLine->replace(manager.temperaturePoints());
+    TempLine->replace(TRunInformationManager::thinnedToColumns(manager.temperaturePoints(), BottomAxis->min(),
+                                                               BottomAxis->max(), graphColumns));
 }
 
 void TWndRunInformation::showRunReviews()
 {
     reviewCount = manager.getReviewCount();
     for (int row = 0; row < reviewRows; ++row) {
-        const QStringList texts = row < reviewCount ? manager.reviewTexts(row, timeLabelFormat) : QStringList();
+        const QStringList texts =
+            row < reviewCount ? manager.reviewTexts(row, timeLabelFormat) : QStringList();
         for (int column = 0; column < reviewColumns; ++column)
             HGReviewList->item(row, column)->setText(texts.value(column));
     }

@@ -51,10 +51,9 @@ QString xmlText(const QString& text)
 
 const TSavedListLayout& TRunListWriter::runListLayout()
 {
-    static const TSavedListLayout layout{
-        {"id", "date", "time", "serialNumber", "deviceName", "program", "userName", "initialFinding",
-         "secondFinding", "error"},
-        QStringLiteral("runData")};
+    static const TSavedListLayout layout{{"id", "date", "time", "serialNumber", "deviceName", "program",
+                                          "userName", "initialFinding", "secondFinding", "error"},
+                                         QStringLiteral("runData")};
     return layout;
 }
 
@@ -123,8 +122,8 @@ void TRunListWriter::createJSNFileSaveList(const TSavedListLayout& layout, QStri
         for (int column = 0; column < list.columnCount(); ++column) {
             const QString& key = layout.keys[column];
             const QString text = list.cellText(rows[i], column);
-            QString line = QStringLiteral("  \"%1\": ").arg(key) +
-                           (key == QStringLiteral("id") ? text : jsonText(text));
+            QString line =
+                QStringLiteral("  \"%1\": ").arg(key) + (key == QStringLiteral("id") ? text : jsonText(text));
             if (column + 1 < list.columnCount())
                 line += u',';
             lines << line;
@@ -175,8 +174,8 @@ QByteArray TRunListWriter::fileContent(const QStringList& lines, TSavedListForma
     return format == TSavedListFormat::Xml ? text.toUtf8() : toWindows1252(text);
 }
 
-bool TRunListWriter::saveList(const QString& fileName, TSavedListFormat format, const TSavedListLayout& layout,
-                              QChar separator)
+bool TRunListWriter::saveList(const QString& fileName, TSavedListFormat format,
+                              const TSavedListLayout& layout, QChar separator)
 {
     QStringList lines;
     switch (format) {

@@ -211,8 +211,8 @@ TEST_F(ActualValueFile, TheLenientReadSkipsWhatTheStrictReadRefuses)
     EXPECT_EQ(samples[1].temperature, 5);
 
     samples.clear();
-    EXPECT_FALSE(TActualValueFile::readUsable(dir.filePath(QStringLiteral("missing.log")), samples,
-                                              firstElementUsed));
+    EXPECT_FALSE(
+        TActualValueFile::readUsable(dir.filePath(QStringLiteral("missing.log")), samples, firstElementUsed));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write("[{\"timestamp\": ");
     file.close();

@@ -55,16 +55,27 @@ TEST(RunInformationAxes, TheTemperatureAxisCentresTheValues)
         TAxisRange axis;
     };
     const TCase cases[] = {
-        {4, 22, {3, 23, 11}},
-        {22, 22, {17, 27, 11}},
-        {-5, 5, {-10, 10, 11}},
-        {0, 499, {0, 500, 11}},
-        {0, 500, {-250, 750, 11}},
+        {4, 22, {3, 23, 11}},   {22, 22, {17, 27, 11}},    {-5, 5, {-10, 10, 11}},
+        {0, 499, {0, 500, 11}}, {0, 500, {-250, 750, 11}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.highest);
         EXPECT_EQ(TRunInformationManager::temperatureAxisFor(c.lowest, c.highest), c.axis);
     }
+}
+
+// Two columns over 0 to 2: the first gets a zig-zag of many points, the second a few.
+TEST(RunInformationCurves, AThinnedCurveKeepsEachColumnsEndsAndExtremes)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < 20; ++i)
+        points.append({i * 0.05, double(i % 5 == 3 ? 90 : i == 7 ? -4 : 10 + i % 2)});
+    points.append({1.5, 7});
+    points.append({1.9, 8});
+    const QList<QPointF> thinned = TRunInformationManager::thinnedToColumns(points, 0, 2, 2);
+    EXPECT_EQ(thinned, QList<QPointF>({{0, 10}, {0.15, 90}, {0.35, -4}, {0.95, 11}, {1.5, 7}, {1.9, 8}}));
+    EXPECT_EQ(TRunInformationManager::thinnedToColumns(points.mid(0, 8), 0, 2, 2), points.mid(0, 8))
+        << "no more points than the columns can show";
 }
 
 class RunInformationManagerTest : public TInformationRunFixture

@@ -62,9 +62,8 @@ TEST_F(RunInformationWindowTest, AFieldbusRunIsDrawnOnItsAxesAndAReviewMarksItsT
     EXPECT_NEAR(time->max(), fieldbusStart + 15 * minute, 1e-7);
     EXPECT_EQ(time->tickCount(), 4);
     EXPECT_TRUE(time->isGridLineVisible());
-    EXPECT_EQ(information.timeAxisLabels(),
-              QStringList({"05.03.2024 08:01:00", "05.03.2024 08:06:00", "05.03.2024 08:11:00",
-                           "05.03.2024 08:16:00"}));
+    EXPECT_EQ(information.timeAxisLabels(), QStringList({"05.03.2024 08:01:00", "05.03.2024 08:06:00",
+                                                         "05.03.2024 08:11:00", "05.03.2024 08:16:00"}));
     EXPECT_EQ(information.LeftAxis->min(), 0);
     EXPECT_EQ(information.LeftAxis->max(), 5000);
     EXPECT_EQ(information.LeftAxis->tickCount(), 11);

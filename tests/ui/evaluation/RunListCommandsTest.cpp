@@ -127,15 +127,17 @@ TEST_F(RunListCommandsTest, ThePrintedListIsALandscapeTableInTheMonospacedFont)
     const QStringList lines = pdfLines(pdf.jobs[0]);
     ASSERT_EQ(lines.size(), 3);
     // The text tool's layout only approximates the blanks.
-    EXPECT_EQ(lines[0].simplified(), QStringLiteral("ID | Datum | Uhrzeit | Zentrifuge | Zentrifuge | Programm | "
-                                                    "Anwender | Befundcode | Zweitbefund | Fehler"));
+    EXPECT_EQ(lines[0].simplified(),
+              QStringLiteral("ID | Datum | Uhrzeit | Zentrifuge | Zentrifuge | Programm | "
+                             "Anwender | Befundcode | Zweitbefund | Fehler"));
     EXPECT_TRUE(lines[1].startsWith(QString::number(firstRun))) << lines[1].toStdString();
     const QString info = popplerOutput(QStringLiteral("pdfinfo"), {pdf.jobs[0]});
     const QRegularExpression pageSize(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
     const QRegularExpressionMatch size = pageSize.match(info);
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
-    EXPECT_TRUE(popplerOutput(QStringLiteral("pdffonts"), {pdf.jobs[0]}).contains(QStringLiteral("LiberationMono")));
+    EXPECT_TRUE(
+        popplerOutput(QStringLiteral("pdffonts"), {pdf.jobs[0]}).contains(QStringLiteral("LiberationMono")));
 }
 
 } // namespace
