@@ -101,21 +101,41 @@ bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& 
 
 bool TActualValueFile::read(const QString& path, TActualValueSamples& samples)
 {
+    return readFile(path, samples, TBadSample::RefuseFile, nullptr);
+}
+
+bool TActualValueFile::readUsable(const QString& path, TActualValueSamples& samples, bool& firstElementUsed)
+{
+    return readFile(path, samples, TBadSample::Skip, &firstElementUsed);
+}
+
+bool TActualValueFile::readFile(const QString& path, TActualValueSamples& samples, TBadSample bad,
+                                bool* firstElementUsed)
+{
+    if (firstElementUsed)
+        *firstElementUsed = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const TJSONParser parser(file.readAll());
     if (parser.error)
         return false;
-    try {
-        for (int i = 0; i < parser.getObjectCount(); ++i) {
-            TActualValueEntry sample;
-            if (!readSample(*parser.getObjectAt(i), sample))
-                return false;
-            samples.push_back(sample);
+    for (int i = 0; i < parser.getObjectCount(); ++i) {
+        TActualValueEntry sample;
+        bool usable = false;
+        try {
+            usable = readSample(*parser.getObjectAt(i), sample) &&
+                     (bad == TBadSample::RefuseFile || sample.rpm || sample.rcf);
+        } catch (const EJSONInvalidAccess&) {
+            usable = false;
         }
-    } catch (const EJSONInvalidAccess&) {
-        return false;
+        if (!usable && bad == TBadSample::RefuseFile)
+            return false;
+        if (!usable)
+            continue;
+        if (i == 0 && firstElementUsed)
+            *firstElementUsed = true;
+        samples.push_back(sample);
     }
     return true;
 }

@@ -52,10 +52,23 @@ public:
     // Appends the file's samples; false when the file is missing or any of its samples
     // cannot be read.
     static bool read(const QString& path, TActualValueSamples& samples);
+    // For showing a file: appends the samples that carry a time, a temperature and a speed
+    // that can all be read, and skips the others; false only when the file is missing or is
+    // no JSON.  `firstElementUsed` tells whether the file's first element is the first
+    // sample appended.
+    static bool readUsable(const QString& path, TActualValueSamples& samples, bool& firstElementUsed);
     // One sample object; false when it lacks its time or temperature.  A value of the wrong
     // type raises EJSONInvalidAccess.
     static bool readSample(const TJSONObject& object, TActualValueEntry& sample);
 
 private:
+    enum class TBadSample
+    {
+        RefuseFile,
+        Skip
+    };
+    static bool readFile(const QString& path, TActualValueSamples& samples, TBadSample bad,
+                         bool* firstElementUsed);
+
     QString runDataDirectory;
 };

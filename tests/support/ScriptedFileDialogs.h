@@ -6,8 +6,9 @@
 #include <vector>
 
 // Stands in for the open and save dialogs while it lives: answers each with the next
-// scripted path or Cancel, and keeps what each dialog was asked.  A dialog without a
-// scripted answer is cancelled.
+// scripted path (with the filter the dialog showed first, unless another is scripted) or
+// Cancel, and keeps what each dialog was asked.  A dialog without a scripted answer is
+// cancelled.
 class TScriptedFileDialogs : public TFileDialogs
 {
 public:
@@ -22,29 +23,28 @@ public:
     TScriptedFileDialogs(const TScriptedFileDialogs&) = delete;
     TScriptedFileDialogs& operator=(const TScriptedFileDialogs&) = delete;
 
-    // The filter index 0 keeps the one the dialog showed first.
-    void answer(const QString& path, int filterIndex = 0) { script.push_back({path, filterIndex}); }
-    void cancel() { script.push_back({std::nullopt, 0}); }
+    // Filter 0: the one the dialog showed first.
+    void answer(const QString& path, int filterIndex = 0)
+    {
+        script.emplace_back(TFileChoice{path, filterIndex});
+    }
+    void cancel() { script.emplace_back(std::nullopt); }
 
-    std::optional<QString> choose(TFileDialogKind kind, QWidget*, TFileDialogRequest& request) override
+    std::optional<TFileChoice> choose(TFileDialogKind kind, QWidget*,
+                                      const TFileDialogRequest& request) override
     {
         shown.push_back({kind, request});
         if (script.empty())
             return std::nullopt;
-        const TAnswer next = script.front();
+        std::optional<TFileChoice> next = script.front();
         script.pop_front();
-        if (next.path && next.filterIndex > 0)
-            request.filterIndex = next.filterIndex;
-        return next.path;
+        if (next && next->filterIndex == 0)
+            next->filterIndex = request.filterIndex;
+        return next;
     }
 
     std::vector<TShown> shown;
 
 private:
-    struct TAnswer
-    {
-        std::optional<QString> path;
-        int filterIndex;
-    };
-    std::deque<TAnswer> script;
+    std::deque<std::optional<TFileChoice>> script;
 };

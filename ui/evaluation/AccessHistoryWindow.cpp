@@ -192,7 +192,7 @@ void TWndAccessHistory::BtnSaveTableDataClick()
     saveDialog.request.filter = TTableSaveList::saveFilter;
     if (!saveDialog.execute(this))
         return;
-    const int filterIndex = saveDialog.request.filterIndex;
+    const int filterIndex = saveDialog.filterIndex;
     const QString fileName = TTableSaveList::fileNameForFilter(saveDialog.fileName, filterIndex);
     if (!history.saveList().saveToFile(fileName, filterIndex, ConfigurationHandler->getListSeparator()))
         showFileNotSaved(fileName);

@@ -10,9 +10,13 @@
 #include "platform/MessageBoxes.h"
 #include "ui/evaluation/EvaluationGrids.h"
 #include "ui/evaluation/RunImportSelectorWindow.h"
+#include "ui/evaluation/RunInformationWindow.h"
+#include "ui/evaluation/RunListWriterClass.h"
 #include "ui/evaluation/RunTableExportClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/PrintDialogClass.h"
+#include "ui/main/PrinterClass.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -105,6 +109,7 @@ TWndRunManagement::TWndRunManagement(QWidget* parent, const TClock& clock)
     connect(PCtrlDatabaseTable, &QTabWidget::currentChanged, this,
             &TWndRunManagement::PCtrlDatabaseTableChange);
     setCalendar(nullptr);
+    connectListCommands();
     adjustTableLayoutToDpiSetting();
 }
 
@@ -585,6 +590,7 @@ void TWndRunManagement::updateRunButtonSettings()
         return;
     BtnRunReportImport->setEnabled(true);
     BtnBagsDataExport->setEnabled(shown && isExportFileConfigured());
+    updateListCommandButtons(RunsTab);
 }
 
 void TWndRunManagement::updateBagButtonSettings()
@@ -594,4 +600,67 @@ void TWndRunManagement::updateBagButtonSettings()
         return;
     BtnRunReportImport->setEnabled(false);
     BtnBagsDataExport->setEnabled(false);
+    updateListCommandButtons(BagsTab);
+}
+
+TWndRunManagement::TTab TWndRunManagement::activeTab() const
+{
+    return PCtrlDatabaseTable->currentWidget() == PCtrlTabRunData ? RunsTab : BagsTab;
+}
+
+// The commands on the rows of the active tab: "Information", "Speichern" and "Drucken".
+void TWndRunManagement::connectListCommands()
+{
+    connect(BtnShowProblems, &QPushButton::clicked, this, &TWndRunManagement::BtnShowProblemsClick);
+    connect(BtnSaveTableData, &QPushButton::clicked, this, &TWndRunManagement::BtnSaveTableDataClick);
+    connect(BtnPrintTableData, &QPushButton::clicked, this, &TWndRunManagement::BtnPrintTableDataClick);
+    saveDialog.request.filter = TRunListWriter::saveDialogFilter();
+}
+
+void TWndRunManagement::updateListCommandButtons(TTab tab)
+{
+    const TEvaluationList& list = *tabs[tab].list;
+    const bool rowsShown = list.getShownCount() > 0;
+    BtnSaveTableData->setEnabled(rowsShown);
+    BtnPrintTableData->setEnabled(rowsShown);
+    BtnShowProblems->setEnabled(tab == RunsTab && rowsShown && list.selection().isSingleSelection());
+}
+
+void TWndRunManagement::BtnShowProblemsClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    const TEvaluationList& runs = manager.runs();
+    if (activeTab() != RunsTab || !runs.selection().isSingleSelection())
+        return;
+    TWndRunInformation information(this, *RunManager);
+    information.prepareWindowContent(runs.getRowId(runs.selection().getRow(0)));
+    information.execute();
+}
+
+void TWndRunManagement::BtnSaveTableDataClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (!saveDialog.execute(this))
+        return;
+    const TTab tab = activeTab();
+    TEvaluationList& list = *tabs[tab].list;
+    const TSavedListFormat format = TRunListWriter::formatOfFilter(saveDialog.filterIndex);
+    const QString fileName = TRunListWriter::fileNameFor(saveDialog.fileName, format);
+    TRunListWriter writer(list, list.rowsOfTab());
+    if (!writer.saveList(fileName, format,
+                         tab == RunsTab ? TRunListWriter::runListLayout() : TRunListWriter::bagListLayout(),
+                         ConfigurationHandler->getListSeparator()))
+        showFileNotSaved(fileName);
+}
+
+void TWndRunManagement::BtnPrintTableDataClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (!executePrintDialog(this))
+        return;
+    TEvaluationList& list = *tabs[activeTab()].list;
+    QStringList lines;
+    TRunListWriter(list, list.rowsOfTab()).createFilePrintList(lines);
+    printer().settings().setPageOrientation(QPageLayout::Landscape);
+    printTextLines(printer(), windowTitle(), lines, QFont(QStringLiteral("Courier New"), 9));
 }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "ui/evaluation/EvaluationListModelClass.h"
 #include "ui/evaluation/RunSearchManagerClass.h"
+#include "ui/main/FileDialogsClass.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,11 @@ public:
     void BtnRunReportImportClick();
     void BtnBagsDataExportClick();
     void BtnCloseWindowClick();
+    // "Information": the run information window of the one selected run.
+    void BtnShowProblemsClick();
+    // "Speichern" and "Drucken": the rows of the active tab as a file or a printed table.
+    void BtnSaveTableDataClick();
+    void BtnPrintTableDataClick();
     void CbRunDeviceFilterChange(QComboBox* changed);
     void CbBagDeviceFilterChange(QComboBox* changed);
     void RunDataFilterChange();
@@ -147,6 +153,9 @@ private:
     void selectCell(TTab tab, int row, Qt::KeyboardModifiers keys);
     void updateButtonSettings(TTab tab);
     static bool isExportFileConfigured();
+    TTab activeTab() const;
+    void connectListCommands();
+    void updateListCommandButtons(TTab tab);
 
     TRunSearchManager manager;
     // Gone before the manager whose lists they show; the grids then show no model.
@@ -154,4 +163,5 @@ private:
     std::unique_ptr<TEvaluationListModel> bagModel;
     std::array<TTabList, 2> tabs;
     TCalendar calendar;
+    TSaveDialog saveDialog;
 };

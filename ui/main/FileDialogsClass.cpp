@@ -6,14 +6,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
 class TQtFileDialogs : public TFileDialogs
 {
 public:
-    std::optional<QString> choose(TFileDialogKind kind, QWidget* parent,
-                                  TFileDialogRequest& request) override
+    std::optional<TFileChoice> choose(TFileDialogKind kind, QWidget* parent,
+                                      const TFileDialogRequest& request) override
     {
         QFileDialog dialog(parent, request.title, request.initialDir);
         const bool save = kind == TFileDialogKind::Save;
@@ -28,9 +29,8 @@ public:
             dialog.selectFile(request.fileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        if (const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter()); chosen >= 0)
-            request.filterIndex = int(chosen) + 1;
-        return dialog.selectedFiles().front();
+        return TFileChoice{dialog.selectedFiles().front(),
+                           int(std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0)) + 1};
     }
 };
 
@@ -75,10 +75,11 @@ QString plainExtension(const QString& defaultExt)
 
 bool TFileDialog::execute(QWidget* parent)
 {
-    const std::optional<QString> chosen = fileDialogs().choose(kind, parent, request);
+    const std::optional<TFileChoice> chosen = fileDialogs().choose(kind, parent, request);
     if (!chosen)
         return false;
-    fileName = *chosen;
+    fileName = chosen->fileName;
+    filterIndex = chosen->filterIndex;
     const QString extension = plainExtension(request.defaultExt);
     if (!extension.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
         fileName += u'.' + extension;

@@ -14,14 +14,22 @@ enum class TFileDialogKind
 
 // What a window's open or save dialog is set up with.  The filter keeps the windows' form
 // of pairs of description and patterns joined by '|' ("Textdatei (*.txt)|*.txt"); the
-// default extension is added to a chosen name that has none.  The filter index counts the
-// pairs from 1: the one shown first, and after OK the one the user chose.
+// default extension is added to a chosen name that has none.
 struct TFileDialogRequest
 {
     QString title;
     QString filter;
     QString defaultExt;
     QString initialDir;
+    QString fileName;
+    // The filter shown first; 1 is the first pair.
+    int filterIndex = 1;
+};
+
+// What the user chose: the file as given and the filter (1 = the first pair) it was chosen
+// with.
+struct TFileChoice
+{
     QString fileName;
     int filterIndex = 1;
 };
@@ -34,10 +42,9 @@ class TFileDialogs
 {
 public:
     virtual ~TFileDialogs() = default;
-    // The chosen file as the user gave it, or none after Cancel; after OK the request's
-    // filter index is the filter chosen.
-    virtual std::optional<QString> choose(TFileDialogKind kind, QWidget* parent,
-                                          TFileDialogRequest& request) = 0;
+    // None after Cancel.
+    virtual std::optional<TFileChoice> choose(TFileDialogKind kind, QWidget* parent,
+                                              const TFileDialogRequest& request) = 0;
 };
 
 // The dialogs in use: Qt's file dialogs, unless others were installed (nullptr restores them).
@@ -51,7 +58,8 @@ QStringList nameFiltersOf(const QString& filter);
 QString plainExtension(const QString& defaultExt);
 
 // An open or save dialog as a window holds it: set up once, executed when needed; after
-// OK, fileName is the chosen file with the default extension added where it had none.
+// OK, fileName is the chosen file with the default extension added where it had none, and
+// filterIndex the filter it was chosen with.
 class TFileDialog
 {
 public:
@@ -61,6 +69,7 @@ public:
 
     TFileDialogRequest request;
     QString fileName;
+    int filterIndex = 1;
 
 private:
     TFileDialogKind kind;

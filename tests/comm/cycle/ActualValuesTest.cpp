@@ -182,4 +182,41 @@ TEST_F(ActualValueFile, TimesBeforeTheEpochAreWrittenBackAsTheyWereRead)
     }
 }
 
+// A file with samples that cannot be drawn: the whole file is refused by the strict read,
+// the lenient one takes the others and tells that the first element was not among them.
+TEST_F(ActualValueFile, TheLenientReadSkipsWhatTheStrictReadRefuses)
+{
+    const QString path = dir.filePath(QStringLiteral("mixed.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([
+  {"timestamp": "2024-03-05T08:00:00Z", "rcf": 900},
+  {"timestamp": "2024-03-05T08:00:10Z", "rcf": 1000, "temperature": 4},
+  {"timestamp": "2024-03-05T08:00:20Z", "rpm": 3000, "rcf": 1100, "temperature": 5},
+  {"timestamp": "2024-03-05T08:00:30Z", "rpm": "schnell", "temperature": 5},
+  {"timestamp": "2024-03-05T08:00:40Z", "temperature": 5},
+  {"rpm": 3000, "temperature": 5}
+])");
+    file.close();
+    std::vector<TActualValueEntry> samples;
+    EXPECT_FALSE(TActualValueFile::read(path, samples));
+
+    samples.clear();
+    bool firstElementUsed = true;
+    ASSERT_TRUE(TActualValueFile::readUsable(path, samples, firstElementUsed));
+    EXPECT_FALSE(firstElementUsed);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].rcf, 1000);
+    EXPECT_EQ(samples[1].rpm, 3000);
+    EXPECT_EQ(samples[1].temperature, 5);
+
+    samples.clear();
+    EXPECT_FALSE(
+        TActualValueFile::readUsable(dir.filePath(QStringLiteral("missing.log")), samples, firstElementUsed));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write("[{\"timestamp\": ");
+    file.close();
+    EXPECT_FALSE(TActualValueFile::readUsable(path, samples, firstElementUsed));
+}
+
 } // namespace
