@@ -16,6 +16,7 @@
 #include "ui/main/EnhCBox.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
 #include "ui/management/UserManagementWindow.h"
@@ -86,21 +87,28 @@ void TWndMainScreen::FmComStartClick()
         // inside it.
         if (communicationStarting || isCommunicating())
             return;
-        communicationStarting = true;
         setMenuItems(0);
-        struct TStartEnd
-        {
-            bool& flag;
-            ~TStartEnd() { flag = false; }
-        } startEnd{communicationStarting};
-        ProgramFieldbus->communication().startBusCommunication();
-        if (!isCommunicating()) {
+        if (!startCommunication(false)) {
             setMenuItems(MenuItemFlag::notCommunicating);
             return;
         }
         communicationStarted();
         setMenuItems(MenuItemFlag::communicating);
     });
+}
+
+// Both roads; no close and no second start may begin inside their waits.
+bool TWndMainScreen::startCommunication(bool atStartUp)
+{
+    communicationStarting = true;
+    struct TStartEnd
+    {
+        bool& flag;
+        ~TStartEnd() { flag = false; }
+    } startEnd{communicationStarting};
+    ProgramFieldbus->communication().startBusCommunication();
+    network->communication().startNetworkCommunication(atStartUp);
+    return isCommunicating();
 }
 
 // No device window opens here: the tool bar's commands open them.
@@ -126,6 +134,7 @@ void TWndMainScreen::FmComStopClick()
         if (askConfirmation(fieldbusRuns) != TMessageAnswer::Yes)
             return;
         closeDeviceWindows();
+        network->communication().stopNetworkCommunication();
         ProgramFieldbus->communication().stopBusCommunication();
         // The stop ends at the poll's next tick; until then the bus counts as connected and
         // no new start may begin.

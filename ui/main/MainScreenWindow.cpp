@@ -2,12 +2,17 @@
 
 #include "ui/main/GuardedHandlers.h"
 
+#include "comm/CommunicationHandlerClass.h"
+#include "comm/DeviceErrorMessageHandlerClass.h"
 #include "comm/FieldbusPollCycleClass.h"
+#include "comm/RealtimeDataManagerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PostedMessage.h"
@@ -20,6 +25,7 @@
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/ProgramObjects.h"
 #include "ui/main/ProgramRunWindowsClass.h"
 #include "ui/main/TextMessageWindow.h"
@@ -106,7 +112,14 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
           [this](const tZentrifugendaten& device) {
               if (!deviceWindows->detailedWindowIsOnScreen())
                   setDeviceListOnFieldbusDevice(&device);
-          }})),
+          },
+          TNetworkWindowParts{*RealtimeDataManager, *CommunicationHandler, *InstrumentManager, *SetupManager,
+                              *ProductManager, *RegistryHandler, *DeviceErrorMessageHandler,
+                              [this](qint64 instrumentId) {
+                                  if (!deviceWindows->detailedWindowIsOnScreen())
+                                      setDeviceListOnNetworkDevice(instrumentId);
+                              }}})),
+      network(std::make_unique<TProgramNetwork>(*this)),
       timeChangeWatch(new TTimeChangeWatch(this))
 {
     setObjectName(QStringLiteral("WndMainScreen"));
@@ -144,6 +157,11 @@ TWndMainScreen::~TWndMainScreen()
 QString TWndMainScreen::buildApplicationTitle()
 {
     return QStringLiteral("Quorlane Plus V2.10.2") + QStringLiteral(" Demo");
+}
+
+TWndNetworkStatus& TWndMainScreen::networkStatusWindow() const
+{
+    return network->statusWindow();
 }
 
 QString TWndMainScreen::statusPanelText(int panel) const
@@ -377,8 +395,7 @@ void TWndMainScreen::completeBootSequence()
         return;
     }
     // The device windows show without a user.
-    ProgramFieldbus->communication().startBusCommunication();
-    if (!isCommunicating())
+    if (!startCommunication(true))
         return;
     communicationStarted();
     switch (ConfigurationHandler->getConfiguration().systemConfig.displayStyle) {

@@ -19,11 +19,13 @@
 class QDialog;
 class TDeviceWindowManager;
 class TEnhComboBox;
+class TProgramNetwork;
 class TProgramRunWindows;
 class TWndBeutelInput;
 class TWndFieldbusStart;
 class TTimeChangeWatch;
 class TWndInformation;
+class TWndNetworkStatus;
 class TWndPassword;
 class TWndTextMessage;
 class TWndUserLogOff;
@@ -96,6 +98,7 @@ public:
     TWndPassword& passwordWindow() const { return *password; }
     TWndUserLogOff& userLogOffWindow() const { return *userLogOff; }
     TWndFieldbusStart& fieldbusStartWindow() const { return *fieldbusStart; }
+    TWndNetworkStatus& networkStatusWindow() const;
     TDeviceWindowManager& deviceWindowManager() const { return *deviceWindows; }
 
     void FormShow();
@@ -159,6 +162,7 @@ private:
     static void releaseTimer(QPointer<QTimer>& timer);
     void startInterfaceProgramAtBoot();
     void setCommunicationState(bool active);
+    bool startCommunication(bool atStartUp);
     void communicationStarted();
     void closeDeviceWindows();
 
@@ -213,6 +217,7 @@ private:
     TWndBeutelInput* bagInput;
     std::unique_ptr<TProgramRunWindows> runWindows;
     std::unique_ptr<TDeviceWindowManager> deviceWindows;
+    std::unique_ptr<TProgramNetwork> network;
     TTimeChangeWatch* timeChangeWatch;
     const void* ownFieldbus = nullptr;
 

@@ -10,7 +10,6 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -39,12 +38,6 @@ class MainScreenCommands : public TMainScreenFixture
 {
 protected:
     int startSequences() const { return int(std::count(busEvents.begin(), busEvents.end(), QStringLiteral("send 110 1,2"))); }
-
-    // The poll's next tick, where a requested stop runs.
-    void tickSoon()
-    {
-        QTimer::singleShot(0, window.get(), [this] { intervalTimer.fire(); });
-    }
 
     QStringList deviceEntries() const
     {
@@ -92,8 +85,7 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     window->FmComStopClick();
     EXPECT_TRUE(window->isCommunicating());
     boxes.answer(TMessageAnswer::Yes);
-    tickSoon();
-    window->FmComStopClick();
+    whilePolling([this] { window->FmComStopClick(); });
     EXPECT_EQ(shownTexts(), QStringList({stopQuestion, stopQuestion}));
     EXPECT_FALSE(window->isCommunicating());
     EXPECT_TRUE(bus.sentKey(BroadcastKey::EndCentrifuges));
@@ -110,8 +102,7 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     EXPECT_EQ(launches, 1);
     EXPECT_TRUE(window->isCommunicating());
     boxes.answer(TMessageAnswer::Yes);
-    tickSoon();
-    window->FmComStopClick();
+    whilePolling([this] { window->FmComStopClick(); });
 
     // The close logs off and ends the interface program.
     boxes.answer(TMessageAnswer::Yes);
