@@ -14,6 +14,7 @@
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramNetworkClass.h"
@@ -25,12 +26,33 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
 // The room the tool bar's buttons take beside the device selection.
 constexpr int toolBarButtonsWidth = 260;
 constexpr int listMargin = 30;
+
+// While a modal window is open only its own windows take input: a window it shows is lent
+// to it for that time, so that its buttons answer.  Given back, the window is hidden.
+class TLentWindow
+{
+public:
+    TLentWindow(QWidget& lent, QWidget& borrower) : window(lent), owner(lent.parentWidget())
+    {
+        moveTo(&borrower);
+    }
+    ~TLentWindow() { moveTo(owner); }
+    TLentWindow(const TLentWindow&) = delete;
+    TLentWindow& operator=(const TLentWindow&) = delete;
+
+private:
+    void moveTo(QWidget* parent) { window.setParent(parent, window.windowFlags()); }
+
+    QWidget& window;
+    QWidget* owner;
+};
 
 } // namespace
 
@@ -208,7 +230,20 @@ void TWndMainScreen::FmConfigurationClick()
     runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
         reportUserActivity();
         TWndConfigurationHandler window(this);
-        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+        // The search probes the serial ports only while communication is stopped.
+        std::optional<TFieldbusPortSearch> search;
+        if (!isCommunicating()) {
+            search.emplace(ProgramFieldbus->portSearch(*fieldbusStart));
+            window.setPortSearch(&*search);
+        }
+        {
+            const TLentWindow searchWindow(*fieldbusStart, window);
+            showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+        }
+        // The interface's answer to the search starts no communication: the program may
+        // start it, and end, as before.
+        if (search)
+            ProgramFieldbus->telegramLayer().clearBusInterfaceFound();
     });
 }
 

@@ -211,8 +211,16 @@ protected:
     TScriptedComPort comPort;
     TSimulatedInterface bus{answerTimer, receiveTimer, clock, busEvents};
     int launches = 0;
+    // The serial ports that the port search opens, by number: absent (2) unless listed.
+    std::map<int, int> portOpenCodes;
     TFieldbusSeams seams{.transport = &bus,
                          .comPort = &comPort,
+                         .openPort =
+                             [this](int port) {
+                                 const auto found = portOpenCodes.find(port);
+                                 return found == portOpenCodes.end() ? 2 : found->second;
+                             },
+                         .closePort = [] {},
                          .answerTimer = &answerTimer,
                          .receiveTimer = &receiveTimer,
                          .intervalTimer = &intervalTimer,
