@@ -488,24 +488,25 @@ bool TDeviceWindowManager::networkPanelWindowVisible(qint64 instrumentId) const
                        [&](const TPanelSlot& slot) { return slot.instrumentId == instrumentId; });
 }
 
-std::vector<TBusDevicePanel*> TDeviceWindowManager::panelWindows() const
+template <class Window>
+std::vector<Window*> TDeviceWindowManager::windowsInSlots(QPointer<Window> TPanelSlot::*reference) const
 {
-    std::vector<TBusDevicePanel*> windows;
+    std::vector<Window*> windows;
     for (const TPanelSlot& slot : panelWindowSlots) {
-        if (slot.window)
-            windows.push_back(slot.window);
+        if (slot.*reference)
+            windows.push_back(slot.*reference);
     }
     return windows;
 }
 
+std::vector<TBusDevicePanel*> TDeviceWindowManager::panelWindows() const
+{
+    return windowsInSlots(&TPanelSlot::window);
+}
+
 std::vector<TNetworkPanelWindow*> TDeviceWindowManager::networkPanelWindows() const
 {
-    std::vector<TNetworkPanelWindow*> windows;
-    for (const TPanelSlot& slot : panelWindowSlots) {
-        if (slot.networkWindow)
-            windows.push_back(slot.networkWindow);
-    }
-    return windows;
+    return windowsInSlots(&TPanelSlot::networkWindow);
 }
 
 void TDeviceWindowManager::setFocusOnPanelWindow(qint64 instrumentId)

@@ -161,6 +161,9 @@ private:
         QPointer<TNetworkPanelWindow> networkWindow;
     };
 
+    // The windows of one kind that the slots hold, in slot order.
+    template <class Window>
+    std::vector<Window*> windowsInSlots(QPointer<Window> TPanelSlot::*reference) const;
     std::size_t getArrayIndexForPanelWindow();
     TPanelSlot* slotOf(qint64 instrumentId);
     bool hasNetworkInstruments() const;
