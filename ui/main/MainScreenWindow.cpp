@@ -34,6 +34,7 @@
 #include "ui/main/WindowPlacements.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 #include <QCoreApplication>
 #include <QFont>
 #include <QMenuBar>
@@ -313,7 +314,10 @@ void TWndMainScreen::FormShow()
     setWindowTitle(buildApplicationTitle());
     TBootManager::setUserLocale();
     ConfigurationHandler->buildInstallationId();
-    BootManager->executeBootSequence();
+    // The window's placement is the registry stage's; the stages after it read the
+    // database and the master data and change nothing the window shows: they follow once
+    // the window is on the screen, well before the boot messages.
+    BootManager->executeRegistryStage();
     if (BootManager->isRegistryReady())
         restorePlacement();
     UserManager->setNotifyWindow(this);
@@ -322,6 +326,30 @@ void TWndMainScreen::FormShow()
     // The boot messages come over the window once it is on the screen.
     bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
                                  &TWndMainScreen::bootDelayTimerEvent);
+    windowHandle()->installEventFilter(this);
+}
+
+bool TWndMainScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // Once the first picture of the window is drawn.
+        QTimer::singleShot(0, this, [this] {
+            runGuarded(QStringLiteral("Programmstart"), [this] { executeBootStages(); });
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The boot's stages after the registry, once: after the window's first expose, or at the
+// boot timer's tick when that comes first (a window that is not exposed, a test's delay of
+// 0).  A window closed in the meantime has released the boot manager.
+void TWndMainScreen::executeBootStages()
+{
+    if (bootStagesRun || !BootManager)
+        return;
+    bootStagesRun = true;
+    BootManager->executeBootSequence();
 }
 
 void TWndMainScreen::restorePlacement()
@@ -355,6 +383,7 @@ void TWndMainScreen::releaseTimer(QPointer<QTimer>& timer)
 void TWndMainScreen::bootDelayTimerEvent()
 {
     releaseTimer(bootDelayTimer);
+    executeBootStages();
     const bool booted = TBootErrorWalk(*BootManager).run();
     delete BootManager;
     BootManager = nullptr;

@@ -149,6 +149,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // The first expose of the window's native window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createCommands();
@@ -160,6 +162,7 @@ private:
     QTimer* createTimer(const char* name, const QString& failedAction, int intervalMs,
                         void (TWndMainScreen::*handler)());
     static void releaseTimer(QPointer<QTimer>& timer);
+    void executeBootStages();
     void startInterfaceProgramAtBoot();
     void setCommunicationState(bool active);
     bool startCommunication(bool atStartUp);
@@ -235,6 +238,7 @@ private:
     int bootDelayMs = defaultBootDelayMs;
     TBootState state = TBootState::Booting;
     bool shown = false;
+    bool bootStagesRun = false;
     bool closed = false;
     bool communicationStarting = false;
 };
