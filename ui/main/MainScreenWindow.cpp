@@ -326,7 +326,8 @@ void TWndMainScreen::FormShow()
     // The boot messages come over the window once it is on the screen.
     bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
                                  &TWndMainScreen::bootDelayTimerEvent);
-    windowHandle()->installEventFilter(this);
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
 }
 
 bool TWndMainScreen::eventFilter(QObject* watched, QEvent* event)
