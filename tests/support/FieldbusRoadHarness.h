@@ -3,8 +3,7 @@
 // The fieldbus road with the real programs: the program's own main window runs in the
 // test's process on the program objects that the test booted, and its communication is
 // started from its menu; its fieldbus road goes over the real messenger, starts the real
-// Bridgmar, which starts one real Velocor per bus address on a private X server; its
-// network road starts a real Meridane for the template's network centrifuge.  The
+// Bridgmar, which starts one real Velocor per bus address on a private X server.  The
 // harness records what every poll cycle left in the centrifuge records, finds Velocor's
 // windows and presses their keys as a person would.
 
@@ -15,7 +14,6 @@
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/WindowPictures.h"
 
-#include "comm/CommunicationHandlerClass.h"
 #include "comm/Execfile.h"
 #include "comm/FieldbusPollCycleClass.h"
 #include "data/ConfigurationHandlerClass.h"
@@ -198,17 +196,6 @@ protected:
             });
         };
         installFieldbusSeams(&seams);
-        // The Meridane of the build's program folder, as the program starts its sibling.
-        TCommunicationSeams network;
-        network.launchDeviceProgram = [this](MessageHandle starter, qint64 instrumentId, const QString& host) {
-            TExecFile execFile;
-            execFile.CommandLine = programPath(QStringLiteral("meridane"));
-            execFile.Parameters = {QStringLiteral("%1,%2,%3").arg(starter).arg(instrumentId).arg(host)};
-            const qint64 process = execFile.Execute() ? execFile.ProcessId() : 0;
-            meridanes.push_back(process);
-            return process;
-        };
-        CommunicationHandler->setSeams(network);
         dialogs.answer([](QDialog& dialog) {
             auto& logOn = static_cast<TWndPassword&>(dialog);
             logOn.EdUserName->setText(QStringLiteral("Administrator"));
@@ -256,14 +243,7 @@ protected:
         if (boxes.shown.size() == shownBefore + 1 &&
             boxes.shown.back().text.startsWith(QStringLiteral("Soll die Kommunikation mit den Zentrifugen")))
             boxes.shown.pop_back();
-        // Every Meridane that the start started has been told to end.
-        const bool meridanesEnded = waitFor(
-            [this] {
-                return std::none_of(meridanes.begin(), meridanes.end(),
-                                    [](qint64 p) { return runsProgram(p, QStringLiteral("meridane")); });
-            },
-            meridaneEndMs);
-        return meridanesEnded && !window->isCommunicating() && !comm->pollCycle().isPolling();
+        return !window->isCommunicating() && !comm->pollCycle().isPolling();
     }
 
     static QString initialPassword()
@@ -292,8 +272,6 @@ protected:
         for (const qint64 process : processes)
             killProgram(process, QStringLiteral("velocor"));
         killProgram(bridgmar, QStringLiteral("bridgmar"));
-        for (const qint64 process : meridanes)
-            killProgram(process, QStringLiteral("meridane"));
         for (const auto& [name, value] : previousEnvironment) {
             if (value)
                 qputenv(name, *value);
@@ -519,12 +497,8 @@ protected:
     std::unique_ptr<TWndMainScreen> window;
     TFieldbusCommunication* comm = nullptr;
 
-    // A Meridane ends on its starter's message at once; a loaded machine may take seconds.
-    static constexpr int meridaneEndMs = 20000;
-
     int launches = 0;
     qint64 bridgmar = 0;
-    std::vector<qint64> meridanes;
     std::set<qint64> seenCentrifuges;
     std::vector<TCycle> cycles;
     size_t checkedCycles = 0;
