@@ -2,8 +2,8 @@
 // Widgets window started the same way: a new process each time, on an X server (the one
 // of DISPLAY, else a private Xvfb), timed from the start of the process to the X server's
 // notice that its first top-level window is mapped.  The program starts on an installed
-// data folder, so its boot reads the database before the window shows; the boot's
-// designed delay comes after the window and is not counted.
+// data folder: its boot reads the registry before the window maps and the database right
+// after; the boot's designed delay comes after the window and is not counted.
 #include "RatioReporterClass.h"
 
 #include <QCoreApplication>

@@ -14,6 +14,9 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <limits>
+#include <span>
 
 TBootManager* BootManager = nullptr;
 
@@ -44,6 +47,16 @@ void TBootManager::setUserLocale()
 
 void TBootManager::executeBootSequence()
 {
+    runStages(std::numeric_limits<std::size_t>::max());
+}
+
+void TBootManager::executeRegistryStage()
+{
+    runStages(1);
+}
+
+void TBootManager::runStages(std::size_t count)
+{
     ProgramErrorHandler->clearErrors();
     // In their fixed order; a later stage is one more line with its flag.
     const TBootStage stages[] = {
@@ -57,7 +70,7 @@ void TBootManager::executeBootSequence()
         {resultCodesDone, [] { return ResultCodeManager->loadResultCodes(); }},
         {bagSchedulesDone, [] { return BagScheduleManager->loadBagSchedules(); }},
     };
-    for (const TBootStage& stage : stages) {
+    for (const TBootStage& stage : std::span(stages).first(std::min(count, std::size(stages)))) {
         if (!stage.done)
             stage.done = stage.run();
         // The configuration stage is done even when one of its checks failed: the failed

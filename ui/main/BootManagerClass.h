@@ -3,6 +3,7 @@
 #include "ui/main/BootErrorWalkClass.h"
 
 #include <QString>
+#include <cstddef>
 
 // The configuration file exists but cannot be read: not repairable by restoring it, which
 // would replace the user's configuration.
@@ -21,6 +22,9 @@ public:
     // Clears the collector, then runs the stages that are not done yet until one fails or
     // leaves a code behind.
     void executeBootSequence() override;
+    // The same for the registry stage alone, the first: what the main window shows before
+    // it is on the screen comes from the registry; the stages after it may follow.
+    void executeRegistryStage();
     bool isRegistryReady() const { return registryDone; }
 
     // The checks of the configuration stage.  The two bag-code checks also run when the
@@ -40,6 +44,8 @@ public:
     QString workspacePath() const override;
 
 private:
+    // The first `count` stages.
+    void runStages(std::size_t count);
     static bool runConfigurationStage();
     static bool runDatabaseStage();
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr Qt::WindowFlags deviceWindowFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 constexpr int buttonSize = 20;
 
 } // namespace

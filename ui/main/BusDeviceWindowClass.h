@@ -14,6 +14,9 @@
 class TDeviceWindowManager;
 class TRoundedTile;
 
+// Device windows in the main window's client area have a title and no border icons.
+inline constexpr Qt::WindowFlags deviceWindowFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
 // What the six bus device windows share: a window in the main window's client area bound
 // to one fieldbus centrifuge, which it names in its title and shows from the record.  The
 // window keeps the device's bus address and looks the record up at every refresh, so a

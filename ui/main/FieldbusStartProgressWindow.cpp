@@ -17,10 +17,10 @@ constexpr int buttonPanelHeight = 57;
 constexpr TColor headingColour = 11174236;
 constexpr TColor gaugeColour = 56319;
 
-// The texts' one number: "%d" in the format.
+// The texts' one number: "%1" in the format, as the port search writes it.
 QString formatNumber(const QString& format, int number)
 {
-    return QString(format).replace(QStringLiteral("%d"), QString::number(number));
+    return QString(format).replace(QStringLiteral("%1"), QString::number(number));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/FieldbusCommunicationClass.h"
+#include "comm/FieldbusPortSearchClass.h"
 #include "ui/main/ALProgressBar.h"
 
 #include <QDialog>
@@ -12,7 +13,7 @@
 // start and stop of fieldbus communication on a gauge; the search face shows the search
 // for the fieldbus interface's serial port with a button that stops it.  Its callers show
 // and hide it.
-class TWndFieldbusStart : public QDialog, public TFieldbusStartProgress
+class TWndFieldbusStart : public QDialog, public TFieldbusStartProgress, public TFieldbusPortSearchProgress
 {
     Q_OBJECT
 
@@ -26,15 +27,15 @@ public:
     void show() override { QDialog::show(); }
     void hide() override { QDialog::hide(); }
 
-    // The search face; the formats take the port number ("%d").
+    // The search face; the formats take the port number ("%1").
     void ComPortSuche_einrichten(const QString& heading, const QString& infoFormat,
-                                 const QString& buttonCaption);
-    void ComPortSuche_aktualisieren(const QString& infoFormat, int portNumber);
+                                 const QString& buttonCaption) override;
+    void ComPortSuche_aktualisieren(const QString& infoFormat, int portNumber) override;
     // The text formatted with the number, or as it stands for number 0.
-    void ComPortSuche_abschliessen(const QString& text, int number, const QString& buttonCaption);
+    void ComPortSuche_abschliessen(const QString& text, int number, const QString& buttonCaption) override;
     void BtnStopSearchClick();
     // The search reads it while it pumps the event loop.
-    bool isSearchStopped() const { return stopSearch; }
+    bool isSearchStopped() const override { return stopSearch; }
     float progress() const { return progressValue; }
 
     QWidget* PanMessageText;

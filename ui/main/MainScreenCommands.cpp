@@ -15,8 +15,10 @@
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
 #include "ui/management/UserManagementWindow.h"
@@ -25,12 +27,33 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
 // The room the tool bar's buttons take beside the device selection.
 constexpr int toolBarButtonsWidth = 260;
 constexpr int listMargin = 30;
+
+// While a modal window is open only its own windows take input: a window it shows is lent
+// to it for that time, so that its buttons answer.  Given back, the window is hidden.
+class TLentWindow
+{
+public:
+    TLentWindow(QWidget& lent, QWidget& borrower) : window(lent), owner(lent.parentWidget())
+    {
+        moveTo(&borrower);
+    }
+    ~TLentWindow() { moveTo(owner); }
+    TLentWindow(const TLentWindow&) = delete;
+    TLentWindow& operator=(const TLentWindow&) = delete;
+
+private:
+    void moveTo(QWidget* parent) { window.setParent(parent, window.windowFlags()); }
+
+    QWidget& window;
+    QWidget* owner;
+};
 
 } // namespace
 
@@ -87,21 +110,28 @@ void TWndMainScreen::FmComStartClick()
         // inside it.
         if (communicationStarting || isCommunicating())
             return;
-        communicationStarting = true;
         setMenuItems(0);
-        struct TStartEnd
-        {
-            bool& flag;
-            ~TStartEnd() { flag = false; }
-        } startEnd{communicationStarting};
-        ProgramFieldbus->communication().startBusCommunication();
-        if (!isCommunicating()) {
+        if (!startCommunication(false)) {
             setMenuItems(MenuItemFlag::notCommunicating);
             return;
         }
         communicationStarted();
         setMenuItems(MenuItemFlag::communicating);
     });
+}
+
+// Both roads; no close and no second start may begin inside their waits.
+bool TWndMainScreen::startCommunication(bool atStartUp)
+{
+    communicationStarting = true;
+    struct TStartEnd
+    {
+        bool& flag;
+        ~TStartEnd() { flag = false; }
+    } startEnd{communicationStarting};
+    ProgramFieldbus->communication().startBusCommunication();
+    network->communication().startNetworkCommunication(atStartUp);
+    return isCommunicating();
 }
 
 // No device window opens here: the tool bar's commands open them.
@@ -127,6 +157,7 @@ void TWndMainScreen::FmComStopClick()
         if (askConfirmation(fieldbusRuns) != TMessageAnswer::Yes)
             return;
         closeDeviceWindows();
+        network->communication().stopNetworkCommunication();
         ProgramFieldbus->communication().stopBusCommunication();
         // The stop ends at the poll's next tick; until then the bus counts as connected and
         // no new start may begin.
@@ -200,7 +231,20 @@ void TWndMainScreen::FmConfigurationClick()
     runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
         reportUserActivity();
         TWndConfigurationHandler window(this);
-        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+        // The search probes the serial ports only while communication is stopped.
+        std::optional<TFieldbusPortSearch> search;
+        if (!isCommunicating()) {
+            search.emplace(ProgramFieldbus->portSearch(*fieldbusStart));
+            window.setPortSearch(&*search);
+        }
+        {
+            const TLentWindow searchWindow(*fieldbusStart, window);
+            showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+        }
+        // The interface's answer to the search starts no communication: the program may
+        // start it, and end, as before.
+        if (search)
+            ProgramFieldbus->telegramLayer().clearBusInterfaceFound();
     });
 }
 

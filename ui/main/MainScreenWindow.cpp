@@ -2,12 +2,17 @@
 
 #include "ui/main/GuardedHandlers.h"
 
+#include "comm/CommunicationHandlerClass.h"
+#include "comm/DeviceErrorMessageHandlerClass.h"
 #include "comm/FieldbusPollCycleClass.h"
+#include "comm/RealtimeDataManagerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PostedMessage.h"
@@ -20,6 +25,7 @@
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/ProgramObjects.h"
 #include "ui/main/ProgramRunWindowsClass.h"
 #include "ui/main/TextMessageWindow.h"
@@ -28,6 +34,7 @@
 #include "ui/main/WindowPlacements.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 #include <QCoreApplication>
 #include <QFont>
 #include <QMenuBar>
@@ -106,7 +113,14 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
           [this](const tZentrifugendaten& device) {
               if (!deviceWindows->detailedWindowIsOnScreen())
                   setDeviceListOnFieldbusDevice(&device);
-          }})),
+          },
+          TNetworkWindowParts{*RealtimeDataManager, *CommunicationHandler, *InstrumentManager, *SetupManager,
+                              *ProductManager, *RegistryHandler, *DeviceErrorMessageHandler,
+                              [this](qint64 instrumentId) {
+                                  if (!deviceWindows->detailedWindowIsOnScreen())
+                                      setDeviceListOnNetworkDevice(instrumentId);
+                              }}})),
+      network(std::make_unique<TProgramNetwork>(*this)),
       timeChangeWatch(new TTimeChangeWatch(this))
 {
     setObjectName(QStringLiteral("WndMainScreen"));
@@ -144,6 +158,11 @@ TWndMainScreen::~TWndMainScreen()
 QString TWndMainScreen::buildApplicationTitle()
 {
     return QStringLiteral("Quorlane Plus V2.10.2") + QStringLiteral(" Demo");
+}
+
+TWndNetworkStatus& TWndMainScreen::networkStatusWindow() const
+{
+    return network->statusWindow();
 }
 
 QString TWndMainScreen::statusPanelText(int panel) const
@@ -295,7 +314,10 @@ void TWndMainScreen::FormShow()
     setWindowTitle(buildApplicationTitle());
     TBootManager::setUserLocale();
     ConfigurationHandler->buildInstallationId();
-    BootManager->executeBootSequence();
+    // The window's placement is the registry stage's; the stages after it read the
+    // database and the master data and change nothing the window shows: they follow once
+    // the window is on the screen, well before the boot messages.
+    BootManager->executeRegistryStage();
     if (BootManager->isRegistryReady())
         restorePlacement();
     UserManager->setNotifyWindow(this);
@@ -304,6 +326,31 @@ void TWndMainScreen::FormShow()
     // The boot messages come over the window once it is on the screen.
     bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
                                  &TWndMainScreen::bootDelayTimerEvent);
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool TWndMainScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // Once the first picture of the window is drawn.
+        QTimer::singleShot(0, this, [this] {
+            runGuarded(QStringLiteral("Programmstart"), [this] { executeBootStages(); });
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The boot's stages after the registry, once: after the window's first expose, or at the
+// boot timer's tick when that comes first (a window that is not exposed, a test's delay of
+// 0).  A window closed in the meantime has released the boot manager.
+void TWndMainScreen::executeBootStages()
+{
+    if (bootStagesRun || !BootManager)
+        return;
+    bootStagesRun = true;
+    BootManager->executeBootSequence();
 }
 
 void TWndMainScreen::restorePlacement()
@@ -337,6 +384,7 @@ void TWndMainScreen::releaseTimer(QPointer<QTimer>& timer)
 void TWndMainScreen::bootDelayTimerEvent()
 {
     releaseTimer(bootDelayTimer);
+    executeBootStages();
     const bool booted = TBootErrorWalk(*BootManager).run();
     delete BootManager;
     BootManager = nullptr;
@@ -377,8 +425,7 @@ void TWndMainScreen::completeBootSequence()
         return;
     }
     // The device windows show without a user.
-    ProgramFieldbus->communication().startBusCommunication();
-    if (!isCommunicating())
+    if (!startCommunication(true))
         return;
     communicationStarted();
     switch (ConfigurationHandler->getConfiguration().systemConfig.displayStyle) {

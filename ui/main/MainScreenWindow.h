@@ -19,11 +19,13 @@
 class QDialog;
 class TDeviceWindowManager;
 class TEnhComboBox;
+class TProgramNetwork;
 class TProgramRunWindows;
 class TWndBeutelInput;
 class TWndFieldbusStart;
 class TTimeChangeWatch;
 class TWndInformation;
+class TWndNetworkStatus;
 class TWndPassword;
 class TWndTextMessage;
 class TWndUserLogOff;
@@ -96,6 +98,7 @@ public:
     TWndPassword& passwordWindow() const { return *password; }
     TWndUserLogOff& userLogOffWindow() const { return *userLogOff; }
     TWndFieldbusStart& fieldbusStartWindow() const { return *fieldbusStart; }
+    TWndNetworkStatus& networkStatusWindow() const;
     TDeviceWindowManager& deviceWindowManager() const { return *deviceWindows; }
 
     void FormShow();
@@ -147,6 +150,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // The first expose of the window's native window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createCommands();
@@ -158,8 +163,10 @@ private:
     QTimer* createTimer(const char* name, const QString& failedAction, int intervalMs,
                         void (TWndMainScreen::*handler)());
     static void releaseTimer(QPointer<QTimer>& timer);
+    void executeBootStages();
     void startInterfaceProgramAtBoot();
     void setCommunicationState(bool active);
+    bool startCommunication(bool atStartUp);
     void communicationStarted();
     void closeDeviceWindows();
 
@@ -214,6 +221,7 @@ private:
     TWndBeutelInput* bagInput;
     std::unique_ptr<TProgramRunWindows> runWindows;
     std::unique_ptr<TDeviceWindowManager> deviceWindows;
+    std::unique_ptr<TProgramNetwork> network;
     TTimeChangeWatch* timeChangeWatch;
     const void* ownFieldbus = nullptr;
 
@@ -231,6 +239,7 @@ private:
     int bootDelayMs = defaultBootDelayMs;
     TBootState state = TBootState::Booting;
     bool shown = false;
+    bool bootStagesRun = false;
     bool closed = false;
     bool communicationStarting = false;
 };

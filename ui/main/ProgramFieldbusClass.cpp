@@ -58,17 +58,19 @@ T& either(T* standIn, T& own)
 TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindows, const TFieldbusSeams& seams)
     : windows(fieldbusWindows),
       cycleEnded(seams.cycleEnded),
+      pause(seams.pause ? seams.pause : std::function<void(int)>(pumpFor)),
+      openPort(seams.openPort ? seams.openPort : [this](int portNumber) { return int(ownComPort.open(portNumber)); }),
+      closePort(seams.closePort ? seams.closePort : [this] { ownComPort.close(); }),
       instruments(std::make_unique<TInstalledInstruments>()),
       ownTransport(seams.transport ? nullptr : std::make_unique<TBroadcastTransport>())
 {
     const TProgramConfiguration& configuration = ConfigurationHandler->getConfiguration();
     TFieldbusTransport& transport = seams.transport ? *seams.transport : *ownTransport;
-    const std::function<void(int)> wait = seams.pause ? seams.pause : std::function<void(int)>(pumpFor);
     layer = std::make_unique<TFieldbusTelegramLayer>(
         configuration, TFieldbusLinks{transport, either(seams.comPort, static_cast<TComPort&>(ownComPort)),
                                       either(seams.answerTimer, static_cast<TOneShotTimer&>(ownAnswerTimer)),
                                       either(seams.receiveTimer, static_cast<TOneShotTimer&>(ownReceiveTimer)),
-                                      wait});
+                                      pause});
     catalogue = std::make_unique<TSetupManagerCatalogue>(*SetupManager);
     TFieldbusCommunicationLinks links{
         .poll = {*layer, either(seams.intervalTimer, static_cast<TOneShotTimer&>(ownIntervalTimer)),
@@ -77,7 +79,7 @@ TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindow
         .transport = transport,
         .instruments = *instruments,
         .progress = windows.progress,
-        .pause = wait,
+        .pause = pause,
     };
     if (seams.waitUntil)
         links.waitUntil = seams.waitUntil;
@@ -98,6 +100,11 @@ TProgramFieldbus::~TProgramFieldbus()
     windows.access.detach();
     comm.reset();
     cycle.reset();
+}
+
+TFieldbusPortSearch TProgramFieldbus::portSearch(TFieldbusPortSearchProgress& progress)
+{
+    return TFieldbusPortSearch({*layer, openPort, closePort, pause, progress});
 }
 
 void TProgramFieldbus::refreshFieldbusPanelWindows()

@@ -2,6 +2,7 @@
 
 #include "comm/ComPortClass.h"
 #include "comm/FieldbusCommunicationClass.h"
+#include "comm/FieldbusPortSearchClass.h"
 #include "comm/FieldbusRunLinksClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/FieldbusTransportClass.h"
@@ -31,6 +32,9 @@ struct TFieldbusSeams
 {
     TFieldbusTransport* transport = nullptr;
     TComPort* comPort = nullptr;
+    // The search's open of COMn (with the system's code of the open) and close.
+    std::function<int(int portNumber)> openPort;
+    std::function<void()> closePort;
     TOneShotTimer* answerTimer = nullptr;
     TOneShotTimer* receiveTimer = nullptr;
     TOneShotTimer* intervalTimer = nullptr;
@@ -60,6 +64,9 @@ public:
     TFieldbusTelegramLayer& telegramLayer() { return *layer; }
     // The start sequence found the interface and the stop has not yet run.
     bool isBusInterfaceFound() const { return layer->isBusInterfaceFound(); }
+    // The search for the interface's serial port over the road's own port, shown in
+    // `progress`.
+    TFieldbusPortSearch portSearch(TFieldbusPortSearchProgress& progress);
 
 private:
     class TInstalledInstruments;
@@ -73,6 +80,9 @@ private:
 
     TProgramFieldbusWindows windows;
     std::function<void()> cycleEnded;
+    std::function<void(int ms)> pause;
+    std::function<int(int portNumber)> openPort;
+    std::function<void()> closePort;
     std::unique_ptr<TInstalledInstruments> instruments;
     std::unique_ptr<TBroadcastTransport> ownTransport;
     TSerialComPort ownComPort;

@@ -97,6 +97,20 @@ TEST_F(MainScreenTest, FirstStartOnACleanAccountReachesTheLogOn)
     EXPECT_EQ(ConfigurationHandler->getInstallationId().size(), 22);
 }
 
+TEST_F(MainScreenTest, TheDatabaseIsReadOnceTheWindowIsOnTheScreenBeforeTheMessages)
+{
+    restartInstalledWithWindow();
+    window->setBootDelay(60000);
+    window->show();
+    // What the window shows is there before it maps: the registry's placement.
+    EXPECT_EQ(window->size(), QSize(1000, 700));
+    EXPECT_FALSE(DatabaseHandler->isDatabaseUsable());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return DatabaseHandler->isDatabaseUsable(); }));
+    EXPECT_EQ(window->bootState(), TBootState::Booting);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)
 {
     boxes.answer(TMessageAnswer::No);

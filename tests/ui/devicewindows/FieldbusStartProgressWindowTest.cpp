@@ -45,20 +45,20 @@ TEST(FieldbusStartProgress, TheSearchFaceCountsPortsUntilStopped)
     TWndFieldbusStart window;
     window.Fortschrittsanzeige_einrichten(QStringLiteral("Start"), QStringLiteral("..."));
     window.Fortschrittsanzeige_anpassen(40);
-    window.ComPortSuche_einrichten(QStringLiteral("Schnittstellensuche"), QStringLiteral("Prüfe COM%d ..."),
+    window.ComPortSuche_einrichten(QStringLiteral("Schnittstellensuche"), QStringLiteral("Prüfe COM%1 ..."),
                                    QStringLiteral("Abbrechen"));
     window.show();
     EXPECT_EQ(window.height(), 127);
     EXPECT_FALSE(window.PanMessageGauge->isVisibleTo(&window));
     EXPECT_EQ(window.MsgInfoTxt->text(), QStringLiteral("Prüfe COM1 ..."));
-    window.ComPortSuche_aktualisieren(QStringLiteral("Prüfe COM%d ..."), 3);
+    window.ComPortSuche_aktualisieren(QStringLiteral("Prüfe COM%1 ..."), 3);
     EXPECT_EQ(window.MsgInfoTxt->text(), QStringLiteral("Prüfe COM3 ..."));
     savePicture(window, QStringLiteral("fieldbus-port-search"));
 
-    window.ComPortSuche_abschliessen(QStringLiteral("Leitinterface an COM%d gefunden"), 0,
+    window.ComPortSuche_abschliessen(QStringLiteral("Leitinterface an COM%1 gefunden"), 0,
                                      QStringLiteral("Schließen"));
-    EXPECT_EQ(window.MsgInfoTxt->text(), QStringLiteral("Leitinterface an COM%d gefunden"));
-    window.ComPortSuche_abschliessen(QStringLiteral("Leitinterface an COM%d gefunden"), 4,
+    EXPECT_EQ(window.MsgInfoTxt->text(), QStringLiteral("Leitinterface an COM%1 gefunden"));
+    window.ComPortSuche_abschliessen(QStringLiteral("Leitinterface an COM%1 gefunden"), 4,
                                      QStringLiteral("Schließen"));
     EXPECT_EQ(window.MsgInfoTxt->text(), QStringLiteral("Leitinterface an COM4 gefunden"));
     EXPECT_EQ(window.BtnStopSearch->text(), QStringLiteral("Schließen"));
@@ -67,7 +67,7 @@ TEST(FieldbusStartProgress, TheSearchFaceCountsPortsUntilStopped)
     window.BtnStopSearch->click();
     EXPECT_TRUE(window.isSearchStopped());
     EXPECT_FALSE(window.isVisible());
-    window.ComPortSuche_einrichten(QStringLiteral("Schnittstellensuche"), QStringLiteral("COM%d"), QString());
+    window.ComPortSuche_einrichten(QStringLiteral("Schnittstellensuche"), QStringLiteral("COM%1"), QString());
     EXPECT_FALSE(window.isSearchStopped());
 }
 

@@ -8,10 +8,11 @@
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/evaluation/AccessHistoryWindow.h"
 #include "ui/main/EnhCBox.h"
+#include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/management/ConfigurationHandlerWindow.h"
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -40,12 +41,6 @@ class MainScreenCommands : public TMainScreenFixture
 {
 protected:
     int startSequences() const { return int(std::count(busEvents.begin(), busEvents.end(), QStringLiteral("send 110 1,2"))); }
-
-    // The poll's next tick, where a requested stop runs.
-    void tickSoon()
-    {
-        QTimer::singleShot(0, window.get(), [this] { intervalTimer.fire(); });
-    }
 
     QStringList deviceEntries() const
     {
@@ -93,8 +88,7 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     window->FmComStopClick();
     EXPECT_TRUE(window->isCommunicating());
     boxes.answer(TMessageAnswer::Yes);
-    tickSoon();
-    window->FmComStopClick();
+    whilePolling([this] { window->FmComStopClick(); });
     EXPECT_EQ(shownTexts(), QStringList({stopQuestion, stopQuestion}));
     EXPECT_FALSE(window->isCommunicating());
     EXPECT_TRUE(bus.sentKey(BroadcastKey::EndCentrifuges));
@@ -111,8 +105,7 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     EXPECT_EQ(launches, 1);
     EXPECT_TRUE(window->isCommunicating());
     boxes.answer(TMessageAnswer::Yes);
-    tickSoon();
-    window->FmComStopClick();
+    whilePolling([this] { window->FmComStopClick(); });
 
     // The close logs off and ends the interface program.
     boxes.answer(TMessageAnswer::Yes);
@@ -150,6 +143,50 @@ TEST_F(MainScreenCommands, AutomaticStartWithoutAUser)
     EXPECT_EQ(window->deviceSelection()->currentText(), QStringLiteral("2"));
     window->setDeviceListOnNetworkDevice(networkInstrumentId());
     EXPECT_EQ(window->deviceSelection()->currentIndex(), 1);
+}
+
+TEST_F(MainScreenCommands, ThePortSearchFindsTheInterfaceForTheConfigurationWhileCommunicationIsStopped)
+{
+    // COM 2 is in use by another program, the interface answers on COM 3.
+    portOpenCodes = {{2, 5}, {3, 0}, {4, 0}};
+    showAndBoot();
+    logOnAdministrator();
+    // The search asks the interface program started at the boot, once it has greeted.
+    ASSERT_TRUE(QTest::qWaitFor([] { return ProgramFieldbus->telegramLayer().interfaceHandle() != 0; }));
+    TWndFieldbusStart& searchWindow = window->fieldbusStartWindow();
+    dialogs.answer([&](QDialog& shown) {
+        auto& configuration = static_cast<TWndConfigurationHandler&>(shown);
+        // Its buttons answer under the modal configuration window.
+        EXPECT_EQ(searchWindow.parentWidget(), &configuration);
+        ASSERT_TRUE(configuration.BtnPortSearch->isEnabled());
+        configuration.BtnPortSearch->click();
+        EXPECT_TRUE(searchWindow.isVisible());
+        EXPECT_EQ(searchWindow.MsgInfoTxt->text(), QStringLiteral("Interface gefunden an COM 3"));
+        EXPECT_EQ(configuration.DdOptPort->currentText(), QStringLiteral("COM 3"));
+        configuration.BtnCfgAccept->click();
+    });
+    window->FmConfigurationClick();
+    ASSERT_EQ(dialogs.shown, QStringList({"WndConfigurationHandler"}));
+    const TSystemConfig& system = ConfigurationHandler->getConfiguration().systemConfig;
+    EXPECT_EQ(system.portNames, QStringList({"COM 2", "COM 3"}));
+    EXPECT_EQ(system.activePort, 1);
+    EXPECT_EQ(searchWindow.parentWidget(), window.get());
+    EXPECT_FALSE(searchWindow.isVisible());
+
+    // The answer to the search started nothing: communication starts as before, and while
+    // it runs no search is offered.
+    EXPECT_FALSE(window->isCommunicating());
+    window->FmComStartClick();
+    ASSERT_TRUE(window->isCommunicating());
+    dialogs.answer([](QDialog& shown) {
+        auto& configuration = static_cast<TWndConfigurationHandler&>(shown);
+        EXPECT_FALSE(configuration.BtnPortSearch->isEnabled());
+        configuration.BtnCfgCancel->click();
+    });
+    window->FmConfigurationClick();
+    boxes.answer(TMessageAnswer::Yes);
+    whilePolling([this] { window->FmComStopClick(); });
+    EXPECT_FALSE(window->isCommunicating());
 }
 
 TEST_F(MainScreenCommands, TimeChangesWithinThreeSecondsAskTheClocksOnce)

@@ -1,23 +1,29 @@
 #pragma once
 
 // The main window booted on the installed program, with its fieldbus road on a simulated
-// interface program (the template's two Velocors at bus addresses 1 and 2), the modal
+// interface program (the template's two Velocors at bus addresses 1 and 2) and its network
+// road on scripted devices (the template's network centrifuge) ticked by hand, the modal
 // windows and message boxes answered by the test, and users added as the test needs them.
 #include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/ManualTimer.h"
 #include "tests/support/PcUsers.h"
 #include "tests/support/ScriptedBus.h"
+#include "tests/support/ScriptedDevice.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/SimulatedFieldbus.h"
 
+#include "comm/CommunicationHandlerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/UserManagerClass.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
+#include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/UserPasswordWindow.h"
 
 #include <QTest>
+#include <QTimer>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -30,10 +36,15 @@ protected:
     TMainScreenFixture()
     {
         installFieldbusSeams(&seams);
+        installNetworkSeams(&networkSeams);
         bus.centrifuges[1];
         bus.centrifuges[2];
     }
-    ~TMainScreenFixture() override { installFieldbusSeams(nullptr); }
+    ~TMainScreenFixture() override
+    {
+        installNetworkSeams(nullptr);
+        installFieldbusSeams(nullptr);
+    }
 
     void TearDown() override
     {
@@ -47,8 +58,50 @@ protected:
 
     void newWindow()
     {
+        TCommunicationSeams devices;
+        devices.createWorker = [this](const QString& host) {
+            auto created = std::make_unique<TScriptedDevice>();
+            created->silent = devicesSilent;
+            networkDevices[host] = created.get();
+            return created;
+        };
+        devices.launchDeviceProgram = [this](MessageHandle, qint64, const QString&) {
+            ++deviceProgramLaunches;
+            return qint64(0);
+        };
+        devices.createTimer = [this] {
+            auto created = std::make_unique<TManualTimer>();
+            networkTimer = created.get();
+            return created;
+        };
+        devices.random = [](int) { return 4; };
+        CommunicationHandler->setSeams(devices);
         window = std::make_unique<TWndMainScreen>(clock);
         window->setBootDelay(0);
+    }
+
+    // The stop waits for the poll's next tick, after the network road's stop: the poll
+    // runs its cycles at once while `command` runs.
+    void whilePolling(const std::function<void()>& command)
+    {
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [this] { intervalTimer.fire(); });
+        poll.start();
+        command();
+    }
+
+    // One tick of the network road; the events it posted are handled.
+    void networkTick()
+    {
+        for (auto& [host, device] : networkDevices)
+            device->advance();
+        // The handler releases its tick timer when it stops.
+        if (networkTimer && CommunicationHandler->isCommunicationActive())
+            networkTimer->fire();
+        QCoreApplication::processEvents();
+        if (afterNetworkTick)
+            afterNetworkTick();
     }
 
     // Shows the window and lets the boot run; the log-on dialog that ends it is left
@@ -158,8 +211,16 @@ protected:
     TScriptedComPort comPort;
     TSimulatedInterface bus{answerTimer, receiveTimer, clock, busEvents};
     int launches = 0;
+    // The serial ports that the port search opens, by number: absent (2) unless listed.
+    std::map<int, int> portOpenCodes;
     TFieldbusSeams seams{.transport = &bus,
                          .comPort = &comPort,
+                         .openPort =
+                             [this](int port) {
+                                 const auto found = portOpenCodes.find(port);
+                                 return found == portOpenCodes.end() ? 2 : found->second;
+                             },
+                         .closePort = [] {},
                          .answerTimer = &answerTimer,
                          .receiveTimer = &receiveTimer,
                          .intervalTimer = &intervalTimer,
@@ -174,5 +235,25 @@ protected:
                              },
                          .cycleEnded = {},
                          .wrapRunCycle = {}};
+    // The network road: devices that answer as a free centrifuge does (or never, while
+    // `devicesSilent` is set when they are made), the waits of the start and stop ticking
+    // the road until it is done, the status window's waits only counted.
+    bool devicesSilent = false;
+    std::map<QString, TScriptedDevice*> networkDevices;
+    TManualTimer* networkTimer = nullptr;
+    int deviceProgramLaunches = 0;
+    std::vector<int> statusWindowDelays;
+    std::function<void()> afterNetworkTick;
+    TNetworkSeams networkSeams{.statusDelay =
+                                   [this](int ms) {
+                                       statusWindowDelays.push_back(ms);
+                                       QCoreApplication::processEvents();
+                                   },
+                               .waitUntil =
+                                   [this](const std::function<bool()>& done, int) {
+                                       for (int i = 0; i < 200 && !done(); ++i)
+                                           networkTick();
+                                       return done();
+                                   }};
     std::unique_ptr<TWndMainScreen> window;
 };
