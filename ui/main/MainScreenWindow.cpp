@@ -216,7 +216,8 @@ void TWndMainScreen::createCommands()
     FmProductManagement =
         addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1, nullptr);
     FmResultCodeManagement =
-        addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1, nullptr);
+        addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1,
+                   &TWndMainScreen::FmResultCodeManagementClick);
     management->addActions({FmInstrumentManagement, FmUserManagement, FmProductManagement, FmResultCodeManagement});
 
     QMenu* evaluation = bar->addMenu(QStringLiteral("&Auswertung"));
