@@ -18,6 +18,7 @@
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
+#include "ui/management/InstrumentManagementWindow.h"
 #include "ui/management/ResultCodeManagementWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
@@ -213,6 +214,17 @@ bool TWndMainScreen::isDatabaseReachable()
                             QStringLiteral("prüfen Sie, ob das aktuelle Datenverzeichnis existiert und die"),
                             QStringLiteral("Software über Schreibrechte verfügt.")}));
     return false;
+}
+
+void TWndMainScreen::FmInstrumentManagementClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Geräteverwaltung"), [this] {
+        reportUserActivity();
+        if (!isDatabaseReachable())
+            return;
+        TWndInstrumentManagement window(programInstrumentWindowLinks(nullptr), this);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
 }
 
 void TWndMainScreen::FmUserManagementClick()

@@ -210,7 +210,8 @@ void TWndMainScreen::createCommands()
 
     QMenu* management = bar->addMenu(QStringLiteral("&Verwaltung"));
     management->setObjectName(QStringLiteral("FmManagement"));
-    FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1, nullptr);
+    FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1,
+                                        &TWndMainScreen::FmInstrumentManagementClick);
     FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1,
                                   &TWndMainScreen::FmUserManagementClick);
     FmProductManagement =

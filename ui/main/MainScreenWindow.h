@@ -114,6 +114,7 @@ public:
     void FmWorkspaceClick();
     void FmConfigurationClick();
     void FmEvaluateRunDataClick();
+    void FmInstrumentManagementClick();
     void FmUserManagementClick();
     void FmResultCodeManagementClick();
     void FmComStartClick();

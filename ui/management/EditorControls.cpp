@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QValidator>
 #include <QPalette>
 #include <QTableWidget>
 #include <algorithm>
@@ -11,6 +13,17 @@
 namespace {
 
 constexpr int rowHeight = 17;
+
+class TLengthValidator final : public QValidator
+{
+public:
+    TLengthValidator(int length, QObject* parent) : QValidator(parent), length(length) {}
+
+    State validate(QString& input, int&) const override { return input.size() <= length ? Acceptable : Invalid; }
+
+private:
+    int length;
+};
 
 } // namespace
 
@@ -25,6 +38,11 @@ void enableInput(QWidget* input, bool active)
 {
     input->setEnabled(active);
     paintInput(input, active);
+}
+
+void limitTyping(QLineEdit* edit, int length)
+{
+    edit->setValidator(new TLengthValidator(length, edit));
 }
 
 QTableWidget* editorGrid(QWidget* parent, const char* name, const QStringList& columns, const QRect& geometry,

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QLineEdit;
 class QTableWidget;
 class QWidget;
 
@@ -13,6 +14,9 @@ class QWidget;
 // Enabled inputs are shown on the window colour, disabled ones on the button face.
 void paintInput(QWidget* input, bool active);
 void enableInput(QWidget* input, bool active);
+// Typing stops at `length` characters; a longer stored text is still shown whole, so that
+// looking at a record does not change it.
+void limitTyping(QLineEdit* edit, int length);
 
 // A list of an editor: a title row and rows of 17 pixels, no row header, a vertical scroll
 // bar.  The window draws the selected row itself, so that it can stay unmarked while a new
