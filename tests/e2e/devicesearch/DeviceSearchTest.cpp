@@ -25,16 +25,7 @@ protected:
         TFieldbusRoadHarness::SetUp();
         if (HasFatalFailure())
             return;
-        startRoad(testBudgetMs);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startMainWindow();
-    }
-
-    void TearDown() override
-    {
-        endRoad();
-        TFieldbusRoadHarness::TearDown();
+        startRoadWithMainWindow(testBudgetMs);
     }
 
     // As the communication start has them started: the address list to Bridgmar, then its

@@ -1,16 +1,13 @@
-#include "tests/ui/management/UserWindowFixture.h"
+#include "tests/ui/management/ManagementWindowFixture.h"
 
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
-#include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/LegacyRecordBytes.h"
 #include "tests/support/ScriptedBus.h"
 #include "ui/main/WindowsColors.h"
 #include "ui/management/InstrumentManagementWindow.h"
 #include "ui/management/SearchDeviceWindow.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -47,28 +44,13 @@ QByteArray netFileOfVersion2(const QStringList& descriptions)
     return file;
 }
 
-class InstrumentManagementWindowTest : public TInstalledProgramFixture
+class InstrumentManagementWindowTest : public TManagementWindowFixture<TWndInstrumentManagement>
 {
 protected:
     void SetUp() override
     {
-        TInstalledProgramFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder()))));
-        ASSERT_TRUE(
-            UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
+        TManagementWindowFixture::SetUp();
         bus.connectInterface();
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            saveWindowPicture(*window);
-            window.reset();
-        }
-        TInstalledProgramFixture::TearDown();
     }
 
     void open()
@@ -146,21 +128,10 @@ protected:
 
     QString writeFile(const QByteArray& content)
     {
-        const QString name = files.filePath(QStringLiteral("Zentrifugen.net"));
-        QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return name;
+        return TManagementWindowFixture::writeFile(QStringLiteral("Zentrifugen.net"), content);
     }
 
-    QStringList shownTexts() const { return textsOf(boxes); }
-
     TScriptedBus bus;
-    QTemporaryDir files;
-    TScriptedFileDialogs fileDialogs;
-    TScriptedModalDialogs modalDialogs;
-    TRecordingHelpViewer help;
-    std::unique_ptr<TWndInstrumentManagement> window;
 };
 
 } // namespace

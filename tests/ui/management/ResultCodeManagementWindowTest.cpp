@@ -1,7 +1,6 @@
-#include "tests/ui/management/UserWindowFixture.h"
+#include "tests/ui/management/ManagementWindowFixture.h"
 
 #include "data/ResultCodeManagerClass.h"
-#include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/LegacyRecordBytes.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedPrintDialogs.h"
@@ -10,7 +9,6 @@
 #include "ui/main/WindowsColors.h"
 #include "ui/management/ResultCodeManagementWindow.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,28 +32,14 @@ QByteArray cfgFileWithRunCodes(const QList<std::pair<QString, QString>>& codes, 
     return record.bytes;
 }
 
-class ResultCodeManagementWindowTest : public TInstalledProgramFixture
+class ResultCodeManagementWindowTest : public TManagementWindowFixture<TWndResultCodeManagement>
 {
 protected:
     void SetUp() override
     {
-        TInstalledProgramFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder()))));
-        ASSERT_TRUE(
-            UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
-        window = std::make_unique<TWndResultCodeManagement>();
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            saveWindowPicture(*window);
-            window.reset();
-        }
-        TInstalledProgramFixture::TearDown();
+        TManagementWindowFixture::SetUp();
+        if (!HasFatalFailure())
+            window = std::make_unique<TWndResultCodeManagement>();
     }
 
     void open() { window->show(); }
@@ -117,20 +101,8 @@ protected:
 
     QString writeFile(const QByteArray& content)
     {
-        const QString name = files.filePath(QStringLiteral("Befunde.cfg"));
-        QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        return name;
+        return TManagementWindowFixture::writeFile(QStringLiteral("Befunde.cfg"), content);
     }
-
-    QStringList shownTexts() const { return textsOf(boxes); }
-
-    QTemporaryDir files;
-    TScriptedFileDialogs fileDialogs;
-    TScriptedModalDialogs modalDialogs;
-    TRecordingHelpViewer help;
-    std::unique_ptr<TWndResultCodeManagement> window;
 };
 
 constexpr TTab runTab = TWndResultCodeManagement::runTab;
