@@ -4,6 +4,8 @@
 #include "data/SetupManagerClass.h"
 #include "tests/support/LegacyRecordBytes.h"
 #include "tests/support/ScriptedBus.h"
+#include "comm/CommunicationHandlerClass.h"
+#include "ui/main/NetworkStatusWindow.h"
 #include "ui/main/WindowsColors.h"
 #include "ui/management/InstrumentManagementWindow.h"
 #include "ui/management/SearchDeviceWindow.h"
@@ -53,9 +55,10 @@ protected:
         bus.connectInterface();
     }
 
-    void open()
+    void open(TWndNetworkStatus* networkStatus = nullptr)
     {
-        window = std::make_unique<TWndInstrumentManagement>(TInstrumentWindowLinks{bus.layer, bus.devices});
+        window = std::make_unique<TWndInstrumentManagement>(
+            TInstrumentWindowLinks{bus.layer, bus.devices, networkStatus});
         window->show();
     }
 
@@ -400,7 +403,8 @@ TEST_F(InstrumentManagementWindowTest, WhileTheBusRunsTheListIsOnlyViewedButTheC
     tZentrifugendaten& device = bus.addDevice(1);
     device.configurationText = "k6";
     device.softwareIdText = "0815V99";
-    open();
+    TWndNetworkStatus networkStatus(*CommunicationHandler, [](int) {});
+    open(&networkStatus);
     EXPECT_TRUE(window->isReadOnly());
     EXPECT_EQ(commandsEnabled(),
               std::vector<bool>({true, false, false, false, false, false, false, false, false, true, true}));
@@ -414,6 +418,9 @@ TEST_F(InstrumentManagementWindowTest, WhileTheBusRunsTheListIsOnlyViewedButTheC
     EXPECT_EQ(shownTexts(), QStringList({"Eine Suche nach installierten Zentrifugen ist nur dann\r\n"
                                          "möglich, wenn noch keine Kommunikation aktiviert wurde!"}));
     boxes.shown.clear();
+    // Without network devices "Status" stays disabled; its command shows the status window.
+    window->BtnStatusClick();
+    EXPECT_TRUE(networkStatus.isVisible());
     window->BtnSetTimeClick();
     EXPECT_FALSE(window->BtnSetTime->isEnabled());
     EXPECT_EQ(shownTexts(), QStringList({"Diese Aktion setzt die Anforderung für die Synchronisation\r\n"
