@@ -316,7 +316,6 @@ void TWndInstrumentManagement::setInstrumentDataFromSelection()
 void TWndInstrumentManagement::showInstrumentInformation()
 {
     const TInstrumentInformation& instrument = instrumentEditor.edited();
-    filling = true;
     // A new instrument starts as a fieldbus one, with its proposed address.
     showInterfacePanel(instrument.usesFieldbus() || instrument.DEVICETYPE_ID == 0);
     EdSerialNumber->setText(instrument.SERIAL_NUMBER);
@@ -328,7 +327,6 @@ void TWndInstrumentManagement::showInstrumentInformation()
     DdOperationMode->setCurrentIndex(
         instrument.OPERATION_MODE < DdOperationMode->count() ? instrument.OPERATION_MODE : -1);
     EdNetworkAddress->setText(instrument.IP_ADDRESS);
-    filling = false;
     showInterfaceData();
     showUpdateIndicators();
 }

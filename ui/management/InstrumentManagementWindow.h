@@ -183,6 +183,6 @@ private:
     bool newMode = false;
     bool readOnly = false;
     bool clockRequested = false;
-    // Set while the window fills the grid or its boxes, so that its own changes are no clicks.
+    // Set while the window fills the grid, so that its own changes are no clicks.
     bool filling = false;
 };
