@@ -183,6 +183,23 @@ protected:
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
 
+    // From the test's SetUp, once the installation is as the test wants it: the road, and
+    // the main window booted on it.  The test has `budgetMs` from here.
+    void startRoadWithMainWindow(int budgetMs)
+    {
+        startRoad(budgetMs);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startMainWindow();
+    }
+
+    // Whatever a failed test left running ends with it.
+    void TearDown() override
+    {
+        endRoad();
+        TInstalledProgramFixture::TearDown();
+    }
+
     // The program's main window, booted on the program objects that the test booted, with
     // the administrator logged on (and a password of its own) by the boot's log-on dialog.
     void startMainWindow()
@@ -260,7 +277,6 @@ protected:
         window.reset();
     }
 
-    // From the test's TearDown: whatever a failed test left running ends with it.
     void endRoad()
     {
         comm = nullptr;

@@ -21,6 +21,8 @@
 #include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
+#include "ui/management/InstrumentManagementWindow.h"
+#include "ui/management/ResultCodeManagementWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
 #include <QDesktopServices>
@@ -259,6 +261,17 @@ bool TWndMainScreen::isDatabaseReachable()
     return false;
 }
 
+void TWndMainScreen::FmInstrumentManagementClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Geräteverwaltung"), [this] {
+        reportUserActivity();
+        if (!isDatabaseReachable())
+            return;
+        TWndInstrumentManagement window(programInstrumentWindowLinks(nullptr), this);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
 void TWndMainScreen::FmUserManagementClick()
 {
     runGuarded(QStringLiteral("Öffnen der Anwenderverwaltung"), [this] {
@@ -266,6 +279,17 @@ void TWndMainScreen::FmUserManagementClick()
         if (!isDatabaseReachable())
             return;
         TWndUserManagement window(this, clock);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
+void TWndMainScreen::FmResultCodeManagementClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Befundcodeverwaltung"), [this] {
+        reportUserActivity();
+        if (!isDatabaseReachable())
+            return;
+        TWndResultCodeManagement window(this);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
     });
 }

@@ -229,13 +229,15 @@ void TWndMainScreen::createCommands()
 
     QMenu* management = bar->addMenu(QStringLiteral("&Verwaltung"));
     management->setObjectName(QStringLiteral("FmManagement"));
-    FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1, nullptr);
+    FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1,
+                                        &TWndMainScreen::FmInstrumentManagementClick);
     FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1,
                                   &TWndMainScreen::FmUserManagementClick);
     FmProductManagement =
         addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1, nullptr);
     FmResultCodeManagement =
-        addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1, nullptr);
+        addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1,
+                   &TWndMainScreen::FmResultCodeManagementClick);
     management->addActions({FmInstrumentManagement, FmUserManagement, FmProductManagement, FmResultCodeManagement});
 
     QMenu* evaluation = bar->addMenu(QStringLiteral("&Auswertung"));

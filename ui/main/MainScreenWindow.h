@@ -118,7 +118,9 @@ public:
     void FmWorkspaceClick();
     void FmConfigurationClick();
     void FmEvaluateRunDataClick();
+    void FmInstrumentManagementClick();
     void FmUserManagementClick();
+    void FmResultCodeManagementClick();
     void FmComStartClick();
     void FmComStopClick();
     void FmAppTerminateClick();

@@ -1,8 +1,12 @@
 #include "ui/management/ManagerErrorTextsClass.h"
 
 #include "data/BagScheduleManagerClass.h"
+#include "data/DatabaseTables.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/management/RecordHistoryClass.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -120,4 +124,72 @@ QString bagScheduleErrorText(const TProgramErrorObject& error)
         return messageLines({QStringLiteral("Bei der Verarbeitung der Beutelfreigaben ist ein Fehler"),
                              QStringLiteral("aufgetreten! Der Fehlercode lautet: %1").arg(error.code)});
     }
+}
+
+namespace {
+
+// Whether the code is the table's code of one of those failures, for either catalogue.
+bool isResultTableFailure(int code, std::initializer_list<TableFailure> failures)
+{
+    for (const DatabaseTable table : {DatabaseTable::BagResults, DatabaseTable::RunResults}) {
+        for (const TableFailure failure : failures) {
+            if (code == tableErrorCode(table, failure))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString resultCodeManagerErrorText(const TProgramErrorObject& error)
+{
+    switch (error.code) {
+    case rcmBagBarcodeUsed:
+        return messageLines({QStringLiteral("Der angegebene Barcode für den neuen Produktbefund wird bereits"),
+                             QStringLiteral("verwendet! Bitte überprüfen Sie die Eingabe.")});
+    case rcmRunBarcodeUsed:
+        return messageLines({QStringLiteral("Der angegebene Barcode für den neuen Laufbefund wird bereits"),
+                             QStringLiteral("verwendet! Bitte überprüfen Sie die Eingabe.")});
+    default:
+        break;
+    }
+    if (isResultTableFailure(error.code,
+                             {TableFailure::ReadFailed, TableFailure::SqliteFailed}))
+        return messageLines({QStringLiteral("Die Datenbankabfrage konnte nicht erfolgreich ausgeführt"),
+                             QStringLiteral("werden. Eine Anzeige der Datensatzhistorie ist für den"),
+                             QStringLiteral("gewählten Datensatz daher nicht möglich!")});
+    if (isResultTableFailure(error.code, {TableFailure::NoRow}))
+        return noHistoryText();
+    return messageLines({QStringLiteral("Bei der Bearbeitung der Befundcodes ist ein Fehler aufgetreten!"),
+                         QStringLiteral("Der Fehlercode lautet: %1").arg(error.code)});
+}
+
+QString instrumentManagerErrorText(const TProgramErrorObject& error)
+{
+    switch (error.code) {
+    case imeBusAddressUsed:
+        return messageLines({QStringLiteral("Die Busadresse der Zentrifuge wird bereits verwendet!"),
+                             QStringLiteral("Bitte überprüfen Sie die Eingabe.")});
+    case imeIpAddressUsed:
+        return messageLines({QStringLiteral("Die IP-Adresse der Zentrifuge wird bereits verwendet!"),
+                             QStringLiteral("Bitte überprüfen Sie die Eingabe.")});
+    case imeSerialNumberUsed:
+        return messageLines({QStringLiteral("Die angegebene Fabriknummer der Zentrifuge wird bereits"),
+                             QStringLiteral("verwendet! Bitte überprüfen Sie die Eingabe.")});
+    case imeDescriptionUsed:
+        return messageLines({QStringLiteral("Die Bezeichnung der Zentrifuge wird bereits verwendet!"),
+                             QStringLiteral("Bitte überprüfen Sie die Eingabe.")});
+    default:
+        return messageLines({QStringLiteral("Bei der Bearbeitung der Gerätedaten ist ein Fehler"),
+                             QStringLiteral("aufgetreten! Der Fehlercode lautet: %1").arg(error.code)});
+    }
+}
+
+QString commitFailedText()
+{
+    return messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle"),
+                         QStringLiteral("Änderungen an den Daten können daher nicht gespeichert werden!"),
+                         QStringLiteral("Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um"),
+                         QStringLiteral("den Dialog ohne Speicherung zu schließen.")});
 }

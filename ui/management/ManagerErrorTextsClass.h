@@ -14,3 +14,13 @@ QString userManagerErrorText(const TProgramErrorObject& error, const QString& fi
 // The messages of the bag-schedule file's codes (110003, 110004), whose detail names the
 // file; other codes get the general text.
 QString bagScheduleErrorText(const TProgramErrorObject& error);
+
+// The messages of the result-code manager's codes and of the database's codes when a code's
+// history is read; other codes get the general text.
+QString resultCodeManagerErrorText(const TProgramErrorObject& error);
+
+// The messages of the instrument manager's codes; other codes get the general text.
+QString instrumentManagerErrorText(const TProgramErrorObject& error);
+
+// The error of an editor's "Übernehmen" whose commit failed.
+QString commitFailedText();

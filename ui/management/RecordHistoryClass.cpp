@@ -92,12 +92,17 @@ QStringList TRecordHistory::buildLines(const QString& name,
     return lines;
 }
 
+QString noHistoryText()
+{
+    return messageLines({QStringLiteral("Für den gewählten Datensatz gibt es noch keine Einträge"),
+                         QStringLiteral("in der Datenbank. Die Historie kann nur für gespeicherte"),
+                         QStringLiteral("Datensätze angezeigt werden!")});
+}
+
 void showRecordHistory(TWndTextMessage& viewer, const QStringList& lines)
 {
     if (lines.isEmpty()) {
-        showError(messageLines({QStringLiteral("Für den gewählten Datensatz gibt es noch keine Einträge"),
-                                QStringLiteral("in der Datenbank. Die Historie kann nur für gespeicherte"),
-                                QStringLiteral("Datensätze angezeigt werden!")}));
+        showError(noHistoryText());
         return;
     }
     viewer.showText(messageLines(lines));

@@ -71,3 +71,5 @@ std::vector<THistoryVersion> TRecordHistory::versionsOf(const TOwnedRecords<TRec
 // The history in the text viewer, or the error that there is none yet: a record that was
 // never stored has no versions.
 void showRecordHistory(TWndTextMessage& viewer, const QStringList& lines);
+// The error that a record has no stored version yet.
+QString noHistoryText();

@@ -12,13 +12,6 @@ namespace {
 constexpr std::array<qint32, 4> accessLevels{110, 120, 200, 300};
 
 const QString userNameExpression = QStringLiteral(R"(^[A-Za-z0-9.:+/()#&@\s-]{1,16}$)");
-const QString barcodeExpression = QStringLiteral(R"(^[\w\s:;+(~)/<=>%\[\]|{}!?$§#@&*^,.\\-]{1,16}$)");
-
-// The whole input, not a part of it.
-bool matchesWhole(const TRegExpr& pattern, const QString& text)
-{
-    return pattern.exec(text) && pattern.match() == text;
-}
 
 bool isPinOfDigits(const QString& pin, int minimumLength)
 {

@@ -4,6 +4,7 @@
 #include "data/UserInformationClass.h"
 #include "platform/Clock.h"
 #include "platform/RegExpr.h"
+#include "ui/management/EditorEntries.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,15 +30,6 @@ struct TUserInputs
     QString repetition;
     bool newPswRequested = false;
     quint32 privileges = 0;
-};
-
-// The outcome of checking the displayed user.
-enum class TEnteredData
-{
-    Changed = 0,
-    Unchanged = 1,
-    // A message was shown.
-    Invalid = 2,
 };
 
 // A privilege as the rights list shows it.

@@ -11,13 +11,12 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
 #include "ui/main/WindowsColors.h"
+#include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordHistoryClass.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -26,7 +25,6 @@ namespace {
 
 constexpr int clientWidth = 521;
 constexpr int clientHeight = 692;
-constexpr int rowHeight = 17;
 // The grid shows at least this many user rows below its title row.
 constexpr int leastUserRows = 9;
 constexpr int rightColumn = 425;
@@ -40,21 +38,6 @@ constexpr TColor pcUserRowColor = 0xE1D2C6;
 constexpr TColor plainRowColor = 0xFFFFFF;
 
 const QString csvFilter = QStringLiteral("Tabellendatei (*.csv)|*.csv|Alle Dateien (*.*)|*.*");
-
-// Enabled inputs are shown on the window colour, disabled ones on the button face.
-void paintInput(QWidget* input, bool active)
-{
-    QPalette colours = input->palette();
-    colours.setColor(QPalette::Base,
-                     QApplication::palette().color(active ? QPalette::Base : QPalette::Button));
-    input->setPalette(colours);
-}
-
-void enableInput(QWidget* input, bool active)
-{
-    input->setEnabled(active);
-    paintInput(input, active);
-}
 
 // The lines of a lock panel, as one wrapped text with its blank line kept as a paragraph.
 QString panelText(const QStringList& lines)
@@ -84,20 +67,9 @@ TWndUserManagement::TWndUserManagement(QWidget* parent, const TClock& clock)
 
 void TWndUserManagement::createListArea()
 {
-    HGUserList = placed(new QTableWidget(leastUserRows, 2, this), "HGUserList", {8, 8, 409, 165});
-    HGUserList->setHorizontalHeaderLabels({QStringLiteral("Nachname"), QStringLiteral("Vorname")});
-    HGUserList->verticalHeader()->hide();
-    HGUserList->verticalHeader()->setMinimumSectionSize(rowHeight);
-    HGUserList->verticalHeader()->setDefaultSectionSize(rowHeight);
-    HGUserList->horizontalHeader()->setFixedHeight(rowHeight);
-    HGUserList->horizontalHeader()->setSectionsClickable(false);
-    HGUserList->horizontalHeader()->setStretchLastSection(true);
+    HGUserList = editorGrid(this, "HGUserList", {QStringLiteral("Nachname"), QStringLiteral("Vorname")},
+                            {8, 8, 409, 165}, leastUserRows);
     HGUserList->setColumnWidth(0, 190);
-    HGUserList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    HGUserList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The window draws the selected row itself: it stays unmarked while a new user is entered.
-    HGUserList->setSelectionMode(QAbstractItemView::NoSelection);
-    HGUserList->setShowGrid(true);
     connect(HGUserList, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (fillingGrid)
             return;
@@ -360,12 +332,7 @@ void TWndUserManagement::HGUserListChangeCellAttributes()
             colour = selectedRowColor;
         else if (row < int(lines.size()) && lines[row].endsWith(u'+'))
             colour = pcUserRowColor;
-        for (int column = 0; column < 2; ++column) {
-            if (QTableWidgetItem* item = HGUserList->item(row, column)) {
-                item->setBackground(windowsColor(colour));
-                item->setForeground(Qt::black);
-            }
-        }
+        paintGridRow(HGUserList, row, colour);
     }
     if (highlighted && selected < int(lines.size())) {
         fillingGrid = true;
@@ -878,11 +845,7 @@ void TWndUserManagement::BtnApplyChangesClick()
     if (!lines.isEmpty() && !leaveRecord(newMode))
         return;
     if (!UserManager->commitEditing())
-        showError(
-            messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle"),
-                          QStringLiteral("Änderungen an den Daten können daher nicht gespeichert werden!"),
-                          QStringLiteral("Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um"),
-                          QStringLiteral("den Dialog ohne Speicherung zu schließen.")}));
+        showError(commitFailedText());
     if (importSettings.initialized) {
         try {
             ConfigurationHandler->setUserImportConfig(importSettings);

@@ -23,16 +23,7 @@ protected:
         TFieldbusRoadHarness::SetUp();
         if (HasFatalFailure())
             return;
-        startRoad(testBudgetMs);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startMainWindow();
-    }
-
-    void TearDown() override
-    {
-        endRoad();
-        TFieldbusRoadHarness::TearDown();
+        startRoadWithMainWindow(testBudgetMs);
     }
 };
 

@@ -118,16 +118,7 @@ protected:
             storeShortProduct(program);
         if (HasFatalFailure())
             return;
-        startRoad(testBudgetMs);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startMainWindow();
-    }
-
-    void TearDown() override
-    {
-        endRoad();
-        TFieldbusRoadHarness::TearDown();
+        startRoadWithMainWindow(testBudgetMs);
     }
 
     // The messages of the run units, shown in the program's text viewer.

@@ -4,6 +4,7 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/ResultCodeManagerClass.h"
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/evaluation/AccessHistoryWindow.h"
@@ -233,6 +234,19 @@ TEST_F(MainScreenCommands, InformationOpensForAnybody)
     EXPECT_TRUE(enabled("FmProgramInfo"));
     window->command(QStringLiteral("FmProgramInfo"))->trigger();
     EXPECT_EQ(dialogs.shown, QStringList({"WndInformation"}));
+}
+
+TEST_F(MainScreenCommands, TheInstrumentAndResultCodeWindowsOpenFromTheMenu)
+{
+    bootWithoutLogOn();
+    logOnAdministrator();
+    for (const char* command : {"FmInstrumentManagement", "FmResultCodeManagement"})
+        window->command(QLatin1String(command))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndInstrumentManagement", "WndResultCodeManagement"}));
+    // Each was closed as "Abbrechen".
+    EXPECT_FALSE(InstrumentManager->isEditing());
+    EXPECT_FALSE(ResultCodeManager->isEditing());
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 // The window is made once: a period chosen at one opening is there at the next.
