@@ -267,7 +267,7 @@ void TWndMainScreen::FmInstrumentManagementClick()
         reportUserActivity();
         if (!isDatabaseReachable())
             return;
-        TWndInstrumentManagement window(programInstrumentWindowLinks(nullptr), this);
+        TWndInstrumentManagement window(programInstrumentWindowLinks(&networkStatusWindow()), this);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
     });
 }
