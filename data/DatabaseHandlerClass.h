@@ -157,6 +157,11 @@ public:
     // caller sets the bag or run, the result code and the comment.
     bool addBagFinding(TBagFindingInformation& finding);
     bool addRunFinding(TRunFindingInformation& finding);
+    // The same finding given to several stored bags or runs at once: one row for each ID,
+    // all made now by the current user in one transaction, so that a failure writes none.
+    // The finding's bag or run is ignored.
+    bool addBagFindingToBags(const TBagFindingInformation& finding, const TIdList& bagIds);
+    bool addRunFindingToRuns(const TRunFindingInformation& finding, const TIdList& runIds);
     // The findings of one bag or run inside the run store's transaction, as the records hold
     // them.  They leave the collector as it was, so that a failure rolls the store back.
     bool addBagFindings(TBagFindingsDataArray& findings);
@@ -360,6 +365,8 @@ private:
 
     template <PlainRecord TFinding>
     bool addFinding(TFinding& finding);
+    template <PlainRecord TFinding>
+    bool addFindingToAll(const TFinding& finding, const TIdList& ids, qint64 TFinding::*owner);
     // The table check, then insertRecord() for each record in list order; the children of a
     // run and its findings are written so.
     template <PlainRecord TRecord>
