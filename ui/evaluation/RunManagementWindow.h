@@ -28,8 +28,8 @@ class TWndRunManagement : public QDialog
 
 public:
     // The calendar that a date button opens below its date field: it shows the date and
-    // returns whether the user accepted one, and which.  Until the calendar window sets it,
-    // the date buttons are disabled.
+    // returns whether the user accepted one, and which.  It is the calendar window; without
+    // one the date buttons are disabled.
     using TCalendar = std::function<bool(const QPoint& topLeft, TDateTime shown, TDateTime& accepted)>;
 
     explicit TWndRunManagement(QWidget* parent = nullptr, const TClock& clock = systemClock());

@@ -2,6 +2,7 @@
 
 #include "platform/DelphiDateTime.h"
 #include "ui/main/InformationWindow.h"
+#include "ui/main/WindowsColors.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -32,9 +33,8 @@ const std::array<QString, 8> limitLabels{
 // The limit rows that have no lower limit: the two phase times.
 constexpr std::array<bool, 8> hasLowerLimit{false, true, true, true, true, true, false, true};
 
-// Windows colour values (0x00BBGGRR) of the two curves.
-const QColor temperatureColour(0x6D, 0x03, 0x03);
-const QColor speedColour(0x03, 0x42, 0x6D);
+const QColor temperatureColour = windowsColor(0x03036D);
+const QColor speedColour = windowsColor(0x6D4203);
 constexpr int curveWidth = 12;
 
 QFont reportFont(int pointSize, bool isBold = false)

@@ -99,15 +99,15 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
     EXPECT_EQ(window->CbRunResultCode->currentText(), QStringLiteral("<alle>"));
     EXPECT_TRUE(window->CbRunResultCode->isEnabled());
     EXPECT_EQ(window->CbBagProductName->itemText(1), QStringLiteral("Buffy-Coat"));
-    // The commands come later; until then only closing works, and without the calendar the
-    // period stays as it is.
+    // The commands come later; until then only closing and the calendar work.
     for (QPushButton* button :
          {window->BtnRunReportImport, window->BtnBagsDataExport, window->BtnShowProblems,
           window->BtnPrintReport, window->BtnAddResultCode, window->BtnSaveTableData,
           window->BtnPrintTableData, window->BtnOnlineHelp, window->BtnLoadBagsForSelected,
-          window->BtnLoadRunsForSelected, window->BtnStartDateSelect1})
+          window->BtnLoadRunsForSelected})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(window->BtnCloseWindow->isEnabled());
+    EXPECT_TRUE(window->BtnStartDateSelect1->isEnabled());
     EXPECT_TRUE(boxes.shown.empty());
 }
 
