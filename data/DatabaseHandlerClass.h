@@ -332,6 +332,8 @@ private:
     bool followChain(DatabaseTable table, qint64 first,
                      const std::function<bool(qint64 id, qint64& next)>& readLink);
     bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
+    // False, with the table's code of the write, when the transaction could not begin.
+    bool transactionBegun(const TSqliteTransaction& transaction, DatabaseTable table, TableFailure failure);
 
     static void addTableError(DatabaseTable table, TableFailure failure, const QString& detail = {});
     // The named columns, in the order of the names.
@@ -455,10 +457,8 @@ bool TDatabaseHandler::modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint
         !checkSigned(table, oldRecord.FINGERPRINT, TableFailure::DeactivateFailed))
         return false;
     TSqliteTransaction transaction(connection);
-    if (!transaction.begun()) {
-        addTableError(table, TableFailure::DeactivateFailed, connection.errorMessage());
+    if (!transactionBegun(transaction, table, TableFailure::DeactivateFailed))
         return false;
-    }
     if (!writeRecordParts(newRecord))
         return false;
     oldRecord.setActive(false);

@@ -110,10 +110,8 @@ bool TDatabaseHandler::addFindingToAll(const TFinding& finding, const TIdList& i
     if (!checkRecordTable(table))
         return false;
     TSqliteTransaction transaction(connection);
-    if (!transaction.begun()) {
-        addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
+    if (!transactionBegun(transaction, table, TableFailure::InsertFailed))
         return false;
-    }
     TFinding row = finding;
     row.TIME_CREATED = roundTo6Decimals(clock.now());
     row.CREATED_BY = currentUserId();
