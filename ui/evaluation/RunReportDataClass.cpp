@@ -46,32 +46,34 @@ void TRunReportData::collectReportData(qint64 runKey)
     const TDateTime now = clock.now();
     setLine(printDate, formatDelphiDateTime(RegistryHandler->getFormatDate(), now));
     setLine(printTime, formatDelphiDateTime(RegistryHandler->getFormatTime(), now));
-    collectRunLines(runKey);
+    std::optional<TInstrumentInformation> device;
+    if (TInstrumentInformation read; RunManager->getInstrumentInformation(read, runKey))
+        device = read;
+    collectRunLines(runKey, device);
     collectUserLines(runKey);
     collectBagLines(runKey);
-    collectEventLines(runKey);
+    collectEventLines(runKey, device ? device->DEVICETYPE_ID : 0);
     collectResultLines(runKey);
     collectProductLines(runKey);
     setLine(printedBy, QStringLiteral("Ausdruck erstellt von ") + userName(UserManager->getCurrentUserId()));
 }
 
-void TRunReportData::collectRunLines(qint64 runKey)
+void TRunReportData::collectRunLines(qint64 runKey, const std::optional<TInstrumentInformation>& device)
 {
     setLine(runId, QString::number(runKey));
     const TDateTime processStart = RunManager->getProcessStart(runKey);
     setLine(processStartDate, formatDelphiDateTime(RegistryHandler->getFormatDate(), processStart));
     setLine(processStartTime, formatDelphiDateTime(RegistryHandler->getFormatTime(), processStart));
-    const QString name = instrumentText(runKey);
-    if (!name.isNull())
-        setLine(instrument, name);
+    if (device) {
+        const QString name = instrumentText(*device);
+        if (!name.isNull())
+            setLine(instrument, name);
+    }
 }
 
-// Null when the configured style names no text or the instrument cannot be read.
-QString TRunReportData::instrumentText(qint64 runKey) const
+// Null when the configured style names no text.
+QString TRunReportData::instrumentText(const TInstrumentInformation& device)
 {
-    TInstrumentInformation device;
-    if (!RunManager->getInstrumentInformation(device, runKey))
-        return {};
     switch (ConfigurationHandler->getConfiguration().systemConfig.deviceNameStyle) {
     case 0:
         return device.SERIAL_NUMBER;
@@ -115,12 +117,8 @@ void TRunReportData::collectBagLines(qint64 runKey)
     }
 }
 
-void TRunReportData::collectEventLines(qint64 runKey)
+void TRunReportData::collectEventLines(qint64 runKey, qint64 deviceType)
 {
-    const qint64 deviceType = [&] {
-        TInstrumentInformation device;
-        return RunManager->getInstrumentInformation(device, runKey) ? device.DEVICETYPE_ID : 0;
-    }();
     QStringList events;
     const int errors = RunManager->getRunErrorCount(runKey);
     for (int i = 0; i < errors; ++i) {

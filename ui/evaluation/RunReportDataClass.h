@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DeviceConfigInformationClass.h"
+#include "data/InstrumentInformationClass.h"
 #include "data/ProductInformationClass.h"
 #include "platform/Clock.h"
 
@@ -103,16 +104,17 @@ public:
     static QString formatSpeedTolerance(qint32 absolute, qint32 relative);
 
 private:
-    void collectRunLines(qint64 runKey);
+    void collectRunLines(qint64 runKey, const std::optional<TInstrumentInformation>& device);
     void collectUserLines(qint64 runKey);
     void collectBagLines(qint64 runKey);
-    void collectEventLines(qint64 runKey);
+    // The device type chooses the table of the error texts.
+    void collectEventLines(qint64 runKey, qint64 deviceType);
     void collectResultLines(qint64 runKey);
     void collectProductLines(qint64 runKey);
     void collectStepLines(const TSettingsInformation& step);
     void collectLimitLines(const TLimitsInformation& limits);
     void setLine(int index, const QString& text) { FReportLines[index] = text; }
-    QString instrumentText(qint64 runKey) const;
+    static QString instrumentText(const TInstrumentInformation& device);
 
     const TClock& clock;
     QStringList FReportLines;

@@ -80,6 +80,9 @@ void TRunReportPage::draw()
         drawNoActualValuesNote();
         return;
     }
+    // A page too short for the rows above leaves no room for a graph.
+    if (gh <= 0)
+        return;
     scaleTimeAxis();
     scaleSpeedAxis();
     scaleTemperatureAxis();
