@@ -2,13 +2,16 @@
 // in one write, the release under the findings right, and where the findings show later.
 #include "tests/ui/evaluation/RunReportFixture.h"
 
+#include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/WindowPictures.h"
 
 #include "ui/evaluation/FindingsSelectorWindow.h"
-#include "ui/evaluation/RunReportDataClass.h"
+#include "ui/evaluation/ReportPrinterHandlerClass.h"
 #include "ui/evaluation/RunSearchManagerClass.h"
 #include "ui/main/UserPasswordWindow.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -230,13 +233,12 @@ TEST_F(FindingsSelector, FindingsGivenUnderReleaseShowInTheRunListsAndTheReport)
         ++column;
     EXPECT_EQ(search.runs().cellText(1, column), QStringLiteral("RRC003"));
 
-    ASSERT_TRUE(RunManager->loadStoredRun(run));
-    TRunReportData report(clock);
-    report.collectReportData(run);
-    RunManager->releaseRun(run);
-    EXPECT_EQ(report.line(72), QStringLiteral("RRC003"));
-    EXPECT_EQ(report.line(73), QStringLiteral("Temperatur außerhalb der Grenzen"));
-    EXPECT_EQ(report.line(107), QStringLiteral("Anna befunder"));
+    QTemporaryDir output;
+    TPdfPrinter pdf(output.path());
+    ReportPrinterHandler->printRunReports({run});
+    ASSERT_EQ(pdf.jobs.size(), 1);
+    EXPECT_TRUE(pdfText(pdf.jobs[0]).simplified().contains(
+        QStringLiteral("Zweitbefund RRC003 [Temperatur außerhalb der Grenzen] zugewiesen von Anna befunder")));
 }
 
 } // namespace
