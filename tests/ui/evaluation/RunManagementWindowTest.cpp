@@ -99,9 +99,11 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
     EXPECT_EQ(window->CbRunResultCode->currentText(), QStringLiteral("<alle>"));
     EXPECT_TRUE(window->CbRunResultCode->isEnabled());
     EXPECT_EQ(window->CbBagProductName->itemText(1), QStringLiteral("Buffy-Coat"));
-    // The commands come later; until then only closing and the calendar work.
+    // Importing needs no rows and the calendar opens; the commands that are still missing
+    // stay disabled.
+    EXPECT_TRUE(window->BtnRunReportImport->isEnabled());
     for (QPushButton* button :
-         {window->BtnRunReportImport, window->BtnBagsDataExport, window->BtnShowProblems,
+         {window->BtnBagsDataExport, window->BtnShowProblems,
           window->BtnPrintReport, window->BtnAddResultCode, window->BtnSaveTableData,
           window->BtnPrintTableData, window->BtnOnlineHelp, window->BtnLoadBagsForSelected,
           window->BtnLoadRunsForSelected})
