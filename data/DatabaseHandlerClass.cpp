@@ -478,6 +478,15 @@ bool TDatabaseHandler::commitVersion(TSqliteTransaction& transaction, DatabaseTa
     return false;
 }
 
+bool TDatabaseHandler::transactionBegun(const TSqliteTransaction& transaction, DatabaseTable table,
+                                        TableFailure failure)
+{
+    if (transaction.begun())
+        return true;
+    addTableError(table, failure, connection.errorMessage());
+    return false;
+}
+
 void TDatabaseHandler::addTableError(DatabaseTable table, TableFailure failure, const QString& detail)
 {
     ProgramErrorHandler->addError(tableErrorCode(table, failure), detail);

@@ -157,6 +157,11 @@ public:
     // caller sets the bag or run, the result code and the comment.
     bool addBagFinding(TBagFindingInformation& finding);
     bool addRunFinding(TRunFindingInformation& finding);
+    // The same finding given to several stored bags or runs at once: one row for each ID,
+    // all made now by the current user in one transaction, so that a failure writes none.
+    // The finding's bag or run is ignored.
+    bool addBagFindingToBags(const TBagFindingInformation& finding, const TIdList& bagIds);
+    bool addRunFindingToRuns(const TRunFindingInformation& finding, const TIdList& runIds);
     // The findings of one bag or run inside the run store's transaction, as the records hold
     // them.  They leave the collector as it was, so that a failure rolls the store back.
     bool addBagFindings(TBagFindingsDataArray& findings);
@@ -327,6 +332,8 @@ private:
     bool followChain(DatabaseTable table, qint64 first,
                      const std::function<bool(qint64 id, qint64& next)>& readLink);
     bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
+    // False, with the table's code of the write, when the transaction could not begin.
+    bool transactionBegun(const TSqliteTransaction& transaction, DatabaseTable table, TableFailure failure);
 
     static void addTableError(DatabaseTable table, TableFailure failure, const QString& detail = {});
     // The named columns, in the order of the names.
@@ -360,6 +367,8 @@ private:
 
     template <PlainRecord TFinding>
     bool addFinding(TFinding& finding);
+    template <PlainRecord TFinding>
+    bool addFindingToAll(const TFinding& finding, const TIdList& ids, qint64 TFinding::*owner);
     // The table check, then insertRecord() for each record in list order; the children of a
     // run and its findings are written so.
     template <PlainRecord TRecord>
@@ -448,10 +457,8 @@ bool TDatabaseHandler::modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint
         !checkSigned(table, oldRecord.FINGERPRINT, TableFailure::DeactivateFailed))
         return false;
     TSqliteTransaction transaction(connection);
-    if (!transaction.begun()) {
-        addTableError(table, TableFailure::DeactivateFailed, connection.errorMessage());
+    if (!transactionBegun(transaction, table, TableFailure::DeactivateFailed))
         return false;
-    }
     if (!writeRecordParts(newRecord))
         return false;
     oldRecord.setActive(false);

@@ -37,10 +37,8 @@ bool TDatabaseHandler::addProduct(TProductInformation& product)
         return false;
     const PartReferences references(product);
     TSqliteTransaction transaction(connection);
-    if (!transaction.begun()) {
-        addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
+    if (!transactionBegun(transaction, table, TableFailure::InsertFailed))
         return false;
-    }
     qint64 newId = 0;
     if (writeRecordParts(product)) {
         stampFirstVersion(product, currentUserId());

@@ -102,6 +102,38 @@ bool TDatabaseHandler::addRunFinding(TRunFindingInformation& finding)
     return addFinding(finding);
 }
 
+template <PlainRecord TFinding>
+bool TDatabaseHandler::addFindingToAll(const TFinding& finding, const TIdList& ids, qint64 TFinding::*owner)
+{
+    ProgramErrorHandler->clearErrors();
+    constexpr DatabaseTable table = TTableRow<TFinding>::table;
+    if (!checkRecordTable(table))
+        return false;
+    TSqliteTransaction transaction(connection);
+    if (!transactionBegun(transaction, table, TableFailure::InsertFailed))
+        return false;
+    TFinding row = finding;
+    row.TIME_CREATED = roundTo6Decimals(clock.now());
+    row.CREATED_BY = currentUserId();
+    for (const qint64 id : ids) {
+        row.ID = 0;
+        row.*owner = id;
+        if (!insertRecord(row))
+            return false;
+    }
+    return commitVersion(transaction, table);
+}
+
+bool TDatabaseHandler::addBagFindingToBags(const TBagFindingInformation& finding, const TIdList& bagIds)
+{
+    return addFindingToAll(finding, bagIds, &TBagFindingInformation::BAG_ID);
+}
+
+bool TDatabaseHandler::addRunFindingToRuns(const TRunFindingInformation& finding, const TIdList& runIds)
+{
+    return addFindingToAll(finding, runIds, &TRunFindingInformation::RUN_ID);
+}
+
 bool TDatabaseHandler::addBagFindings(TBagFindingsDataArray& findings)
 {
     return insertRecords(findings);

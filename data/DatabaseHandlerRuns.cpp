@@ -26,10 +26,8 @@ bool TDatabaseHandler::addRun(TRunInformation& run)
     if (!checkRecordTable(table))
         return false;
     TSqliteTransaction transaction(connection);
-    if (!transaction.begun()) {
-        addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
+    if (!transactionBegun(transaction, table, TableFailure::InsertFailed))
         return false;
-    }
     run.FINGERPRINT = fingerprintOf(run);
     qint64 runId = 0;
     if (!insertRow(table, rowColumns(run), runId) || !addBags(run, runId) || !addRunErrors(run, runId) ||

@@ -6,6 +6,7 @@
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "ui/evaluation/AccessHistoryPrinterHandlerClass.h"
+#include "ui/evaluation/CalendarSelectWindow.h"
 #include "ui/evaluation/EvaluationGrids.h"
 #include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
@@ -42,7 +43,9 @@ TWndAccessHistory::TWndAccessHistory(QWidget* parent, const TClock& clock)
     setFont(formFont());
     setFixedSize(800, 384);
     createControls();
-    setCalendar(nullptr);
+    setCalendar([this](const QPoint& topLeft, TDateTime shown, TDateTime& accepted) {
+        return TWndCalendarSelect::chooseDate(this, topLeft, shown, accepted);
+    });
     adjustTableLayoutToDpiSetting();
 }
 

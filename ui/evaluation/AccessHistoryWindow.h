@@ -19,7 +19,7 @@ class TWndAccessHistory : public QDialog
     Q_OBJECT
 
 public:
-    // Until the calendar window sets it, the date buttons are disabled.
+    // The calendar window, unless another is set; without one the date buttons are disabled.
     using TCalendar = TPeriodCalendar;
 
     explicit TWndAccessHistory(QWidget* parent = nullptr, const TClock& clock = systemClock());

@@ -8,6 +8,7 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/evaluation/CalendarSelectWindow.h"
 #include "ui/evaluation/EvaluationGrids.h"
 #include "ui/evaluation/RunImportSelectorWindow.h"
 #include "ui/evaluation/RunInformationWindow.h"
@@ -108,7 +109,9 @@ TWndRunManagement::TWndRunManagement(QWidget* parent, const TClock& clock)
         {{&manager.runs(), runModel.get(), HGRunDataList}, {&manager.bags(), bagModel.get(), HGBagDataList}}};
     connect(PCtrlDatabaseTable, &QTabWidget::currentChanged, this,
             &TWndRunManagement::PCtrlDatabaseTableChange);
-    setCalendar(nullptr);
+    setCalendar([this](const QPoint& topLeft, TDateTime shown, TDateTime& accepted) {
+        return TWndCalendarSelect::chooseDate(this, topLeft, shown, accepted);
+    });
     connectListCommands();
     adjustTableLayoutToDpiSetting();
 }

@@ -130,7 +130,7 @@ TEST_F(AccessHistoryWindowTest, AnEmptyPeriodAndAFailedQueryBothSayNothingWasFou
 
 TEST_F(AccessHistoryWindowTest, RefusesAPeriodThatTurnsOverAndKeepsAChosenOneForTheNextShowing)
 {
-    EXPECT_FALSE(window->BtnStartDateSelect->isEnabled());
+    EXPECT_TRUE(window->BtnStartDateSelect->isEnabled());
     struct RefusedCase
     {
         const char* name;

@@ -99,16 +99,17 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
     EXPECT_EQ(window->CbRunResultCode->currentText(), QStringLiteral("<alle>"));
     EXPECT_TRUE(window->CbRunResultCode->isEnabled());
     EXPECT_EQ(window->CbBagProductName->itemText(1), QStringLiteral("Buffy-Coat"));
-    // Importing needs no rows; the commands that are still missing stay disabled, and without
-    // the calendar the period stays as it is.
+    // Importing needs no rows and the calendar opens; the commands that are still missing
+    // stay disabled.
     EXPECT_TRUE(window->BtnRunReportImport->isEnabled());
     for (QPushButton* button :
          {window->BtnBagsDataExport, window->BtnShowProblems,
           window->BtnPrintReport, window->BtnAddResultCode, window->BtnSaveTableData,
           window->BtnPrintTableData, window->BtnOnlineHelp, window->BtnLoadBagsForSelected,
-          window->BtnLoadRunsForSelected, window->BtnStartDateSelect1})
+          window->BtnLoadRunsForSelected})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(window->BtnCloseWindow->isEnabled());
+    EXPECT_TRUE(window->BtnStartDateSelect1->isEnabled());
     EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -5,14 +5,13 @@
 
 #include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/ManualTimer.h"
-#include "tests/support/PcUsers.h"
+#include "tests/support/LogOnUsers.h"
 #include "tests/support/ScriptedDevice.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/ScriptedModalDialogs.h"
 
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/RealtimeDataManagerClass.h"
-#include "data/InstallationSettingsClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/Clock.h"
 
@@ -81,22 +80,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void logOnAdministrator()
-    {
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder()))));
-        ASSERT_TRUE(
-            UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
-    }
-
-    // A user who may log on here with these rights; the user manager knows them at once.
-    void storeLogOnUser(const QString& logOnName, const QString& password, quint32 privileges)
-    {
-        TUserInformation user = pcUser(logOnName, password, systemClock().now());
-        user.PRIVILEGES = privileges;
-        ASSERT_TRUE(DatabaseHandler->addUser(user));
-        ASSERT_TRUE(UserManager->loadUsers());
-    }
+    void logOnAdministrator() { ::logOnAdministrator(programFolder()); }
 
     TManualTimer* timer = nullptr;
     std::map<QString, TScriptedDevice*> devices;

@@ -41,6 +41,38 @@ TEST_F(FindingTables, AFindingGivenLaterIsMadeNowByTheCurrentUser)
     EXPECT_EQ(countRows(QStringLiteral("BAG_FINDINGS")), 0);
 }
 
+TEST_F(FindingTables, OneFindingForSeveralRowsIsWrittenWhollyOrNotAtAll)
+{
+    TBagFindingInformation finding;
+    finding.BAG_ID = 99;
+    finding.BAG_RESULT_ID = 4;
+    finding.COMMENT = QStringLiteral("Nachkontrolle");
+    clock.advanceSeconds(2);
+    ASSERT_TRUE(handler.addBagFindingToBags(finding, {7, 8, 9}));
+    TBagFindingsDataArray written;
+    ASSERT_TRUE(handler.queryBagFindings(QStringLiteral("SELECT * FROM BAG_FINDINGS ORDER BY ID"), {}, written));
+    ASSERT_EQ(written.size(), 3u);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i]->BAG_ID, qint64(7 + i));
+        EXPECT_EQ(written[i]->BAG_RESULT_ID, 4);
+        EXPECT_EQ(written[i]->COMMENT, finding.COMMENT);
+        EXPECT_EQ(written[i]->TIME_CREATED, roundTo6Decimals(clock.now()));
+        EXPECT_EQ(written[i]->CREATED_BY, users.currentUser);
+        EXPECT_NE(written[i]->FINGERPRINT, QStringLiteral("INVALID"));
+    }
+
+    // The third run refuses: the two before it are taken back.
+    tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RUN_FINDINGS WHEN NEW.RUN_ID = 3 "
+                          "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    TRunFindingInformation runFinding;
+    runFinding.RUN_RESULT_ID = 1;
+    EXPECT_FALSE(handler.addRunFindingToRuns(runFinding, {1, 2, 3, 4}));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11714});
+    EXPECT_EQ(countRows(QStringLiteral("RUN_FINDINGS")), 0);
+    ASSERT_TRUE(handler.addRunFindingToRuns(runFinding, {1, 2}));
+    EXPECT_EQ(countRows(QStringLiteral("RUN_FINDINGS")), 2);
+}
+
 TEST_F(FindingTables, TheFindingsOfABagComeBackOldestFirst)
 {
     // Written as the records hold them: the device's times and users, not now.
