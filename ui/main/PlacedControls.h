@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -41,4 +43,18 @@ inline QPushButton* placedButton(QWidget* parent, const char* name, const QStrin
     QPushButton* button = placed(new QPushButton(caption, parent), name, geometry);
     button->setAutoDefault(false);
     return button;
+}
+
+// Enabled inputs are shown on the window colour, disabled ones on the button face.
+inline void paintInput(QWidget* input, bool active)
+{
+    QPalette colours = input->palette();
+    colours.setColor(QPalette::Base, QApplication::palette().color(active ? QPalette::Base : QPalette::Button));
+    input->setPalette(colours);
+}
+
+inline void enableInput(QWidget* input, bool active)
+{
+    input->setEnabled(active);
+    paintInput(input, active);
 }

@@ -88,11 +88,6 @@ constexpr TLimitInput limitInputs[TProductSetValues::limitCount] = {
 
 constexpr int secondsPerMinute = 60;
 
-bool matchesWhole(const TRegExpr& pattern, const QString& text)
-{
-    return pattern.exec(text) && pattern.match() == text;
-}
-
 TRegExpr compiled(const QString& expression)
 {
     TRegExpr pattern;
@@ -606,7 +601,7 @@ QString TProductSetValues::buildStringFromAceValue(quint32 value)
 std::optional<quint32> TProductSetValues::buildAceValueFromString(const QString& text)
 {
     static const TRegExpr pattern = compiled(QStringLiteral(R"(^\d{1}(\.|,)\d{1,2}(e|E)\d{1,2}$)"));
-    if (!matchesWhole(pattern, text))
+    if (!pattern.matchesWhole(text))
         return std::nullopt;
     const qsizetype exponentMark = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
     QString fraction = text.mid(2, exponentMark - 2);
@@ -625,7 +620,7 @@ QString TProductSetValues::buildStringFromTimeValue(qint32 seconds)
 std::optional<qint32> TProductSetValues::buildTimeValueFromString(const QString& text)
 {
     static const TRegExpr pattern = compiled(QStringLiteral("^[0-9][0-9]:[0-5][0-9]:[0-5][0-9]$"));
-    if (!matchesWhole(pattern, text))
+    if (!pattern.matchesWhole(text))
         return std::nullopt;
     return text.left(2).toInt() * 3600 + text.mid(3, 2).toInt() * 60 + text.mid(6, 2).toInt();
 }

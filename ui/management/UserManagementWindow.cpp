@@ -41,21 +41,6 @@ constexpr TColor plainRowColor = 0xFFFFFF;
 
 const QString csvFilter = QStringLiteral("Tabellendatei (*.csv)|*.csv|Alle Dateien (*.*)|*.*");
 
-// Enabled inputs are shown on the window colour, disabled ones on the button face.
-void paintInput(QWidget* input, bool active)
-{
-    QPalette colours = input->palette();
-    colours.setColor(QPalette::Base,
-                     QApplication::palette().color(active ? QPalette::Base : QPalette::Button));
-    input->setPalette(colours);
-}
-
-void enableInput(QWidget* input, bool active)
-{
-    input->setEnabled(active);
-    paintInput(input, active);
-}
-
 // The lines of a lock panel, as one wrapped text with its blank line kept as a paragraph.
 QString panelText(const QStringList& lines)
 {
