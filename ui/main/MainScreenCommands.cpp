@@ -18,6 +18,7 @@
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
+#include "ui/management/ProductManagementWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
 #include <QDesktopServices>
@@ -221,6 +222,17 @@ void TWndMainScreen::FmUserManagementClick()
         if (!isDatabaseReachable())
             return;
         TWndUserManagement window(this, clock);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
+void TWndMainScreen::FmProductManagementClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Herstellungsvorgabenverwaltung"), [this] {
+        reportUserActivity();
+        if (!isDatabaseReachable())
+            return;
+        TWndProductManagement window(this);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
     });
 }

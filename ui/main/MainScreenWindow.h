@@ -115,6 +115,7 @@ public:
     void FmConfigurationClick();
     void FmEvaluateRunDataClick();
     void FmUserManagementClick();
+    void FmProductManagementClick();
     void FmComStartClick();
     void FmComStopClick();
     void FmAppTerminateClick();

@@ -1,6 +1,7 @@
 #include "ui/management/ManagerErrorTextsClass.h"
 
 #include "data/BagScheduleManagerClass.h"
+#include "data/ProductManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 
@@ -95,6 +96,45 @@ QString userManagerErrorText(const TProgramErrorObject& error, const QString& fi
                              QStringLiteral("nicht im Editormodus befindet.")});
     default:
         return generalText(error.code);
+    }
+}
+
+QString productManagerErrorText(const TProgramErrorObject& error)
+{
+    switch (error.code) {
+    case pmeBarcodeUsed:
+        return messageLines({QStringLiteral("Der Barcode der Herstellungsvorschrift wird bereits"),
+                             QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
+    case pmeScreenNameUsed:
+        return messageLines({QStringLiteral("Die Bezeichnung der Herstellungsvorschrift wird bereits"),
+                             QStringLiteral("verwendet. Diese muss jedoch eindeutig sein!")});
+    default:
+        return messageLines({QStringLiteral("Bei der Bearbeitung der Herstellungsvorschriften ist ein"),
+                             QStringLiteral("Fehler aufgetreten! Der Fehlercode lautet: %1").arg(error.code)});
+    }
+}
+
+QString productImportErrorText(const TProgramErrorObject& error, const QString& fileName)
+{
+    const QString notImported = QStringLiteral("Die Herstellungsvorschriften konnten nicht aus der gewählten");
+    switch (error.code) {
+    case pmeUnknownFileVersion:
+        return messageLines({notImported, QStringLiteral("Datei importiert werden, da das Format der Datei"),
+                             QStringLiteral("nicht bekannt ist.")});
+    case pmeFileUnreadable:
+        return messageLines({QStringLiteral("Die Datei"), fileName,
+                             QStringLiteral("konnte nicht vollständig gelesen werden. Die Herstellungsvorschriften"),
+                             QStringLiteral("der Datensätze davor wurden übernommen, die übrigen nicht.")});
+    case pmeImportWithoutEditing:
+        return messageLines({notImported,
+                             QStringLiteral("Datei importiert werden, da sich der Datenbestand der"),
+                             QStringLiteral("Herstellungsvorschriften nicht im Editormodus befindet.")});
+    case pmeBarcodeUsed:
+    case pmeScreenNameUsed:
+        return messageLines({QStringLiteral("Nicht alle Herstellungsvorschriften der Datei wurden übernommen,"),
+                             QStringLiteral("da ihr Barcode oder ihre Bezeichnung bereits verwendet wird.")});
+    default:
+        return productManagerErrorText(error);
     }
 }
 

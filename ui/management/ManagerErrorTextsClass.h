@@ -11,6 +11,12 @@
 QString userManagerErrorText(const TProgramErrorObject& error, const QString& fileName = QString(),
                              int minPasswordLength = 0);
 
+// The messages of the product manager's codes, as the product window shows them.
+QString productManagerErrorText(const TProgramErrorObject& error);
+// The same for an old product file's import; `fileName` is the file that was read.  Products
+// of the file whose barcode or name was taken are left out, which the message says.
+QString productImportErrorText(const TProgramErrorObject& error, const QString& fileName);
+
 // The messages of the bag-schedule file's codes (110003, 110004), whose detail names the
 // file; other codes get the general text.
 QString bagScheduleErrorText(const TProgramErrorObject& error);
