@@ -99,6 +99,14 @@ QString userManagerErrorText(const TProgramErrorObject& error, const QString& fi
     }
 }
 
+QString changesNotStoredText()
+{
+    return messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle"),
+                         QStringLiteral("Änderungen an den Daten können daher nicht gespeichert werden!"),
+                         QStringLiteral("Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um"),
+                         QStringLiteral("den Dialog ohne Speicherung zu schließen.")});
+}
+
 QString productManagerErrorText(const TProgramErrorObject& error)
 {
     switch (error.code) {

@@ -11,6 +11,9 @@
 QString userManagerErrorText(const TProgramErrorObject& error, const QString& fileName = QString(),
                              int minPasswordLength = 0);
 
+// An editor's commit that could not write everything: the phase has ended all the same.
+QString changesNotStoredText();
+
 // The messages of the product manager's codes, as the product window shows them.
 QString productManagerErrorText(const TProgramErrorObject& error);
 // The same for an old product file's import; `fileName` is the file that was read.  Products

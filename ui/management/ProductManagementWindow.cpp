@@ -14,11 +14,11 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
 #include "ui/management/ManagerErrorTextsClass.h"
+#include "ui/management/RecordGridClass.h"
 #include "ui/management/RecordHistoryClass.h"
 
 #include <QEvent>
 #include <QFrame>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,14 +31,9 @@ namespace {
 
 constexpr int clientWidth = 716;
 constexpr int clientHeight = 699;
-constexpr int rowHeight = 17;
-// The grid shows at least this many product rows below its title row.
-constexpr int leastProductRows = 9;
 constexpr int rightColumn = 600;
 constexpr int buttonWidth = 108;
 
-constexpr TColor selectedRowColor = 0x97E4F9;
-constexpr TColor plainRowColor = 0xFFFFFF;
 constexpr TColor blinkColor = 0x5C85F1;
 constexpr int blinkTicks = 6;
 constexpr int blinkInterval = 500;
@@ -139,25 +134,11 @@ TWndProductManagement::TWndProductManagement(QWidget* parent)
 
 void TWndProductManagement::createListArea()
 {
-    HGProductList = placed(new QTableWidget(leastProductRows, 3, this), "HGProductList", {8, 8, 574, 165});
-    HGProductList->setHorizontalHeaderLabels(
-        {QStringLiteral("Barcode"), QStringLiteral("Beschreibung"), QStringLiteral("Zentrifuge")});
-    HGProductList->verticalHeader()->hide();
-    HGProductList->verticalHeader()->setMinimumSectionSize(rowHeight);
-    HGProductList->verticalHeader()->setDefaultSectionSize(rowHeight);
-    HGProductList->horizontalHeader()->setFixedHeight(rowHeight);
-    HGProductList->horizontalHeader()->setSectionsClickable(false);
-    HGProductList->setColumnWidth(0, 80);
-    HGProductList->setColumnWidth(1, 334);
-    HGProductList->setColumnWidth(2, 139);
-    HGProductList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    HGProductList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The window draws the selected row itself: it stays unmarked while a new product is
-    // entered.
-    HGProductList->setSelectionMode(QAbstractItemView::NoSelection);
+    HGProductList = placed(new QTableWidget(this), "HGProductList", {8, 8, 574, 165});
+    TRecordGrid::setUp(*HGProductList,
+                       {QStringLiteral("Barcode"), QStringLiteral("Beschreibung"), QStringLiteral("Zentrifuge")},
+                       {80, 334, 139});
     connect(HGProductList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (fillingGrid)
-            return;
         if (!HGProductListSelectCell(row)) {
             const QSignalBlocker quiet(HGProductList);
             HGProductList->setCurrentCell(selected, 0);
@@ -479,20 +460,15 @@ void TWndProductManagement::FormShow()
 void TWndProductManagement::showProductManagersEditorList(qint64 keepId)
 {
     ProductManager->getEditListLines(lines);
-    std::sort(lines.begin(), lines.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    fillingGrid = true;
-    HGProductList->setRowCount(std::max(int(lines.size()), leastProductRows));
+    TRecordGrid::sortLines(lines);
+    QList<QStringList> rows;
     for (int row = 0; row < int(lines.size()); ++row) {
         const TProductListLine line = TProductEditor::parseEditListLine(lines[row]);
-        HGProductList->setItem(row, 0, new QTableWidgetItem(line.barcode));
-        HGProductList->setItem(row, 1, new QTableWidgetItem(line.description));
-        HGProductList->setItem(row, 2, new QTableWidgetItem(line.deviceType));
+        rows << QStringList{line.barcode, line.description, line.deviceType};
         if (line.id == keepId)
             selected = row;
     }
-    clearRemainingTableRows(int(lines.size()));
-    fillingGrid = false;
+    TRecordGrid::showRows(*HGProductList, rows);
     if (lines.isEmpty()) {
         editor->clear();
         showProductInformation();
@@ -508,30 +484,13 @@ void TWndProductManagement::showProductManagersEditorList(qint64 keepId)
     HGProductListChangeCellAttributes();
 }
 
-void TWndProductManagement::clearRemainingTableRows(int firstRow)
-{
-    for (int row = firstRow; row < HGProductList->rowCount(); ++row) {
-        for (int column = 0; column < 3; ++column)
-            HGProductList->setItem(row, column, new QTableWidgetItem);
-    }
-}
-
 void TWndProductManagement::HGProductListChangeCellAttributes()
 {
-    for (int row = 0; row < HGProductList->rowCount(); ++row) {
-        const bool marked = highlighted && row == selected && row < int(lines.size());
-        for (int column = 0; column < 3; ++column) {
-            if (QTableWidgetItem* item = HGProductList->item(row, column)) {
-                item->setBackground(windowsColor(marked ? selectedRowColor : plainRowColor));
-                item->setForeground(Qt::black);
-            }
-        }
-    }
-    if (highlighted && selected < int(lines.size())) {
-        fillingGrid = true;
-        HGProductList->setCurrentCell(selected, 0);
-        fillingGrid = false;
-    }
+    const bool marked = highlighted && selected < int(lines.size());
+    TRecordGrid::paintRows(
+        *HGProductList,
+        [&](int row) { return marked && row == selected ? TRecordGrid::selectedRowColor : TRecordGrid::plainRowColor; },
+        marked ? selected : -1);
 }
 
 bool TWndProductManagement::HGProductListSelectCell(int row)
@@ -954,11 +913,7 @@ void TWndProductManagement::BtnApplyChangesClick()
     if (!lines.isEmpty() && !leaveRecord(newMode))
         return;
     if (!ProductManager->commitEditing())
-        showError(
-            messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle"),
-                          QStringLiteral("Änderungen an den Daten können daher nicht gespeichert werden!"),
-                          QStringLiteral("Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um"),
-                          QStringLiteral("den Dialog ohne Speicherung zu schließen.")}));
+        showError(changesNotStoredText());
     historyViewer->hide();
     errorTimer.stop();
     accept();

@@ -172,7 +172,6 @@ private:
     void userActivity();
     void fillDeviceTypeList();
     void showProductManagersEditorList(qint64 keepId = 0);
-    void clearRemainingTableRows(int firstRow);
     void setSelectionForNewProduct(const QString& barcode);
     void setProductDataFromSelection();
     void processProductManagerError();
@@ -228,7 +227,6 @@ private:
     int rememberedRow = 0;
     bool highlighted = true;
     bool newMode = false;
-    bool fillingGrid = false;
     bool deviceTypesFilled = false;
     int stepIndex = 0;
 

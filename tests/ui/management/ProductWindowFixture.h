@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/InstallationSettingsClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "tests/support/WindowPictures.h"
@@ -22,10 +21,7 @@ protected:
         TBase::SetUp();
         if (this->HasFatalFailure())
             return;
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(this->programFolder()))));
-        ASSERT_TRUE(
-            UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
+        logOnTemplateAdministrator(this->programFolder());
         window = std::make_unique<TWndProductManagement>();
     }
 
