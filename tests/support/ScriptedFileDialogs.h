@@ -22,21 +22,29 @@ public:
     TScriptedFileDialogs(const TScriptedFileDialogs&) = delete;
     TScriptedFileDialogs& operator=(const TScriptedFileDialogs&) = delete;
 
-    void answer(const QString& path) { script.emplace_back(path); }
-    void cancel() { script.emplace_back(std::nullopt); }
+    // The filter index 0 keeps the one the dialog showed first.
+    void answer(const QString& path, int filterIndex = 0) { script.push_back({path, filterIndex}); }
+    void cancel() { script.push_back({std::nullopt, 0}); }
 
-    std::optional<QString> choose(TFileDialogKind kind, QWidget*, const TFileDialogRequest& request) override
+    std::optional<QString> choose(TFileDialogKind kind, QWidget*, TFileDialogRequest& request) override
     {
         shown.push_back({kind, request});
         if (script.empty())
             return std::nullopt;
-        const std::optional<QString> next = script.front();
+        const TAnswer next = script.front();
         script.pop_front();
-        return next;
+        if (next.path && next.filterIndex > 0)
+            request.filterIndex = next.filterIndex;
+        return next.path;
     }
 
     std::vector<TShown> shown;
 
 private:
-    std::deque<std::optional<QString>> script;
+    struct TAnswer
+    {
+        std::optional<QString> path;
+        int filterIndex;
+    };
+    std::deque<TAnswer> script;
 };

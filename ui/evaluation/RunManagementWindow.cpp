@@ -1,31 +1,27 @@
 #include "ui/evaluation/RunManagementWindow.h"
 
+#include "comm/AsciiExportHandlerClass.h"
+#include "comm/RunManagerClass.h"
+#include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/evaluation/EvaluationGrids.h"
+#include "ui/evaluation/RunImportSelectorWindow.h"
+#include "ui/evaluation/RunTableExportClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <cmath>
 
 namespace {
 
-// The grids are laid out for this height with rows of 17 pixels; a grid of another height
-// scales its rows and columns once, when the window is created.
+// The height the grids are laid out for.
 constexpr int gridDesignHeight = 165;
-constexpr int designRowHeight = 17;
 
-const QString startAfterEnd = QStringLiteral(
-    "Das Startdatum einer Suche kann nicht hinter dem Enddatum\r\nliegen. Bitte passen Sie die Eingabe "
-    "entsprechend an.");
-const QString endBeforeStart = QStringLiteral(
-    "Das Enddatum einer Suche kann nicht vor dem Startdatum\r\nliegen. Bitte passen Sie die Eingabe "
-    "entsprechend an.");
 const QString queryFailedWithCode =
     QStringLiteral("Bei der Abfrage der Datenbank ist ein Fehler aufgetreten.\r\nDer Fehlercode lautet: %1");
 const QString queryFailed = QStringLiteral(
@@ -82,14 +78,6 @@ void keepOneDeviceFilter(const QComboBox* changed, QComboBox* other)
     }
 }
 
-QLabel* dateField(QWidget* page, const char* name, const QRect& geometry)
-{
-    QLabel* field = placedLabel(page, name, {}, geometry);
-    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    field->setAlignment(Qt::AlignCenter);
-    return field;
-}
-
 } // namespace
 
 TWndRunManagement::TWndRunManagement(QWidget* parent, const TClock& clock)
@@ -126,12 +114,12 @@ void TWndRunManagement::createPeriodFields(QWidget* page, QLabel*& start, QPushB
     const bool runs = page == PCtrlTabRunData;
     placedLabel(page, runs ? "LabRunPeriod" : "LabBagPeriod", QStringLiteral("Zeitraum vom"),
                 {8, 12, 70, 17});
-    start = dateField(page, runs ? "PanStartDateInfo1" : "PanStartDateInfo2", {80, 8, 90, 21});
+    start = placedDateField(page, runs ? "PanStartDateInfo1" : "PanStartDateInfo2", {80, 8, 90, 21});
     startButton = placedButton(page, runs ? "BtnStartDateSelect1" : "BtnStartDateSelect2",
                                QStringLiteral("..."), {172, 8, 24, 21});
     placedLabel(page, runs ? "LabRunPeriodEnd" : "LabBagPeriodEnd", QStringLiteral("bis zum"),
                 {206, 12, 44, 17});
-    end = dateField(page, runs ? "PanEndDateInfo1" : "PanEndDateInfo2", {252, 8, 90, 21});
+    end = placedDateField(page, runs ? "PanEndDateInfo1" : "PanEndDateInfo2", {252, 8, 90, 21});
     endButton = placedButton(page, runs ? "BtnEndDateSelect1" : "BtnEndDateSelect2", QStringLiteral("..."),
                              {344, 8, 24, 21});
     search = placedButton(page, runs ? "BtnExecuteSearch1" : "BtnExecuteSearch2", QStringLiteral("Suchen"),
@@ -158,13 +146,7 @@ QTableView* TWndRunManagement::createGrid(QWidget* page, const char* name, TEval
 {
     auto* grid = placed(new QTableView(page), name, {8, 144, 756, gridDesignHeight});
     grid->setModel(model);
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->setHighlightSections(false);
+    setUpListGrid(grid);
     grid->viewport()->installEventFilter(this);
     return grid;
 }
@@ -269,6 +251,8 @@ void TWndRunManagement::createCommandButtons()
         top += 30;
     }
     BtnCloseWindow = placedButton(this, "BtnCloseWindow", QStringLiteral("Schließen"), {792, 360, 100, 25});
+    connect(BtnRunReportImport, &QPushButton::clicked, this, &TWndRunManagement::BtnRunReportImportClick);
+    connect(BtnBagsDataExport, &QPushButton::clicked, this, &TWndRunManagement::BtnBagsDataExportClick);
     connect(BtnCloseWindow, &QPushButton::clicked, this, &TWndRunManagement::BtnCloseWindowClick);
 }
 
@@ -288,13 +272,10 @@ void TWndRunManagement::setCalendar(TCalendar choice)
 void TWndRunManagement::adjustTableLayoutToDpiSetting()
 {
     for (const TTabList& tab : tabs) {
-        const double factor = double(tab.grid->height()) / gridDesignHeight;
+        std::vector<int> widths;
         for (int column = 0; column < tab.list->columnCount(); ++column)
-            tab.grid->setColumnWidth(column, int(std::trunc(tab.list->columnDesignWidth(column) * factor)));
-        const int rowHeight = int(std::trunc(designRowHeight * factor));
-        tab.grid->verticalHeader()->setMinimumSectionSize(rowHeight);
-        tab.grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-        tab.grid->horizontalHeader()->setFixedHeight(rowHeight);
+            widths.push_back(tab.list->columnDesignWidth(column));
+        scaleListGrid(tab.grid, gridDesignHeight, widths);
     }
 }
 
@@ -316,8 +297,14 @@ void TWndRunManagement::FormShow()
     updateBagButtonSettings();
 }
 
+// A window opened from here closes with it: after an automatic log-off nothing of run
+// management may stay open.
 void TWndRunManagement::done(int result)
 {
+    for (QDialog* opened : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (opened->isVisible())
+            opened->reject();
+    }
     FormClose();
     QDialog::done(result);
 }
@@ -360,16 +347,7 @@ void TWndRunManagement::BtnDateSelectClick(int tag, QLabel* dateField)
 {
     const QPoint below =
         frameGeometry().topLeft() + dateField->mapTo(this, QPoint(0, dateField->height() + 30));
-    const TDateTime shown = tag == 0 ? manager.getSearchStart() : manager.getSearchEnd();
-    TDateTime accepted = shown;
-    if (!calendar || !calendar(below, shown, accepted))
-        return;
-    const TPeriodChange change = tag == 0 ? manager.setSearchStart(accepted) : manager.setSearchEnd(accepted);
-    if (change == TPeriodChange::StartAfterEnd)
-        showError(startAfterEnd);
-    else if (change == TPeriodChange::EndBeforeStart)
-        showError(endBeforeStart);
-    else
+    if (manager.searchPeriod().chooseDate(tag, calendar, below))
         showPeriod();
 }
 
@@ -505,6 +483,35 @@ void TWndRunManagement::BtnBagFilterClick()
     EdBagRegEx->setEnabled(!on);
 }
 
+// The run list is not reloaded: imported runs show at the next search.
+void TWndRunManagement::BtnRunReportImportClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    TWndRunImportSelector selector(this);
+    selector.execute();
+}
+
+bool TWndRunManagement::isExportFileConfigured()
+{
+    return ConfigurationHandler->getConfiguration().exportFileConfig.createFile;
+}
+
+// The pending flags changed, so the period is searched again, whatever list was shown.
+void TWndRunManagement::BtnBagsDataExportClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (!isExportFileConfigured())
+        return;
+    TRunDataList& runs = manager.runs();
+    const TRunExportOutcome outcome = TRunTableExport(*RunManager, *AsciiExportHandler)
+                                          .exportRuns(runs.runIdsOfTab(), runs.selection().isSingleSelection());
+    if (outcome.status == 0)
+        showInformation(TRunTableExport::outcomeMessage(outcome));
+    else
+        showError(TRunTableExport::outcomeMessage(outcome));
+    showLoadedRows(RunsTab, manager.searchRuns());
+}
+
 void TWndRunManagement::BtnCloseWindowClick()
 {
     UserManager->resetAutoLogOffDeadline();
@@ -569,12 +576,22 @@ void TWndRunManagement::updateButtonSettings(TTab tab)
         updateBagButtonSettings();
 }
 
+// The command buttons serve both tabs and follow the one in front.
 void TWndRunManagement::updateRunButtonSettings()
 {
-    BtnLoadBagsForSelected->setEnabled(manager.runs().getShownCount() > 0);
+    const bool shown = manager.runs().getShownCount() > 0;
+    BtnLoadBagsForSelected->setEnabled(shown);
+    if (PCtrlDatabaseTable->currentWidget() != PCtrlTabRunData)
+        return;
+    BtnRunReportImport->setEnabled(true);
+    BtnBagsDataExport->setEnabled(shown && isExportFileConfigured());
 }
 
 void TWndRunManagement::updateBagButtonSettings()
 {
     BtnLoadRunsForSelected->setEnabled(manager.bags().getShownCount() > 0);
+    if (PCtrlDatabaseTable->currentWidget() != PCtrlTabBagData)
+        return;
+    BtnRunReportImport->setEnabled(false);
+    BtnBagsDataExport->setEnabled(false);
 }

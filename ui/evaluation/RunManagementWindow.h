@@ -20,17 +20,15 @@
 // "Laufauswertung": stored runs and their bags, found by period, by bag barcode or from the
 // other list, filtered without a new query, and chosen row by row.  It is created once at
 // program start (the period it starts with is that moment) and shown modally by the main
-// window.  The command buttons at the right edge stay disabled until their commands exist;
-// only "Schließen" works.
+// window.  Of the command buttons at the right edge, those whose commands do not exist yet
+// stay disabled.
 class TWndRunManagement : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The calendar that a date button opens below its date field: it shows the date and
-    // returns whether the user accepted one, and which.  Until the calendar window sets it,
-    // the date buttons are disabled.
-    using TCalendar = std::function<bool(const QPoint& topLeft, TDateTime shown, TDateTime& accepted)>;
+    // Until the calendar window sets it, the date buttons are disabled.
+    using TCalendar = TPeriodCalendar;
 
     explicit TWndRunManagement(QWidget* parent = nullptr, const TClock& clock = systemClock());
 
@@ -50,6 +48,8 @@ public:
     void BtnLoadBagsForSelectedClick();
     void BtnLoadRunsForSelectedClick();
     void BtnBagFilterClick();
+    void BtnRunReportImportClick();
+    void BtnBagsDataExportClick();
     void BtnCloseWindowClick();
     void CbRunDeviceFilterChange(QComboBox* changed);
     void CbBagDeviceFilterChange(QComboBox* changed);
@@ -146,6 +146,7 @@ private:
     void showEmptyDataTable(TTab tab);
     void selectCell(TTab tab, int row, Qt::KeyboardModifiers keys);
     void updateButtonSettings(TTab tab);
+    static bool isExportFileConfigured();
 
     TRunSearchManager manager;
     // Gone before the manager whose lists they show; the grids then show no model.

@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -10,33 +9,11 @@ const QString allEntries = QStringLiteral("<alle>");
 // The product that stands for "no product given" is no choice for a filter.
 const QString noneProduct = QStringLiteral("none");
 
-TDateTime wholeDay(TDateTime date)
-{
-    return std::trunc(date);
-}
-
 } // namespace
 
 TRunSearchManager::TRunSearchManager(TDatabaseHandler& handler, const TClock& clock)
-    : database(handler), searchStart(clock.now()), searchEnd(searchStart), runList(handler), bagList(handler)
+    : database(handler), dates(clock.now(), clock.now()), runList(handler), bagList(handler)
 {}
-
-// Days are compared, so that a start on the end's day is taken whatever time the end holds.
-TPeriodChange TRunSearchManager::setSearchStart(TDateTime date)
-{
-    if (wholeDay(date) > wholeDay(searchEnd))
-        return TPeriodChange::StartAfterEnd;
-    searchStart = wholeDay(date);
-    return TPeriodChange::Accepted;
-}
-
-TPeriodChange TRunSearchManager::setSearchEnd(TDateTime date)
-{
-    if (wholeDay(date) < wholeDay(searchStart))
-        return TPeriodChange::EndBeforeStart;
-    searchEnd = wholeDay(date);
-    return TPeriodChange::Accepted;
-}
 
 TListLoad TRunSearchManager::searchRuns()
 {

@@ -5,17 +5,10 @@
 #include "platform/Clock.h"
 #include "ui/evaluation/BagDataListClass.h"
 #include "ui/evaluation/RunDataListClass.h"
+#include "ui/evaluation/SearchPeriodClass.h"
 
 #include <QString>
 #include <QStringList>
-
-// Why a date was not taken into the search period.
-enum class TPeriodChange
-{
-    Accepted,
-    StartAfterEnd,
-    EndBeforeStart
-};
 
 // The searches of run evaluation: the period that both lists share, the run and sample
 // lists with their queries, the cross-loading between them and the filter lists.  The
@@ -26,12 +19,11 @@ class TRunSearchManager
 public:
     TRunSearchManager(TDatabaseHandler& handler, const TClock& clock);
 
-    TDateTime getSearchStart() const { return searchStart; }
-    TDateTime getSearchEnd() const { return searchEnd; }
-    // A date is taken as its whole day; a start after the end day, or an end before the start
-    // day, is refused.
-    TPeriodChange setSearchStart(TDateTime date);
-    TPeriodChange setSearchEnd(TDateTime date);
+    TDateTime getSearchStart() const { return dates.getStart(); }
+    TDateTime getSearchEnd() const { return dates.getEnd(); }
+    TPeriodChange setSearchStart(TDateTime date) { return dates.setStart(date); }
+    TPeriodChange setSearchEnd(TDateTime date) { return dates.setEnd(date); }
+    TSearchPeriod& searchPeriod() { return dates; }
 
     TRunDataList& runs() { return runList; }
     TBagDataList& bags() { return bagList; }
@@ -52,11 +44,10 @@ public:
     void releaseTables();
 
 private:
-    TRunSearch period() const { return TRunSearch::period(searchStart, searchEnd); }
+    TRunSearch period() const { return TRunSearch::period(dates.getStart(), dates.getEnd()); }
 
     TDatabaseHandler& database;
-    TDateTime searchStart;
-    TDateTime searchEnd;
+    TSearchPeriod dates;
     TRunDataList runList;
     TBagDataList bagList;
 };

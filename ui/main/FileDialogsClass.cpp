@@ -13,18 +13,23 @@ class TQtFileDialogs : public TFileDialogs
 {
 public:
     std::optional<QString> choose(TFileDialogKind kind, QWidget* parent,
-                                  const TFileDialogRequest& request) override
+                                  TFileDialogRequest& request) override
     {
         QFileDialog dialog(parent, request.title, request.initialDir);
         const bool save = kind == TFileDialogKind::Save;
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setNameFilters(nameFiltersOf(request.filter));
+        const QStringList filters = nameFiltersOf(request.filter);
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex - 1]);
         dialog.setDefaultSuffix(plainExtension(request.defaultExt));
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        if (const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter()); chosen >= 0)
+            request.filterIndex = int(chosen) + 1;
         return dialog.selectedFiles().front();
     }
 };

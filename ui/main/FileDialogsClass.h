@@ -14,7 +14,8 @@ enum class TFileDialogKind
 
 // What a window's open or save dialog is set up with.  The filter keeps the windows' form
 // of pairs of description and patterns joined by '|' ("Textdatei (*.txt)|*.txt"); the
-// default extension is added to a chosen name that has none.
+// default extension is added to a chosen name that has none.  The filter index counts the
+// pairs from 1: the one shown first, and after OK the one the user chose.
 struct TFileDialogRequest
 {
     QString title;
@@ -22,6 +23,7 @@ struct TFileDialogRequest
     QString defaultExt;
     QString initialDir;
     QString fileName;
+    int filterIndex = 1;
 };
 
 // The open and save dialogs through which a window picks a file.
@@ -32,9 +34,10 @@ class TFileDialogs
 {
 public:
     virtual ~TFileDialogs() = default;
-    // The chosen file as the user gave it, or none after Cancel.
+    // The chosen file as the user gave it, or none after Cancel; after OK the request's
+    // filter index is the filter chosen.
     virtual std::optional<QString> choose(TFileDialogKind kind, QWidget* parent,
-                                          const TFileDialogRequest& request) = 0;
+                                          TFileDialogRequest& request) = 0;
 };
 
 // The dialogs in use: Qt's file dialogs, unless others were installed (nullptr restores them).

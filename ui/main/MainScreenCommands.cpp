@@ -10,6 +10,7 @@
 #include "data/InstrumentManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/evaluation/AccessHistoryWindow.h"
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
@@ -245,6 +246,18 @@ void TWndMainScreen::FmEvaluateRunDataClick()
             return;
         TWndRunManagement window(this, clock);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.reject(); });
+    });
+}
+
+// Made once and kept with the main window, so that a period chosen stays for the next
+// showing.  It reads only the access history and opens without the database check.
+void TWndMainScreen::FmLogOnHistoryClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Anmeldehistorie"), [this] {
+        auto* window = findChild<TWndAccessHistory*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!window)
+            window = new TWndAccessHistory(this, clock);
+        showWithRight(*window, [&] { return window->execute(); }, [&] { window->reject(); });
     });
 }
 

@@ -186,7 +186,7 @@ void TWndMainScreen::createCommands()
                                       QKeySequence(QStringLiteral("Ctrl+N")), 10,
                                       &TWndMainScreen::FmChangeUserPasswordClick);
     FmLogOnHistory = addCommand("FmLogOnHistory", QStringLiteral("An&meldehistorie"),
-                                QKeySequence(QStringLiteral("Ctrl+M")), 11, nullptr);
+                                QKeySequence(QStringLiteral("Ctrl+M")), 11, &TWndMainScreen::FmLogOnHistoryClick);
     FmLogOffUser = addCommand("FmLogOffUser", QStringLiteral("A&bmelden"), QKeySequence(QStringLiteral("Ctrl+O")),
                               7, &TWndMainScreen::FmLogOffUserClick);
     FmConfiguration = addCommand("FmConfiguration", QStringLiteral("&Konfiguration"),

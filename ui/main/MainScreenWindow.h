@@ -110,6 +110,7 @@ public:
     // Commands of the menu and the tool bar.
     void FmLogOnUserClick();
     void FmChangeUserPasswordClick();
+    void FmLogOnHistoryClick();
     void FmLogOffUserClick();
     void FmWorkspaceClick();
     void FmConfigurationClick();

@@ -19,6 +19,7 @@
 #include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
+#include "ui/evaluation/AccessHistoryPrinterHandlerClass.h"
 #include "ui/main/BootManagerClass.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramRunReferencesClass.h"
@@ -121,6 +122,8 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     // only here, together with the handlers it refers to.
     delete AccessHistoryManager;
     AccessHistoryManager = new TAccessHistoryManager(*DatabaseHandler, *RegistryHandler);
+    delete AccessHistoryPrinterHandler;
+    AccessHistoryPrinterHandler = new TAccessHistoryPrinterHandler(*RegistryHandler);
     UserManager = new TUserManager(*DatabaseHandler);
     UserManager->setInstrumentManager(InstrumentManager);
     UserManager->setAccessHistoryManager(AccessHistoryManager);

@@ -99,10 +99,11 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
     EXPECT_EQ(window->CbRunResultCode->currentText(), QStringLiteral("<alle>"));
     EXPECT_TRUE(window->CbRunResultCode->isEnabled());
     EXPECT_EQ(window->CbBagProductName->itemText(1), QStringLiteral("Buffy-Coat"));
-    // The commands come later; until then only closing works, and without the calendar the
-    // period stays as it is.
+    // Importing needs no rows; the commands that are still missing stay disabled, and without
+    // the calendar the period stays as it is.
+    EXPECT_TRUE(window->BtnRunReportImport->isEnabled());
     for (QPushButton* button :
-         {window->BtnRunReportImport, window->BtnBagsDataExport, window->BtnShowProblems,
+         {window->BtnBagsDataExport, window->BtnShowProblems,
           window->BtnPrintReport, window->BtnAddResultCode, window->BtnSaveTableData,
           window->BtnPrintTableData, window->BtnOnlineHelp, window->BtnLoadBagsForSelected,
           window->BtnLoadRunsForSelected, window->BtnStartDateSelect1})

@@ -6,6 +6,7 @@
 #include "data/InstrumentManagerClass.h"
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
+#include "ui/evaluation/AccessHistoryWindow.h"
 #include "ui/main/EnhCBox.h"
 
 #include <QDesktopServices>
@@ -195,6 +196,31 @@ TEST_F(MainScreenCommands, InformationOpensForAnybody)
     EXPECT_TRUE(enabled("FmProgramInfo"));
     window->command(QStringLiteral("FmProgramInfo"))->trigger();
     EXPECT_EQ(dialogs.shown, QStringList({"WndInformation"}));
+}
+
+// The window is made once: a period chosen at one opening is there at the next.
+TEST_F(MainScreenCommands, AccessHistoryKeepsItsPeriodFromOneOpeningToTheNext)
+{
+    showAndBoot();
+    logOnAdministrator();
+    ASSERT_TRUE(enabled("FmLogOnHistory"));
+    dialogs.answer([](QDialog& dialog) {
+        auto& history = dynamic_cast<TWndAccessHistory&>(dialog);
+        history.setCalendar([](const QPoint&, TDateTime, TDateTime& accepted) {
+            accepted = encodeDate(2026, 3, 1);
+            return true;
+        });
+        history.BtnStartDateSelect->click();
+        history.BtnCloseWindow->click();
+    });
+    QString shownStart;
+    dialogs.answer([&](QDialog& dialog) {
+        shownStart = dynamic_cast<TWndAccessHistory&>(dialog).PanStartDateInfo->text();
+    });
+    window->command(QStringLiteral("FmLogOnHistory"))->trigger();
+    window->command(QStringLiteral("FmLogOnHistory"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndAccessHistory", "WndAccessHistory"}));
+    EXPECT_EQ(shownStart, QStringLiteral("01.03.2026"));
 }
 
 } // namespace
