@@ -33,6 +33,18 @@ const std::array<TNumberField<L>, 24> L::limitFields{{
     {"p3TempLoAbs", "P3_TEMP_LO", &L::P3_TEMP_LO},
 }};
 
+void TLimitsInformation::setProductDefaults()
+{
+    P1_TIME = P3_TIME = 300; // seconds
+    P1_TEMP_HI = P1_TEMP_LO = P2_TEMP_HI = P2_TEMP_LO = P3_TEMP_HI = P3_TEMP_LO = 2;
+    P2_ACC_SPEED_HI_ABS = P2_HLD_SPEED_HI_ABS = P2_HLD_SPEED_LO_ABS = P2_DEC_SPEED_HI_ABS = 10;
+    P2_ACC_SPEED_LO_ABS = P2_DEC_SPEED_LO_ABS = 20;
+    P2_ACC_SPEED_HI_REL = P2_ACC_SPEED_LO_REL = P2_DEC_SPEED_HI_REL = P2_DEC_SPEED_LO_REL = 2;
+    P2_HLD_SPEED_HI_REL = P2_HLD_SPEED_LO_REL = 1;
+    P2_TIME_HI_ABS = P2_TIME_LO_ABS = 20;
+    P2_ACE_HI_ABS = P2_ACE_LO_ABS = 0;
+}
+
 template <class TVisit>
 void TLimitsInformation::forEachLimit(const TLimitsInformation& other, TVisit&& visit) const
 {

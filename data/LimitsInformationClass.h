@@ -42,6 +42,9 @@ public:
     QString FINGERPRINT;
 
     void clear() { *this = TLimitsInformation(); }
+    // The limits a new product starts with: five minutes of waiting before the start and
+    // after the stop, two degrees, and narrow speed bands.
+    void setProductDefaults();
     void assign(const TLimitsInformation& other) { *this = other; }
 
     // The 24 limits in field order, which is also the order of their columns.

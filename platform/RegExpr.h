@@ -16,6 +16,9 @@ public:
 
     // True when the expression matches anywhere in the text; anchors are the expression's.
     bool exec(const QString& text) const;
+    // True when a match covers the whole text: "$" also matches before a final line break,
+    // which an input check must not let through.
+    bool matchesWhole(const QString& text) const { return exec(text) && lastMatch == text; }
     // The text of the last successful exec's whole match.
     QString match() const { return lastMatch; }
 

@@ -173,21 +173,6 @@ constexpr DemoProduct demoProducts[] = {
     {u"PRG008", u"EK waschen", u"Erythrozyten waschen, gekühlt", 7, 5, 3000, 5, 4},
 };
 
-// The tolerance limits the product window gives a new product.
-void setDefaultLimits(TLimitsInformation& limits)
-{
-    limits.P1_TIME = limits.P3_TIME = 300; // seconds
-    limits.P1_TEMP_HI = limits.P1_TEMP_LO = limits.P2_TEMP_HI = limits.P2_TEMP_LO = limits.P3_TEMP_HI =
-        limits.P3_TEMP_LO = 2;
-    limits.P2_ACC_SPEED_HI_ABS = limits.P2_HLD_SPEED_HI_ABS = limits.P2_HLD_SPEED_LO_ABS =
-        limits.P2_DEC_SPEED_HI_ABS = 10;
-    limits.P2_ACC_SPEED_LO_ABS = limits.P2_DEC_SPEED_LO_ABS = 20;
-    limits.P2_ACC_SPEED_HI_REL = limits.P2_ACC_SPEED_LO_REL = limits.P2_DEC_SPEED_HI_REL =
-        limits.P2_DEC_SPEED_LO_REL = 2;
-    limits.P2_HLD_SPEED_HI_REL = limits.P2_HLD_SPEED_LO_REL = 1;
-    limits.P2_TIME_HI_ABS = limits.P2_TIME_LO_ABS = 20;
-}
-
 // The step as the product window stores one of the K4: slow start and stop always on, run
 // by rpm and time, every value the K4 does not use at its minimum.
 void setDemoStep(const DemoProduct& demo, const TSettingsLimitsInformation& range, TSettingsInformation& step)
@@ -225,7 +210,7 @@ bool addDemoProducts(TDatabaseHandler& db)
         product.DESCRIPTION = QString::fromUtf16(demo.description);
         product.getSetup().assign(setup);
         setDemoStep(demo, range, *product.getSettings(0));
-        setDefaultLimits(product.getLimits());
+        product.getLimits().setProductDefaults();
         if (!db.addProduct(product))
             return false;
     }

@@ -22,6 +22,7 @@
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
 #include "ui/management/InstrumentManagementWindow.h"
+#include "ui/management/ProductManagementWindow.h"
 #include "ui/management/ResultCodeManagementWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
@@ -279,6 +280,17 @@ void TWndMainScreen::FmUserManagementClick()
         if (!isDatabaseReachable())
             return;
         TWndUserManagement window(this, clock);
+        showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
+    });
+}
+
+void TWndMainScreen::FmProductManagementClick()
+{
+    runGuarded(QStringLiteral("Öffnen der Herstellungsvorgabenverwaltung"), [this] {
+        reportUserActivity();
+        if (!isDatabaseReachable())
+            return;
+        TWndProductManagement window(this);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
     });
 }

@@ -234,7 +234,8 @@ void TWndMainScreen::createCommands()
     FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1,
                                   &TWndMainScreen::FmUserManagementClick);
     FmProductManagement =
-        addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1, nullptr);
+        addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1,
+                   &TWndMainScreen::FmProductManagementClick);
     FmResultCodeManagement =
         addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1,
                    &TWndMainScreen::FmResultCodeManagementClick);

@@ -121,6 +121,7 @@ public:
     void FmInstrumentManagementClick();
     void FmUserManagementClick();
     void FmResultCodeManagementClick();
+    void FmProductManagementClick();
     void FmComStartClick();
     void FmComStopClick();
     void FmAppTerminateClick();

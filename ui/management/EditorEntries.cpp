@@ -4,11 +4,6 @@
 
 const QString barcodeExpression = QStringLiteral(R"(^[\w\s:;+(~)/<=>%\[\]|{}!?$§#@&*^,.\\-]{1,16}$)");
 
-bool matchesWhole(const TRegExpr& pattern, const QString& text)
-{
-    return pattern.exec(text) && pattern.match() == text;
-}
-
 QString joinedRecordName(const QString& first, const QString& second, const QString& unnamed)
 {
     if (first.isEmpty() && second.isEmpty())

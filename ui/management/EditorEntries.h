@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class TRegExpr;
-
 // What the editors of users, instruments and result codes share in checking an entry.
 
 // The outcome of checking the displayed record.
@@ -17,9 +15,6 @@ enum class TEnteredData
 
 // A barcode that staff scan: 1 to 16 letters, digits, blanks and the signs a reader sends.
 extern const QString barcodeExpression;
-
-// The whole input, not a part of it.
-bool matchesWhole(const TRegExpr& pattern, const QString& text);
 
 // Two names of a record joined by " / ", either alone when the other is empty, `unnamed`
 // when both are.

@@ -129,7 +129,7 @@ bool TInstrumentEditor::isIpv4Address(const QString& text)
             R"(^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\.){3}([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])$)"));
         return compiled;
     }();
-    return matchesWhole(pattern, text);
+    return pattern.matchesWhole(text);
 }
 
 // The line is the six items, each in double quotes and followed by a comma, then the mark.

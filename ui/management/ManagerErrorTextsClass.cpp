@@ -3,6 +3,7 @@
 #include "data/BagScheduleManagerClass.h"
 #include "data/DatabaseTables.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
@@ -102,6 +103,53 @@ QString userManagerErrorText(const TProgramErrorObject& error, const QString& fi
     }
 }
 
+QString commitFailedText()
+{
+    return messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle"),
+                         QStringLiteral("Änderungen an den Daten können daher nicht gespeichert werden!"),
+                         QStringLiteral("Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um"),
+                         QStringLiteral("den Dialog ohne Speicherung zu schließen.")});
+}
+
+QString productManagerErrorText(const TProgramErrorObject& error)
+{
+    switch (error.code) {
+    case pmeBarcodeUsed:
+        return messageLines({QStringLiteral("Der Barcode der Herstellungsvorschrift wird bereits"),
+                             QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
+    case pmeScreenNameUsed:
+        return messageLines({QStringLiteral("Die Bezeichnung der Herstellungsvorschrift wird bereits"),
+                             QStringLiteral("verwendet. Diese muss jedoch eindeutig sein!")});
+    default:
+        return messageLines({QStringLiteral("Bei der Bearbeitung der Herstellungsvorschriften ist ein"),
+                             QStringLiteral("Fehler aufgetreten! Der Fehlercode lautet: %1").arg(error.code)});
+    }
+}
+
+QString productImportErrorText(const TProgramErrorObject& error, const QString& fileName)
+{
+    const QString notImported = QStringLiteral("Die Herstellungsvorschriften konnten nicht aus der gewählten");
+    switch (error.code) {
+    case pmeUnknownFileVersion:
+        return messageLines({notImported, QStringLiteral("Datei importiert werden, da das Format der Datei"),
+                             QStringLiteral("nicht bekannt ist.")});
+    case pmeFileUnreadable:
+        return messageLines({QStringLiteral("Die Datei"), fileName,
+                             QStringLiteral("konnte nicht vollständig gelesen werden. Die Herstellungsvorschriften"),
+                             QStringLiteral("der Datensätze davor wurden übernommen, die übrigen nicht.")});
+    case pmeImportWithoutEditing:
+        return messageLines({notImported,
+                             QStringLiteral("Datei importiert werden, da sich der Datenbestand der"),
+                             QStringLiteral("Herstellungsvorschriften nicht im Editormodus befindet.")});
+    case pmeBarcodeUsed:
+    case pmeScreenNameUsed:
+        return messageLines({QStringLiteral("Nicht alle Herstellungsvorschriften der Datei wurden übernommen,"),
+                             QStringLiteral("da ihr Barcode oder ihre Bezeichnung bereits verwendet wird.")});
+    default:
+        return productManagerErrorText(error);
+    }
+}
+
 QString bagScheduleErrorText(const TProgramErrorObject& error)
 {
     switch (error.code) {
@@ -186,10 +234,3 @@ QString instrumentManagerErrorText(const TProgramErrorObject& error)
     }
 }
 
-QString commitFailedText()
-{
-    return messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle"),
-                         QStringLiteral("Änderungen an den Daten können daher nicht gespeichert werden!"),
-                         QStringLiteral("Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um"),
-                         QStringLiteral("den Dialog ohne Speicherung zu schließen.")});
-}

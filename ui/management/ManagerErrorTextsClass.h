@@ -11,6 +11,15 @@
 QString userManagerErrorText(const TProgramErrorObject& error, const QString& fileName = QString(),
                              int minPasswordLength = 0);
 
+// An editor's commit that could not write everything: the phase has ended all the same.
+QString commitFailedText();
+
+// The messages of the product manager's codes, as the product window shows them.
+QString productManagerErrorText(const TProgramErrorObject& error);
+// The same for an old product file's import; `fileName` is the file that was read.  Products
+// of the file whose barcode or name was taken are left out, which the message says.
+QString productImportErrorText(const TProgramErrorObject& error, const QString& fileName);
+
 // The messages of the bag-schedule file's codes (110003, 110004), whose detail names the
 // file; other codes get the general text.
 QString bagScheduleErrorText(const TProgramErrorObject& error);
@@ -22,5 +31,3 @@ QString resultCodeManagerErrorText(const TProgramErrorObject& error);
 // The messages of the instrument manager's codes; other codes get the general text.
 QString instrumentManagerErrorText(const TProgramErrorObject& error);
 
-// The error of an editor's "Übernehmen" whose commit failed.
-QString commitFailedText();

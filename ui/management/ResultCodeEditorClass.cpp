@@ -111,7 +111,7 @@ void TResultCodeEditor::prepareCopied()
 
 TEnteredData TResultCodeEditor::processEnteredData(const QString& barcode, const QString& description)
 {
-    if (!matchesWhole(barcodePattern, barcode)) {
+    if (!barcodePattern.matchesWhole(barcode)) {
         showError(messageLines({QStringLiteral("Für einen gültigen Befundcode ist die Angabe eines"),
                                 QStringLiteral("Barcodes notwendig!")}));
         return TEnteredData::Invalid;

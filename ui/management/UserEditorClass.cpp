@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::array<qint32, 4> accessLevels{110, 120, 200, 300};
 
-const QString userNameExpression = QStringLiteral(R"(^[A-Za-z0-9.:+/()#&@\s-]{1,16}$)");
-
 bool isPinOfDigits(const QString& pin, int minimumLength)
 {
     return !pin.isEmpty() && pin.size() >= minimumLength &&
@@ -26,6 +24,9 @@ void showInvalid(const QStringList& lines)
 
 } // namespace
 
+const QString TUserEditor::userNameExpression = QStringLiteral(R"(^[A-Za-z0-9.:+/()#&@\s-]{1,16}$)");
+const QString TUserEditor::barcodeExpression =
+    QStringLiteral(R"(^[\w\s:;+(~)/<=>%\[\]|{}!?$§#@&*^,.\\-]{1,16}$)");
 const QString TUserEditor::pinPlaceholder = QString(6, QChar(6));
 const QString TUserEditor::passwordPlaceholder = QString(10, QChar(6));
 const QStringList TUserEditor::accessLevelItems{QStringLiteral("Level A"), QStringLiteral("Level B"),
@@ -142,13 +143,13 @@ bool TUserEditor::takeCentrifugeData(const TUserInputs& inputs, TUserInformation
         candidate.BARCODE = stored.BARCODE;
         return true;
     }
-    if (!matchesWhole(userNamePattern, inputs.userName)) {
+    if (!userNamePattern.matchesWhole(inputs.userName)) {
         showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist die Eingabe einer"),
                      QStringLiteral("eindeutigen Anwenderidentifikation erforderlich. Die Länge der"),
                      QStringLiteral("Eingabe ist dabei auf 16 Zeichen begrenzt!")});
         return false;
     }
-    if (!matchesWhole(barcodePattern, inputs.barcode)) {
+    if (!barcodePattern.matchesWhole(inputs.barcode)) {
         showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
                      QStringLiteral("die Eingabe eines eindeutigen Anwenderbarcodes"),
                      QStringLiteral("erforderlich. Die Länge der Eingabe ist dabei"),

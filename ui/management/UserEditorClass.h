@@ -82,6 +82,10 @@ struct TEditListLine
 class TUserEditor
 {
 public:
+    // The names and barcodes that centrifuges take: the product window checks its screen
+    // names and barcodes by the same patterns.
+    static const QString userNameExpression;
+    static const QString barcodeExpression;
     static const QString pinPlaceholder;
     static const QString passwordPlaceholder;
     static const QStringList accessLevelItems;

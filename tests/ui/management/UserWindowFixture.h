@@ -38,6 +38,14 @@ inline QStringList textsOf(const TScriptedMessageBoxes& boxes)
     return texts;
 }
 
+// The template's administrator, who opens the editor windows, logged on.
+inline void logOnTemplateAdministrator(const QString& programFolder)
+{
+    TInstallationSettings settings;
+    ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder))));
+    ASSERT_TRUE(UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
+}
+
 // What an administrator types for a new user, both tabs.
 struct TTypedUser
 {
@@ -67,10 +75,7 @@ protected:
         TBase::SetUp();
         if (this->HasFatalFailure())
             return;
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(this->programFolder()))));
-        ASSERT_TRUE(
-            UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
+        logOnTemplateAdministrator(this->programFolder());
         window = std::make_unique<TWndUserManagement>(nullptr, clock);
     }
 
