@@ -227,17 +227,14 @@ bool TRunReportData::loadActualValues(qint64 runKey)
         return false;
     const TActualValueFile files(ConfigurationHandler->getRunDataDirectory());
     TActualValueSamples read;
-    if (!TActualValueFile::read(files.getFolder(RunManager->getProcessStart(runKey)) + name, read))
+    bool firstElementUsed = false;
+    if (!TActualValueFile::readUsable(files.getFolder(RunManager->getProcessStart(runKey)) + name, read,
+                                      firstElementUsed))
         return false;
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const TActualValueEntry& entry = read[i];
-        if (!entry.rpm && !entry.rcf)
-            continue;
-        // The first sample decides the unit of the whole graph.
-        if (i == 0)
-            rcfValues = entry.rcf.has_value();
+    // The file's first element decides the unit of the whole graph.
+    rcfValues = firstElementUsed && !read.empty() && read.front().rcf.has_value();
+    for (const TActualValueEntry& entry : read)
         samples.push_back({entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
-    }
     if (!samples.empty()) {
         const double start = samples.front().time;
         for (TReportSample& sample : samples)
