@@ -3,6 +3,7 @@
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/management/EditorEntries.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const QString separator = QStringLiteral("\",\"");
 TProductEditor::TProductEditor(TProductManager& products, TSetupManager& setups)
     : products(products), setups(setups)
 {
-    barcodePattern.compile(TUserEditor::barcodeExpression);
+    barcodePattern.compile(barcodeExpression);
     namePattern.compile(TUserEditor::userNameExpression);
 }
 

@@ -3,6 +3,7 @@
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/management/EditorEntries.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 
 #include <algorithm>
@@ -25,8 +26,6 @@ void showInvalid(const QStringList& lines)
 } // namespace
 
 const QString TUserEditor::userNameExpression = QStringLiteral(R"(^[A-Za-z0-9.:+/()#&@\s-]{1,16}$)");
-const QString TUserEditor::barcodeExpression =
-    QStringLiteral(R"(^[\w\s:;+(~)/<=>%\[\]|{}!?$§#@&*^,.\\-]{1,16}$)");
 const QString TUserEditor::pinPlaceholder = QString(6, QChar(6));
 const QString TUserEditor::passwordPlaceholder = QString(10, QChar(6));
 const QStringList TUserEditor::accessLevelItems{QStringLiteral("Level A"), QStringLiteral("Level B"),

@@ -82,10 +82,9 @@ struct TEditListLine
 class TUserEditor
 {
 public:
-    // The names and barcodes that centrifuges take: the product window checks its screen
-    // names and barcodes by the same patterns.
+    // The names that centrifuges take: the product window checks its screen names by the
+    // same pattern.
     static const QString userNameExpression;
-    static const QString barcodeExpression;
     static const QString pinPlaceholder;
     static const QString passwordPlaceholder;
     static const QStringList accessLevelItems;
