@@ -17,6 +17,7 @@
 #include "ui/main/TextMessageWindow.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
+#include "ui/management/RecordGridClass.h"
 #include "ui/management/RecordHistoryClass.h"
 #include "ui/management/SearchDeviceWindow.h"
 
@@ -28,17 +29,14 @@ namespace {
 
 constexpr int clientWidth = 601;
 constexpr int clientHeight = 512;
-// The grid shows at least this many instrument rows below its title row.
-constexpr int leastInstrumentRows = 9;
 constexpr int rightColumn = 505;
 constexpr int buttonWidth = 88;
 constexpr int labelWidth = 140;
 constexpr int panelInputLeft = 150;
 constexpr int maxTextLength = 20;
 
-constexpr TColor selectedRowColor = 0x97E4F9;
 constexpr TColor pendingUpdateColor = 0xC2B4E9;
-constexpr TColor plainRowColor = 0xFFFFFF;
+constexpr TColor noUpdateColor = 0xFFFFFF;
 
 // The indicators' texts, in the order of the first eleven update flags.
 const QStringList updateTexts{
@@ -82,16 +80,12 @@ TWndInstrumentManagement::TWndInstrumentManagement(const TInstrumentWindowLinks&
     setWindowTitle(QStringLiteral("Geräteverwaltung"));
     setFont(formFont());
     setFixedSize(clientWidth, clientHeight);
-    HgInstrumentList = editorGrid(this, "HgInstrumentList",
-                                  {QStringLiteral("Fabriknummer"), QStringLiteral("Bezeichnung"),
-                                   QStringLiteral("Zentrifugentyp"), QStringLiteral("Busadresse"),
-                                   QStringLiteral("IP Adresse")},
-                                  {8, 8, 489, 165}, leastInstrumentRows);
-    for (const auto& [column, width] : {std::pair{0, 85}, {1, 125}, {2, 95}, {3, 65}})
-        HgInstrumentList->setColumnWidth(column, width);
+    HgInstrumentList = TRecordGrid::create(this, "HgInstrumentList", {8, 8, 489, 165},
+                                           {QStringLiteral("Fabriknummer"), QStringLiteral("Bezeichnung"),
+                                            QStringLiteral("Zentrifugentyp"), QStringLiteral("Busadresse"),
+                                            QStringLiteral("IP Adresse")},
+                                           {85, 125, 95, 65});
     connect(HgInstrumentList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (filling)
-            return;
         if (!HgInstrumentListSelectCell(row)) {
             const QSignalBlocker quiet(HgInstrumentList);
             HgInstrumentList->setCurrentCell(selected, 0);
@@ -247,8 +241,7 @@ void TWndInstrumentManagement::fillDeviceTypes()
 void TWndInstrumentManagement::showInstrumentManagersEditorList(qint64 keepId)
 {
     InstrumentManager->getEditListLines(lines);
-    std::sort(lines.begin(), lines.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    TRecordGrid::sortLines(lines);
     QList<QStringList> rows;
     for (int row = 0; row < lines.size(); ++row) {
         const TInstrumentLine line = TInstrumentEditor::parseEditListLine(lines[row]);
@@ -257,9 +250,7 @@ void TWndInstrumentManagement::showInstrumentManagersEditorList(qint64 keepId)
         if (keepId != 0 && line.id == keepId)
             selected = row;
     }
-    filling = true;
-    fillEditorGrid(HgInstrumentList, rows, leastInstrumentRows);
-    filling = false;
+    TRecordGrid::showRows(*HgInstrumentList, rows);
     if (lines.isEmpty()) {
         instrumentEditor.clear();
         setScreenForEmptyList();
@@ -278,19 +269,15 @@ void TWndInstrumentManagement::showInstrumentManagersEditorList(qint64 keepId)
 void TWndInstrumentManagement::HgInstrumentListChangeCellAttributes()
 {
     const bool marked = highlighted && selected < lines.size();
-    for (int row = 0; row < HgInstrumentList->rowCount(); ++row) {
-        TColor colour = plainRowColor;
-        if (marked && row == selected)
-            colour = selectedRowColor;
-        else if (row < lines.size() && lines[row].endsWith(u'+'))
-            colour = pendingUpdateColor;
-        paintGridRow(HgInstrumentList, row, colour);
-    }
-    if (marked) {
-        filling = true;
-        HgInstrumentList->setCurrentCell(selected, 0);
-        filling = false;
-    }
+    TRecordGrid::paintRows(
+        *HgInstrumentList,
+        [&](int row) {
+            if (marked && row == selected)
+                return TRecordGrid::selectedRowColor;
+            return row < lines.size() && lines[row].endsWith(u'+') ? pendingUpdateColor
+                                                                   : TRecordGrid::plainRowColor;
+        },
+        marked ? selected : -1);
 }
 
 bool TWndInstrumentManagement::HgInstrumentListSelectCell(int row)
@@ -380,7 +367,7 @@ void TWndInstrumentManagement::showUpdateIndicators()
             continue;
         const bool pending = (instrument.*TInstrumentInformation::updateFlags[flag].get)();
         QPalette colours = updateIndicators[indicator]->palette();
-        colours.setColor(QPalette::Window, windowsColor(pending ? pendingUpdateColor : plainRowColor));
+        colours.setColor(QPalette::Window, windowsColor(pending ? pendingUpdateColor : noUpdateColor));
         updateIndicators[indicator++]->setPalette(colours);
     }
 }

@@ -183,6 +183,4 @@ private:
     bool newMode = false;
     bool readOnly = false;
     bool clockRequested = false;
-    // Set while the window fills the grid, so that its own changes are no clicks.
-    bool filling = false;
 };

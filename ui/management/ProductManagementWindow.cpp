@@ -136,10 +136,10 @@ TWndProductManagement::TWndProductManagement(QWidget* parent)
 
 void TWndProductManagement::createListArea()
 {
-    HGProductList = placed(new QTableWidget(this), "HGProductList", {8, 8, 574, 165});
-    TRecordGrid::setUp(*HGProductList,
-                       {QStringLiteral("Barcode"), QStringLiteral("Beschreibung"), QStringLiteral("Zentrifuge")},
-                       {80, 334, 139});
+    HGProductList = TRecordGrid::create(
+        this, "HGProductList", {8, 8, 574, 165},
+        {QStringLiteral("Barcode"), QStringLiteral("Beschreibung"), QStringLiteral("Zentrifuge")},
+        {80, 334, 139});
     connect(HGProductList, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!HGProductListSelectCell(row)) {
             const QSignalBlocker quiet(HGProductList);

@@ -1,27 +1,30 @@
 #include "ui/management/RecordGridClass.h"
 
+#include "ui/main/PlacedControls.h"
+
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <algorithm>
 
-void TRecordGrid::setUp(QTableWidget& grid, const QStringList& titles, const std::vector<int>& widths)
+QTableWidget* TRecordGrid::create(QWidget* parent, const char* name, const QRect& geometry,
+                                  const QStringList& titles, const std::vector<int>& widths, int leastRows)
 {
-    grid.setColumnCount(int(titles.size()));
-    grid.setRowCount(leastRecordRows);
-    grid.setHorizontalHeaderLabels(titles);
-    grid.verticalHeader()->hide();
-    grid.verticalHeader()->setMinimumSectionSize(rowHeight);
-    grid.verticalHeader()->setDefaultSectionSize(rowHeight);
-    grid.horizontalHeader()->setFixedHeight(rowHeight);
-    grid.horizontalHeader()->setSectionsClickable(false);
-    grid.horizontalHeader()->setStretchLastSection(widths.size() < std::size_t(titles.size()));
+    auto* grid = placed(new QTableWidget(leastRows, int(titles.size()), parent), name, geometry);
+    grid->setHorizontalHeaderLabels(titles);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid->horizontalHeader()->setFixedHeight(rowHeight);
+    grid->horizontalHeader()->setSectionsClickable(false);
+    grid->horizontalHeader()->setStretchLastSection(widths.size() < std::size_t(titles.size()));
     for (std::size_t column = 0; column < widths.size(); ++column)
-        grid.setColumnWidth(int(column), widths[column]);
-    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setColumnWidth(int(column), widths[column]);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The window draws the selected row itself: it stays unmarked while a new record is
     // entered.
-    grid.setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    return grid;
 }
 
 void TRecordGrid::sortLines(QStringList& lines)
@@ -30,10 +33,10 @@ void TRecordGrid::sortLines(QStringList& lines)
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
-void TRecordGrid::showRows(QTableWidget& grid, const QList<QStringList>& rows)
+void TRecordGrid::showRows(QTableWidget& grid, const QList<QStringList>& rows, int leastRows)
 {
     const QSignalBlocker quiet(grid);
-    grid.setRowCount(std::max(int(rows.size()), leastRecordRows));
+    grid.setRowCount(std::max(int(rows.size()), leastRows));
     for (int row = 0; row < grid.rowCount(); ++row) {
         for (int column = 0; column < grid.columnCount(); ++column)
             grid.setItem(row, column, new QTableWidgetItem(rows.value(row).value(column)));

@@ -3,6 +3,7 @@
 #include "ui/main/WindowsColors.h"
 
 #include <QList>
+#include <QRect>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
@@ -20,13 +21,16 @@ public:
     static constexpr TColor selectedRowColor = 0x97E4F9;
     static constexpr TColor plainRowColor = 0xFFFFFF;
 
-    // Titles and column widths; with fewer widths than titles the last column stretches.
-    static void setUp(QTableWidget& grid, const QStringList& titles, const std::vector<int>& widths);
+    // A grid placed in `parent` with its titles and column widths; with fewer widths than
+    // titles the last column stretches.
+    static QTableWidget* create(QWidget* parent, const char* name, const QRect& geometry,
+                                const QStringList& titles, const std::vector<int>& widths,
+                                int leastRows = leastRecordRows);
     // The editor lines in the order the grid shows them: alphabetical over the whole line.
     static void sortLines(QStringList& lines);
-    // One row per record with its cells; the rows beyond them are emptied.  The grid's own
-    // signals stay quiet, so that filling it is no click.
-    static void showRows(QTableWidget& grid, const QList<QStringList>& rows);
+    // One row per record with its cells, at least `leastRows`; the rows beyond the records
+    // are emptied.  The grid's own signals stay quiet, so that filling it is no click.
+    static void showRows(QTableWidget& grid, const QList<QStringList>& rows, int leastRows = leastRecordRows);
     // Each row in colourOf(row); `current` (when not negative) becomes the current row,
     // quietly too.
     static void paintRows(QTableWidget& grid, const std::function<TColor(int)>& colourOf, int current);

@@ -12,6 +12,7 @@
 #include "ui/main/TextMessageWindow.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
+#include "ui/management/RecordGridClass.h"
 
 #include <QScreen>
 #include <QSignalBlocker>
@@ -21,13 +22,8 @@ namespace {
 
 constexpr int clientWidth = 521;
 constexpr int clientHeight = 332;
-// The grids show at least this many code rows below their title row.
-constexpr int leastCodeRows = 9;
 constexpr int rightColumn = 425;
 constexpr int buttonWidth = 88;
-
-constexpr TColor selectedRowColor = 0x97E4F9;
-constexpr TColor plainRowColor = 0xFFFFFF;
 
 // The refusals of a whole file; a code that the file repeats is only left out.
 bool isFileRefused(int code)
@@ -53,7 +49,7 @@ TWndResultCodeManagement::TWndResultCodeManagement(QWidget* parent)
     HGRunResultList = createTab(runTab, QStringLiteral("Laufbefunde"), "TsRunResults", "HGRunResultList");
     HGBagResultList = createTab(bagTab, QStringLiteral("Probenbefunde"), "TsBagResults", "HGBagResultList");
     connect(PCtrlResultCodes, &QTabWidget::currentChanged, this, [this](int index) {
-        if (fillingGrid)
+        if (switchingTab)
             return;
         if (!PCtrlResultCodesChanging()) {
             const QSignalBlocker quiet(PCtrlResultCodes);
@@ -75,14 +71,10 @@ QTableWidget* TWndResultCodeManagement::createTab(TTab tab, const QString& capti
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(pageName));
     PCtrlResultCodes->addTab(page, caption);
-    QTableWidget* grid =
-        editorGrid(page, gridName, {QStringLiteral("Barcode"), QStringLiteral("Beschreibung")},
-                   {4, 4, 397, 165}, leastCodeRows);
-    grid->setColumnWidth(0, 130);
+    QTableWidget* grid = TRecordGrid::create(
+        page, gridName, {4, 4, 397, 165}, {QStringLiteral("Barcode"), QStringLiteral("Beschreibung")}, {130});
     tabs[tab].grid = grid;
     connect(grid, &QTableWidget::currentCellChanged, this, [this, tab, grid](int row) {
-        if (fillingGrid)
-            return;
         if (!selectCell(tab, row)) {
             const QSignalBlocker quiet(grid);
             grid->setCurrentCell(tabs[tab].selected, 0);
@@ -161,9 +153,9 @@ void TWndResultCodeManagement::FormShow()
     }
     active = lastActiveTab;
     {
-        fillingGrid = true;
+        switchingTab = true;
         PCtrlResultCodes->setCurrentIndex(active);
-        fillingGrid = false;
+        switchingTab = false;
     }
     showResultCodeEditorsList(bagTab);
     showResultCodeEditorsList(runTab);
@@ -184,9 +176,7 @@ void TWndResultCodeManagement::showResultCodeEditorsList(TTab tab, qint64 keepId
         if (keepId != 0 && line.id == keepId)
             catalogue.selected = row;
     }
-    fillingGrid = true;
-    fillEditorGrid(catalogue.grid, rows, leastCodeRows);
-    fillingGrid = false;
+    TRecordGrid::showRows(*catalogue.grid, rows);
     if (tab != active) {
         changeCellAttributes(tab);
         return;
@@ -220,13 +210,13 @@ void TWndResultCodeManagement::changeCellAttributes(TTab tab)
 {
     const TCatalogueTab& catalogue = tabs[tab];
     const bool marked = catalogue.highlighted && catalogue.selected < catalogue.lines.size();
-    for (int row = 0; row < catalogue.grid->rowCount(); ++row)
-        paintGridRow(catalogue.grid, row, marked && row == catalogue.selected ? selectedRowColor : plainRowColor);
-    if (marked) {
-        fillingGrid = true;
-        catalogue.grid->setCurrentCell(catalogue.selected, 0);
-        fillingGrid = false;
-    }
+    TRecordGrid::paintRows(
+        *catalogue.grid,
+        [&](int row) {
+            return marked && row == catalogue.selected ? TRecordGrid::selectedRowColor
+                                                       : TRecordGrid::plainRowColor;
+        },
+        marked ? catalogue.selected : -1);
 }
 
 bool TWndResultCodeManagement::HGRunResultListSelectCell(int row)

@@ -144,7 +144,6 @@ private:
     TTab active = runTab;
     TWndTextMessage* historyViewer;
     TOpenDialog openDialog;
-    // Set while the window fills a grid or switches tabs itself, so that its own changes are
-    // no clicks.
-    bool fillingGrid = false;
+    // Set while the window switches tabs itself, so that its own change is no click.
+    bool switchingTab = false;
 };

@@ -4,7 +4,7 @@
 #include "platform/MessageBoxes.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
-#include "ui/management/EditorControls.h"
+#include "ui/management/RecordGridClass.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ TWndSearchDevice::TWndSearchDevice(TFieldbusTelegramLayer& layer, QWidget* paren
     setWindowTitle(QStringLiteral("Zentrifugensuche"));
     setFont(formFont());
     setFixedSize(clientWidth, clientHeight);
-    HgSearchGrid = editorGrid(this, "HgSearchGrid", {QStringLiteral("Busadresse"), QStringLiteral("Zentrifugentyp")},
-                              {8, 8, 314, 280}, gridRows);
-    HgSearchGrid->setColumnWidth(0, 90);
+    HgSearchGrid =
+        TRecordGrid::create(this, "HgSearchGrid", {8, 8, 314, 280},
+                            {QStringLiteral("Busadresse"), QStringLiteral("Zentrifugentyp")}, {90}, gridRows);
     LabSearchStatus = placedLabel(this, "LabSearchStatus", {}, {8, 296, 314, 17});
     BtnStartSearch = placedButton(this, "BtnStartSearch", QStringLiteral("Suche starten"), {8, 320, 152, 25});
     BtnStopSearch = placedButton(this, "BtnStopSearch", QStringLiteral("Suche abbrechen"), {170, 320, 152, 25});
@@ -56,7 +56,7 @@ void TWndSearchDevice::FormShow()
     closeAfterSearch = false;
     found.clear();
     instruments.clear();
-    fillEditorGrid(HgSearchGrid, {}, gridRows);
+    TRecordGrid::showRows(*HgSearchGrid, {}, gridRows);
     Freigaben_setzen(startBit | discardBit);
     LabSearchStatus->setText(QStringLiteral("Suchvorgang nicht gestartet"));
 }
@@ -83,7 +83,7 @@ void TWndSearchDevice::BtnStartSearchClick()
     QList<QStringList> rows;
     for (const TFoundDevice& device : found)
         rows << QStringList{QString::number(device.address), device.typeName};
-    fillEditorGrid(HgSearchGrid, rows, gridRows);
+    TRecordGrid::showRows(*HgSearchGrid, rows, gridRows);
     Freigaben_setzen(found.empty() ? startBit | discardBit : startBit | acceptBit | discardBit);
     LabSearchStatus->setText(QStringLiteral("Suchvorgang abgeschlossen"));
     if (closeAfterSearch)

@@ -13,6 +13,7 @@
 #include "ui/main/WindowsColors.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
+#include "ui/management/RecordGridClass.h"
 #include "ui/management/RecordHistoryClass.h"
 
 #include <QEvent>
@@ -25,17 +26,13 @@ namespace {
 
 constexpr int clientWidth = 521;
 constexpr int clientHeight = 692;
-// The grid shows at least this many user rows below its title row.
-constexpr int leastUserRows = 9;
 constexpr int rightColumn = 425;
 constexpr int buttonWidth = 88;
 constexpr int labelWidth = 164;
 constexpr int editLeft = 180;
 constexpr int editWidth = 210;
 
-constexpr TColor selectedRowColor = 0x97E4F9;
 constexpr TColor pcUserRowColor = 0xE1D2C6;
-constexpr TColor plainRowColor = 0xFFFFFF;
 
 const QString csvFilter = QStringLiteral("Tabellendatei (*.csv)|*.csv|Alle Dateien (*.*)|*.*");
 
@@ -67,12 +64,9 @@ TWndUserManagement::TWndUserManagement(QWidget* parent, const TClock& clock)
 
 void TWndUserManagement::createListArea()
 {
-    HGUserList = editorGrid(this, "HGUserList", {QStringLiteral("Nachname"), QStringLiteral("Vorname")},
-                            {8, 8, 409, 165}, leastUserRows);
-    HGUserList->setColumnWidth(0, 190);
+    HGUserList = TRecordGrid::create(this, "HGUserList", {8, 8, 409, 165},
+                                     {QStringLiteral("Nachname"), QStringLiteral("Vorname")}, {190});
     connect(HGUserList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (fillingGrid)
-            return;
         if (!HGUserListSelectCell(row)) {
             const QSignalBlocker quiet(HGUserList);
             HGUserList->setCurrentCell(selected, 0);
@@ -285,22 +279,15 @@ void TWndUserManagement::showImportFileInformation()
 void TWndUserManagement::showUserManagersEditorList(qint64 keepId)
 {
     UserManager->getEditListLines(lines);
-    std::sort(lines.begin(), lines.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    {
-        fillingGrid = true;
-        const int rows = std::max(int(lines.size()), leastUserRows);
-        HGUserList->setRowCount(rows);
-        for (int row = 0; row < int(lines.size()); ++row) {
-            const TEditListLine line = TUserEditor::parseEditListLine(lines[row]);
-            HGUserList->setItem(row, 0, new QTableWidgetItem(line.lastName));
-            HGUserList->setItem(row, 1, new QTableWidgetItem(line.firstName));
-            if (line.id == keepId)
-                selected = row;
-        }
-        clearRemainingTableRows(int(lines.size()));
-        fillingGrid = false;
+    TRecordGrid::sortLines(lines);
+    QList<QStringList> rows;
+    for (int row = 0; row < int(lines.size()); ++row) {
+        const TEditListLine line = TUserEditor::parseEditListLine(lines[row]);
+        rows << QStringList{line.lastName, line.firstName};
+        if (line.id == keepId)
+            selected = row;
     }
+    TRecordGrid::showRows(*HGUserList, rows);
     if (lines.isEmpty()) {
         editor->clear();
         showUserInformation();
@@ -316,29 +303,18 @@ void TWndUserManagement::showUserManagersEditorList(qint64 keepId)
     HGUserListChangeCellAttributes();
 }
 
-void TWndUserManagement::clearRemainingTableRows(int firstRow)
-{
-    for (int row = firstRow; row < HGUserList->rowCount(); ++row) {
-        HGUserList->setItem(row, 0, new QTableWidgetItem);
-        HGUserList->setItem(row, 1, new QTableWidgetItem);
-    }
-}
-
 void TWndUserManagement::HGUserListChangeCellAttributes()
 {
-    for (int row = 0; row < HGUserList->rowCount(); ++row) {
-        TColor colour = plainRowColor;
-        if (highlighted && row == selected && row < int(lines.size()))
-            colour = selectedRowColor;
-        else if (row < int(lines.size()) && lines[row].endsWith(u'+'))
-            colour = pcUserRowColor;
-        paintGridRow(HGUserList, row, colour);
-    }
-    if (highlighted && selected < int(lines.size())) {
-        fillingGrid = true;
-        HGUserList->setCurrentCell(selected, 0);
-        fillingGrid = false;
-    }
+    const bool marked = highlighted && selected < int(lines.size());
+    TRecordGrid::paintRows(
+        *HGUserList,
+        [&](int row) {
+            if (marked && row == selected)
+                return TRecordGrid::selectedRowColor;
+            return row < int(lines.size()) && lines[row].endsWith(u'+') ? pcUserRowColor
+                                                                        : TRecordGrid::plainRowColor;
+        },
+        marked ? selected : -1);
 }
 
 bool TWndUserManagement::HGUserListSelectCell(int row)

@@ -136,7 +136,6 @@ private:
     void showImportFileInformation();
     // Reads the working copy's lines again; keepId (when listed) becomes the selected user.
     void showUserManagersEditorList(qint64 keepId = 0);
-    void clearRemainingTableRows(int firstRow);
     void setSelectionForNewUser(const TUserInformation& added);
     void setUserDataFromSelection();
     void processUserManagerError(const QString& fileName = QString());
@@ -172,6 +171,4 @@ private:
     int rememberedRow = 0;
     bool highlighted = true;
     bool newMode = false;
-    // Set while the window fills the grid, so that its own changes are no clicks.
-    bool fillingGrid = false;
 };
