@@ -85,12 +85,12 @@ TWndInstrumentManagement::TWndInstrumentManagement(const TInstrumentWindowLinks&
                                             QStringLiteral("Zentrifugentyp"), QStringLiteral("Busadresse"),
                                             QStringLiteral("IP Adresse")},
                                            {85, 125, 95, 65});
-    connect(HgInstrumentList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!HgInstrumentListSelectCell(row)) {
-            const QSignalBlocker quiet(HgInstrumentList);
-            HgInstrumentList->setCurrentCell(selected, 0);
-        }
-    });
+    // A new instrument is checked even while the list is empty, so that "Übernehmen" does
+    // not lose it.
+    list.emplace(
+        *HgInstrumentList, listSteps(),
+        TRecordList::TOptions{.plusLineColor = pendingUpdateColor, .leavesNewRecordOfEmptyList = true});
+    list->takeClicks(*this, [this](int row) { return HgInstrumentListSelectCell(row); });
     createEntryFields();
     createButtons();
 }
@@ -216,10 +216,8 @@ void TWndInstrumentManagement::FormShow()
         fillDeviceTypes();
     readOnly = isCommunicationRunning();
     InstrumentManager->startEditing();
-    highlighted = true;
-    newMode = false;
+    list->reset();
     clockRequested = false;
-    selected = 0;
     showInstrumentManagersEditorList();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -238,64 +236,64 @@ void TWndInstrumentManagement::fillDeviceTypes()
 
 // --- List ---
 
+TRecordList::TSteps TWndInstrumentManagement::listSteps()
+{
+    return {
+        .idOf = [](const QString& line) { return TInstrumentEditor::parseEditListLine(line).id; },
+        .cellsOf =
+            [](const QString& line) {
+                const TInstrumentLine instrument = TInstrumentEditor::parseEditListLine(line);
+                return QStringList{instrument.serialNumber, instrument.description, instrument.deviceTypeName,
+                                   instrument.busAddress, instrument.ipAddress};
+            },
+        .checkEntry = [this] { return processEnteredInstrumentData(); },
+        .store =
+            [this](bool adding) {
+                TInstrumentInformation instrument = instrumentEditor.edited();
+                if (adding ? InstrumentManager->addEditInstrument(instrument)
+                           : InstrumentManager->updateEditInstrument(instrument))
+                    return true;
+                processInstrumentManagerError();
+                return false;
+            },
+        .editedId = [this] { return instrumentEditor.edited().ID; },
+        .showList = [this](qint64 keepId) { showInstrumentManagersEditorList(keepId); },
+        .showEmpty =
+            [this] {
+                instrumentEditor.clear();
+                setScreenForEmptyList();
+                showInstrumentInformation();
+            },
+        .showFilled =
+            [this] { readOnly ? setScreenForActiveCommunication() : setScreenForNormalOperation(); },
+        .loadSelected =
+            [this] {
+                setInstrumentDataFromSelection();
+                showInstrumentInformation();
+            },
+    };
+}
+
 void TWndInstrumentManagement::showInstrumentManagersEditorList(qint64 keepId)
 {
+    QStringList lines;
     InstrumentManager->getEditListLines(lines);
-    TRecordGrid::sortLines(lines);
-    QList<QStringList> rows;
-    for (int row = 0; row < lines.size(); ++row) {
-        const TInstrumentLine line = TInstrumentEditor::parseEditListLine(lines[row]);
-        rows << QStringList{line.serialNumber, line.description, line.deviceTypeName, line.busAddress,
-                            line.ipAddress};
-        if (keepId != 0 && line.id == keepId)
-            selected = row;
-    }
-    TRecordGrid::showRows(*HgInstrumentList, rows);
-    if (lines.isEmpty()) {
-        instrumentEditor.clear();
-        setScreenForEmptyList();
-        showInstrumentInformation();
-    } else {
-        readOnly ? setScreenForActiveCommunication() : setScreenForNormalOperation();
-        if (highlighted) {
-            selected = std::clamp(selected, 0, int(lines.size()) - 1);
-            setInstrumentDataFromSelection();
-            showInstrumentInformation();
-        }
-    }
-    HgInstrumentListChangeCellAttributes();
+    list->show(lines, keepId);
 }
 
 void TWndInstrumentManagement::HgInstrumentListChangeCellAttributes()
 {
-    const bool marked = highlighted && selected < lines.size();
-    TRecordGrid::paintRows(
-        *HgInstrumentList,
-        [&](int row) {
-            if (marked && row == selected)
-                return TRecordGrid::selectedRowColor;
-            return row < lines.size() && lines[row].endsWith(u'+') ? pendingUpdateColor
-                                                                   : TRecordGrid::plainRowColor;
-        },
-        marked ? selected : -1);
+    list->paint();
 }
 
 bool TWndInstrumentManagement::HgInstrumentListSelectCell(int row)
 {
-    if (row < 0 || row >= lines.size() || !HgInstrumentList->isEnabled())
-        return false;
-    const qint64 clicked = TInstrumentEditor::parseEditListLine(lines[row]).id;
-    if (!leaveRecord(false))
-        return false;
-    // Rows move when a change renamed the instrument: the clicked one is found again by id.
-    selected = row;
-    showInstrumentManagersEditorList(clicked);
-    return true;
+    return list->selectRow(row);
 }
 
 void TWndInstrumentManagement::setInstrumentDataFromSelection()
 {
-    instrumentEditor.load(TInstrumentEditor::parseEditListLine(lines[selected]).id);
+    instrumentEditor.load(list->selectedId());
 }
 
 // --- The displayed instrument ---
@@ -397,27 +395,6 @@ TEnteredData TWndInstrumentManagement::processEnteredInstrumentData()
     return instrumentEditor.processEnteredInstrumentData(enteredInputs());
 }
 
-// A new instrument is checked even while the list is empty, so that "Übernehmen" does not
-// lose it.
-bool TWndInstrumentManagement::leaveRecord(bool adding)
-{
-    if (lines.isEmpty() && !newMode)
-        return true;
-    const TEnteredData entered = processEnteredInstrumentData();
-    if (entered != TEnteredData::Changed)
-        return entered == TEnteredData::Unchanged;
-    TInstrumentInformation instrument = instrumentEditor.edited();
-    if (!(adding ? InstrumentManager->addEditInstrument(instrument)
-                 : InstrumentManager->updateEditInstrument(instrument))) {
-        processInstrumentManagerError();
-        return false;
-    }
-    // The grid shows the instrument as it is now.
-    if (!adding)
-        showInstrumentManagersEditorList(instrument.ID);
-    return true;
-}
-
 void TWndInstrumentManagement::processInstrumentManagerError()
 {
     TProgramErrorObject error;
@@ -493,10 +470,7 @@ void TWndInstrumentManagement::setScreenForActiveCommunication()
 
 void TWndInstrumentManagement::beginNewMode()
 {
-    rememberedRow = selected;
-    highlighted = false;
-    newMode = true;
-    HgInstrumentListChangeCellAttributes();
+    list->beginNewMode();
     showInstrumentInformation();
     EdSerialNumber->setFocus();
 }
@@ -504,7 +478,7 @@ void TWndInstrumentManagement::beginNewMode()
 void TWndInstrumentManagement::BtnNewClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     instrumentEditor.prepareNewInstrument();
     setScreenForNewDataset();
@@ -514,7 +488,7 @@ void TWndInstrumentManagement::BtnNewClick()
 void TWndInstrumentManagement::BtnCopyClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     instrumentEditor.prepareCopiedInstrument();
     setScreenForCopiedDataset();
@@ -531,24 +505,24 @@ void TWndInstrumentManagement::BtnAddClick()
         processInstrumentManagerError();
         return;
     }
-    newMode = false;
-    highlighted = true;
-    selected = 0;
+    list->newMode = false;
+    list->highlighted = true;
+    list->selected = 0;
     showInstrumentManagersEditorList(instrument.ID);
 }
 
 void TWndInstrumentManagement::BtnStopClick()
 {
     userActivity();
-    newMode = false;
-    highlighted = true;
-    if (lines.isEmpty()) {
+    list->newMode = false;
+    list->highlighted = true;
+    if (list->lines.isEmpty()) {
         instrumentEditor.clear();
         setScreenForEmptyList();
         showInstrumentInformation();
         return;
     }
-    selected = rememberedRow;
+    list->selected = list->rememberedRow;
     showInstrumentManagersEditorList();
 }
 
@@ -599,7 +573,7 @@ void TWndInstrumentManagement::BtnImportClick()
 void TWndInstrumentManagement::BtnSearchClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     if (links.layer.isBusInterfaceFound()) {
         showError(messageLines({QStringLiteral("Eine Suche nach installierten Zentrifugen ist nur dann"),
@@ -678,7 +652,7 @@ void TWndInstrumentManagement::reject()
 void TWndInstrumentManagement::BtnApplyChangesClick()
 {
     userActivity();
-    if (!leaveRecord(newMode))
+    if (!list->leaveRecord(list->newMode))
         return;
     if (!InstrumentManager->commitEditing())
         showError(commitFailedText());

@@ -3,6 +3,7 @@
 #include "comm/Net_type.h"
 #include "ui/main/FileDialogsClass.h"
 #include "ui/management/InstrumentEditorClass.h"
+#include "ui/management/RecordListClass.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -56,10 +57,10 @@ public:
     void closeByAutoLogOff();
 
     // The grid's rows hold these lines in this order.
-    const QStringList& listLines() const { return lines; }
+    const QStringList& listLines() const { return list->lines; }
     // The data row (0-based) of the displayed instrument; meaningful while highlighted.
-    int selectedRow() const { return selected; }
-    bool isNewMode() const { return newMode; }
+    int selectedRow() const { return list->selected; }
+    bool isNewMode() const { return list->newMode; }
     bool isReadOnly() const { return readOnly; }
     const TInstrumentEditor& editor() const { return instrumentEditor; }
     TWndTextMessage& textViewer() const { return *historyViewer; }
@@ -131,6 +132,7 @@ private:
     bool isCommunicationRunning() const;
     void fillDeviceTypes();
     // Reads the working copy's lines again; keepId (when listed) becomes the selected instrument.
+    TRecordList::TSteps listSteps();
     void showInstrumentManagersEditorList(qint64 keepId = 0);
     void setInstrumentDataFromSelection();
     void showInstrumentInformation();
@@ -140,9 +142,6 @@ private:
     void showUpdateIndicators();
     TInstrumentInputs enteredInputs() const;
     TEnteredData processEnteredInstrumentData();
-    // Checks the displayed instrument and hands a change to the manager; false stops the
-    // command.
-    bool leaveRecord(bool adding);
     void processInstrumentManagerError();
     void enableEntryFields(bool active);
     // Which commands a screen state enables; entry std::nullopt leaves the entry fields as
@@ -176,11 +175,7 @@ private:
     TOpenDialog openDialog;
     // While the search is shown.
     TWndSearchDevice* openSearch = nullptr;
-    QStringList lines;
-    int selected = 0;
-    int rememberedRow = 0;
-    bool highlighted = true;
-    bool newMode = false;
+    std::optional<TRecordList> list;
     bool readOnly = false;
     bool clockRequested = false;
 };

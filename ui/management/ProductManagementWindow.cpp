@@ -140,12 +140,8 @@ void TWndProductManagement::createListArea()
         this, "HGProductList", {8, 8, 574, 165},
         {QStringLiteral("Barcode"), QStringLiteral("Beschreibung"), QStringLiteral("Zentrifuge")},
         {80, 334, 139});
-    connect(HGProductList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!HGProductListSelectCell(row)) {
-            const QSignalBlocker quiet(HGProductList);
-            HGProductList->setCurrentCell(selected, 0);
-        }
-    });
+    list.emplace(*HGProductList, listSteps(), TRecordList::TOptions{});
+    list->takeClicks(*this, [this](int row) { return HGProductListSelectCell(row); });
     BtnProductImport = placedButton(this, "BtnProductImport", QStringLiteral("Importieren"),
                                     {rightColumn, 8, buttonWidth, 25});
     BtnProductListBarcode = placedButton(this, "BtnProductListBarcode", QStringLiteral("Barcodes"),
@@ -448,9 +444,7 @@ void TWndProductManagement::FormShow()
     editor.emplace(*ProductManager, *SetupManager);
     setValues.emplace(*SetupManager);
     ProductManager->startEditing();
-    highlighted = true;
-    newMode = false;
-    selected = 0;
+    list->reset();
     resetLimitsSelector(false);
     showProductManagersEditorList();
     if (const QScreen* screen = this->screen())
@@ -459,64 +453,69 @@ void TWndProductManagement::FormShow()
 
 // --- The list ---
 
+TRecordList::TSteps TWndProductManagement::listSteps()
+{
+    return {
+        .idOf = [](const QString& line) { return TProductEditor::parseEditListLine(line).id; },
+        .cellsOf =
+            [](const QString& line) {
+                const TProductListLine product = TProductEditor::parseEditListLine(line);
+                return QStringList{product.barcode, product.description, product.deviceType};
+            },
+        .checkEntry = [this] { return processEnteredProductData(); },
+        .store =
+            [this](bool adding) {
+                TProductInformation& product = editor->editedCopy();
+                if (adding ? ProductManager->addEditProduct(product)
+                           : ProductManager->updateEditProduct(product))
+                    return true;
+                processProductManagerError();
+                return false;
+            },
+        .editedId = [this] { return editor->editedCopy().ID; },
+        .showList = [this](qint64 keepId) { showProductManagersEditorList(keepId); },
+        .showEmpty =
+            [this] {
+                editor->clear();
+                showProductInformation();
+                setScreenForEmptyList();
+            },
+        .showFilled = [this] { setScreenForNormalOperation(); },
+        .loadSelected =
+            [this] {
+                setProductDataFromSelection();
+                showProductInformation();
+            },
+    };
+}
+
 void TWndProductManagement::showProductManagersEditorList(qint64 keepId)
 {
+    QStringList lines;
     ProductManager->getEditListLines(lines);
-    TRecordGrid::sortLines(lines);
-    QList<QStringList> rows;
-    for (int row = 0; row < int(lines.size()); ++row) {
-        const TProductListLine line = TProductEditor::parseEditListLine(lines[row]);
-        rows << QStringList{line.barcode, line.description, line.deviceType};
-        if (line.id == keepId)
-            selected = row;
-    }
-    TRecordGrid::showRows(*HGProductList, rows);
-    if (lines.isEmpty()) {
-        editor->clear();
-        showProductInformation();
-        setScreenForEmptyList();
-    } else {
-        setScreenForNormalOperation();
-        if (highlighted) {
-            selected = std::clamp(selected, 0, int(lines.size()) - 1);
-            setProductDataFromSelection();
-            showProductInformation();
-        }
-    }
-    HGProductListChangeCellAttributes();
+    list->show(lines, keepId);
 }
 
 void TWndProductManagement::HGProductListChangeCellAttributes()
 {
-    const bool marked = highlighted && selected < int(lines.size());
-    TRecordGrid::paintRows(
-        *HGProductList,
-        [&](int row) { return marked && row == selected ? TRecordGrid::selectedRowColor : TRecordGrid::plainRowColor; },
-        marked ? selected : -1);
+    list->paint();
 }
 
 bool TWndProductManagement::HGProductListSelectCell(int row)
 {
-    if (row < 0 || row >= int(lines.size()) || !HGProductList->isEnabled())
-        return false;
-    const qint64 clicked = TProductEditor::parseEditListLine(lines[row]).id;
-    if (!leaveRecord(false))
-        return false;
-    selected = row;
-    showProductManagersEditorList(clicked);
-    return true;
+    return list->selectRow(row);
 }
 
 void TWndProductManagement::setProductDataFromSelection()
 {
-    editor->loadProduct(TProductEditor::parseEditListLine(lines[selected]).id);
+    editor->loadProduct(list->selectedId());
 }
 
 void TWndProductManagement::setSelectionForNewProduct(const QString& barcode)
 {
-    selected = TProductEditor::rowOfBarcode(lines, barcode);
-    highlighted = true;
-    newMode = false;
+    list->selected = TProductEditor::rowOfBarcode(list->lines, barcode);
+    list->highlighted = true;
+    list->newMode = false;
     setProductDataFromSelection();
     showProductInformation();
     HGProductListChangeCellAttributes();
@@ -554,22 +553,6 @@ TEnteredData TWndProductManagement::processEnteredProductData()
         !productStepRunDataIsValid())
         return TEnteredData::Invalid;
     return editor->compareWithStored();
-}
-
-bool TWndProductManagement::leaveRecord(bool adding)
-{
-    const TEnteredData entered = processEnteredProductData();
-    if (entered != TEnteredData::Changed)
-        return entered == TEnteredData::Unchanged;
-    TProductInformation& product = editor->editedCopy();
-    if (!(adding ? ProductManager->addEditProduct(product) : ProductManager->updateEditProduct(product))) {
-        processProductManagerError();
-        return false;
-    }
-    // The grid shows the barcode and description as they are now.
-    if (!adding)
-        showProductManagersEditorList(product.ID);
-    return true;
 }
 
 void TWndProductManagement::fillList(QComboBox* list, const QStringList& names)
@@ -757,17 +740,14 @@ void TWndProductManagement::setScreenForNormalOperation()
 
 void TWndProductManagement::beginNewMode()
 {
-    rememberedRow = selected;
-    highlighted = false;
-    newMode = true;
-    HGProductListChangeCellAttributes();
+    list->beginNewMode();
     showProductInformation();
 }
 
 void TWndProductManagement::BtnProductNewClick()
 {
     userActivity();
-    if (!lines.isEmpty() && !leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     editor->prepareNewProduct();
     setScreenForNewDataset();
@@ -778,7 +758,7 @@ void TWndProductManagement::BtnProductNewClick()
 void TWndProductManagement::BtnProductCopyClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     editor->prepareCopiedProduct();
     setScreenForCopiedDataset();
@@ -797,8 +777,8 @@ void TWndProductManagement::BtnProductAddClick()
         return;
     }
     const QString barcode = product.BARCODE;
-    newMode = false;
-    highlighted = false;
+    list->newMode = false;
+    list->highlighted = false;
     showProductManagersEditorList();
     setSelectionForNewProduct(barcode);
 }
@@ -806,15 +786,15 @@ void TWndProductManagement::BtnProductAddClick()
 void TWndProductManagement::BtnProductStopClick()
 {
     userActivity();
-    newMode = false;
-    if (lines.isEmpty()) {
+    list->newMode = false;
+    if (list->lines.isEmpty()) {
         editor->clear();
         showProductInformation();
         setScreenForEmptyList();
         return;
     }
-    selected = rememberedRow;
-    highlighted = true;
+    list->selected = list->rememberedRow;
+    list->highlighted = true;
     showProductManagersEditorList();
 }
 
@@ -857,11 +837,11 @@ void TWndProductManagement::showBarcodes(const QStringList& codes, const QString
 void TWndProductManagement::BtnProductListBarcodeClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     QStringList codes;
     QStringList labels;
-    TProductEditor::buildBarcodeLists(lines, codes, labels);
+    TProductEditor::buildBarcodeLists(list->lines, codes, labels);
     if (!codes.isEmpty())
         showBarcodes(codes, labels);
 }
@@ -912,7 +892,7 @@ void TWndProductManagement::reject()
 void TWndProductManagement::BtnApplyChangesClick()
 {
     userActivity();
-    if (!lines.isEmpty() && !leaveRecord(newMode))
+    if (!list->leaveRecord(list->newMode))
         return;
     if (!ProductManager->commitEditing())
         showError(commitFailedText());

@@ -3,6 +3,7 @@
 #include "ui/main/FileDialogsClass.h"
 #include "ui/management/ProductEditorClass.h"
 #include "ui/management/ProductSetValuesClass.h"
+#include "ui/management/RecordListClass.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,9 +41,9 @@ public:
     // The automatic log-off presses "Abbrechen": nothing of the phase is stored.
     void closeByAutoLogOff() { reject(); }
 
-    const QStringList& listLines() const { return lines; }
-    int selectedRow() const { return selected; }
-    bool isNewMode() const { return newMode; }
+    const QStringList& listLines() const { return list->lines; }
+    int selectedRow() const { return list->selected; }
+    bool isNewMode() const { return list->newMode; }
     int shownStep() const { return stepIndex; }
     int activeLimitsSection() const { return activeSection; }
     // The input that shows a wrong value, while it blinks.
@@ -171,13 +172,13 @@ private:
 
     void userActivity();
     void fillDeviceTypeList();
+    TRecordList::TSteps listSteps();
     void showProductManagersEditorList(qint64 keepId = 0);
     void setSelectionForNewProduct(const QString& barcode);
     void setProductDataFromSelection();
     void processProductManagerError();
     TProductIdentityInputs identityInputs() const;
     TEnteredData processEnteredProductData();
-    bool leaveRecord(bool adding);
     void showProductInformation();
     QString buildNameOfDisplayedProduct() const;
     void fillList(QComboBox* list, const QStringList& names);
@@ -222,11 +223,7 @@ private:
     std::optional<TProductSetValues> setValues;
     TWndTextMessage* historyViewer;
     TOpenDialog openDialog;
-    QStringList lines;
-    int selected = 0;
-    int rememberedRow = 0;
-    bool highlighted = true;
-    bool newMode = false;
+    std::optional<TRecordList> list;
     bool deviceTypesFilled = false;
     int stepIndex = 0;
 

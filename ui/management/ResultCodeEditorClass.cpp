@@ -5,8 +5,6 @@
 #include "data/RunResultInformationClass.h"
 #include "platform/MessageBoxes.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString separator = QStringLiteral("\",\"");
@@ -36,8 +34,6 @@ public:
     {
         QStringList lines;
         (codes.*operations.getLines)(lines);
-        std::sort(lines.begin(), lines.end(),
-                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         return lines;
     }
 

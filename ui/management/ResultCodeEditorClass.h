@@ -33,7 +33,7 @@ public:
     TResultCodeEditor(const TResultCodeEditor&) = delete;
     TResultCodeEditor& operator=(const TResultCodeEditor&) = delete;
 
-    // The working copy's active codes in barcode order.
+    // The editor lines of the working copy's active codes.
     virtual QStringList editListLines() const = 0;
     // The working copy's code with that id into both copies; both are cleared when it is absent.
     virtual void load(qint64 id) = 0;

@@ -16,7 +16,6 @@
 
 #include <QScreen>
 #include <QSignalBlocker>
-#include <algorithm>
 
 namespace {
 
@@ -74,12 +73,12 @@ QTableWidget* TWndResultCodeManagement::createTab(TTab tab, const QString& capti
     QTableWidget* grid = TRecordGrid::create(
         page, gridName, {4, 4, 397, 165}, {QStringLiteral("Barcode"), QStringLiteral("Beschreibung")}, {130});
     tabs[tab].grid = grid;
-    connect(grid, &QTableWidget::currentCellChanged, this, [this, tab, grid](int row) {
-        if (!selectCell(tab, row)) {
-            const QSignalBlocker quiet(grid);
-            grid->setCurrentCell(tabs[tab].selected, 0);
-        }
-    });
+    // A new code is checked even while its list is empty, so that "Übernehmen" does not lose
+    // it.
+    tabs[tab].list.emplace(
+        *grid, listSteps(tab),
+        TRecordList::TOptions{.plusLineColor = std::nullopt, .leavesNewRecordOfEmptyList = true});
+    tabs[tab].list->takeClicks(*this, [this, tab](int row) { return selectCell(tab, row); });
     return grid;
 }
 
@@ -146,11 +145,8 @@ void TWndResultCodeManagement::userActivity()
 void TWndResultCodeManagement::FormShow()
 {
     ResultCodeManager->startEditing();
-    for (TCatalogueTab& tab : tabs) {
-        tab.highlighted = true;
-        tab.newMode = false;
-        tab.selected = 0;
-    }
+    for (TCatalogueTab& tab : tabs)
+        tab.list->reset();
     active = lastActiveTab;
     {
         switchingTab = true;
@@ -165,58 +161,60 @@ void TWndResultCodeManagement::FormShow()
 
 // --- Lists ---
 
+TRecordList::TSteps TWndResultCodeManagement::listSteps(TTab tab)
+{
+    return {
+        .idOf = [](const QString& line) { return TResultCodeEditor::parseEditListLine(line).id; },
+        .cellsOf =
+            [](const QString& line) {
+                const TResultCodeLine code = TResultCodeEditor::parseEditListLine(line);
+                return QStringList{code.barcode, code.description};
+            },
+        .checkEntry = [this, tab] { return processEnteredResultData(tab); },
+        .store =
+            [this, tab](bool adding) {
+                TResultCodeEditor& editor = *tabs[tab].editor;
+                if (adding ? editor.addEdited() : editor.updateEdited())
+                    return true;
+                processResultCodeManagerError();
+                return false;
+            },
+        .editedId = [this, tab] { return tabs[tab].editor->edited().ID; },
+        .showList = [this, tab](qint64 keepId) { showResultCodeEditorsList(tab, keepId); },
+        .showEmpty =
+            [this, tab] {
+                tabs[tab].editor->clear();
+                showResultCodeInformation();
+                setScreenForEmptyList();
+            },
+        .showFilled = [this] { setScreenForNormalOperation(); },
+        .loadSelected =
+            [this, tab] {
+                setResultDataFromSelection(tab);
+                showResultCodeInformation();
+            },
+    };
+}
+
 void TWndResultCodeManagement::showResultCodeEditorsList(TTab tab, qint64 keepId)
 {
     TCatalogueTab& catalogue = tabs[tab];
-    catalogue.lines = catalogue.editor->editListLines();
-    QList<QStringList> rows;
-    for (int row = 0; row < catalogue.lines.size(); ++row) {
-        const TResultCodeLine line = TResultCodeEditor::parseEditListLine(catalogue.lines[row]);
-        rows << QStringList{line.barcode, line.description};
-        if (keepId != 0 && line.id == keepId)
-            catalogue.selected = row;
-    }
-    TRecordGrid::showRows(*catalogue.grid, rows);
-    if (tab != active) {
-        changeCellAttributes(tab);
+    if (tab == active) {
+        catalogue.list->show(catalogue.editor->editListLines(), keepId);
         return;
     }
-    if (catalogue.lines.isEmpty()) {
-        catalogue.editor->clear();
-        showResultCodeInformation();
-        setScreenForEmptyList();
-    } else {
-        setScreenForNormalOperation();
-        if (catalogue.highlighted) {
-            catalogue.selected = std::clamp(catalogue.selected, 0, int(catalogue.lines.size()) - 1);
-            setResultDataFromSelection(tab);
-            showResultCodeInformation();
-        }
-    }
-    changeCellAttributes(tab);
+    catalogue.list->showRows(catalogue.editor->editListLines(), keepId);
+    catalogue.list->paint();
 }
 
 void TWndResultCodeManagement::HGRunResultListChangeCellAttributes()
 {
-    changeCellAttributes(runTab);
+    tabs[runTab].list->paint();
 }
 
 void TWndResultCodeManagement::HGBagResultListChangeCellAttributes()
 {
-    changeCellAttributes(bagTab);
-}
-
-void TWndResultCodeManagement::changeCellAttributes(TTab tab)
-{
-    const TCatalogueTab& catalogue = tabs[tab];
-    const bool marked = catalogue.highlighted && catalogue.selected < catalogue.lines.size();
-    TRecordGrid::paintRows(
-        *catalogue.grid,
-        [&](int row) {
-            return marked && row == catalogue.selected ? TRecordGrid::selectedRowColor
-                                                       : TRecordGrid::plainRowColor;
-        },
-        marked ? catalogue.selected : -1);
+    tabs[bagTab].list->paint();
 }
 
 bool TWndResultCodeManagement::HGRunResultListSelectCell(int row)
@@ -231,22 +229,12 @@ bool TWndResultCodeManagement::HGBagResultListSelectCell(int row)
 
 bool TWndResultCodeManagement::selectCell(TTab tab, int row)
 {
-    TCatalogueTab& catalogue = tabs[tab];
-    if (tab != active || row < 0 || row >= catalogue.lines.size() || !catalogue.grid->isEnabled())
-        return false;
-    const qint64 clicked = TResultCodeEditor::parseEditListLine(catalogue.lines[row]).id;
-    if (!leaveRecord(tab, false))
-        return false;
-    // Rows move when a change renamed the code: the clicked code is found again by id.
-    catalogue.selected = row;
-    showResultCodeEditorsList(tab, clicked);
-    return true;
+    return tab == active && tabs[tab].list->selectRow(row);
 }
 
 void TWndResultCodeManagement::setResultDataFromSelection(TTab tab)
 {
-    TCatalogueTab& catalogue = tabs[tab];
-    catalogue.editor->load(TResultCodeEditor::parseEditListLine(catalogue.lines[catalogue.selected]).id);
+    tabs[tab].editor->load(tabs[tab].list->selectedId());
 }
 
 void TWndResultCodeManagement::showResultCodeInformation()
@@ -261,7 +249,7 @@ void TWndResultCodeManagement::showResultCodeInformation()
 bool TWndResultCodeManagement::PCtrlResultCodesChanging()
 {
     userActivity();
-    return leaveRecord(active, current().newMode);
+    return current().list->leaveRecord(current().list->newMode);
 }
 
 void TWndResultCodeManagement::PCtrlResultCodesChange()
@@ -276,26 +264,6 @@ void TWndResultCodeManagement::PCtrlResultCodesChange()
 TEnteredData TWndResultCodeManagement::processEnteredResultData(TTab tab)
 {
     return tabs[tab].editor->processEnteredData(EdResultBarcode->text(), EdResultDescription->text());
-}
-
-// A new code is checked even while its list is empty, so that "Übernehmen" does not lose it.
-bool TWndResultCodeManagement::leaveRecord(TTab tab, bool adding)
-{
-    TCatalogueTab& catalogue = tabs[tab];
-    if (catalogue.lines.isEmpty() && !catalogue.newMode)
-        return true;
-    const TEnteredData entered = processEnteredResultData(tab);
-    if (entered != TEnteredData::Changed)
-        return entered == TEnteredData::Unchanged;
-    TResultCodeEditor& editor = *catalogue.editor;
-    if (!(adding ? editor.addEdited() : editor.updateEdited())) {
-        processResultCodeManagerError();
-        return false;
-    }
-    // The grid shows the code as it is now.
-    if (!adding)
-        showResultCodeEditorsList(tab, editor.edited().ID);
-    return true;
 }
 
 void TWndResultCodeManagement::processResultCodeManagerError()
@@ -349,11 +317,7 @@ void TWndResultCodeManagement::setScreenForEmptyList()
 
 void TWndResultCodeManagement::beginNewMode()
 {
-    TCatalogueTab& catalogue = current();
-    catalogue.rememberedRow = catalogue.selected;
-    catalogue.highlighted = false;
-    catalogue.newMode = true;
-    changeCellAttributes(active);
+    current().list->beginNewMode();
     showResultCodeInformation();
     EdResultBarcode->setFocus();
 }
@@ -361,7 +325,7 @@ void TWndResultCodeManagement::beginNewMode()
 void TWndResultCodeManagement::BtnResultNewClick()
 {
     userActivity();
-    if (!leaveRecord(active, false))
+    if (!current().list->leaveRecord(false))
         return;
     current().editor->clear();
     setScreenForNewDataset();
@@ -371,7 +335,7 @@ void TWndResultCodeManagement::BtnResultNewClick()
 void TWndResultCodeManagement::BtnResultCopyClick()
 {
     userActivity();
-    if (!leaveRecord(active, false))
+    if (!current().list->leaveRecord(false))
         return;
     current().editor->prepareCopied();
     setScreenForCopiedDataset();
@@ -388,9 +352,9 @@ void TWndResultCodeManagement::BtnResultAddClick()
         processResultCodeManagerError();
         return;
     }
-    catalogue.newMode = false;
-    catalogue.highlighted = true;
-    catalogue.selected = 0;
+    catalogue.list->newMode = false;
+    catalogue.list->highlighted = true;
+    catalogue.list->selected = 0;
     showResultCodeEditorsList(active, catalogue.editor->edited().ID);
 }
 
@@ -398,15 +362,15 @@ void TWndResultCodeManagement::BtnResultStopClick()
 {
     userActivity();
     TCatalogueTab& catalogue = current();
-    catalogue.newMode = false;
-    catalogue.highlighted = true;
-    if (catalogue.lines.isEmpty()) {
+    catalogue.list->newMode = false;
+    catalogue.list->highlighted = true;
+    if (catalogue.list->lines.isEmpty()) {
         catalogue.editor->clear();
         showResultCodeInformation();
         setScreenForEmptyList();
         return;
     }
-    catalogue.selected = catalogue.rememberedRow;
+    catalogue.list->selected = catalogue.list->rememberedRow;
     showResultCodeEditorsList(active);
 }
 
@@ -447,11 +411,11 @@ void TWndResultCodeManagement::showBarcodes(const QStringList& codes, const QStr
 void TWndResultCodeManagement::BtnResultListBarcodeClick()
 {
     userActivity();
-    if (!leaveRecord(active, false))
+    if (!current().list->leaveRecord(false))
         return;
     QStringList codes;
     QStringList labels;
-    TResultCodeEditor::buildBarcodeLists(current().lines, codes, labels);
+    TResultCodeEditor::buildBarcodeLists(current().list->lines, codes, labels);
     if (!codes.isEmpty())
         showBarcodes(codes, labels);
 }
@@ -500,7 +464,7 @@ void TWndResultCodeManagement::reject()
 void TWndResultCodeManagement::BtnApplyChangesClick()
 {
     userActivity();
-    if (!leaveRecord(active, current().newMode))
+    if (!current().list->leaveRecord(current().list->newMode))
         return;
     if (!ResultCodeManager->commitEditing())
         showError(commitFailedText());

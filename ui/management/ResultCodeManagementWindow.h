@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/FileDialogsClass.h"
+#include "ui/management/RecordListClass.h"
 #include "ui/management/ResultCodeEditorClass.h"
 
 #include <QDialog>
@@ -44,10 +45,10 @@ public:
 
     TTab activeTab() const { return active; }
     // The grid's rows of the tab hold these lines in this order.
-    const QStringList& listLines(TTab tab) const { return tabs[tab].lines; }
+    const QStringList& listLines(TTab tab) const { return tabs[tab].list->lines; }
     // The data row (0-based) of the tab's displayed code; meaningful while highlighted.
-    int selectedRow(TTab tab) const { return tabs[tab].selected; }
-    bool isNewMode(TTab tab) const { return tabs[tab].newMode; }
+    int selectedRow(TTab tab) const { return tabs[tab].list->selected; }
+    bool isNewMode(TTab tab) const { return tabs[tab].list->newMode; }
     TWndTextMessage& textViewer() const { return *historyViewer; }
 
     void FormShow();
@@ -104,11 +105,7 @@ private:
     {
         std::unique_ptr<TResultCodeEditor> editor;
         QTableWidget* grid = nullptr;
-        QStringList lines;
-        int selected = 0;
-        int rememberedRow = 0;
-        bool highlighted = true;
-        bool newMode = false;
+        std::optional<TRecordList> list;
     };
 
     QTableWidget* createTab(TTab tab, const QString& caption, const char* pageName, const char* gridName);
@@ -118,15 +115,12 @@ private:
     TCatalogueTab& current() { return tabs[active]; }
     void userActivity();
     // Reads the tab's working-copy lines again; keepId (when listed) becomes the selected code.
+    TRecordList::TSteps listSteps(TTab tab);
     void showResultCodeEditorsList(TTab tab, qint64 keepId = 0);
-    void changeCellAttributes(TTab tab);
     bool selectCell(TTab tab, int row);
     void setResultDataFromSelection(TTab tab);
     void showResultCodeInformation();
     TEnteredData processEnteredResultData(TTab tab);
-    // Checks the tab's displayed code and hands a change to the manager; false stops the
-    // command.
-    bool leaveRecord(TTab tab, bool adding);
     void processResultCodeManagerError();
     void setScreen(bool tabsEnabled, std::optional<bool> entry, bool import, bool listCommands,
                    bool newCommand, bool adding);

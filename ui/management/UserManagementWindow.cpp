@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <algorithm>
 
 namespace {
 
@@ -66,12 +65,8 @@ void TWndUserManagement::createListArea()
 {
     HGUserList = TRecordGrid::create(this, "HGUserList", {8, 8, 409, 165},
                                      {QStringLiteral("Nachname"), QStringLiteral("Vorname")}, {190});
-    connect(HGUserList, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!HGUserListSelectCell(row)) {
-            const QSignalBlocker quiet(HGUserList);
-            HGUserList->setCurrentCell(selected, 0);
-        }
-    });
+    list.emplace(*HGUserList, listSteps(), TRecordList::TOptions{.plusLineColor = pcUserRowColor});
+    list->takeClicks(*this, [this](int row) { return HGUserListSelectCell(row); });
 
     BtnUserExport =
         placedButton(this, "BtnUserExport", QStringLiteral("Exportieren"), {rightColumn, 8, buttonWidth, 25});
@@ -247,9 +242,7 @@ void TWndUserManagement::FormShow()
     editor.emplace(*UserManager, clock);
     editor->setSettings(configuration.userAccessConfig, configuration.deviceAccessConfig, importSettings);
     UserManager->startEditing();
-    highlighted = true;
-    newMode = false;
-    selected = 0;
+    list->reset();
     showImportFileInformation();
     showUserManagersEditorList();
     PcUserData->setCurrentIndex(0);
@@ -276,70 +269,68 @@ void TWndUserManagement::showImportFileInformation()
         formatDelphiDateTime(RegistryHandler->getFormatTime(), importSettings.lastImport));
 }
 
+TRecordList::TSteps TWndUserManagement::listSteps()
+{
+    return {
+        .idOf = [](const QString& line) { return TUserEditor::parseEditListLine(line).id; },
+        .cellsOf =
+            [](const QString& line) {
+                const TEditListLine user = TUserEditor::parseEditListLine(line);
+                return QStringList{user.lastName, user.firstName};
+            },
+        .checkEntry = [this] { return processEnteredUserData(); },
+        .store =
+            [this](bool adding) {
+                TUserInformation& user = editor->editedCopy();
+                if (adding ? UserManager->addEditUser(user) : UserManager->updateEditUser(user))
+                    return true;
+                processUserManagerError();
+                return false;
+            },
+        .editedId = [this] { return editor->editedCopy().ID; },
+        .showList = [this](qint64 keepId) { showUserManagersEditorList(keepId); },
+        .showEmpty =
+            [this] {
+                editor->clear();
+                showUserInformation();
+                setScreenForEmptyList();
+            },
+        .showFilled = [this] { setScreenForNormalOperation(); },
+        .loadSelected =
+            [this] {
+                setUserDataFromSelection();
+                showUserInformation();
+            },
+    };
+}
+
 void TWndUserManagement::showUserManagersEditorList(qint64 keepId)
 {
+    QStringList lines;
     UserManager->getEditListLines(lines);
-    TRecordGrid::sortLines(lines);
-    QList<QStringList> rows;
-    for (int row = 0; row < int(lines.size()); ++row) {
-        const TEditListLine line = TUserEditor::parseEditListLine(lines[row]);
-        rows << QStringList{line.lastName, line.firstName};
-        if (line.id == keepId)
-            selected = row;
-    }
-    TRecordGrid::showRows(*HGUserList, rows);
-    if (lines.isEmpty()) {
-        editor->clear();
-        showUserInformation();
-        setScreenForEmptyList();
-    } else {
-        setScreenForNormalOperation();
-        if (highlighted) {
-            selected = std::clamp(selected, 0, int(lines.size()) - 1);
-            setUserDataFromSelection();
-            showUserInformation();
-        }
-    }
-    HGUserListChangeCellAttributes();
+    list->show(lines, keepId);
 }
 
 void TWndUserManagement::HGUserListChangeCellAttributes()
 {
-    const bool marked = highlighted && selected < int(lines.size());
-    TRecordGrid::paintRows(
-        *HGUserList,
-        [&](int row) {
-            if (marked && row == selected)
-                return TRecordGrid::selectedRowColor;
-            return row < int(lines.size()) && lines[row].endsWith(u'+') ? pcUserRowColor
-                                                                        : TRecordGrid::plainRowColor;
-        },
-        marked ? selected : -1);
+    list->paint();
 }
 
 bool TWndUserManagement::HGUserListSelectCell(int row)
 {
-    if (row < 0 || row >= int(lines.size()) || !HGUserList->isEnabled())
-        return false;
-    const qint64 clicked = TUserEditor::parseEditListLine(lines[row]).id;
-    if (!leaveRecord(false))
-        return false;
-    // Rows move when a change renamed the user: the clicked user is found again by id.
-    selected = row;
-    showUserManagersEditorList(clicked);
-    return true;
+    return list->selectRow(row);
 }
 
 void TWndUserManagement::setUserDataFromSelection()
 {
-    editor->loadUser(TUserEditor::parseEditListLine(lines[selected]).id);
+    editor->loadUser(list->selectedId());
 }
 
 void TWndUserManagement::setSelectionForNewUser(const TUserInformation& added)
 {
-    selected = TUserEditor::rowOfAddedUser(lines, added);
-    highlighted = true;
-    newMode = false;
+    list->selected = TUserEditor::rowOfAddedUser(list->lines, added);
+    list->highlighted = true;
+    list->newMode = false;
     setUserDataFromSelection();
     showUserInformation();
     HGUserListChangeCellAttributes();
@@ -383,22 +374,6 @@ TEnteredData TWndUserManagement::processEnteredUserData()
     if (entered == TEnteredData::Invalid && editor->passwordRejected())
         resetPasswordEdits();
     return entered;
-}
-
-bool TWndUserManagement::leaveRecord(bool adding)
-{
-    const TEnteredData entered = processEnteredUserData();
-    if (entered != TEnteredData::Changed)
-        return entered == TEnteredData::Unchanged;
-    TUserInformation& user = editor->editedCopy();
-    if (!(adding ? UserManager->addEditUser(user) : UserManager->updateEditUser(user))) {
-        processUserManagerError();
-        return false;
-    }
-    // The grid shows the names as they are now.
-    if (!adding)
-        showUserManagersEditorList(user.ID);
-    return true;
 }
 
 void TWndUserManagement::showUserInformation()
@@ -606,10 +581,7 @@ void TWndUserManagement::BtnPcUnlockUserClick()
 
 void TWndUserManagement::beginNewMode()
 {
-    rememberedRow = selected;
-    highlighted = false;
-    newMode = true;
-    HGUserListChangeCellAttributes();
+    list->beginNewMode();
     showUserInformation();
     EdCentrifugeLastName->setFocus();
 }
@@ -617,7 +589,7 @@ void TWndUserManagement::beginNewMode()
 void TWndUserManagement::BtnUserNewClick()
 {
     userActivity();
-    if (!lines.isEmpty() && !leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     editor->prepareNewUser();
     setScreenForNewDataset();
@@ -628,7 +600,7 @@ void TWndUserManagement::BtnUserNewClick()
 void TWndUserManagement::BtnUserCopyClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     editor->prepareCopiedUser();
     setScreenForCopiedDataset();
@@ -646,8 +618,8 @@ void TWndUserManagement::BtnUserAddClick()
         return;
     }
     const TUserInformation added = user;
-    newMode = false;
-    highlighted = false;
+    list->newMode = false;
+    list->highlighted = false;
     showUserManagersEditorList();
     setSelectionForNewUser(added);
 }
@@ -655,15 +627,15 @@ void TWndUserManagement::BtnUserAddClick()
 void TWndUserManagement::BtnUserStopClick()
 {
     userActivity();
-    newMode = false;
-    if (lines.isEmpty()) {
+    list->newMode = false;
+    if (list->lines.isEmpty()) {
         editor->clear();
         showUserInformation();
         setScreenForEmptyList();
         return;
     }
-    selected = rememberedRow;
-    highlighted = true;
+    list->selected = list->rememberedRow;
+    list->highlighted = true;
     showUserManagersEditorList();
 }
 
@@ -682,7 +654,7 @@ void TWndUserManagement::BtnUserDeleteClick()
 void TWndUserManagement::BtnUserExportClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     saveDialog.request.defaultExt = QStringLiteral("CSV");
     saveDialog.request.filter = csvFilter;
@@ -701,12 +673,12 @@ void TWndUserManagement::BtnUserExportClick()
 void TWndUserManagement::BtnUserImportClick()
 {
     userActivity();
-    if (lines.isEmpty()) {
+    if (list->lines.isEmpty()) {
         importOldUserFile();
         return;
     }
     // The import rebuilds the list: what was entered for the displayed user goes first.
-    if (leaveRecord(false))
+    if (list->leaveRecord(false))
         importCsvFile();
 }
 
@@ -762,11 +734,11 @@ void TWndUserManagement::showBarcodes(const QStringList& codes, const QStringLis
 void TWndUserManagement::BtnUserListBarcodeClick()
 {
     userActivity();
-    if (!leaveRecord(false))
+    if (!list->leaveRecord(false))
         return;
     QStringList codes;
     QStringList labels;
-    TUserEditor::buildBarcodeLists(lines, codes, labels);
+    TUserEditor::buildBarcodeLists(list->lines, codes, labels);
     if (!codes.isEmpty())
         showBarcodes(codes, labels);
 }
@@ -818,7 +790,7 @@ void TWndUserManagement::reject()
 void TWndUserManagement::BtnApplyChangesClick()
 {
     userActivity();
-    if (!lines.isEmpty() && !leaveRecord(newMode))
+    if (!list->leaveRecord(list->newMode))
         return;
     if (!UserManager->commitEditing())
         showError(commitFailedText());

@@ -3,6 +3,7 @@
 #include "data/ProgramConfigurationClass.h"
 #include "platform/Clock.h"
 #include "ui/main/FileDialogsClass.h"
+#include "ui/management/RecordListClass.h"
 #include "ui/management/UserEditorClass.h"
 
 #include <QCheckBox>
@@ -40,10 +41,10 @@ public:
     void closeByAutoLogOff() { reject(); }
 
     // The grid's rows hold the editor lines in this order.
-    const QStringList& listLines() const { return lines; }
+    const QStringList& listLines() const { return list->lines; }
     // The data row (0-based) of the displayed user; meaningful while highlighted.
-    int selectedRow() const { return selected; }
-    bool isNewMode() const { return newMode; }
+    int selectedRow() const { return list->selected; }
+    bool isNewMode() const { return list->newMode; }
     TWndTextMessage& textViewer() const { return *historyViewer; }
 
     void FormShow();
@@ -135,14 +136,13 @@ private:
     void userActivity();
     void showImportFileInformation();
     // Reads the working copy's lines again; keepId (when listed) becomes the selected user.
+    TRecordList::TSteps listSteps();
     void showUserManagersEditorList(qint64 keepId = 0);
     void setSelectionForNewUser(const TUserInformation& added);
     void setUserDataFromSelection();
     void processUserManagerError(const QString& fileName = QString());
     TUserInputs enteredInputs() const;
     TEnteredData processEnteredUserData();
-    // Checks the displayed user and hands a change to the manager; false stops the command.
-    bool leaveRecord(bool adding);
     void showUserInformation();
     void showUserCentrifugeData();
     void showUserComputerData();
@@ -166,9 +166,5 @@ private:
     TWndTextMessage* historyViewer;
     TOpenDialog openDialog;
     TSaveDialog saveDialog;
-    QStringList lines;
-    int selected = 0;
-    int rememberedRow = 0;
-    bool highlighted = true;
-    bool newMode = false;
+    std::optional<TRecordList> list;
 };
