@@ -72,9 +72,8 @@ protected:
 
     void select(const QString& serialNumber)
     {
-        const int row = int(serialNumbers().indexOf(serialNumber));
-        ASSERT_GE(row, 0) << serialNumber.toStdString();
-        ASSERT_TRUE(window->HgInstrumentListSelectCell(row)) << serialNumber.toStdString();
+        selectRow(serialNumbers(), serialNumber,
+                  [this](int row) { return window->HgInstrumentListSelectCell(row); });
     }
 
     void chooseType(const QString& name)

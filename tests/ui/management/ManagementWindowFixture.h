@@ -1,27 +1,64 @@
 #pragma once
 
+#include "data/InstallationSettingsClass.h"
+#include "data/UserManagerClass.h"
 #include "tests/support/InstalledProgramFixture.h"
-#include "tests/ui/management/UserWindowFixture.h"
+#include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/WindowPictures.h"
+#include "ui/main/HelpViewerClass.h"
+#include "ui/main/TextMessageWindow.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
-// A management window over a booted installation, with the administrator logged on, its
-// dialogs and help answered by the test, and a picture of it saved at the test's end.
-template <class TWindow>
-class TManagementWindowFixture : public TInstalledProgramFixture
+// Keeps the help pages that a window opened instead of starting a browser.
+class TRecordingHelpViewer : public THelpViewer
+{
+public:
+    TRecordingHelpViewer() { installHelpViewer(this); }
+    ~TRecordingHelpViewer() override { installHelpViewer(nullptr); }
+    TRecordingHelpViewer(const TRecordingHelpViewer&) = delete;
+    TRecordingHelpViewer& operator=(const TRecordingHelpViewer&) = delete;
+
+    void open(const QString& helpFile, const QString& topic) override { opened << helpFile + u'#' + topic; }
+
+    QStringList opened;
+};
+
+// The texts of the message boxes shown, in order.
+inline QStringList textsOf(const TScriptedMessageBoxes& boxes)
+{
+    QStringList texts;
+    for (const auto& shown : boxes.shown)
+        texts << shown.text;
+    return texts;
+}
+
+// The template's administrator, who opens the editor windows, logged on.
+inline void logOnTemplateAdministrator(const QString& programFolder)
+{
+    TInstallationSettings settings;
+    ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder))));
+    ASSERT_TRUE(
+        UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
+}
+
+// A management window over a booted installation (TBase), with the administrator logged on,
+// its dialogs and help answered by the test, and a picture of it saved at the test's end.
+template <class TWindow, class TBase = TInstalledProgramFixture>
+class TManagementWindowFixture : public TBase
 {
 protected:
     void SetUp() override
     {
-        TInstalledProgramFixture::SetUp();
-        if (HasFatalFailure())
+        TBase::SetUp();
+        if (this->HasFatalFailure())
             return;
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder()))));
-        ASSERT_TRUE(
-            UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
+        logOnTemplateAdministrator(this->programFolder());
     }
 
     void TearDown() override
@@ -30,7 +67,18 @@ protected:
             saveWindowPicture(*window);
             window.reset();
         }
-        TInstalledProgramFixture::TearDown();
+        TBase::TearDown();
+    }
+
+    void open() { window->show(); }
+
+    // The grid row whose key (in `keys`, one a row) is `key`, chosen as a click would.
+    static void selectRow(const QStringList& keys, const QString& key,
+                          const std::function<bool(int row)>& select)
+    {
+        const int row = int(keys.indexOf(key));
+        ASSERT_GE(row, 0) << key.toStdString();
+        ASSERT_TRUE(select(row)) << key.toStdString();
     }
 
     // A file for the open dialog to choose.
@@ -43,7 +91,7 @@ protected:
         return path;
     }
 
-    QStringList shownTexts() const { return textsOf(boxes); }
+    QStringList shownTexts() const { return textsOf(this->boxes); }
 
     QTemporaryDir files;
     TScriptedFileDialogs fileDialogs;

@@ -2,8 +2,7 @@
 
 #include "data/ProductManagerClass.h"
 #include "data/UserManagerClass.h"
-#include "tests/support/WindowPictures.h"
-#include "tests/ui/management/UserWindowFixture.h"
+#include "tests/ui/management/ManagementWindowFixture.h"
 #include "ui/main/AlignEdit.h"
 #include "ui/main/DrawComboBox.h"
 #include "ui/management/ProductManagementWindow.h"
@@ -13,44 +12,24 @@
 // The product window over a booted installation (products PRG001 to PRG008 of the Velocor
 // K4), driven by a logged-on administrator; the window is shown once the test opens it.
 template <class TBase>
-class TProductWindowFixture : public TBase
+class TProductWindowFixture : public TManagementWindowFixture<TWndProductManagement, TBase>
 {
 protected:
     void SetUp() override
     {
-        TBase::SetUp();
+        TManagementWindowFixture<TWndProductManagement, TBase>::SetUp();
         if (this->HasFatalFailure())
             return;
-        logOnTemplateAdministrator(this->programFolder());
-        window = std::make_unique<TWndProductManagement>();
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            saveWindowPicture(*window);
-            window.reset();
-        }
-        TBase::TearDown();
-    }
-
-    void open() { window->show(); }
-
-    int rowOf(const QString& barcode) const
-    {
-        const QStringList& lines = window->listLines();
-        for (int row = 0; row < lines.size(); ++row) {
-            if (TProductEditor::parseEditListLine(lines[row]).barcode == barcode)
-                return row;
-        }
-        return -1;
+        this->window = std::make_unique<TWndProductManagement>();
     }
 
     void select(const QString& barcode)
     {
-        const int row = rowOf(barcode);
-        ASSERT_GE(row, 0) << barcode.toStdString();
-        ASSERT_TRUE(window->HGProductListSelectCell(row)) << barcode.toStdString();
+        QStringList barcodes;
+        for (const QString& line : this->window->listLines())
+            barcodes << TProductEditor::parseEditListLine(line).barcode;
+        this->selectRow(barcodes, barcode,
+                        [this](int row) { return this->window->HGProductListSelectCell(row); });
     }
 
     // A set-up list chosen as a person would: the entry, then its change handler.
@@ -59,22 +38,23 @@ protected:
         const int index = list->findText(entry);
         ASSERT_GE(index, 0) << entry.toStdString();
         list->setCurrentIndex(index);
-        if (list == window->CbCentrifuge)
-            window->CbCentrifugeChange();
-        else if (list == window->CbEmulation)
-            window->CbEmulationChange();
-        else if (list == window->CbRotor)
-            window->CbRotorChange();
-        else if (list == window->CbBucket)
-            window->CbBucketChange();
-        else if (list == window->CbTimeSelect)
-            window->CbTimeSelectChange();
-        else if (list == window->CbSpeedSelect)
-            window->CbSpeedSelectChange();
+        TWndProductManagement& w = *this->window;
+        if (list == w.CbCentrifuge)
+            w.CbCentrifugeChange();
+        else if (list == w.CbEmulation)
+            w.CbEmulationChange();
+        else if (list == w.CbRotor)
+            w.CbRotorChange();
+        else if (list == w.CbBucket)
+            w.CbBucketChange();
+        else if (list == w.CbTimeSelect)
+            w.CbTimeSelectChange();
+        else if (list == w.CbSpeedSelect)
+            w.CbSpeedSelectChange();
     }
 
     // The limit input of a code (1 to 24).
-    TAlignEdit* limit(int code) const { return window->EdLimits[std::size_t(code - 1)]; }
+    TAlignEdit* limit(int code) const { return this->window->EdLimits[std::size_t(code - 1)]; }
 
     // The stored product with the barcode, after a commit.
     static std::unique_ptr<TProductInformation> storedProduct(const QString& barcode)
@@ -85,11 +65,4 @@ protected:
             product.reset();
         return product;
     }
-
-    QStringList shownTexts() const { return textsOf(this->boxes); }
-
-    TScriptedFileDialogs fileDialogs;
-    TScriptedModalDialogs modalDialogs;
-    TRecordingHelpViewer help;
-    std::unique_ptr<TWndProductManagement> window;
 };

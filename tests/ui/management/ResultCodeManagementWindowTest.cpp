@@ -42,8 +42,6 @@ protected:
             window = std::make_unique<TWndResultCodeManagement>();
     }
 
-    void open() { window->show(); }
-
     QTableWidget* grid(TTab tab) const
     {
         return tab == TWndResultCodeManagement::runTab ? window->HGRunResultList : window->HGBagResultList;
@@ -59,10 +57,10 @@ protected:
 
     void select(TTab tab, const QString& barcode)
     {
-        const int row = int(barcodes(tab).indexOf(barcode));
-        ASSERT_GE(row, 0) << barcode.toStdString();
-        ASSERT_TRUE(tab == TWndResultCodeManagement::runTab ? window->HGRunResultListSelectCell(row)
-                                                            : window->HGBagResultListSelectCell(row));
+        selectRow(barcodes(tab), barcode, [this, tab](int row) {
+            return tab == TWndResultCodeManagement::runTab ? window->HGRunResultListSelectCell(row)
+                                                           : window->HGBagResultListSelectCell(row);
+        });
     }
 
     void type(const QString& barcode, const QString& description)

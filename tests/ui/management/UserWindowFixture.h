@@ -1,50 +1,13 @@
 #pragma once
 
-#include "data/InstallationSettingsClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedFileDialogs.h"
-#include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/ScriptedModalDialogs.h"
-#include "tests/support/WindowPictures.h"
-#include "ui/main/HelpViewerClass.h"
-#include "ui/main/TextMessageWindow.h"
+#include "tests/ui/management/ManagementWindowFixture.h"
 #include "ui/management/UserManagementWindow.h"
 
 #include <QDir>
 #include <memory>
-
-// Keeps the help pages that a window opened instead of starting a browser.
-class TRecordingHelpViewer : public THelpViewer
-{
-public:
-    TRecordingHelpViewer() { installHelpViewer(this); }
-    ~TRecordingHelpViewer() override { installHelpViewer(nullptr); }
-    TRecordingHelpViewer(const TRecordingHelpViewer&) = delete;
-    TRecordingHelpViewer& operator=(const TRecordingHelpViewer&) = delete;
-
-    void open(const QString& helpFile, const QString& topic) override { opened << helpFile + u'#' + topic; }
-
-    QStringList opened;
-};
-
-// The texts of the message boxes shown, in order.
-inline QStringList textsOf(const TScriptedMessageBoxes& boxes)
-{
-    QStringList texts;
-    for (const auto& shown : boxes.shown)
-        texts << shown.text;
-    return texts;
-}
-
-// The template's administrator, who opens the editor windows, logged on.
-inline void logOnTemplateAdministrator(const QString& programFolder)
-{
-    TInstallationSettings settings;
-    ASSERT_TRUE(settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder))));
-    ASSERT_TRUE(UserManager->logOnUser(QStringLiteral("Administrator"), settings.initialAdministratorPassword()));
-}
 
 // What an administrator types for a new user, both tabs.
 struct TTypedUser
@@ -67,49 +30,29 @@ struct TTypedUser
 // The user window over a booted installation, driven as an administrator would, who is
 // logged on; the window is shown once the test opens it.
 template <class TBase>
-class TUserWindowFixture : public TBase
+class TUserWindowFixture : public TManagementWindowFixture<TWndUserManagement, TBase>
 {
 protected:
     void SetUp() override
     {
-        TBase::SetUp();
+        TManagementWindowFixture<TWndUserManagement, TBase>::SetUp();
         if (this->HasFatalFailure())
             return;
-        logOnTemplateAdministrator(this->programFolder());
-        window = std::make_unique<TWndUserManagement>(nullptr, clock);
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            saveWindowPicture(*window);
-            window.reset();
-        }
-        TBase::TearDown();
-    }
-
-    void open() { window->show(); }
-
-    int rowOf(const QString& lastName) const
-    {
-        const QStringList& lines = window->listLines();
-        for (int row = 0; row < lines.size(); ++row) {
-            if (TUserEditor::parseEditListLine(lines[row]).lastName == lastName)
-                return row;
-        }
-        return -1;
+        this->window = std::make_unique<TWndUserManagement>(nullptr, clock);
     }
 
     void select(const QString& lastName)
     {
-        const int row = rowOf(lastName);
-        ASSERT_GE(row, 0) << lastName.toStdString();
-        ASSERT_TRUE(window->HGUserListSelectCell(row)) << lastName.toStdString();
+        QStringList lastNames;
+        for (const QString& line : this->window->listLines())
+            lastNames << TUserEditor::parseEditListLine(line).lastName;
+        this->selectRow(lastNames, lastName,
+                        [this](int row) { return this->window->HGUserListSelectCell(row); });
     }
 
     void type(const TTypedUser& user)
     {
-        TWndUserManagement& w = *window;
+        TWndUserManagement& w = *this->window;
         w.EdCentrifugeLastName->setText(user.lastName);
         w.EdUserNameExit(w.EdCentrifugeLastName);
         w.EdCentrifugeFirstName->setText(user.firstName);
@@ -155,11 +98,5 @@ protected:
         return int(versions.size());
     }
 
-    QStringList shownTexts() const { return textsOf(this->boxes); }
-
     TFakeClock clock{encodeDateTime(2024, 3, 5, 8, 0, 0)};
-    TScriptedFileDialogs fileDialogs;
-    TScriptedModalDialogs modalDialogs;
-    TRecordingHelpViewer help;
-    std::unique_ptr<TWndUserManagement> window;
 };
