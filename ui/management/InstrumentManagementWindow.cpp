@@ -257,7 +257,12 @@ TRecordList::TSteps TWndInstrumentManagement::listSteps()
                 return false;
             },
         .editedId = [this] { return instrumentEditor.edited().ID; },
-        .showList = [this](qint64 keepId) { showInstrumentManagersEditorList(keepId); },
+        .readLines =
+            [] {
+                QStringList lines;
+                InstrumentManager->getEditListLines(lines);
+                return lines;
+            },
         .showEmpty =
             [this] {
                 instrumentEditor.clear();
@@ -276,9 +281,7 @@ TRecordList::TSteps TWndInstrumentManagement::listSteps()
 
 void TWndInstrumentManagement::showInstrumentManagersEditorList(qint64 keepId)
 {
-    QStringList lines;
-    InstrumentManager->getEditListLines(lines);
-    list->show(lines, keepId);
+    list->show(keepId);
 }
 
 void TWndInstrumentManagement::HgInstrumentListChangeCellAttributes()

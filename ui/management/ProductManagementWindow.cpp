@@ -473,7 +473,12 @@ TRecordList::TSteps TWndProductManagement::listSteps()
                 return false;
             },
         .editedId = [this] { return editor->editedCopy().ID; },
-        .showList = [this](qint64 keepId) { showProductManagersEditorList(keepId); },
+        .readLines =
+            [] {
+                QStringList lines;
+                ProductManager->getEditListLines(lines);
+                return lines;
+            },
         .showEmpty =
             [this] {
                 editor->clear();
@@ -491,9 +496,7 @@ TRecordList::TSteps TWndProductManagement::listSteps()
 
 void TWndProductManagement::showProductManagersEditorList(qint64 keepId)
 {
-    QStringList lines;
-    ProductManager->getEditListLines(lines);
-    list->show(lines, keepId);
+    list->show(keepId);
 }
 
 void TWndProductManagement::HGProductListChangeCellAttributes()

@@ -27,9 +27,9 @@ void TRecordList::reset()
     selected = 0;
 }
 
-void TRecordList::showRows(QStringList editorLines, qint64 keepId)
+void TRecordList::showRows(qint64 keepId)
 {
-    lines = std::move(editorLines);
+    lines = steps.readLines();
     TRecordGrid::sortLines(lines);
     QList<QStringList> rows;
     for (int row = 0; row < int(lines.size()); ++row) {
@@ -40,9 +40,9 @@ void TRecordList::showRows(QStringList editorLines, qint64 keepId)
     TRecordGrid::showRows(grid, rows);
 }
 
-void TRecordList::show(QStringList editorLines, qint64 keepId)
+void TRecordList::show(qint64 keepId)
 {
-    showRows(std::move(editorLines), keepId);
+    showRows(keepId);
     if (lines.isEmpty()) {
         steps.showEmpty();
     } else {
@@ -79,7 +79,7 @@ bool TRecordList::selectRow(int row)
         return false;
     // Rows move when a change renamed the record: the clicked one is found again by its key.
     selected = row;
-    steps.showList(clicked);
+    show(clicked);
     return true;
 }
 
@@ -94,7 +94,7 @@ bool TRecordList::leaveRecord(bool adding)
         return false;
     // The grid shows the record as it is now.
     if (!adding)
-        steps.showList(steps.editedId());
+        show(steps.editedId());
     return true;
 }
 

@@ -31,9 +31,8 @@ public:
         std::function<bool(bool adding)> store;
         // The key of the edited record.
         std::function<qint64()> editedId;
-        // Reads the working copy's lines again and shows them; keepId (when listed) becomes
-        // the selected record.
-        std::function<void(qint64 keepId)> showList;
+        // The editor lines of the manager's working copy.
+        std::function<QStringList()> readLines;
         // The list became empty: an empty record and the empty-list screen.
         std::function<void()> showEmpty;
         // The list has lines: the normal screen.
@@ -57,11 +56,12 @@ public:
 
     // Each showing of the window starts on the first row, highlighted, without a new record.
     void reset();
-    // Sorts and shows the lines; keepId (when listed) becomes the selected row.  With lines
-    // and highlight on, the selection is held on them and its record loaded.
-    void show(QStringList editorLines, qint64 keepId);
+    // Reads the working copy's lines again and shows them; keepId (when listed) becomes the
+    // selected row.  With lines and highlight on, the selection is held on them and its
+    // record loaded.
+    void show(qint64 keepId);
     // Only the rows, for a list whose record is not the one displayed.
-    void showRows(QStringList editorLines, qint64 keepId);
+    void showRows(qint64 keepId);
     void paint();
 
     // A click on a data row: the displayed record is left first, then the clicked one shown.

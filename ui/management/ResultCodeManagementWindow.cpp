@@ -180,7 +180,7 @@ TRecordList::TSteps TWndResultCodeManagement::listSteps(TTab tab)
                 return false;
             },
         .editedId = [this, tab] { return tabs[tab].editor->edited().ID; },
-        .showList = [this, tab](qint64 keepId) { showResultCodeEditorsList(tab, keepId); },
+        .readLines = [this, tab] { return tabs[tab].editor->editListLines(); },
         .showEmpty =
             [this, tab] {
                 tabs[tab].editor->clear();
@@ -198,13 +198,13 @@ TRecordList::TSteps TWndResultCodeManagement::listSteps(TTab tab)
 
 void TWndResultCodeManagement::showResultCodeEditorsList(TTab tab, qint64 keepId)
 {
-    TCatalogueTab& catalogue = tabs[tab];
+    TRecordList& list = *tabs[tab].list;
     if (tab == active) {
-        catalogue.list->show(catalogue.editor->editListLines(), keepId);
+        list.show(keepId);
         return;
     }
-    catalogue.list->showRows(catalogue.editor->editListLines(), keepId);
-    catalogue.list->paint();
+    list.showRows(keepId);
+    list.paint();
 }
 
 void TWndResultCodeManagement::HGRunResultListChangeCellAttributes()

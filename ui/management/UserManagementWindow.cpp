@@ -288,7 +288,12 @@ TRecordList::TSteps TWndUserManagement::listSteps()
                 return false;
             },
         .editedId = [this] { return editor->editedCopy().ID; },
-        .showList = [this](qint64 keepId) { showUserManagersEditorList(keepId); },
+        .readLines =
+            [] {
+                QStringList lines;
+                UserManager->getEditListLines(lines);
+                return lines;
+            },
         .showEmpty =
             [this] {
                 editor->clear();
@@ -306,9 +311,7 @@ TRecordList::TSteps TWndUserManagement::listSteps()
 
 void TWndUserManagement::showUserManagersEditorList(qint64 keepId)
 {
-    QStringList lines;
-    UserManager->getEditListLines(lines);
-    list->show(lines, keepId);
+    list->show(keepId);
 }
 
 void TWndUserManagement::HGUserListChangeCellAttributes()

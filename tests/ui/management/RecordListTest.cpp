@@ -26,8 +26,8 @@ struct TLeaving
     bool left = true;
     bool checked = true;
     bool handedOver = true;
-    // The key the list was shown again with; 0: not shown again.
-    qint64 shownAgainWith = 0;
+    // Shown again, with the edited record selected.
+    bool shownAgain = false;
 };
 
 TEST(RecordListTest, LeavingHandsOnlyAValidChangeToTheManagerAndShowsAnUpdateInTheList)
@@ -37,7 +37,7 @@ TEST(RecordListTest, LeavingHandsOnlyAValidChangeToTheManagerAndShowsAnUpdateInT
         {.lines = lines, .entered = TEnteredData::Unchanged, .handedOver = false},
         {.lines = lines, .entered = TEnteredData::Invalid, .left = false, .handedOver = false},
         {.lines = lines, .stored = false, .left = false},
-        {.lines = lines, .shownAgainWith = 8},
+        {.lines = lines, .shownAgain = true},
         {.lines = lines, .adding = true},
         // An empty list has no record to leave, unless the window keeps a new one.
         {.checked = false, .handedOver = false},
@@ -51,7 +51,7 @@ TEST(RecordListTest, LeavingHandsOnlyAValidChangeToTheManagerAndShowsAnUpdateInT
         const std::unique_ptr<QTableWidget> grid = recordGrid();
         bool checked = false;
         bool handedOver = false;
-        qint64 shownAgainWith = 0;
+        int reads = 0;
         TRecordList list(
             *grid,
             {.idOf = [](const QString& line) { return line.section(u'|', 1).toLongLong(); },
@@ -68,45 +68,50 @@ TEST(RecordListTest, LeavingHandsOnlyAValidChangeToTheManagerAndShowsAnUpdateInT
                      return c.stored;
                  },
              .editedId = [] { return qint64(8); },
-             .showList = [&](qint64 keepId) { shownAgainWith = keepId; },
+             .readLines =
+                 [&] {
+                     ++reads;
+                     return c.lines;
+                 },
              .showEmpty = [] {},
              .showFilled = [] {},
              .loadSelected = [] {}},
             {.plusLineColor = std::nullopt, .leavesNewRecordOfEmptyList = c.leavesNewRecordOfEmptyList});
-        list.showRows(c.lines, 0);
+        list.showRows(0);
         list.newMode = c.newMode;
         EXPECT_EQ(list.leaveRecord(c.adding), c.left);
         EXPECT_EQ(checked, c.checked);
         EXPECT_EQ(handedOver, c.handedOver);
-        EXPECT_EQ(shownAgainWith, c.shownAgainWith);
+        EXPECT_EQ(reads, c.shownAgain ? 2 : 1);
+        EXPECT_EQ(list.selected, c.shownAgain ? 1 : 0);
     }
 }
 
 TEST(RecordListTest, AClickedRecordIsFoundAgainByItsKeyAfterTheListChanged)
 {
     const std::unique_ptr<QTableWidget> grid = recordGrid();
-    TRecordList* shown = nullptr;
     int loaded = 0;
-    QStringList lines{QStringLiteral("A|7+"), QStringLiteral("C|9"), QStringLiteral("B|8")};
+    QStringList working{QStringLiteral("A|7+"), QStringLiteral("C|9"), QStringLiteral("B|8")};
     TRecordList list(
         *grid,
         {.idOf = [](const QString& line) { return line.section(u'|', 1).remove(u'+').toLongLong(); },
          .cellsOf = [](const QString& line) { return QStringList{line.section(u'|', 0, 0)}; },
          .checkEntry = [] { return TEnteredData::Changed; },
-         .store = [](bool) { return true; },
-         .editedId = [] { return qint64(7); },
-         // The update renamed A, which now stands last.
-         .showList =
-             [&](qint64 keepId) {
-                 shown->show({QStringLiteral("D|7+"), lines[1], lines[2]}, keepId);
+         // The update renames A, which then stands last.
+         .store =
+             [&](bool) {
+                 working[0] = QStringLiteral("D|7+");
+                 return true;
              },
+         .editedId = [] { return qint64(7); },
+         .readLines = [&] { return working; },
          .showEmpty = [] {},
          .showFilled = [] {},
          .loadSelected = [&] { ++loaded; }},
         {.plusLineColor = TColor(0xC2B4E9), .leavesNewRecordOfEmptyList = false});
-    shown = &list;
-    list.show(lines, 0);
+    list.show(0);
     EXPECT_EQ(list.lines, QStringList({"A|7+", "B|8", "C|9"}));
+    EXPECT_EQ(loaded, 1);
     EXPECT_EQ(grid->rowCount(), TRecordGrid::leastRecordRows);
 
     EXPECT_FALSE(list.selectRow(3));
@@ -114,6 +119,7 @@ TEST(RecordListTest, AClickedRecordIsFoundAgainByItsKeyAfterTheListChanged)
     EXPECT_EQ(list.lines, QStringList({"B|8", "C|9", "D|7+"}));
     EXPECT_EQ(list.selected, 1);
     EXPECT_EQ(list.selectedId(), 9);
+    EXPECT_EQ(loaded, 3);
     EXPECT_EQ(windowsColorValue(grid->item(1, 0)->background().color()), TRecordGrid::selectedRowColor);
     EXPECT_EQ(windowsColorValue(grid->item(2, 0)->background().color()), TColor(0xC2B4E9));
     EXPECT_EQ(windowsColorValue(grid->item(0, 0)->background().color()), TRecordGrid::plainRowColor);
