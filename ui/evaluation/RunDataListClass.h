@@ -44,10 +44,6 @@ public:
 
     explicit TRunDataList(TDatabaseHandler& handler);
 
-    int columnCount() const override { return ColumnCount; }
-    QString columnCaption(int column) const override;
-    int columnDesignWidth(int column) const override;
-
     // The Delphi patterns of the registry that "Datum" and "Uhrzeit" are shown in.
     void setDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
 

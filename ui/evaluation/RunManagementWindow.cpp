@@ -12,8 +12,8 @@
 #include "ui/evaluation/EvaluationGrids.h"
 #include "ui/evaluation/RunImportSelectorWindow.h"
 #include "ui/evaluation/RunInformationWindow.h"
-#include "ui/evaluation/RunListWriterClass.h"
 #include "ui/evaluation/RunTableExportClass.h"
+#include "ui/evaluation/TableSaveListClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
@@ -617,7 +617,7 @@ void TWndRunManagement::connectListCommands()
     connect(BtnShowProblems, &QPushButton::clicked, this, &TWndRunManagement::BtnShowProblemsClick);
     connect(BtnSaveTableData, &QPushButton::clicked, this, &TWndRunManagement::BtnSaveTableDataClick);
     connect(BtnPrintTableData, &QPushButton::clicked, this, &TWndRunManagement::BtnPrintTableDataClick);
-    saveDialog.request.filter = TRunListWriter::saveDialogFilter();
+    saveDialog.request.filter = TTableSaveList::saveFilter;
 }
 
 void TWndRunManagement::updateListCommandButtons(TTab tab)
@@ -645,14 +645,10 @@ void TWndRunManagement::BtnSaveTableDataClick()
     UserManager->resetAutoLogOffDeadline();
     if (!saveDialog.execute(this))
         return;
-    const TTab tab = activeTab();
-    TEvaluationList& list = *tabs[tab].list;
-    const TSavedListFormat format = TRunListWriter::formatOfFilter(saveDialog.filterIndex);
-    const QString fileName = TRunListWriter::fileNameFor(saveDialog.fileName, format);
-    TRunListWriter writer(list, list.rowsOfTab());
-    if (!writer.saveList(fileName, format,
-                         tab == RunsTab ? TRunListWriter::runListLayout() : TRunListWriter::bagListLayout(),
-                         ConfigurationHandler->getListSeparator()))
+    TEvaluationList& list = *tabs[activeTab()].list;
+    const TSavedListFormat format = TTableSaveList::formatOfFilter(saveDialog.filterIndex);
+    const QString fileName = TTableSaveList::fileNameFor(saveDialog.fileName, format);
+    if (!list.saveList(list.rowsOfTab()).saveToFile(fileName, format, ConfigurationHandler->getListSeparator()))
         showFileNotSaved(fileName);
 }
 
@@ -662,8 +658,7 @@ void TWndRunManagement::BtnPrintTableDataClick()
     if (!executePrintDialog(this))
         return;
     TEvaluationList& list = *tabs[activeTab()].list;
-    QStringList lines;
-    TRunListWriter(list, list.rowsOfTab()).createFilePrintList(lines);
+    const QStringList lines = list.saveList(list.rowsOfTab()).createFilePrintList();
     printer().settings().setPageOrientation(QPageLayout::Landscape);
     printTextLines(printer(), windowTitle(), lines, QFont(QStringLiteral("Courier New"), 9));
 }
