@@ -109,7 +109,9 @@ private:
 
 void startUntilMapped(benchmark::State& state, const QString& program)
 {
-    TMapWatch watch;
+    // One connection for the whole run: a server started without -noreset resets when its
+    // last client leaves, and a start during the reset maps nothing.
+    static TMapWatch watch;
     if (!watch.usable()) {
         state.SkipWithError("no X server");
         return;

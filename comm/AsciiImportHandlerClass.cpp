@@ -66,7 +66,15 @@ TAsciiImportHandler::TAsciiImportHandler(const TRunImportLinks& links, const QBy
         return;
     cipherKey = QCryptographicHash::hash(passPhrase, QCryptographicHash::Sha1);
     cipherKey.append(cipherKeySize - cipherKey.size(), '\0');
-    startingRegister = TRijndaelCfb8Decipher::encipherBlock(cipherKey, QByteArray(cipherBlockSize, '\0'));
+}
+
+// Made on the first enciphered file, not at program start: setting the cipher up is
+// costly, and most sessions import nothing.
+const QByteArray& TAsciiImportHandler::cipherStartingRegister()
+{
+    if (startingRegister.isEmpty() && !cipherKey.isEmpty())
+        startingRegister = TRijndaelCfb8Decipher::encipherBlock(cipherKey, QByteArray(cipherBlockSize, '\0'));
+    return startingRegister;
 }
 
 void TAsciiImportHandler::registerNotificationWindow(QObject* window)
@@ -194,7 +202,7 @@ bool TAsciiImportHandler::importChecksumIsValid()
 bool TAsciiImportHandler::decryptImportFile()
 {
     if (isEncryptedImportFile()) {
-        if (!importChecksumIsValid() || startingRegister.isEmpty())
+        if (!importChecksumIsValid() || cipherStartingRegister().isEmpty())
             return false;
         TRijndaelCfb8Decipher decipher;
         if (!decipher.start(cipherKey, startingRegister))

@@ -132,6 +132,7 @@ private:
     bool isEncryptedImportFile() const;
     bool importChecksumIsValid();
     bool decryptImportFile();
+    const QByteArray& cipherStartingRegister();
     bool detectImportFileVersion();
     bool detectDataSeparator();
 
@@ -167,7 +168,8 @@ private:
 
     TRunImportLinks links;
     const TClock& clock;
-    // Made once from the pass phrase: the key and the cipher's starting register.
+    // Made once from the pass phrase: the key, and the cipher's starting register when
+    // first needed.
     QByteArray cipherKey;
     QByteArray startingRegister;
 

@@ -9,6 +9,7 @@
 #include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/GuardedHandlers.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/StandardPictureLabel.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,8 +62,8 @@ TWndBeutelInput::TWndBeutelInput(TFieldbusDeviceAccess& access, QWidget* parent)
 
     PanBarcodeError = placed(new QWidget(this), "PanBarcodeError",
                              {16, listTop + shortListHeight + 2, 276, listHeight - shortListHeight - 2});
-    placedLabel(PanBarcodeError, "ImgBarcodeError", {}, {4, 6, 32, 32})
-        ->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    placed(new TStandardPictureLabel(QStyle::SP_MessageBoxWarning, 32, PanBarcodeError), "ImgBarcodeError",
+           {4, 6, 32, 32});
     LabBarcodeError = placedLabel(PanBarcodeError, "LabBarcodeError", {}, {40, 0, 232, 43});
     LabBarcodeError->setWordWrap(true);
     PanBarcodeError->hide();

@@ -11,10 +11,28 @@ const TNetworkSeams* installedSeams = nullptr;
 } // namespace
 
 TProgramNetwork::TProgramNetwork(QWidget& mainWindow)
+    : mainWindow(mainWindow), seams(installedSeams ? *installedSeams : TNetworkSeams{})
+{}
+
+TWndNetworkStatus& TProgramNetwork::statusWindow()
 {
-    const TNetworkSeams seams = installedSeams ? *installedSeams : TNetworkSeams{};
+    if (!status)
+        create();
+    return *status;
+}
+
+TNetworkCommunication& TProgramNetwork::communication()
+{
+    if (!road)
+        create();
+    return *road;
+}
+
+void TProgramNetwork::create()
+{
     status = new TWndNetworkStatus(*CommunicationHandler, seams.statusDelay, &mainWindow);
-    TNetworkCommunicationLinks links{*InstrumentManager, *RealtimeDataManager, *CommunicationHandler, *status};
+    TNetworkCommunicationLinks links{*InstrumentManager, *RealtimeDataManager, *CommunicationHandler,
+                                     *status};
     if (seams.waitUntil)
         links.waitUntil = seams.waitUntil;
     road = std::make_unique<TNetworkCommunication>(links);

@@ -17,21 +17,26 @@ struct TNetworkSeams
 };
 
 // The network road of the program as the main window starts and stops it: the network
-// status window, one of the forms created at the program's start, and the start and stop
-// of the network devices over the program's single objects.
+// status window and the start and stop of the network devices over the program's single
+// objects.  Both are made when first asked for, not before the main window is on the
+// screen.
 class TProgramNetwork
 {
 public:
-    // The status window belongs to `mainWindow`.
+    // The status window belongs to `mainWindow`; the seams installed now are the road's.
     explicit TProgramNetwork(QWidget& mainWindow);
     TProgramNetwork(const TProgramNetwork&) = delete;
     TProgramNetwork& operator=(const TProgramNetwork&) = delete;
 
-    TWndNetworkStatus& statusWindow() { return *status; }
-    TNetworkCommunication& communication() { return *road; }
+    TWndNetworkStatus& statusWindow();
+    TNetworkCommunication& communication();
 
 private:
-    TWndNetworkStatus* status;
+    void create();
+
+    QWidget& mainWindow;
+    TNetworkSeams seams;
+    TWndNetworkStatus* status = nullptr;
     std::unique_ptr<TNetworkCommunication> road;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/main/RunProcessingWarningWindow.h"
 
+#include "ui/main/StandardPictureLabel.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -15,15 +17,14 @@ constexpr int margin = 16;
 
 TWndRunProcessingWarning::TWndRunProcessingWarning(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ImgWarningMessage(new QLabel(this)), LabWarningMessage(new QLabel(this)),
-      BtnCloseWindow(new QPushButton(QStringLiteral("OK"), this))
+      ImgWarningMessage(new TStandardPictureLabel(QStyle::SP_MessageBoxWarning, iconSize, this)),
+      LabWarningMessage(new QLabel(this)), BtnCloseWindow(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("WndRunProcessingWarning"));
     setWindowTitle(QStringLiteral("Warning"));
     setFixedSize(clientWidth, clientHeight);
 
     ImgWarningMessage->setObjectName(QStringLiteral("ImgWarningMessage"));
-    ImgWarningMessage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
     ImgWarningMessage->setGeometry(margin + 8, margin, iconSize, iconSize);
 
     LabWarningMessage->setObjectName(QStringLiteral("LabWarningMessage"));
