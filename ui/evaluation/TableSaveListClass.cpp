@@ -51,6 +51,7 @@ QByteArray joinedLines(const QStringList& lines, bool utf8)
     return bytes;
 }
 
+// The texts are shared, so that a copy of the list still reads them.
 TTableGrid gridOf(TTableTexts texts)
 {
     const auto rows = std::make_shared<const std::vector<QStringList>>(std::move(texts.rows));
