@@ -1,7 +1,12 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,14 +18,27 @@ QString lockFileIn(const QString& programName)
 
 } // namespace
 
-TSingleInstance::TSingleInstance(const QString& programName)
-    : fileName(lockFileIn(programName)), lock(fileName)
+TSingleInstance::TSingleInstance(const QString& programName) : fileName(lockFileIn(programName)) {}
+
+TSingleInstance::~TSingleInstance()
 {
-    // Only a dead owner makes the lock stale, however long the first instance runs.
-    lock.setStaleLockTime(0);
+    if (descriptor >= 0)
+        ::close(descriptor);
 }
 
 bool TSingleInstance::tryAcquire()
 {
-    return lock.isLocked() || lock.tryLock(0);
+    if (descriptor >= 0)
+        return true;
+    const int candidate = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (candidate < 0)
+        return false;
+    // Each object opens the file on its own: a second object in the same process is
+    // refused as a second process would be.
+    if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
+        ::close(candidate);
+        return false;
+    }
+    descriptor = candidate;
+    return true;
 }

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 // Keeps a second instance of a program from running in the same log-on session: a lock
-// file in the user's runtime folder.  The lock of an instance that died is stale and is
-// taken over.
+// held by the kernel on a file in the user's runtime folder.  The kernel lets go of it
+// when its owner ends, however it ends, so a crashed instance leaves nothing stale; and
+// no disk write stands between the start and the first window.
 class TSingleInstance
 {
 public:
     explicit TSingleInstance(const QString& programName);
+    ~TSingleInstance();
+    TSingleInstance(const TSingleInstance&) = delete;
+    TSingleInstance& operator=(const TSingleInstance&) = delete;
 
     // True for the only instance: the lock is held until this object is destroyed.
     bool tryAcquire();
@@ -17,5 +20,5 @@ public:
 
 private:
     QString fileName;
-    QLockFile lock;
+    int descriptor = -1;
 };

@@ -1,6 +1,5 @@
 #include "platform/SingleInstance.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -23,31 +22,16 @@ TEST(SingleInstance, OnlyOneInstanceHoldsTheLockUntilItEnds)
     EXPECT_TRUE(second.tryAcquire());
 }
 
-TEST(SingleInstance, TheLockOfADeadInstanceIsTakenOver)
+TEST(SingleInstance, AnotherProcessHoldsTheLockUntilItIsKilled)
 {
-    QProcess process;
-    process.start("true", {});
-    ASSERT_TRUE(process.waitForStarted());
-    const qint64 deadPid = process.processId();
-    ASSERT_TRUE(process.waitForFinished());
+    TSingleInstance next("quorlane-killed");
+    QProcess holder;
+    // The shell becomes the sleeping holder itself, so killing it is the holder's death.
+    holder.start("sh", {"-c", "exec 9>\"$0\"; flock --exclusive 9; echo held; exec sleep 60", next.lockFileName()});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    EXPECT_FALSE(next.tryAcquire());
 
-    // A lock file as a running instance writes it, left behind by the dead process.
-    QByteArray content;
-    {
-        TSingleInstance crashed("quorlane-stale");
-        ASSERT_TRUE(crashed.tryAcquire());
-        QFile file(crashed.lockFileName());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        content = file.readAll();
-    }
-    const qsizetype lineEnd = content.indexOf('\n');
-    ASSERT_GT(lineEnd, 0);
-    content.replace(0, lineEnd, QByteArray::number(deadPid));
-
-    TSingleInstance next("quorlane-stale");
-    QFile file(next.lockFileName());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
     EXPECT_TRUE(next.tryAcquire());
 }
