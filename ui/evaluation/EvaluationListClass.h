@@ -64,6 +64,8 @@ public:
     // The rows commands act on: the selected rows in the order they were selected, or else
     // every shown row in grid order.
     std::vector<int> rowsOfTab() const;
+    // The "ID" values of the rows of the tab, in that order.
+    TIdList idsOfTab() const;
 
     // The filter pass: clears the selection and shows the loaded rows that every filter
     // passes, in the order of the query; nothing happens while no rows are held.
@@ -72,6 +74,9 @@ public:
     void showEmptyDataTable();
     // Lets go of the rows held.
     void releaseTable();
+    // After the side tables changed for these ids (a finding was given): the rows held with
+    // them read their side texts again when next shown.
+    void readSideTablesAgain(const TIdList& ids);
 
 protected:
     virtual int loadedCount() const = 0;
