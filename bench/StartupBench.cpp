@@ -1,9 +1,10 @@
 // The cold start of the program up to its main window on the screen, against a bare Qt
 // Widgets window started the same way: a new process each time, on an X server (the one
-// of DISPLAY, else a private Xvfb), timed from the start of the process to the X server's
-// notice that its first top-level window is mapped.  The program starts on an installed
-// data folder: its boot reads the registry before the window maps and the database right
-// after; the boot's designed delay comes after the window and is not counted.
+// of DISPLAY, else a private Xvfb) in a session with a message bus, as a desktop has one
+// (the one of DBUS_SESSION_BUS_ADDRESS, else a private one), timed from the start of the process to the X
+// server's notice that its first top-level window is mapped.  The program starts on an installed data folder:
+// its boot reads the registry before the window maps and the database right after; the boot's designed delay
+// comes after the window and is not counted.
 #include "RatioReporterClass.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ namespace {
 constexpr int mapTimeoutMs = 20000;
 
 QString displayName;
+QString sessionBusAddress;
 
 // Hears the X server's map notices of top-level windows.
 class TMapWatch
@@ -92,12 +94,15 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString runtime = folder.filePath(QStringLiteral("run%1").arg(++starts));
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("DISPLAY"), displayName);
+        if (!sessionBusAddress.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return env;
     }
@@ -148,19 +153,49 @@ void BM_BareWindowStart(benchmark::State& state)
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Xvfb picks a free display and writes its number to the given descriptor; it stays as it
-// is when the last program leaves it.
-std::unique_ptr<QProcess> startPrivateXServer()
+// A server of the benchmark's own, which writes where to reach it as its first line.
+std::unique_ptr<QProcess> startPrivateServer(const QString& program, const QStringList& arguments,
+                                             QString& firstLine)
 {
     auto server = std::make_unique<QProcess>();
-    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                           QStringLiteral("-noreset")});
-    QByteArray number;
-    while (server->waitForStarted(5000) && !number.endsWith('\n') && server->waitForReadyRead(10000))
-        number += server->readAllStandardOutput();
-    displayName = u':' + QString::fromLatin1(number.trimmed());
+    server->start(program, arguments);
+    QByteArray line;
+    while (server->waitForStarted(5000) && !line.endsWith('\n') && server->waitForReadyRead(10000))
+        line += server->readAllStandardOutput();
+    firstLine = QString::fromLatin1(line.trimmed());
     return server;
+}
+
+// Xvfb picks a free display and writes its number; it stays as it is when the last
+// program leaves it.
+std::unique_ptr<QProcess> startPrivateXServer()
+{
+    QString number;
+    auto server =
+        startPrivateServer(QStringLiteral("Xvfb"),
+                           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                           number);
+    displayName = u':' + number;
+    return server;
+}
+
+// Without a session bus, the first widget text switches the accessibility bridge on, and
+// it waits for a bus that a desktop would have; the bare window sets no text.
+std::unique_ptr<QProcess> startPrivateSessionBus()
+{
+    return startPrivateServer(
+        QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+        sessionBusAddress);
+}
+
+void endPrivateServer(const std::unique_ptr<QProcess>& server)
+{
+    if (!server)
+        return;
+    server->terminate();
+    server->waitForFinished(3000);
 }
 
 } // namespace
@@ -172,11 +207,13 @@ int main(int argc, char** argv)
     std::unique_ptr<QProcess> server;
     if (displayName.isEmpty())
         server = startPrivateXServer();
+    sessionBusAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    std::unique_ptr<QProcess> bus;
+    if (sessionBusAddress.isEmpty())
+        bus = startPrivateSessionBus();
     const int result = runBenchmarksWithRatios(
         argc, argv, {{"mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5}});
-    if (server) {
-        server->terminate();
-        server->waitForFinished(3000);
-    }
+    endPrivateServer(bus);
+    endPrivateServer(server);
     return result;
 }

@@ -68,6 +68,14 @@ TTableSaveList TEvaluationList::saveList(std::vector<int> rows)
     return TTableSaveList(std::move(grid), std::move(rows));
 }
 
+TIdList TEvaluationList::idsOfTab() const
+{
+    TIdList ids;
+    for (const int row : rowsOfTab())
+        ids.push_back(getRowId(row));
+    return ids;
+}
+
 void TEvaluationList::updateDataTableView()
 {
     if (!loaded)
@@ -96,6 +104,16 @@ void TEvaluationList::releaseTable()
     std::vector<bool>().swap(sideTablesRead);
     std::vector<int>().swap(shown);
     loaded = false;
+}
+
+void TEvaluationList::readSideTablesAgain(const TIdList& ids)
+{
+    TIdList changed = ids;
+    std::sort(changed.begin(), changed.end());
+    for (int row = 0; row < loadedCount(); ++row) {
+        if (std::binary_search(changed.begin(), changed.end(), loadedRowId(row)))
+            sideTablesRead[std::size_t(row)] = false;
+    }
 }
 
 void TEvaluationList::rowsLoading()

@@ -75,6 +75,8 @@ public:
     // The rows commands act on: the selected rows in the order they were selected, or else
     // every shown row in grid order.
     std::vector<int> rowsOfTab() const;
+    // The "ID" values of the rows of the tab, in that order.
+    TIdList idsOfTab() const;
     // The shown rows given, in that order, as saved and printed lists take them; the list
     // must outlive it.
     TTableSaveList saveList(std::vector<int> rows);
@@ -86,6 +88,9 @@ public:
     void showEmptyDataTable();
     // Lets go of the rows held.
     void releaseTable();
+    // After the side tables changed for these ids (a finding was given): the rows held with
+    // them read their side texts again when next shown.
+    void readSideTablesAgain(const TIdList& ids);
 
 protected:
     // The columns live as long as the list; the root is the element of a saved XML list

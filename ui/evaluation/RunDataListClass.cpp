@@ -31,14 +31,6 @@ TListLoad TRunDataList::loadNewRunsTableFromDatabase(const TRunSearch& search)
     return rowsLoaded(database.queryRunList(search, table));
 }
 
-TIdList TRunDataList::runIdsOfTab() const
-{
-    TIdList ids;
-    for (const int row : rowsOfTab())
-        ids.push_back(getRowId(row));
-    return ids;
-}
-
 bool TRunDataList::prepareFilterPass()
 {
     serialNumberFilter.prepare(filters.serialNumber, table.texts);

@@ -50,9 +50,6 @@ public:
     // Replaces the rows held by the runs that the search finds.
     TListLoad loadNewRunsTableFromDatabase(const TRunSearch& search);
 
-    // The ids of the runs in the rows of the tab, in that order.
-    TIdList runIdsOfTab() const;
-
     TRunDataFilters filters;
 
 protected:
