@@ -66,5 +66,5 @@ TTableSaveList TAccessHistoryTable::saveList() const
                   QStringLiteral("message")};
     texts.rootName = QStringLiteral("accessHistory");
     texts.rows = cells;
-    return TTableSaveList(std::move(texts), TXmlValues::Unicode);
+    return TTableSaveList(std::move(texts));
 }

@@ -35,9 +35,9 @@ QString jsonValue(const QString& text)
     return quoted + u'"';
 }
 
-QString xmlValue(const QString& text, TXmlValues values)
+QString xmlValue(const QString& text)
 {
-    QString value = values == TXmlValues::CodePage ? fromWindows1252(toWindows1252(text)) : text;
+    QString value = fromWindows1252(toWindows1252(text));
     return value.replace(u'&', QStringLiteral("&amp;"))
         .replace(u'<', QStringLiteral("&lt;"))
         .replace(u'>', QStringLiteral("&gt;"));
@@ -93,12 +93,11 @@ QString TTableSaveList::fileNameFor(const QString& chosen, TSavedListFormat form
     }
 }
 
-TTableSaveList::TTableSaveList(TTableTexts texts, TXmlValues xmlValues)
-    : grid(gridOf(std::move(texts))), rows(grid.gridRows), xmlValues(xmlValues)
+TTableSaveList::TTableSaveList(TTableTexts texts) : grid(gridOf(std::move(texts))), rows(grid.gridRows)
 {}
 
-TTableSaveList::TTableSaveList(TTableGrid grid, std::vector<int> rows, TXmlValues xmlValues)
-    : grid(std::move(grid)), rows(std::move(rows)), xmlValues(xmlValues)
+TTableSaveList::TTableSaveList(TTableGrid grid, std::vector<int> rows)
+    : grid(std::move(grid)), rows(std::move(rows))
 {}
 
 std::vector<QStringList> TTableSaveList::captionAndRowTexts() const
@@ -153,7 +152,7 @@ QStringList TTableSaveList::createXMLFileSaveList() const
         lines << QStringLiteral("  <entry>");
         for (int column = 0; column < grid.keys.size(); ++column)
             lines << QStringLiteral("    <%1>%2</%1>")
-                         .arg(grid.keys[column], xmlValue(grid.cellText(row, column), xmlValues));
+                         .arg(grid.keys[column], xmlValue(grid.cellText(row, column)));
         lines << QStringLiteral("  </entry>");
     }
     lines << QStringLiteral("</%1>").arg(grid.rootName);

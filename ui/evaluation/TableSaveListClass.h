@@ -38,18 +38,11 @@ enum class TSavedListFormat
     Xml = 3
 };
 
-// What an XML value may hold.  Grids hold texts of the 8-bit code page, so a character
-// Windows-1252 lacks is '?' in every format; a grid that holds any text keeps it in XML.
-enum class TXmlValues
-{
-    CodePage,
-    Unicode
-};
-
 // A list grid saved as CSV, JSON or XML, or printed as a plain text table.  The files are
 // read by other programs: CSV and JSON are Windows-1252, XML is UTF-8, every line ends
 // with CR LF and no byte-order mark comes first.  Values are escaped for their format, so
-// a cell cannot break a field or a line.
+// a cell cannot break a field or a line.  Grid texts count as texts of the 8-bit code
+// page: a character Windows-1252 lacks is '?' in every format, XML included.
 class TTableSaveList
 {
 public:
@@ -61,10 +54,10 @@ public:
     static QString fileNameFor(const QString& chosen, TSavedListFormat format);
 
     // Every row of the texts, in their order.
-    explicit TTableSaveList(TTableTexts texts, TXmlValues xmlValues = TXmlValues::CodePage);
+    explicit TTableSaveList(TTableTexts texts);
     // The rows of the grid given, in that order; what the grid reads its cells from must
     // outlive the list.
-    TTableSaveList(TTableGrid grid, std::vector<int> rows, TXmlValues xmlValues = TXmlValues::CodePage);
+    TTableSaveList(TTableGrid grid, std::vector<int> rows);
 
     QStringList createCSVFileSaveList(QChar separator) const;
     QStringList createJSNFileSaveList() const;
@@ -86,5 +79,4 @@ private:
 
     TTableGrid grid;
     std::vector<int> rows;
-    TXmlValues xmlValues;
 };

@@ -35,28 +35,13 @@ TEST(TableSaveList, JsonEscapesQuotesBackslashesAndControlCharacters)
                            QStringLiteral("]")}));
 }
 
-// A grid of 8-bit texts saves '?' for what the code page lacks; one that holds any text
-// keeps it.
-TEST(TableSaveList, XmlValuesKeepWhatTheirGridCanHold)
+// Grid texts are texts of the 8-bit code page: what it lacks is '?' in XML too, as in
+// CSV and JSON.
+TEST(TableSaveList, XmlValuesHoldWhatTheCodePageHolds)
 {
-    struct TCase
-    {
-        TXmlValues values;
-        const char16_t* written;
-    };
-    const TCase cases[] = {
-        {TXmlValues::CodePage, u"    <text>ä?&lt;</text>"},
-        {TXmlValues::Unicode, u"    <text>äΩ&lt;</text>"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(int(c.values));
-        const TTableSaveList list({{QStringLiteral("Text")},
-                                   {QStringLiteral("text")},
-                                   QStringLiteral("list"),
-                                   {{QString::fromUtf16(u"äΩ<")}}},
-                                  c.values);
-        EXPECT_EQ(list.createXMLFileSaveList().value(3), QString::fromUtf16(c.written));
-    }
+    const TTableSaveList list(
+        {{QStringLiteral("Text")}, {QStringLiteral("text")}, QStringLiteral("list"), {{QString::fromUtf16(u"äΩ<")}}});
+    EXPECT_EQ(list.createXMLFileSaveList().value(3), QStringLiteral("    <text>ä?&lt;</text>"));
 }
 
 QByteArray golden(const QString& name)
