@@ -1,10 +1,12 @@
 // The cold start of the program up to its main window on the screen, against a bare Qt
-// Widgets window started the same way: a new process each time, on an X server (the one
-// of DISPLAY, else a private Xvfb) in a session with a message bus, as a desktop has one
-// (the one of DBUS_SESSION_BUS_ADDRESS, else a private one), timed from the start of the process to the X
-// server's notice that its first top-level window is mapped.  The program starts on an installed data folder:
-// its boot reads the registry before the window maps and the database right after; the boot's designed delay
-// comes after the window and is not counted.
+// Widgets window started the same way, and against a window with nothing but menus, a
+// tool bar and a status bar: a new process each time, on an X server (the one of DISPLAY,
+// else a private Xvfb) in a session with a message bus, as a desktop has one (the one of
+// DBUS_SESSION_BUS_ADDRESS, else a private one), timed from the start of the process to
+// the X server's notice that its first top-level window is mapped.  The program starts on
+// an installed data folder: its boot reads the registry before the window maps and the
+// database right after; the boot's designed delay comes after the window and is not
+// counted.
 #include "RatioReporterClass.h"
 
 #include <QCoreApplication>
@@ -153,6 +155,12 @@ void BM_BareWindowStart(benchmark::State& state)
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_MenuWindowStart(benchmark::State& state)
+{
+    startUntilMapped(state, QCoreApplication::applicationDirPath() + QStringLiteral("/menu-window"));
+}
+BENCHMARK(BM_MenuWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A server of the benchmark's own, which writes where to reach it as its first line.
 std::unique_ptr<QProcess> startPrivateServer(const QString& program, const QStringList& arguments,
                                              QString& firstLine)
@@ -212,7 +220,9 @@ int main(int argc, char** argv)
     if (sessionBusAddress.isEmpty())
         bus = startPrivateSessionBus();
     const int result = runBenchmarksWithRatios(
-        argc, argv, {{"mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5}});
+        argc, argv,
+        {{"mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5},
+         {"mapped main window / window with menus only", "BM_MainWindowStart", "BM_MenuWindowStart", 1.5}});
     endPrivateServer(bus);
     endPrivateServer(server);
     return result;

@@ -195,9 +195,9 @@ void TWndAccessHistory::BtnSaveTableDataClick()
     saveDialog.request.filter = TTableSaveList::saveFilter;
     if (!saveDialog.execute(this))
         return;
-    const int filterIndex = saveDialog.filterIndex;
-    const QString fileName = TTableSaveList::fileNameForFilter(saveDialog.fileName, filterIndex);
-    if (!history.saveList().saveToFile(fileName, filterIndex, ConfigurationHandler->getListSeparator()))
+    const TSavedListFormat format = TTableSaveList::formatOfFilter(saveDialog.filterIndex);
+    const QString fileName = TTableSaveList::fileNameFor(saveDialog.fileName, format);
+    if (!history.saveList().saveToFile(fileName, format, ConfigurationHandler->getListSeparator()))
         showFileNotSaved(fileName);
 }
 

@@ -4,30 +4,18 @@
 
 namespace {
 
-struct TColumnLayout
-{
-    const char16_t* caption;
-    int width;
-};
-
-constexpr TColumnLayout columns[TBagDataList::ColumnCount] = {
-    {u"ID", 60},        {u"Barcode", 120},   {u"Befundcode", 75},  {u"Zweitbefund", 100},
-    {u"Programm", 100}, {u"Zentrifuge", 80}, {u"Zentrifuge", 120}, {u"Lauf ID", 60},
+constexpr TEvaluationColumn bagColumns[TBagDataList::ColumnCount] = {
+    {u"ID", 60, "id"},                      {u"Barcode", 120, "barcode"},
+    {u"Befundcode", 75, "initialFinding"},  {u"Zweitbefund", 100, "secondFinding"},
+    {u"Programm", 100, "program"},          {u"Zentrifuge", 80, "serialNumber"},
+    {u"Zentrifuge", 120, "deviceName"},     {u"Lauf ID", 60, "runId"},
 };
 
 } // namespace
 
-TBagDataList::TBagDataList(TDatabaseHandler& handler) : database(handler) {}
-
-QString TBagDataList::columnCaption(int column) const
-{
-    return QString::fromUtf16(columns[column].caption);
-}
-
-int TBagDataList::columnDesignWidth(int column) const
-{
-    return columns[column].width;
-}
+TBagDataList::TBagDataList(TDatabaseHandler& handler)
+    : TEvaluationList(bagColumns, QStringLiteral("sampleData")), database(handler)
+{}
 
 TListLoad TBagDataList::loadNewBagsTableFromDatabase(const TRunSearch& search)
 {

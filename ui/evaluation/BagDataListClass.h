@@ -47,10 +47,6 @@ public:
 
     explicit TBagDataList(TDatabaseHandler& handler);
 
-    int columnCount() const override { return ColumnCount; }
-    QString columnCaption(int column) const override;
-    int columnDesignWidth(int column) const override;
-
     // Replace the rows held by the bags of the runs that the search finds, or by the bags
     // whose barcode is LIKE the text, whenever their runs started.
     TListLoad loadNewBagsTableFromDatabase(const TRunSearch& search);

@@ -18,6 +18,16 @@ void TTextFilter::prepare(const TFilterChoice& choice, const TListTextPool& text
         passing[std::size_t(number)] = texts.text(number) == *choice;
 }
 
+QString TEvaluationList::columnCaption(int column) const
+{
+    return QString::fromUtf16(columns[std::size_t(column)].caption);
+}
+
+int TEvaluationList::columnDesignWidth(int column) const
+{
+    return columns[std::size_t(column)].designWidth;
+}
+
 QString TEvaluationList::cellText(int row, int column)
 {
     if (row < 1 || row > getShownCount() || column < 0 || column >= columnCount())
@@ -42,6 +52,28 @@ std::vector<int> TEvaluationList::rowsOfTab() const
     for (int row = 1; row <= getShownCount(); ++row)
         rows.push_back(row);
     return rows;
+}
+
+TTableSaveList TEvaluationList::saveList(std::vector<int> rows)
+{
+    TTableGrid grid;
+    for (int column = 0; column < columnCount(); ++column) {
+        grid.captions << columnCaption(column);
+        grid.keys << QLatin1String(columns[std::size_t(column)].key);
+    }
+    grid.rootName = savedListRoot;
+    grid.cellText = [this](int row, int column) { return cellText(row, column); };
+    for (int row = 1; row <= getShownCount(); ++row)
+        grid.gridRows.push_back(row);
+    return TTableSaveList(std::move(grid), std::move(rows));
+}
+
+TIdList TEvaluationList::idsOfTab() const
+{
+    TIdList ids;
+    for (const int row : rowsOfTab())
+        ids.push_back(getRowId(row));
+    return ids;
 }
 
 void TEvaluationList::updateDataTableView()
@@ -72,6 +104,16 @@ void TEvaluationList::releaseTable()
     std::vector<bool>().swap(sideTablesRead);
     std::vector<int>().swap(shown);
     loaded = false;
+}
+
+void TEvaluationList::readSideTablesAgain(const TIdList& ids)
+{
+    TIdList changed = ids;
+    std::sort(changed.begin(), changed.end());
+    for (int row = 0; row < loadedCount(); ++row) {
+        if (std::binary_search(changed.begin(), changed.end(), loadedRowId(row)))
+            sideTablesRead[std::size_t(row)] = false;
+    }
 }
 
 void TEvaluationList::rowsLoading()

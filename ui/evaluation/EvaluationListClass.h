@@ -2,10 +2,12 @@
 
 #include "data/RunSearchClass.h"
 #include "ui/evaluation/SelectedTableRowsClass.h"
+#include "ui/evaluation/TableSaveListClass.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 // What a load found: the query failed (its code is in the error collector), or it found no
@@ -15,6 +17,15 @@ enum class TListLoad
     Failed,
     NoRows,
     Rows
+};
+
+// One column of a list: its caption, its width in a grid of the design height and the
+// field that saved lists write its values under.
+struct TEvaluationColumn
+{
+    const char16_t* caption;
+    int designWidth;
+    const char* key;
 };
 
 // A filter list's choice: none ("<alle>") passes every row, a text the rows that hold
@@ -46,10 +57,10 @@ class TEvaluationList
 public:
     virtual ~TEvaluationList() = default;
 
-    virtual int columnCount() const = 0;
-    virtual QString columnCaption(int column) const = 0;
+    int columnCount() const { return int(columns.size()); }
+    QString columnCaption(int column) const;
     // The column's width in a grid of the design height.
-    virtual int columnDesignWidth(int column) const = 0;
+    int columnDesignWidth(int column) const;
 
     // Whether a query's rows are held; filtering does nothing without them.
     bool isLoaded() const { return loaded; }
@@ -64,6 +75,11 @@ public:
     // The rows commands act on: the selected rows in the order they were selected, or else
     // every shown row in grid order.
     std::vector<int> rowsOfTab() const;
+    // The "ID" values of the rows of the tab, in that order.
+    TIdList idsOfTab() const;
+    // The shown rows given, in that order, as saved and printed lists take them; the list
+    // must outlive it.
+    TTableSaveList saveList(std::vector<int> rows);
 
     // The filter pass: clears the selection and shows the loaded rows that every filter
     // passes, in the order of the query; nothing happens while no rows are held.
@@ -72,8 +88,17 @@ public:
     void showEmptyDataTable();
     // Lets go of the rows held.
     void releaseTable();
+    // After the side tables changed for these ids (a finding was given): the rows held with
+    // them read their side texts again when next shown.
+    void readSideTablesAgain(const TIdList& ids);
 
 protected:
+    // The columns live as long as the list; the root is the element of a saved XML list
+    // that holds its entries.
+    TEvaluationList(std::span<const TEvaluationColumn> columns, QString savedListRoot)
+        : columns(columns), savedListRoot(std::move(savedListRoot))
+    {}
+
     virtual int loadedCount() const = 0;
     virtual qint64 loadedRowId(int loadedRow) const = 0;
     virtual bool rowPassesFilters(int loadedRow) = 0;
@@ -100,6 +125,9 @@ protected:
 
 private:
     void readSideTablesOf(const std::vector<int>& loadedRows);
+
+    std::span<const TEvaluationColumn> columns;
+    QString savedListRoot;
 
     bool loaded = false;
     // Per row held: whether its side texts were read.

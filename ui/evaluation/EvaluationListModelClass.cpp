@@ -52,3 +52,8 @@ void TEvaluationListModel::selectionChanged()
 {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
+
+void TEvaluationListModel::textsChanged()
+{
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}

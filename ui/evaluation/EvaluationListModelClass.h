@@ -24,6 +24,8 @@ public:
     void rowsChanged();
     // After the selection changed: the rows are coloured anew.
     void selectionChanged();
+    // After cell texts of the shown rows changed: they are fetched anew.
+    void textsChanged();
 
 private:
     TEvaluationList& list;

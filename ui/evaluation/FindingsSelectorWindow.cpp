@@ -12,8 +12,7 @@
 
 namespace {
 
-// The right to give findings, and the access-history event of a failed release.
-constexpr quint32 findingsRight = 0x20000000;
+// The access-history event of a failed release.
 constexpr qint32 findingsReleaseAccessEvent = 510;
 
 QString shownLines(const QString& text)

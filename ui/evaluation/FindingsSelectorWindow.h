@@ -19,6 +19,10 @@ class TWndFindingsSelector : public QDialog
     Q_OBJECT
 
 public:
+    // The right to give findings: it enables "Befund" in run management and is asked of
+    // the user who releases them.
+    static constexpr quint32 findingsRight = 0x20000000;
+
     // The password dialog and the report of a failed credential check are the main window's.
     TWndFindingsSelector(QWidget* parent, TWndPassword& password,
                          std::function<void(qint32 event)> reportUserAccessError);

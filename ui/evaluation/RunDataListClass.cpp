@@ -5,30 +5,19 @@
 
 namespace {
 
-struct TColumnLayout
-{
-    const char16_t* caption;
-    int width;
-};
-
-constexpr TColumnLayout columns[TRunDataList::ColumnCount] = {
-    {u"ID", 50},        {u"Datum", 70},    {u"Uhrzeit", 60},    {u"Zentrifuge", 80},   {u"Zentrifuge", 120},
-    {u"Programm", 100}, {u"Anwender", 80}, {u"Befundcode", 75}, {u"Zweitbefund", 100}, {u"Fehler", 120},
+constexpr TEvaluationColumn runColumns[TRunDataList::ColumnCount] = {
+    {u"ID", 50, "id"},                      {u"Datum", 70, "date"},
+    {u"Uhrzeit", 60, "time"},               {u"Zentrifuge", 80, "serialNumber"},
+    {u"Zentrifuge", 120, "deviceName"},     {u"Programm", 100, "program"},
+    {u"Anwender", 80, "userName"},          {u"Befundcode", 75, "initialFinding"},
+    {u"Zweitbefund", 100, "secondFinding"}, {u"Fehler", 120, "error"},
 };
 
 } // namespace
 
-TRunDataList::TRunDataList(TDatabaseHandler& handler) : database(handler) {}
-
-QString TRunDataList::columnCaption(int column) const
-{
-    return QString::fromUtf16(columns[column].caption);
-}
-
-int TRunDataList::columnDesignWidth(int column) const
-{
-    return columns[column].width;
-}
+TRunDataList::TRunDataList(TDatabaseHandler& handler)
+    : TEvaluationList(runColumns, QStringLiteral("runData")), database(handler)
+{}
 
 void TRunDataList::setDateTimeFormats(const QString& date, const QString& time)
 {
@@ -40,14 +29,6 @@ TListLoad TRunDataList::loadNewRunsTableFromDatabase(const TRunSearch& search)
 {
     rowsLoading();
     return rowsLoaded(database.queryRunList(search, table));
-}
-
-TIdList TRunDataList::runIdsOfTab() const
-{
-    TIdList ids;
-    for (const int row : rowsOfTab())
-        ids.push_back(getRowId(row));
-    return ids;
 }
 
 bool TRunDataList::prepareFilterPass()

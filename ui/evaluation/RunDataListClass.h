@@ -44,18 +44,11 @@ public:
 
     explicit TRunDataList(TDatabaseHandler& handler);
 
-    int columnCount() const override { return ColumnCount; }
-    QString columnCaption(int column) const override;
-    int columnDesignWidth(int column) const override;
-
     // The Delphi patterns of the registry that "Datum" and "Uhrzeit" are shown in.
     void setDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
 
     // Replaces the rows held by the runs that the search finds.
     TListLoad loadNewRunsTableFromDatabase(const TRunSearch& search);
-
-    // The ids of the runs in the rows of the tab, in that order.
-    TIdList runIdsOfTab() const;
 
     TRunDataFilters filters;
 

@@ -10,10 +10,13 @@
 #include "platform/MessageBoxes.h"
 #include "ui/evaluation/CalendarSelectWindow.h"
 #include "ui/evaluation/EvaluationGrids.h"
+#include "ui/evaluation/FindingsSelectorWindow.h"
+#include "ui/evaluation/ReportPrinterHandlerClass.h"
 #include "ui/evaluation/RunImportSelectorWindow.h"
 #include "ui/evaluation/RunInformationWindow.h"
-#include "ui/evaluation/RunListWriterClass.h"
 #include "ui/evaluation/RunTableExportClass.h"
+#include "ui/evaluation/TableSaveListClass.h"
+#include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
@@ -43,6 +46,8 @@ const QString noRunsShown = QStringLiteral(
     "Es befinden sich keine Läufe in der Tabelle. Daher können\r\nkeine Probendaten geladen werden.");
 const QString noBagsShown = QStringLiteral(
     "Es befinden sich keine Proben in der Tabelle. Daher können\r\nkeine Laufdaten geladen werden.");
+const QString noRowForFinding = QStringLiteral(
+    "Um einen Befund zuweisen zu können, wählen Sie bitte\r\nzunächst einen Datensatz aus der Tabelle aus.");
 
 // The first column of filter lists and the second, each a caption and its list.
 constexpr int firstFilterColumn = 8;
@@ -57,6 +62,40 @@ void reportQueryFailure()
         showError(queryFailedWithCode.arg(error.code));
     else
         showError(queryFailed);
+}
+
+// Why the findings selector cannot open, for the run findings or the bag findings; a code
+// it does not name gets the general text.
+QString findingsSelectorRefusal(int preparation, bool runs)
+{
+    const QString finding = runs ? QStringLiteral("Laufbefund") : QStringLiteral("Probenbefund");
+    switch (preparation) {
+    case TFindingsSelectorManager::noStatement:
+        return QStringLiteral(
+                   "Die Initialisierung des Befunddialogs für den %1\r\nkonnte nicht ausgeführt werden, "
+                   "da keine passende Abfrage.\r\nfür die Datenbank existiert.")
+            .arg(finding);
+    case TFindingsSelectorManager::catalogueQueryFailed:
+        return QStringLiteral(
+                   "Beim Zugriff auf die Befunddaten für den %1 in der\r\nDatenbank ist ein Fehler "
+                   "aufgetreten. Der Befunddialog kann\r\ndaher nicht geöffnet werden.")
+            .arg(finding);
+    case TFindingsSelectorManager::noCatalogueTable:
+        return QStringLiteral(
+                   "Aus den Daten der Datenbank konnte keine Tabelle für den\r\n%1 erstellt werden. "
+                   "Daher ist die Ausführung des\r\nBefunddialogs nicht möglich.")
+            .arg(finding);
+    case TFindingsSelectorManager::emptyCatalogue:
+        return QStringLiteral(
+                   "In der Datenbank gibt es keine Eintragungen für mögliche\r\n%1e. Eine Zuweisung "
+                   "eines Befundes ist daher\r\nnicht möglich.")
+            .arg(finding);
+    default:
+        return QStringLiteral(
+                   "Bei der Initialisierung des Befunddialogs für den %1\r\nist ein Fehler aufgetreten. "
+                   "Die Funktion kann daher nicht\r\nausgeführt werden.")
+            .arg(finding);
+    }
 }
 
 TFilterChoice choiceOf(const QComboBox* list)
@@ -254,13 +293,15 @@ void TWndRunManagement::createCommandButtons()
     for (const TCommand& command : commands) {
         command.button =
             placedButton(this, command.name, QString::fromUtf16(command.caption), {792, top, 100, 25});
-        // Connected by the commands as they come.
+        // The button rules enable them once the window is shown.
         command.button->setEnabled(false);
         top += 30;
     }
+    BtnOnlineHelp->setEnabled(true);
     BtnCloseWindow = placedButton(this, "BtnCloseWindow", QStringLiteral("Schließen"), {792, 360, 100, 25});
     connect(BtnRunReportImport, &QPushButton::clicked, this, &TWndRunManagement::BtnRunReportImportClick);
     connect(BtnBagsDataExport, &QPushButton::clicked, this, &TWndRunManagement::BtnBagsDataExportClick);
+    connect(BtnOnlineHelp, &QPushButton::clicked, this, &TWndRunManagement::BtnOnlineHelpClick);
     connect(BtnCloseWindow, &QPushButton::clicked, this, &TWndRunManagement::BtnCloseWindowClick);
 }
 
@@ -275,6 +316,14 @@ void TWndRunManagement::setCalendar(TCalendar choice)
     for (QPushButton* button :
          {BtnStartDateSelect1, BtnEndDateSelect1, BtnStartDateSelect2, BtnEndDateSelect2})
         button->setEnabled(bool(calendar));
+}
+
+void TWndRunManagement::setFindingsRelease(TWndPassword& password,
+                                           std::function<void(qint32 event)> reportAccessError)
+{
+    findingsPassword = &password;
+    reportUserAccessError = std::move(reportAccessError);
+    updateButtonSettings(activeTab());
 }
 
 void TWndRunManagement::adjustTableLayoutToDpiSetting()
@@ -512,7 +561,7 @@ void TWndRunManagement::BtnBagsDataExportClick()
         return;
     TRunDataList& runs = manager.runs();
     const TRunExportOutcome outcome = TRunTableExport(*RunManager, *AsciiExportHandler)
-                                          .exportRuns(runs.runIdsOfTab(), runs.selection().isSingleSelection());
+                                          .exportRuns(runs.idsOfTab(), runs.selection().isSingleSelection());
     if (outcome.status == 0)
         showInformation(TRunTableExport::outcomeMessage(outcome));
     else
@@ -611,13 +660,16 @@ TWndRunManagement::TTab TWndRunManagement::activeTab() const
     return PCtrlDatabaseTable->currentWidget() == PCtrlTabRunData ? RunsTab : BagsTab;
 }
 
-// The commands on the rows of the active tab: "Information", "Speichern" and "Drucken".
+// The commands on the rows of the active tab: "Information", "Protokoll", "Befund",
+// "Speichern" and "Drucken".
 void TWndRunManagement::connectListCommands()
 {
     connect(BtnShowProblems, &QPushButton::clicked, this, &TWndRunManagement::BtnShowProblemsClick);
+    connect(BtnPrintReport, &QPushButton::clicked, this, &TWndRunManagement::BtnPrintReportClick);
+    connect(BtnAddResultCode, &QPushButton::clicked, this, &TWndRunManagement::BtnAddResultCodeClick);
     connect(BtnSaveTableData, &QPushButton::clicked, this, &TWndRunManagement::BtnSaveTableDataClick);
     connect(BtnPrintTableData, &QPushButton::clicked, this, &TWndRunManagement::BtnPrintTableDataClick);
-    saveDialog.request.filter = TRunListWriter::saveDialogFilter();
+    saveDialog.request.filter = TTableSaveList::saveFilter;
 }
 
 void TWndRunManagement::updateListCommandButtons(TTab tab)
@@ -627,6 +679,9 @@ void TWndRunManagement::updateListCommandButtons(TTab tab)
     BtnSaveTableData->setEnabled(rowsShown);
     BtnPrintTableData->setEnabled(rowsShown);
     BtnShowProblems->setEnabled(tab == RunsTab && rowsShown && list.selection().isSingleSelection());
+    BtnPrintReport->setEnabled(tab == RunsTab && rowsShown);
+    BtnAddResultCode->setEnabled(rowsShown && findingsPassword &&
+                                 UserManager->hasRight(TWndFindingsSelector::findingsRight));
 }
 
 void TWndRunManagement::BtnShowProblemsClick()
@@ -645,14 +700,10 @@ void TWndRunManagement::BtnSaveTableDataClick()
     UserManager->resetAutoLogOffDeadline();
     if (!saveDialog.execute(this))
         return;
-    const TTab tab = activeTab();
-    TEvaluationList& list = *tabs[tab].list;
-    const TSavedListFormat format = TRunListWriter::formatOfFilter(saveDialog.filterIndex);
-    const QString fileName = TRunListWriter::fileNameFor(saveDialog.fileName, format);
-    TRunListWriter writer(list, list.rowsOfTab());
-    if (!writer.saveList(fileName, format,
-                         tab == RunsTab ? TRunListWriter::runListLayout() : TRunListWriter::bagListLayout(),
-                         ConfigurationHandler->getListSeparator()))
+    TEvaluationList& list = *tabs[activeTab()].list;
+    const TSavedListFormat format = TTableSaveList::formatOfFilter(saveDialog.filterIndex);
+    const QString fileName = TTableSaveList::fileNameFor(saveDialog.fileName, format);
+    if (!list.saveList(list.rowsOfTab()).saveToFile(fileName, format, ConfigurationHandler->getListSeparator()))
         showFileNotSaved(fileName);
 }
 
@@ -662,8 +713,49 @@ void TWndRunManagement::BtnPrintTableDataClick()
     if (!executePrintDialog(this))
         return;
     TEvaluationList& list = *tabs[activeTab()].list;
-    QStringList lines;
-    TRunListWriter(list, list.rowsOfTab()).createFilePrintList(lines);
+    const QStringList lines = list.saveList(list.rowsOfTab()).createFilePrintList();
     printer().settings().setPageOrientation(QPageLayout::Landscape);
     printTextLines(printer(), windowTitle(), lines, QFont(QStringLiteral("Courier New"), 9));
+}
+
+void TWndRunManagement::BtnPrintReportClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    if (activeTab() != RunsTab || manager.runs().getShownCount() == 0 || !executePrintDialog(this))
+        return;
+    ReportPrinterHandler->printRunReports(manager.runs().idsOfTab());
+}
+
+// Only the findings of the rows handed over changed, so only their side texts are read
+// again; the rows, their order and the selection stay.
+void TWndRunManagement::BtnAddResultCodeClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    const TTab tab = activeTab();
+    TEvaluationList& list = *tabs[tab].list;
+    const TIdList ids = list.idsOfTab();
+    if (ids.empty()) {
+        showError(noRowForFinding);
+        return;
+    }
+    if (!findingsPassword)
+        return;
+    TWndFindingsSelector selector(this, *findingsPassword, reportUserAccessError);
+    const int prepared = selector.initializeFindingsSelector(
+        tab == RunsTab ? TFindingsSelectorManager::runFindings : TFindingsSelectorManager::bagFindings, ids);
+    if (prepared != TFindingsSelectorManager::prepared) {
+        showError(findingsSelectorRefusal(prepared, tab == RunsTab));
+        return;
+    }
+    if (selector.execute() != QDialog::Accepted)
+        return;
+    list.readSideTablesAgain(ids);
+    tabs[tab].model->textsChanged();
+}
+
+void TWndRunManagement::BtnOnlineHelpClick()
+{
+    UserManager->resetAutoLogOffDeadline();
+    showHelpTopic(activeTab() == RunsTab ? QStringLiteral("QXDataEvaluationRunData.htm")
+                                         : QStringLiteral("QXDataEvaluationSampleData.htm"));
 }

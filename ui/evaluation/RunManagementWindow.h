@@ -18,11 +18,12 @@
 #include <functional>
 #include <memory>
 
+class TWndPassword;
+
 // "Laufauswertung": stored runs and their bags, found by period, by bag barcode or from the
 // other list, filtered without a new query, and chosen row by row.  It is created once at
 // program start (the period it starts with is that moment) and shown modally by the main
-// window.  Of the command buttons at the right edge, those whose commands do not exist yet
-// stay disabled.
+// window.
 class TWndRunManagement : public QDialog
 {
     Q_OBJECT
@@ -37,6 +38,10 @@ public:
     // "Schließen".
     int execute();
     void setCalendar(TCalendar calendar);
+    // The main window's password dialog and report of a failed credential check, which the
+    // findings selector asks the findings release with; without them "Befund" stays
+    // disabled.
+    void setFindingsRelease(TWndPassword& password, std::function<void(qint32 event)> reportUserAccessError);
 
     TRunSearchManager& searchManager() { return manager; }
 
@@ -57,6 +62,11 @@ public:
     // "Speichern" and "Drucken": the rows of the active tab as a file or a printed table.
     void BtnSaveTableDataClick();
     void BtnPrintTableDataClick();
+    // "Protokoll": the report of every run of the runs tab's rows.
+    void BtnPrintReportClick();
+    // "Befund": one finding for the runs or bags of the active tab's rows.
+    void BtnAddResultCodeClick();
+    void BtnOnlineHelpClick();
     void CbRunDeviceFilterChange(QComboBox* changed);
     void CbBagDeviceFilterChange(QComboBox* changed);
     void RunDataFilterChange();
@@ -164,4 +174,6 @@ private:
     std::array<TTabList, 2> tabs;
     TCalendar calendar;
     TSaveDialog saveDialog;
+    TWndPassword* findingsPassword = nullptr;
+    std::function<void(qint32 event)> reportUserAccessError;
 };

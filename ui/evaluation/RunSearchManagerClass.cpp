@@ -29,7 +29,7 @@ TListLoad TRunSearchManager::searchBags(const QString& barcodeText)
 
 TListLoad TRunSearchManager::loadBagsOfRunsOfTab()
 {
-    return bagList.loadNewBagsTableFromDatabase(TRunSearch::runIds(runList.runIdsOfTab()));
+    return bagList.loadNewBagsTableFromDatabase(TRunSearch::runIds(runList.idsOfTab()));
 }
 
 TListLoad TRunSearchManager::loadRunsOfBagsOfTab()

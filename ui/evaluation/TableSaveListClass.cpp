@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <memory>
+#include <numeric>
 
 const QString TTableSaveList::saveFilter =
     QStringLiteral("CSV Datei (*.csv)|*.csv|JSON Datei (*.json)|*.json|XML Datei (*.xml)|*.xml");
@@ -35,15 +37,10 @@ QString jsonValue(const QString& text)
 
 QString xmlValue(const QString& text)
 {
-    return QString(text)
-        .replace(u'&', QStringLiteral("&amp;"))
+    QString value = fromWindows1252(toWindows1252(text));
+    return value.replace(u'&', QStringLiteral("&amp;"))
         .replace(u'<', QStringLiteral("&lt;"))
         .replace(u'>', QStringLiteral("&gt;"));
-}
-
-QString cellOf(const QStringList& row, int column)
-{
-    return column < row.size() ? row[column] : QString();
 }
 
 QByteArray joinedLines(const QStringList& lines, bool utf8)
@@ -54,36 +51,94 @@ QByteArray joinedLines(const QStringList& lines, bool utf8)
     return bytes;
 }
 
+// The texts are shared, so that a copy of the list still reads them.
+TTableGrid gridOf(TTableTexts texts)
+{
+    const auto rows = std::make_shared<const std::vector<QStringList>>(std::move(texts.rows));
+    std::vector<int> gridRows(rows->size());
+    std::iota(gridRows.begin(), gridRows.end(), 0);
+    return {std::move(texts.captions), std::move(texts.keys), std::move(texts.rootName),
+            [rows](int row, int column) {
+                const QStringList& cells = (*rows)[std::size_t(row)];
+                return column < cells.size() ? cells[column] : QString();
+            },
+            std::move(gridRows)};
+}
+
 } // namespace
+
+TSavedListFormat TTableSaveList::formatOfFilter(int filterIndex)
+{
+    switch (filterIndex) {
+    case 2:
+        return TSavedListFormat::Json;
+    case 3:
+        return TSavedListFormat::Xml;
+    default:
+        return TSavedListFormat::Csv;
+    }
+}
+
+QString TTableSaveList::fileNameFor(const QString& chosen, TSavedListFormat format)
+{
+    if (!QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    switch (format) {
+    case TSavedListFormat::Json:
+        return chosen + QStringLiteral(".json");
+    case TSavedListFormat::Xml:
+        return chosen + QStringLiteral(".xml");
+    default:
+        return chosen + QStringLiteral(".csv");
+    }
+}
+
+TTableSaveList::TTableSaveList(TTableTexts texts) : grid(gridOf(std::move(texts))), rows(grid.gridRows)
+{}
+
+TTableSaveList::TTableSaveList(TTableGrid grid, std::vector<int> rows)
+    : grid(std::move(grid)), rows(std::move(rows))
+{}
+
+std::vector<QStringList> TTableSaveList::captionAndRowTexts() const
+{
+    std::vector<QStringList> lines{grid.captions};
+    for (const int row : rows) {
+        QStringList texts;
+        for (int column = 0; column < grid.captions.size(); ++column)
+            texts << grid.cellText(row, column);
+        lines.push_back(texts);
+    }
+    return lines;
+}
 
 QStringList TTableSaveList::createCSVFileSaveList(QChar separator) const
 {
-    const auto csvLine = [&](const QStringList& texts) {
+    QStringList lines;
+    for (const QStringList& texts : captionAndRowTexts()) {
         QStringList values;
-        for (int column = 0; column < table.captions.size(); ++column)
-            values << csvValue(cellOf(texts, column));
-        return values.join(separator);
-    };
-    QStringList lines{csvLine(table.captions)};
-    for (const QStringList& row : table.rows)
-        lines << csvLine(row);
+        for (const QString& text : texts)
+            values << csvValue(text);
+        lines << values.join(separator);
+    }
     return lines;
 }
 
 QStringList TTableSaveList::createJSNFileSaveList() const
 {
     QStringList lines{QStringLiteral("[")};
-    for (std::size_t index = 0; index < table.rows.size(); ++index) {
+    for (std::size_t index = 0; index < rows.size(); ++index) {
         lines << QStringLiteral("  {");
-        for (int column = 0; column < table.keys.size(); ++column) {
-            const QString& key = table.keys[column];
-            const QString cell = cellOf(table.rows[index], column);
-            QString line = QStringLiteral("  \"%1\": ").arg(key) + (key == bareJsonKey ? cell : jsonValue(cell));
-            if (column + 1 < table.keys.size())
+        for (int column = 0; column < grid.keys.size(); ++column) {
+            const QString& key = grid.keys[column];
+            const QString cell = grid.cellText(rows[index], column);
+            QString line =
+                QStringLiteral("  \"%1\": ").arg(key) + (key == bareJsonKey ? cell : jsonValue(cell));
+            if (column + 1 < grid.keys.size())
                 line += u',';
             lines << line;
         }
-        lines << (index + 1 < table.rows.size() ? QStringLiteral("  },") : QStringLiteral("  }"));
+        lines << (index + 1 < rows.size() ? QStringLiteral("  },") : QStringLiteral("  }"));
     }
     lines << QStringLiteral("]");
     return lines;
@@ -92,81 +147,54 @@ QStringList TTableSaveList::createJSNFileSaveList() const
 QStringList TTableSaveList::createXMLFileSaveList() const
 {
     QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-                      QStringLiteral("<%1>").arg(table.rootName)};
-    for (const QStringList& row : table.rows) {
+                      QStringLiteral("<%1>").arg(grid.rootName)};
+    for (const int row : rows) {
         lines << QStringLiteral("  <entry>");
-        for (int column = 0; column < table.keys.size(); ++column)
-            lines << QStringLiteral("    <%1>%2</%1>").arg(table.keys[column], xmlValue(cellOf(row, column)));
+        for (int column = 0; column < grid.keys.size(); ++column)
+            lines << QStringLiteral("    <%1>%2</%1>")
+                         .arg(grid.keys[column], xmlValue(grid.cellText(row, column)));
         lines << QStringLiteral("  </entry>");
     }
-    lines << QStringLiteral("</%1>").arg(table.rootName);
+    lines << QStringLiteral("</%1>").arg(grid.rootName);
     return lines;
 }
 
 QStringList TTableSaveList::createFilePrintList() const
 {
     std::vector<qsizetype> widths;
-    for (int column = 0; column < table.captions.size(); ++column) {
-        qsizetype width = table.captions[column].size();
-        for (const QStringList& row : table.rows)
-            width = std::max(width, cellOf(row, column).size());
+    for (int column = 0; column < grid.captions.size(); ++column) {
+        qsizetype width = grid.captions[column].size();
+        for (const int row : grid.gridRows)
+            width = std::max(width, grid.cellText(row, column).size());
         widths.push_back(width);
     }
-    const auto printLine = [&](const QStringList& texts) {
+    QStringList lines;
+    for (const QStringList& texts : captionAndRowTexts()) {
         QStringList padded;
-        for (int column = 0; column < table.captions.size(); ++column)
-            padded << cellOf(texts, column).leftJustified(widths[std::size_t(column)]);
-        return padded.join(QStringLiteral(" | "));
-    };
-    QStringList lines{printLine(table.captions)};
-    for (const QStringList& row : table.rows)
-        lines << printLine(row);
+        for (int column = 0; column < texts.size(); ++column)
+            padded << texts[column].leftJustified(widths[std::size_t(column)]);
+        lines << padded.join(QStringLiteral(" | "));
+    }
     return lines;
 }
 
-TSaveListFormat TTableSaveList::formatOf(int filterIndex)
+QByteArray TTableSaveList::fileContent(TSavedListFormat format, QChar separator) const
 {
-    switch (filterIndex) {
-    case 2:
-        return TSaveListFormat::Json;
-    case 3:
-        return TSaveListFormat::Xml;
-    default:
-        return TSaveListFormat::Csv;
-    }
-}
-
-QByteArray TTableSaveList::fileContent(int filterIndex, QChar separator) const
-{
-    switch (formatOf(filterIndex)) {
-    case TSaveListFormat::Json:
+    switch (format) {
+    case TSavedListFormat::Json:
         return joinedLines(createJSNFileSaveList(), false);
-    case TSaveListFormat::Xml:
+    case TSavedListFormat::Xml:
         return joinedLines(createXMLFileSaveList(), true);
     default:
         return joinedLines(createCSVFileSaveList(separator), false);
     }
 }
 
-QString TTableSaveList::fileNameForFilter(const QString& chosen, int filterIndex)
-{
-    if (!QFileInfo(chosen).suffix().isEmpty())
-        return chosen;
-    switch (formatOf(filterIndex)) {
-    case TSaveListFormat::Json:
-        return chosen + QStringLiteral(".json");
-    case TSaveListFormat::Xml:
-        return chosen + QStringLiteral(".xml");
-    default:
-        return chosen + QStringLiteral(".csv");
-    }
-}
-
-bool TTableSaveList::saveToFile(const QString& fileName, int filterIndex, QChar separator) const
+bool TTableSaveList::saveToFile(const QString& fileName, TSavedListFormat format, QChar separator) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray content = fileContent(filterIndex, separator);
+    const QByteArray content = fileContent(format, separator);
     return file.write(content) == content.size() && file.commit();
 }

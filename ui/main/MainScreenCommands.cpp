@@ -313,6 +313,7 @@ void TWndMainScreen::FmEvaluateRunDataClick()
         if (!isDatabaseReachable())
             return;
         TWndRunManagement window(this, clock);
+        window.setFindingsRelease(passwordWindow(), [this](qint32 event) { reportUserAccessError(event); });
         showWithRight(window, [&] { return window.execute(); }, [&] { window.reject(); });
     });
 }

@@ -99,13 +99,14 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
     EXPECT_EQ(window->CbRunResultCode->currentText(), QStringLiteral("<alle>"));
     EXPECT_TRUE(window->CbRunResultCode->isEnabled());
     EXPECT_EQ(window->CbBagProductName->itemText(1), QStringLiteral("Buffy-Coat"));
-    // Importing needs no rows and the calendar opens; the commands that are still missing
-    // stay disabled.
+    // Importing and the help need no rows and the calendar opens; the commands on rows wait
+    // for rows.
     EXPECT_TRUE(window->BtnRunReportImport->isEnabled());
+    EXPECT_TRUE(window->BtnOnlineHelp->isEnabled());
     for (QPushButton* button :
          {window->BtnBagsDataExport, window->BtnShowProblems,
           window->BtnPrintReport, window->BtnAddResultCode, window->BtnSaveTableData,
-          window->BtnPrintTableData, window->BtnOnlineHelp, window->BtnLoadBagsForSelected,
+          window->BtnPrintTableData, window->BtnLoadBagsForSelected,
           window->BtnLoadRunsForSelected})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(window->BtnCloseWindow->isEnabled());

@@ -251,7 +251,7 @@ TEST_F(RunSearchManagerTest, CrossLoadingTakesTheRowsOfTheTabInTheirOrder)
 
     // Without a selection every shown row counts, in grid order.
     TRunDataList& runs = manager->runs();
-    EXPECT_EQ(runs.runIdsOfTab(), (std::vector<qint64>{five, seven}));
+    EXPECT_EQ(runs.idsOfTab(), (std::vector<qint64>{five, seven}));
     runs.selection().selectSingleRow(2);
     ASSERT_EQ(manager->loadBagsOfRunsOfTab(), TListLoad::Rows);
     EXPECT_EQ(filteredBags(), std::vector<qint64>{4});

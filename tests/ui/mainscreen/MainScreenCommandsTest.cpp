@@ -1,6 +1,7 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
 #include "tests/support/RecordingRequestTarget.h"
+#include "tests/support/StoredRuns.h"
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
@@ -8,6 +9,7 @@
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/evaluation/AccessHistoryWindow.h"
+#include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
@@ -272,6 +274,31 @@ TEST_F(MainScreenCommands, AccessHistoryKeepsItsPeriodFromOneOpeningToTheNext)
     window->command(QStringLiteral("FmLogOnHistory"))->trigger();
     EXPECT_EQ(dialogs.shown, QStringList({"WndAccessHistory", "WndAccessHistory"}));
     EXPECT_EQ(shownStart, QStringLiteral("01.03.2026"));
+}
+
+// "Befund" needs the main window's password dialog for the findings release.
+TEST_F(MainScreenCommands, RunManagementGivesFindingsWithTheMainWindowsRelease)
+{
+    showAndBoot();
+    logOnAdministrator();
+    std::unique_ptr<TResultTable> first;
+    ASSERT_TRUE(DatabaseHandler->executeQuery(QStringLiteral("SELECT (SELECT MIN([ID]) FROM [INSTRUMENTS]) AS I, "
+                                                             "(SELECT MIN([ID]) FROM [PRODUCTS]) AS P"),
+                                              {}, first));
+    storeRun(*DatabaseHandler,
+             {.instrument = first->fieldAsInteger(u"I"), .product = first->fieldAsInteger(u"P"), .processStart = clock.now()});
+    bool findingsEnabled = false;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& runs = dynamic_cast<TWndRunManagement&>(dialog);
+        runs.BtnExecuteSearch1->click();
+        findingsEnabled = runs.BtnAddResultCode->isEnabled();
+        runs.BtnAddResultCode->click();
+        runs.BtnCloseWindow->click();
+    });
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    EXPECT_TRUE(findingsEnabled);
+    EXPECT_EQ(dialogs.shown, QStringList({"WndRunManagement", "WndFindingsSelector"}));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace

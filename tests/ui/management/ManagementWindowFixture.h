@@ -3,31 +3,17 @@
 #include "data/InstallationSettingsClass.h"
 #include "data/UserManagerClass.h"
 #include "tests/support/InstalledProgramFixture.h"
+#include "tests/support/RecordingHelpViewer.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/WindowPictures.h"
-#include "ui/main/HelpViewerClass.h"
 #include "ui/main/TextMessageWindow.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
-
-// Keeps the help pages that a window opened instead of starting a browser.
-class TRecordingHelpViewer : public THelpViewer
-{
-public:
-    TRecordingHelpViewer() { installHelpViewer(this); }
-    ~TRecordingHelpViewer() override { installHelpViewer(nullptr); }
-    TRecordingHelpViewer(const TRecordingHelpViewer&) = delete;
-    TRecordingHelpViewer& operator=(const TRecordingHelpViewer&) = delete;
-
-    void open(const QString& helpFile, const QString& topic) override { opened << helpFile + u'#' + topic; }
-
-    QStringList opened;
-};
 
 // The texts of the message boxes shown, in order.
 inline QStringList textsOf(const TScriptedMessageBoxes& boxes)
