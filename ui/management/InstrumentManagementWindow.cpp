@@ -517,15 +517,12 @@ void TWndInstrumentManagement::BtnAddClick()
 void TWndInstrumentManagement::BtnStopClick()
 {
     userActivity();
-    list->newMode = false;
-    list->highlighted = true;
-    if (list->lines.isEmpty()) {
+    if (!list->endNewMode()) {
         instrumentEditor.clear();
         setScreenForEmptyList();
         showInstrumentInformation();
         return;
     }
-    list->selected = list->rememberedRow;
     showInstrumentManagersEditorList();
 }
 

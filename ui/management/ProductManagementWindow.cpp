@@ -789,15 +789,12 @@ void TWndProductManagement::BtnProductAddClick()
 void TWndProductManagement::BtnProductStopClick()
 {
     userActivity();
-    list->newMode = false;
-    if (list->lines.isEmpty()) {
+    if (!list->endNewMode()) {
         editor->clear();
         showProductInformation();
         setScreenForEmptyList();
         return;
     }
-    list->selected = list->rememberedRow;
-    list->highlighted = true;
     showProductManagersEditorList();
 }
 

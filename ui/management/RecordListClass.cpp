@@ -110,3 +110,13 @@ void TRecordList::beginNewMode()
     newMode = true;
     paint();
 }
+
+bool TRecordList::endNewMode()
+{
+    newMode = false;
+    highlighted = true;
+    if (lines.isEmpty())
+        return false;
+    selected = rememberedRow;
+    return true;
+}

@@ -73,6 +73,10 @@ public:
     // The highlight leaves the list while a new record is entered; the row is kept to come
     // back to.
     void beginNewMode();
+    // The new record is discarded: the highlight comes back, on the remembered row when the
+    // list has lines (true), else on the empty list, so that a record read in later is
+    // shown in the inputs.
+    bool endNewMode();
 
     QStringList lines;
     // The data row (0-based) of the displayed record; meaningful while highlighted.

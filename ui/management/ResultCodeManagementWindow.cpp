@@ -362,15 +362,12 @@ void TWndResultCodeManagement::BtnResultStopClick()
 {
     userActivity();
     TCatalogueTab& catalogue = current();
-    catalogue.list->newMode = false;
-    catalogue.list->highlighted = true;
-    if (catalogue.list->lines.isEmpty()) {
+    if (!catalogue.list->endNewMode()) {
         catalogue.editor->clear();
         showResultCodeInformation();
         setScreenForEmptyList();
         return;
     }
-    catalogue.list->selected = catalogue.list->rememberedRow;
     showResultCodeEditorsList(active);
 }
 

@@ -630,15 +630,12 @@ void TWndUserManagement::BtnUserAddClick()
 void TWndUserManagement::BtnUserStopClick()
 {
     userActivity();
-    list->newMode = false;
-    if (list->lines.isEmpty()) {
+    if (!list->endNewMode()) {
         editor->clear();
         showUserInformation();
         setScreenForEmptyList();
         return;
     }
-    list->selected = list->rememberedRow;
-    list->highlighted = true;
     showUserManagersEditorList();
 }
 

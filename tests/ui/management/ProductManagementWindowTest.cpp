@@ -322,6 +322,20 @@ TEST_F(ProductManagementWindowTest, IdentityInputsAreCheckedAndACopyMustDifferFr
     EXPECT_EQ(window->EdBarcode->text(), QStringLiteral("PRG101"));
 }
 
+namespace {
+
+// One product of the default set-up in an old product file of version 1.
+QByteArray oldProductRecord()
+{
+    TLegacyRecordBytes record(139, 1);
+    record.textAt(1, "ALT01").textAt(12, "Altprog").textAt(21, "Altes Programm");
+    record.byteAt(53, 7).byteAt(54, 13).numberAt(63, quint16(2500)).numberAt(83, quint16(600));
+    record.numberAt(103, qint16(21)).numberAt(107, quint16(240));
+    return record.bytes;
+}
+
+} // namespace
+
 TEST_F(ProductManagementWindowTest, AnEmptiedListTakesAnOldProductFile)
 {
     open();
@@ -348,11 +362,7 @@ TEST_F(ProductManagementWindowTest, AnEmptiedListTakesAnOldProductFile)
                                          "nicht bekannt ist."}));
 
     // Version 1: one product of the default set-up, then a broken record.
-    TLegacyRecordBytes record(139, 1);
-    record.textAt(1, "ALT01").textAt(12, "Altprog").textAt(21, "Altes Programm");
-    record.byteAt(53, 7).byteAt(54, 13).numberAt(63, quint16(2500)).numberAt(83, quint16(600));
-    record.numberAt(103, qint16(21)).numberAt(107, quint16(240));
-    writeFile(parFile, record.bytes + record.bytes.left(50));
+    writeFile(parFile, oldProductRecord() + oldProductRecord().left(50));
     boxes.shown.clear();
     fileDialogs.answer(parFile);
     window->BtnProductImportClick();
@@ -371,6 +381,29 @@ TEST_F(ProductManagementWindowTest, AnEmptiedListTakesAnOldProductFile)
     window->BtnApplyChangesClick();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
     EXPECT_EQ(activeProducts(), 2);
+    EXPECT_TRUE(storedProduct(QStringLiteral("ALT01")));
+}
+
+// A new product discarded on an empty list gives the highlight back, so that a product
+// read in afterwards is shown in the inputs and can be applied.
+TEST_F(ProductManagementWindowTest, ADiscardedNewProductOnAnEmptyListLeavesTheImportShown)
+{
+    open();
+    deleteEveryProduct();
+    window->BtnProductNewClick();
+    window->BtnProductStopClick();
+
+    const QString parFile = dir.filePath(QStringLiteral("alt.par"));
+    writeFile(parFile, oldProductRecord());
+    boxes.shown.clear();
+    fileDialogs.answer(parFile);
+    window->BtnProductImportClick();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    ASSERT_EQ(window->listLines().size(), 1);
+    EXPECT_EQ(window->EdBarcode->text(), QStringLiteral("ALT01"));
+
+    window->BtnApplyChangesClick();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
     EXPECT_TRUE(storedProduct(QStringLiteral("ALT01")));
 }
 
