@@ -517,12 +517,7 @@ void TWndInstrumentManagement::BtnAddClick()
 void TWndInstrumentManagement::BtnStopClick()
 {
     userActivity();
-    if (!list->endNewMode()) {
-        instrumentEditor.clear();
-        setScreenForEmptyList();
-        showInstrumentInformation();
-        return;
-    }
+    list->endNewMode();
     showInstrumentManagersEditorList();
 }
 

@@ -789,12 +789,7 @@ void TWndProductManagement::BtnProductAddClick()
 void TWndProductManagement::BtnProductStopClick()
 {
     userActivity();
-    if (!list->endNewMode()) {
-        editor->clear();
-        showProductInformation();
-        setScreenForEmptyList();
-        return;
-    }
+    list->endNewMode();
     showProductManagersEditorList();
 }
 

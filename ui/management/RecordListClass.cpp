@@ -111,12 +111,9 @@ void TRecordList::beginNewMode()
     paint();
 }
 
-bool TRecordList::endNewMode()
+void TRecordList::endNewMode()
 {
     newMode = false;
     highlighted = true;
-    if (lines.isEmpty())
-        return false;
     selected = rememberedRow;
-    return true;
 }

@@ -74,9 +74,9 @@ public:
     // back to.
     void beginNewMode();
     // The new record is discarded: the highlight comes back, on the remembered row when the
-    // list has lines (true), else on the empty list, so that a record read in later is
-    // shown in the inputs.
-    bool endNewMode();
+    // list has lines, else on the empty list, so that a record read in later is shown in
+    // the inputs.  Showing the list again shows the record or the empty screen.
+    void endNewMode();
 
     QStringList lines;
     // The data row (0-based) of the displayed record; meaningful while highlighted.

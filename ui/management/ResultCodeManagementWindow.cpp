@@ -361,13 +361,7 @@ void TWndResultCodeManagement::BtnResultAddClick()
 void TWndResultCodeManagement::BtnResultStopClick()
 {
     userActivity();
-    TCatalogueTab& catalogue = current();
-    if (!catalogue.list->endNewMode()) {
-        catalogue.editor->clear();
-        showResultCodeInformation();
-        setScreenForEmptyList();
-        return;
-    }
+    current().list->endNewMode();
     showResultCodeEditorsList(active);
 }
 

@@ -630,12 +630,7 @@ void TWndUserManagement::BtnUserAddClick()
 void TWndUserManagement::BtnUserStopClick()
 {
     userActivity();
-    if (!list->endNewMode()) {
-        editor->clear();
-        showUserInformation();
-        setScreenForEmptyList();
-        return;
-    }
+    list->endNewMode();
     showUserManagersEditorList();
 }
 
