@@ -213,3 +213,35 @@ bool TFindingsSelectorManager::writePendingFinding()
     }
     return written;
 }
+
+QString TFindingsSelectorManager::refusalText(int preparation, bool runs)
+{
+    const QString finding = runs ? QStringLiteral("Laufbefund") : QStringLiteral("Probenbefund");
+    switch (preparation) {
+    case noStatement:
+        return QStringLiteral(
+                   "Die Initialisierung des Befunddialogs für den %1\r\nkonnte nicht ausgeführt werden, "
+                   "da keine passende Abfrage.\r\nfür die Datenbank existiert.")
+            .arg(finding);
+    case catalogueQueryFailed:
+        return QStringLiteral(
+                   "Beim Zugriff auf die Befunddaten für den %1 in der\r\nDatenbank ist ein Fehler "
+                   "aufgetreten. Der Befunddialog kann\r\ndaher nicht geöffnet werden.")
+            .arg(finding);
+    case noCatalogueTable:
+        return QStringLiteral(
+                   "Aus den Daten der Datenbank konnte keine Tabelle für den\r\n%1 erstellt werden. "
+                   "Daher ist die Ausführung des\r\nBefunddialogs nicht möglich.")
+            .arg(finding);
+    case emptyCatalogue:
+        return QStringLiteral(
+                   "In der Datenbank gibt es keine Eintragungen für mögliche\r\n%1e. Eine Zuweisung "
+                   "eines Befundes ist daher\r\nnicht möglich.")
+            .arg(finding);
+    default:
+        return QStringLiteral(
+                   "Bei der Initialisierung des Befunddialogs für den %1\r\nist ein Fehler aufgetreten. "
+                   "Die Funktion kann daher nicht\r\nausgeführt werden.")
+            .arg(finding);
+    }
+}

@@ -39,6 +39,9 @@ public:
     // Reads the catalogue of the kind for the runs or bags with the ids; nothing is pending
     // afterwards.
     Preparation prepare(qint32 kind, const TIdList& ids);
+    // Why the selector cannot open, for the run findings or the bag findings; a result it
+    // does not name gets the general text.
+    static QString refusalText(int preparation, bool runs);
     qint32 getKind() const { return kind; }
     const TIdList& getIds() const { return ids; }
 

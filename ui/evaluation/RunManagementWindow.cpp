@@ -64,39 +64,6 @@ void reportQueryFailure()
         showError(queryFailed);
 }
 
-// Why the findings selector cannot open, for the run findings or the bag findings; a code
-// it does not name gets the general text.
-QString findingsSelectorRefusal(int preparation, bool runs)
-{
-    const QString finding = runs ? QStringLiteral("Laufbefund") : QStringLiteral("Probenbefund");
-    switch (preparation) {
-    case TFindingsSelectorManager::noStatement:
-        return QStringLiteral(
-                   "Die Initialisierung des Befunddialogs für den %1\r\nkonnte nicht ausgeführt werden, "
-                   "da keine passende Abfrage.\r\nfür die Datenbank existiert.")
-            .arg(finding);
-    case TFindingsSelectorManager::catalogueQueryFailed:
-        return QStringLiteral(
-                   "Beim Zugriff auf die Befunddaten für den %1 in der\r\nDatenbank ist ein Fehler "
-                   "aufgetreten. Der Befunddialog kann\r\ndaher nicht geöffnet werden.")
-            .arg(finding);
-    case TFindingsSelectorManager::noCatalogueTable:
-        return QStringLiteral(
-                   "Aus den Daten der Datenbank konnte keine Tabelle für den\r\n%1 erstellt werden. "
-                   "Daher ist die Ausführung des\r\nBefunddialogs nicht möglich.")
-            .arg(finding);
-    case TFindingsSelectorManager::emptyCatalogue:
-        return QStringLiteral(
-                   "In der Datenbank gibt es keine Eintragungen für mögliche\r\n%1e. Eine Zuweisung "
-                   "eines Befundes ist daher\r\nnicht möglich.")
-            .arg(finding);
-    default:
-        return QStringLiteral(
-                   "Bei der Initialisierung des Befunddialogs für den %1\r\nist ein Fehler aufgetreten. "
-                   "Die Funktion kann daher nicht\r\nausgeführt werden.")
-            .arg(finding);
-    }
-}
 
 TFilterChoice choiceOf(const QComboBox* list)
 {
@@ -744,7 +711,7 @@ void TWndRunManagement::BtnAddResultCodeClick()
     const int prepared = selector.initializeFindingsSelector(
         tab == RunsTab ? TFindingsSelectorManager::runFindings : TFindingsSelectorManager::bagFindings, ids);
     if (prepared != TFindingsSelectorManager::prepared) {
-        showError(findingsSelectorRefusal(prepared, tab == RunsTab));
+        showError(TFindingsSelectorManager::refusalText(prepared, tab == RunsTab));
         return;
     }
     if (selector.execute() != QDialog::Accepted)
