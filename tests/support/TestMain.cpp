@@ -1,6 +1,8 @@
 // The main of every test program: a Qt application (offscreen unless told otherwise)
-// and private XDG folders, so no test touches the user's files or another test's.
+// with the program's fonts, and private XDG folders, so no test touches the user's files
+// or another test's.
 #include "tests/support/PrivateAccount.h"
+#include "ui/main/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
         qputenv(variable, folder.toLocal8Bit());
     });
     QApplication app(argc, argv);
+    installFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
