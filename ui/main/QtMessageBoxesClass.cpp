@@ -1,5 +1,7 @@
 #include "ui/main/QtMessageBoxesClass.h"
 
+#include "ui/main/CentredMessageBoxClass.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,6 +51,14 @@ std::vector<TButton> buttonsOf(TMessageButtons buttons)
     return {yesButton, noButton, cancelButton};
 }
 
+// The window the box belongs to: the active one or, while none is active yet (the window
+// system has not handed over the focus), the modal window on top.
+QWidget* ownerWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : QApplication::activeModalWidget();
+}
+
 } // namespace
 
 // The first button is the default.  Escape and the close button give Qt's escape button,
@@ -57,8 +67,8 @@ TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMe
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconOf(kind), messageCaption(kind), shown, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    TCentredMessageBox box(iconOf(kind), messageCaption(kind), shown, QMessageBox::NoButton,
+                           ownerWindow());
     box.setTextFormat(Qt::PlainText);
     const std::vector<TButton> offered = buttonsOf(buttons);
     for (const TButton& button : offered)
