@@ -21,6 +21,7 @@
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/NetworkStatusWindow.h"
+#include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/RunProcessingWarningWindow.h"
 #include "ui/main/TextMessageWindow.h"
@@ -30,6 +31,7 @@
 #include "ui/management/InstrumentManagementWindow.h"
 #include "ui/management/ProductManagementWindow.h"
 #include "ui/management/ResultCodeManagementWindow.h"
+#include "ui/management/SearchDeviceWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
 #include <QFontInfo>
@@ -44,13 +46,14 @@ namespace {
 class WindowTextFit : public TMainScreenFixture
 {
 protected:
-    // The window's texts fit in its present state, named `state` in the picture's name.
+    // The window's texts fit in its present state, named after the window and `state`.
     static void expectFits(QWidget& shown, const QString& state)
     {
         QCoreApplication::processEvents();
+        const QString name = shown.objectName() + u'-' + state;
         const QStringList cut = textsThatDoNotFit(shown);
-        EXPECT_TRUE(cut.isEmpty()) << state.toStdString() << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
-        saveWindowPicture(shown, state);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
+        saveWindowPicture(shown, name);
     }
 
     // The window in its present state, then in every page of its tab widgets and page stacks.
@@ -294,11 +297,13 @@ TEST_F(WindowTextFit, TheDeviceWindowsOfBothRoads)
     logOnAdministrator();
     window->command(QStringLiteral("FmComStart"))->trigger();
     ASSERT_TRUE(window->isCommunicating());
+    window->TbOpenDevicePanelClick();
     walk(*window, QStringLiteral("panels"));
     walk(window->networkStatusWindow(), QStringLiteral("networkStatus"));
     TEnhComboBox& selection = *window->deviceSelection();
     for (int device = 0; device < selection.count(); ++device) {
         selection.setCurrentIndex(device);
+        window->CbDeviceSelectChange();
         window->TbOpenDetailedWindowClick();
         walk(*window, QStringLiteral("detail%1").arg(device));
     }
@@ -354,6 +359,9 @@ TEST_F(WindowTextFit, TheProgramsMessagesAndProgressWindows)
 
     TWndRunImportSelector import;
     showAndWalk(import, QStringLiteral("runImport"));
+
+    TWndSearchDevice search(ProgramFieldbus->telegramLayer());
+    showAndWalk(search, QStringLiteral("deviceSearch"));
 
     for (const PasswordDialogMode mode :
          {PasswordDialogMode::logOnRetry, PasswordDialogMode::centrifugeRelease, PasswordDialogMode::findingsRelease}) {
