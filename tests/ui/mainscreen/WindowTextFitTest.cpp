@@ -155,10 +155,11 @@ protected:
         ASSERT_TRUE(UserManager->isUserLoggedOn());
     }
 
-    // An editor window: its empty state, each record, and a new record being made.
+    // An editor window: its empty state, each record, and a new record being made;
+    // `modes` walks what a new record can become.
     template <class TWindow>
     void walkEditor(const char* command, QTableWidget* TWindow::*grid, QPushButton* TWindow::*newRecord,
-                    QPushButton* TWindow::*cancel)
+                    QPushButton* TWindow::*cancel, const std::function<void(TWindow&)>& modes = {})
     {
         dialogs.answer([=, this](QDialog& dialog) {
             auto& shown = dynamic_cast<TWindow&>(dialog);
@@ -166,6 +167,8 @@ protected:
             walkRows(shown, *(shown.*grid), QStringLiteral("record"));
             (shown.*newRecord)->click();
             walk(shown, QStringLiteral("new"));
+            if (modes)
+                modes(shown);
             boxes.answer(TMessageAnswer::Yes);
             (shown.*cancel)->click();
         });
@@ -209,9 +212,16 @@ TEST_F(WindowTextFit, TheMainWindowAndTheWindowsOfItsCommands)
 
     walkEditor<TWndUserManagement>("FmUserManagement", &TWndUserManagement::HGUserList,
                                    &TWndUserManagement::BtnUserNew, &TWndUserManagement::BtnCancelOperation);
+    // A new product's set values, for each centrifuge model.
     walkEditor<TWndProductManagement>("FmProductManagement", &TWndProductManagement::HGProductList,
-                                      &TWndProductManagement::BtnProductNew,
-                                      &TWndProductManagement::BtnCancelOperation);
+                                      &TWndProductManagement::BtnProductNew, &TWndProductManagement::BtnCancelOperation,
+                                      [](TWndProductManagement& shown) {
+                                          for (int model = 0; model < shown.CbCentrifuge->count(); ++model) {
+                                              shown.CbCentrifuge->setCurrentIndex(model);
+                                              emit shown.CbCentrifuge->activated(model);
+                                              walk(shown, QStringLiteral("new-model%1").arg(model));
+                                          }
+                                      });
     walkEditor<TWndInstrumentManagement>("FmInstrumentManagement", &TWndInstrumentManagement::HgInstrumentList,
                                          &TWndInstrumentManagement::BtnNew,
                                          &TWndInstrumentManagement::BtnCancelOperation);
