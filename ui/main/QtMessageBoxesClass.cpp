@@ -3,6 +3,7 @@
 #include "ui/main/CentredMessageBoxClass.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -51,12 +52,20 @@ std::vector<TButton> buttonsOf(TMessageButtons buttons)
     return {yesButton, noButton, cancelButton};
 }
 
-// The window the box belongs to: the active one or, while none is active yet (the window
-// system has not handed over the focus), the modal window on top.
+// The window the box belongs to: the active one or, while none is active (the window
+// system has not handed the focus over yet, as right after a dialog closed), the modal
+// window on top, else the program's main window.
 QWidget* ownerWindow()
 {
-    QWidget* active = QApplication::activeWindow();
-    return active ? active : QApplication::activeModalWidget();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    }
+    return nullptr;
 }
 
 } // namespace

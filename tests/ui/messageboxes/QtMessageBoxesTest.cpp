@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -123,4 +124,19 @@ TEST(QtMessageBoxes, StandCentredOnTheWindowTheyBelongTo)
     EXPECT_GT(seen.place.width(), 100);
     EXPECT_LE((seen.place.center() - owner.frameGeometry().center()).manhattanLength(), 2)
         << seen.place.x() << "," << seen.place.y() << " " << seen.place.width() << "x" << seen.place.height();
+}
+
+// Right after a dialog has closed no window is active yet: the box belongs to the main window.
+TEST(QtMessageBoxes, WithoutAnActiveWindowStandCentredOnTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(60, 40, 800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    SeenBox seen;
+    showAndPress(TMessageKind::Error, TMessageButtons::Ok, QStringLiteral("OK"), seen);
+    EXPECT_LE((seen.place.center() - main.frameGeometry().center()).manhattanLength(), 2)
+        << seen.place.x() << "," << seen.place.y();
 }
