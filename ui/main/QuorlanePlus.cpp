@@ -6,6 +6,7 @@
 #include "ui/main/FontSubstitutions.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramObjects.h"
+#include "ui/main/ProgramStyleClass.h"
 #include "ui/main/QtMessageBoxesClass.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     TQtMessageBoxes boxes;
     installMessageBoxes(&boxes);
     installFontSubstitutions();
+    TProgramStyle::install();
     createProgramObjects(TProgramFolder::ofRunningProgram());
 
     TWndMainScreen mainScreen;

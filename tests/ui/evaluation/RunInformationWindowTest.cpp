@@ -135,6 +135,11 @@ TEST_F(RunInformationWindowTest, ClosingTheWindowReleasesTheRun)
     const qint64 run = storeFieldbusRun(fieldbusStart, golden("FieldbusRun.log"));
     TWndRunInformation& information = open(run);
     EXPECT_NE(RunManager->findRun(run), nullptr);
+    // Neither the title bar's close nor Escape ends it: "Schließen" is the only way out.
+    EXPECT_FALSE(information.close());
+    QTest::keyClick(&information, Qt::Key_Escape);
+    EXPECT_TRUE(information.isVisible());
+    EXPECT_NE(RunManager->findRun(run), nullptr);
     information.BtnCloseWindow->click();
     EXPECT_EQ(information.result(), QDialog::Accepted);
     EXPECT_EQ(RunManager->findRun(run), nullptr);

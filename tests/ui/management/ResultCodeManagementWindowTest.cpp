@@ -7,6 +7,7 @@
 #include "platform/Windows1252.h"
 #include "ui/main/BarcodeCreatorWindow.h"
 #include "ui/main/WindowsColors.h"
+#include "ui/management/RecordGridClass.h"
 #include "ui/management/ResultCodeManagementWindow.h"
 
 #include <QTemporaryDir>
@@ -115,6 +116,8 @@ TEST_F(ResultCodeManagementWindowTest, ShowsEachCatalogueOnItsTabAndOpensOnTheTa
     EXPECT_EQ(window->activeTab(), runTab);
     EXPECT_EQ(barcodes(runTab), QStringList({"RRC001", "RRC002", "RRC003", "RRC004"}));
     EXPECT_EQ(grid(runTab)->rowCount(), 9);
+    // The title row and the nine rows below it are shown whole.
+    EXPECT_GE(grid(runTab)->viewport()->height(), 9 * TRecordGrid::rowHeight);
     EXPECT_EQ(grid(runTab)->item(1, 1)->text(), QStringLiteral("Unwucht während des Laufs"));
     EXPECT_EQ(windowsColorValue(grid(runTab)->item(0, 0)->background().color()), 0x97E4F9);
     EXPECT_EQ(windowsColorValue(grid(runTab)->item(1, 0)->background().color()), 0xFFFFFF);

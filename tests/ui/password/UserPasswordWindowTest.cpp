@@ -133,6 +133,8 @@ TEST_F(PasswordDialogTest, EnterMovesFromTheNameToThePasswordAndThenPressesOk)
         QTest::keyClick(shown.EdUserName, Qt::Key_Return);
         EXPECT_EQ(shown.focusWidget(), shown.EdPassword);
         QTest::keyClicks(shown.EdPassword, QStringLiteral("Geheim#1"));
+        // A star for each character typed.
+        EXPECT_EQ(shown.EdPassword->displayText(), QStringLiteral("********"));
         QTest::keyClick(shown.EdPassword, Qt::Key_Enter);
     });
     EXPECT_EQ(result, QDialog::Accepted);
