@@ -1,10 +1,13 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "tests/support/LegacyImportFiles.h"
 #include "tests/support/RecordingRequestTarget.h"
+#include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/StoredRuns.h"
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
@@ -12,9 +15,13 @@
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
+#include "ui/management/InstrumentManagementWindow.h"
+#include "ui/management/ResultCodeManagementWindow.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -274,6 +281,29 @@ TEST_F(MainScreenCommands, AccessHistoryKeepsItsPeriodFromOneOpeningToTheNext)
     window->command(QStringLiteral("FmLogOnHistory"))->trigger();
     EXPECT_EQ(dialogs.shown, QStringList({"WndAccessHistory", "WndAccessHistory"}));
     EXPECT_EQ(shownStart, QStringLiteral("01.03.2026"));
+}
+
+TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
+{
+    const std::pair<const char*, const char*> hints[] = {
+        {"TbLogOnUser", "Anwender am System anmelden"},
+        {"TbLogOffUser", "Angemeldeten Anwender abmelden"},
+        {"TbConfiguration", "Aufrufen des Konfigurationsfensters"},
+        {"TbWorkspace", "Einrichten eines Arbeitsbereichs"},
+        {"TbComStart", "Kommunikation mit den Zentrifugen starten"},
+        {"TbComStop", "Kommunikation anhalten"},
+        {"TbOpenDevicePanel", "Zentrifugenübersicht anzeigen"},
+        {"TbOpenDetailedWindow", "Zentrifugendetails anzeigen"},
+        {"CbDeviceSelect", "Zentrifugenauswahl"},
+        {"TbProgramInfo", "Programminformation anzeigen"},
+        {"TbProgramHelp", "Online Hilfe anzeigen"},
+    };
+    for (const auto& [name, hint] : hints) {
+        SCOPED_TRACE(name);
+        const auto* button = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint));
+    }
 }
 
 // "Befund" needs the main window's password dialog for the findings release.
