@@ -149,6 +149,27 @@ TEST_F(MainScreenLogOn, EachRefusedLogOnHasItsMessageAndIsRecordedUnderTheTypedN
     }
 }
 
+// The retry offers the name that was refused, not the last one that logged on: a password
+// typed again must not count against another account.
+TEST_F(MainScreenLogOn, TheRetryOffersTheNameJustTyped)
+{
+    addPcUser(QStringLiteral("kneumann"));
+    bootWithoutLogOn();
+    logOnAdministrator();
+    window->FmLogOffUserClick();
+    QString offered;
+    answerLogOn(QStringLiteral("kneumann"), QStringLiteral("Falsch#1"));
+    dialogs.answer([&](QDialog& dialog) {
+        offered = static_cast<TWndPassword&>(dialog).EdUserName->text();
+        dialog.reject();
+    });
+    window->FmLogOnUserClick();
+    EXPECT_EQ(shownTexts(), QStringList({wrongPasswordText}));
+    EXPECT_EQ(offered, QStringLiteral("kneumann"));
+    // Only a log-on that succeeded is kept for the next start.
+    EXPECT_EQ(RegistryHandler->getLastUser(), QStringLiteral("Administrator"));
+}
+
 TEST_F(MainScreenLogOn, APasswordThatExpiresSoonIsOfferedForAChange)
 {
     addPcUser(QStringLiteral("kfischer"), 360, 5);
