@@ -100,7 +100,6 @@ public:
     // --- Lookups over a list (the stored list or a working copy) ---
     // An ID that the list lacks is looked for through the version that directly replaced it.
     int findUserIndexById(const TUsersDataArray& list, qint64 id) const;
-    static int findUserIndexByLogOnName(const TUsersDataArray& list, const QString& logOnName);
     static int findUserIndexByUserName(const TUsersDataArray& list, const QString& userName);
     static int findUserIndexByBarcode(const TUsersDataArray& list, const QString& barcode);
     bool userBarcodeExists(const QString& barcode) const;
@@ -196,6 +195,8 @@ public:
 private:
     const TUsersDataArray& stored() const { return phase.getStored(); }
     TUserInformation* storedUser(int index) const { return recordAt(stored(), index); }
+    // The stored user that a log-on name typed at the PC stands for; -1 with its code.
+    int findLogOnIndex(const QString& logOnName) const;
     TUserInformation* currentUser() const { return storedUser(currentIndex); }
     // The stored user with the ID, also through the version that replaced it, which adds
     // 40208 after the lookup.

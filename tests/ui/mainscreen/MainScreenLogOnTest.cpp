@@ -128,6 +128,8 @@ TEST_F(MainScreenLogOn, EachRefusedLogOnHasItsMessageAndIsRecordedUnderTheTypedN
     };
     const Case cases[] = {
         {"niemand", umeNoSuchLogOnName, "Die eingegebene Identifikation wurde in den Nutzerdaten", true},
+        // The centrifuge-only users have no log-on name: an empty one is no account either.
+        {"", umeNoSuchLogOnName, "Die eingegebene Identifikation wurde in den Nutzerdaten", true},
         {"nopc", umeNoPcAccess, "Der Anwender ist nicht für die Bedienung der PC-Software", false},
         {"changed", umeUserDataInvalid, "Die gespeicherten Daten dieses Anwenders sind nicht gültig.", false},
     };
