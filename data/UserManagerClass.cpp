@@ -450,12 +450,18 @@ bool TUserManager::changePassword(const QString& password)
         addError(umeNobodyLoggedOn);
         return false;
     }
-    user->setNewPswRequested(false);
+    // Taken over only once stored: a refused store leaves the old password in force here
+    // as in the database.
+    TUserInformation changed = *user;
+    changed.setNewPswRequested(false);
     // The salt is made from the time as it is stored.
-    user->LAST_PSW_CHANGE = roundTo6Decimals(clock.now());
-    user->NEXT_PSW_CHANGE = addValidMonths(user->LAST_PSW_CHANGE);
-    user->PASSWORD_HASH = hashPasswordSha256(buildPasswordSalt(user->LAST_PSW_CHANGE), password);
-    return handler.updateUserPassword(*user);
+    changed.LAST_PSW_CHANGE = roundTo6Decimals(clock.now());
+    changed.NEXT_PSW_CHANGE = addValidMonths(changed.LAST_PSW_CHANGE);
+    changed.PASSWORD_HASH = hashPasswordSha256(buildPasswordSalt(changed.LAST_PSW_CHANGE), password);
+    if (!handler.updateUserPassword(changed))
+        return false;
+    user->assign(changed);
+    return true;
 }
 
 void TUserManager::updatePasswordExpiry()

@@ -240,11 +240,13 @@ bool TWndMainScreen::changePasswordOnce()
             AccessHistoryManager->logAccessEvent(aePasswordChange, 0, UserManager->getCurrentUserId());
             return true;
         }
-        AccessHistoryManager->logAccessEvent(aePasswordChangeFailed, firstErrorCode(),
-                                             UserManager->getCurrentUserId());
+        // Taken before the access history's record, which clears the collector.
+        const qint32 code = firstErrorCode();
+        AccessHistoryManager->logAccessEvent(aePasswordChangeFailed, code, UserManager->getCurrentUserId());
+        showError(passwordChangeErrorText(code));
+        return false;
     }
-    if (!ProgramErrorHandler->succeeded())
-        showError(passwordChangeErrorText(firstErrorCode()));
+    showError(passwordChangeErrorText(firstErrorCode()));
     return false;
 }
 

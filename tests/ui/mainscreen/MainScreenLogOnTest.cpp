@@ -229,6 +229,35 @@ TEST_F(MainScreenLogOn, APasswordChangeWithAWrongCurrentPasswordIsRecordedAsFail
     EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
 
+// A new password that the database refuses keeps the old one, says so with the store's code
+// and is recorded as a failed change.
+TEST_F(MainScreenLogOn, ANewPasswordThatCannotBeStoredIsReportedWithItsCode)
+{
+    addPcUser(QStringLiteral("kfischer"));
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+    alterDatabase(QStringLiteral("CREATE TRIGGER refuse_password BEFORE UPDATE ON USERS "
+                                 "WHEN NEW.PASSWORD_HASH IS NOT OLD.PASSWORD_HASH "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    answerPasswordChange(password, newPassword, newPassword);
+    answerCancel();
+    window->FmChangeUserPasswordClick();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword", "WndPassword", "WndPassword"}));
+    const TAccessEvent failed = accessEvents().back();
+    EXPECT_EQ(std::get<0>(failed), aePasswordChangeFailed);
+    ASSERT_NE(std::get<1>(failed), 0);
+    EXPECT_EQ(shownTexts(),
+              QStringList({QStringLiteral("Bei der Aktualisierung des Kennworts ist ein Fehler\r\n"
+                                          "aufgetreten. Der Fehlercode lautet: %1")
+                               .arg(std::get<1>(failed))}));
+    window->FmLogOffUserClick();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
+}
+
 TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheWindowsThatNeedARight)
 {
     addPcUser(QStringLiteral("kfischer"), 1, 100, UserRight::workspace);
