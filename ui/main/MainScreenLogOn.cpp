@@ -11,6 +11,7 @@
 #include "data/TranslatableResources.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/ModalDialogsClass.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/UserPasswordWindow.h"
 
@@ -266,6 +267,10 @@ void TWndMainScreen::closeWindowsNeedingARight()
 {
     const std::vector<TRightsWindow> open = rightsWindows;
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!it->window)
+            continue;
+        // What was opened from inside it goes first, such as a label window.
+        closeModalDialogsOpenedIn(*it->window);
         if (it->window)
             it->close();
     }

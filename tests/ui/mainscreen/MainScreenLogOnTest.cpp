@@ -4,8 +4,10 @@
 #include "platform/PostedMessage.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/WorkspaceWindow.h"
+#include "ui/management/UserManagementWindow.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -287,6 +289,34 @@ TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheWindowsThatNeedARight)
     EXPECT_FALSE(window->userLogOffWindow().isVisible());
     EXPECT_TRUE(enabled("FmLogOnUser"));
     EXPECT_FALSE(enabled("FmWorkspace"));
+}
+
+// Nothing opened under the user stays: a label window shown from inside the user window
+// closes with it.
+TEST_F(MainScreenLogOn, AutomaticLogOffClosesALabelWindowOpenedInsideTheUserWindow)
+{
+    bootWithoutLogOn();
+    logOnAdministrator();
+    QPointer<QDialog> users;
+    bool labelsClosed = false;
+    bool usersClosed = false;
+    dialogs.answer([&](QDialog& shown) {
+        users = &shown;
+        static_cast<TWndUserManagement&>(shown).BtnUserListBarcode->click();
+    });
+    dialogs.answer([&](QDialog& labels) {
+        UserManager->logOffUser();
+        TPostedMessage notice(WM_USER, alnLoggedOff, 0);
+        QCoreApplication::sendEvent(window.get(), &notice);
+        labelsClosed = !labels.isVisible();
+        usersClosed = users && !users->isVisible();
+    });
+    window->command(QStringLiteral("FmUserManagement"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndUserManagement", "WndBarcode"}));
+    EXPECT_TRUE(labelsClosed);
+    EXPECT_TRUE(usersClosed);
+    EXPECT_FALSE(UserManager->isEditing());
+    EXPECT_TRUE(enabled("FmLogOnUser"));
 }
 
 TEST_F(MainScreenLogOn, ClosingWithAUserLoggedOnAsksFirst)
