@@ -121,10 +121,14 @@ public:
 
     // A second start discards the working copy of the first.
     void start();
-    void cancel() { working.clear(); }
-    // Deleted entries stay in the working copy, so a phase whose entries were all deleted
-    // is still editing.
-    bool isEditing() const { return !working.empty(); }
+    void cancel()
+    {
+        working.clear();
+        open = false;
+    }
+    // From the start to the commit or cancel, also while the working copy is empty: a new
+    // installation, whose lists are empty, is filled by the imports of a phase.
+    bool isEditing() const { return open; }
 
     // Copies the working entry with the record's ID into the record.
     bool readEntry(TRecord& record) const;
@@ -159,12 +163,13 @@ private:
     // The highest ID of the stored list when the phase began, advanced for each added
     // entry: the database gives the row its real ID on insert.
     qint64 highestId = 0;
+    bool open = false;
 };
 
 template <class TRecord>
 bool TEditingPhase<TRecord>::load(const TEditingWriters<TRecord>& writers)
 {
-    working.clear();
+    cancel();
     stored.clear();
     return writers.readActive(stored);
 }
@@ -176,6 +181,7 @@ void TEditingPhase<TRecord>::start()
     highestId = 0;
     for (const auto& record : stored)
         highestId = std::max(highestId, record->ID);
+    open = true;
 }
 
 template <class TRecord>

@@ -157,7 +157,7 @@ public:
 
     // --- Editing phase of the user window (working copy) ---
     void startEditing();
-    // Also while every entry of the working copy has been deleted.
+    // From the start to the commit or cancel, whatever the working copy holds.
     bool isEditing() const;
     void cancelEditing();
     // Cleared, then one line per active working entry: last name, first name, barcode,

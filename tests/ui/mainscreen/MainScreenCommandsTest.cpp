@@ -306,6 +306,52 @@ TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
     }
 }
 
+// A new installation has no codes and no instruments: their windows take them from old files.
+TEST_F(MainScreenCommands, ANewInstallationTakesItsCodesAndInstrumentsFromOldFiles)
+{
+    for (const char* table : {"RUN_RESULTS", "BAG_RESULTS", "INSTRUMENTS"})
+        alterDatabase(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    reconfigure([](TProgramConfiguration&) {});
+    showAndBoot();
+    logOnAdministrator();
+    const QString codesFile = dir.filePath(QStringLiteral("Befunde.cfg"));
+    const QString instrumentsFile = dir.filePath(QStringLiteral("Geraete.net"));
+    for (const auto& [name, content] :
+         {std::pair{codesFile, cfgFileWithRunCodes({{QStringLiteral("RRC101"), QStringLiteral("Alt 1")},
+                                                    {QStringLiteral("RRC102"), QStringLiteral("Alt 2")}})},
+          std::pair{instrumentsFile,
+                    netFileOfVersion2({QStringLiteral("Alt 1"), QStringLiteral("Alt 2")})}}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    TScriptedFileDialogs files;
+    files.answer(codesFile);
+    files.answer(instrumentsFile);
+    dialogs.answer([](QDialog& shown) {
+        auto& codes = static_cast<TWndResultCodeManagement&>(shown);
+        EXPECT_TRUE(codes.BtnResultImport->isEnabled());
+        codes.BtnResultImport->click();
+        codes.BtnApplyChanges->click();
+    });
+    dialogs.answer([](QDialog& shown) {
+        auto& instruments = static_cast<TWndInstrumentManagement&>(shown);
+        EXPECT_TRUE(instruments.BtnImport->isEnabled());
+        instruments.BtnImport->click();
+        instruments.BtnApplyChanges->click();
+    });
+    window->command(QStringLiteral("FmResultCodeManagement"))->trigger();
+    window->command(QStringLiteral("FmInstrumentManagement"))->trigger();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    QStringList codes;
+    ResultCodeManager->getRunResultBarcodes(codes);
+    EXPECT_EQ(codes, QStringList({"RRC101", "RRC102"}));
+    TInstrumentsDataArray instruments;
+    InstrumentManager->getFieldbusInstruments(instruments);
+    ASSERT_EQ(instruments.size(), 2u);
+    EXPECT_EQ(instruments[1]->DESCRIPTION, QStringLiteral("Alt 2"));
+}
+
 // "Befund" needs the main window's password dialog for the findings release.
 TEST_F(MainScreenCommands, RunManagementGivesFindingsWithTheMainWindowsRelease)
 {
