@@ -93,6 +93,10 @@ public:
     void setSettings(TUserSettingsSource* source) { settings = source; }
     // The receiver of the automatic log-off's WM_USER notices.
     void setNotifyWindow(QObject* window) { notifyWindow = window; }
+    // The installation's password for new and copied users and users without one, which
+    // the user window gives them and which they must change at their first log-on.
+    void setInitialPassword(const QString& password) { initialUserPassword = password; }
+    const QString& initialPassword() const { return initialUserPassword; }
 
     // Clears the collector and reads the active users.
     bool loadUsers();
@@ -231,6 +235,7 @@ private:
     TAccessHistoryManager* accessHistory = nullptr;
     TUserSettingsSource* settings = nullptr;
     QPointer<QObject> notifyWindow;
+    QString initialUserPassword;
 
     TEditingPhase<TUserInformation> phase;
     int currentIndex = -1;
