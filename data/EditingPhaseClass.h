@@ -130,6 +130,16 @@ public:
     // installation, whose lists are empty, is filled by the imports of a phase.
     bool isEditing() const { return open; }
 
+    // The working copy as it is now, for a change of many entries to go back to when one
+    // of them is refused.
+    struct TSavedWorking
+    {
+        TRecords working;
+        qint64 highestId = 0;
+    };
+    TSavedWorking saveWorking() const;
+    void restoreWorking(const TSavedWorking& saved);
+
     // Copies the working entry with the record's ID into the record.
     bool readEntry(TRecord& record) const;
     // Working entry i differs from stored entry i; an entry added in this phase always
@@ -182,6 +192,22 @@ void TEditingPhase<TRecord>::start()
     for (const auto& record : stored)
         highestId = std::max(highestId, record->ID);
     open = true;
+}
+
+template <class TRecord>
+typename TEditingPhase<TRecord>::TSavedWorking TEditingPhase<TRecord>::saveWorking() const
+{
+    TSavedWorking saved;
+    assignClones(saved.working, working);
+    saved.highestId = highestId;
+    return saved;
+}
+
+template <class TRecord>
+void TEditingPhase<TRecord>::restoreWorking(const TSavedWorking& saved)
+{
+    assignClones(working, saved.working);
+    highestId = saved.highestId;
 }
 
 template <class TRecord>

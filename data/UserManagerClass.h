@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <vector>
 
 class TAccessHistoryManager;
 class TDatabaseHandler;
@@ -190,10 +191,12 @@ public:
     // refused (40006) before any file is touched.
     void runAutomaticUserImport();
     // Merges the centrifuge-only users of a CSV file into the working copy; the file stays.
+    // The file is taken whole or not at all: a refused line (its number is the detail of
+    // its code) leaves the working copy as it was.
     bool importUserCsvFile(const QString& fileName);
     bool exportUserCsvFile(const QString& fileName) const;
-    // An old user file (".usr", version 1 to 3) into the working copy, which must hold an
-    // entry.  Users read before a broken record stay.
+    // An old user file (".usr", version 1 to 3) into the working copy of an open editing
+    // phase.  Users read before a broken record stay.
     bool importUserFile(const QString& fileName);
 
 private:
@@ -219,9 +222,15 @@ private:
     void onLogOffTick();
     void notify(quint64 wParam, qint64 lParam = 0) const;
 
+    // A line of a CSV file that holds something, with its number in the file (from 1).
+    struct TCsvLine
+    {
+        int number = 0;
+        QString text;
+    };
     bool beginImport() const;
-    bool importCsvLines(const QStringList& lines);
-    void mergeCsvUser(TUserInformation& user);
+    bool importCsvLines(const std::vector<TCsvLine>& lines);
+    void mergeCsvUser(TUserInformation& user, int lineNumber);
     bool commitAutomaticImport(const QString& fileName);
     void addLegacyUsers(TLegacyRecordReader& reader, int version);
     QString freeUserName(const QString& wanted) const;

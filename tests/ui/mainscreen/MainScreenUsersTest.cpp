@@ -115,4 +115,39 @@ TEST_F(MainScreenUsers, UsersWithoutAPasswordStartWithTheInitialOne)
     logOnFirstTime(QStringLiteral("nneumann"));
 }
 
+// A file with one refused line is taken not at all: the list stays as it was, and the
+// message names the line.
+TEST_F(MainScreenUsers, ACsvFileWithOneRefusedLineLeavesTheListAsItWas)
+{
+    const QString separator = ConfigurationHandler->getListSeparator();
+    const QString fileName = dir.filePath(QStringLiteral("Anwender.csv"));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Jonas Becker (USR001) with the barcode of Lena Albrecht.
+    file.write(
+        QStringList{QStringList{"Vorname", "Nachname", "Nutzeridentifikation", "Barcode"}.join(separator),
+                    QStringList{"Eva", "Neu", "EvaN", "USR100"}.join(separator),
+                    QStringList{"Jonas", "Becker", "JonasB", "USR000"}.join(separator)}
+            .join(QStringLiteral("\r\n"))
+            .toLatin1());
+    file.close();
+    TScriptedFileDialogs files;
+    files.answer(fileName);
+    QStringList before;
+    QStringList after;
+    manageUsers([&](TWndUserManagement& users) {
+        before = users.listLines();
+        users.BtnUserImport->click();
+        after = users.listLines();
+        users.BtnApplyChanges->click();
+    });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(shownTexts(), QStringList({"Die Anwenderdaten konnten nicht aus der Datei\r\n" + fileName +
+                                         "\r\nimportiert werden, da der Barcode in Zeile 3 bereits von\r\n"
+                                         "einem anderen Anwender verwendet wird. Es wurden keine\r\n"
+                                         "Anwenderdaten übernommen."}));
+    EXPECT_FALSE(UserManager->userBarcodeExists(QStringLiteral("USR100")));
+    EXPECT_TRUE(UserManager->userBarcodeExists(QStringLiteral("USR008")));
+}
+
 } // namespace
