@@ -306,6 +306,43 @@ TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
     }
 }
 
+// "Trennen" keeps the workspace's system files in a backup folder beside it, and both the
+// question and the answer say so.
+TEST_F(MainScreenCommands, DisconnectingAWorkspaceSaysWhereItsFilesWent)
+{
+    showAndBoot();
+    logOnAdministrator();
+    const QString workspace = dir.filePath(QStringLiteral("netz/arbeitsbereich/"));
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    dialogs.answer([&](QDialog& shown) {
+        auto& workspaceWindow = static_cast<TWndWorkspace&>(shown);
+        workspaceWindow.chooseFolder(workspace);
+        workspaceWindow.BtnNetzExport->click();
+        workspaceWindow.BtnCloseWindow->click();
+    });
+    window->FmWorkspaceClick();
+    ASSERT_TRUE(RegistryHandler->isWorkspaceEnabled());
+    boxes.shown.clear();
+
+    boxes.answer(TMessageAnswer::Yes);
+    dialogs.answer([](QDialog& shown) { static_cast<TWndWorkspace&>(shown).BtnNetzTrennen->click(); });
+    window->FmWorkspaceClick();
+    const QStringList backups = QDir(dir.filePath(QStringLiteral("netz")))
+                                    .entryList({QStringLiteral("arbeitsbereich_Sicherung_*")}, QDir::Dirs);
+    ASSERT_EQ(backups.size(), 1);
+    const QString backup = QDir::toNativeSeparators(dir.filePath(QStringLiteral("netz/") + backups.front()));
+    EXPECT_EQ(shownTexts(), QStringList({"Mit dem Auftrennen der Verbindung zum ausgelagerten\r\n"
+                                         "Arbeitsbereich werden dort alle Systemdateien in einen\r\n"
+                                         "Sicherungsordner neben dem Arbeitsbereich verschoben!\r\n"
+                                         "Soll dieses ausgeführt werden?",
+                                         "Die Systemdateien wurden erfolgreich in den Sicherungsordner\r\n"
+                                         "verschoben. Es wird nun kein exportierter Arbeitsbereich mehr\r\n"
+                                         "verwaltet.\r\n\r\nSicherungsordner: " +
+                                             backup}));
+    EXPECT_FALSE(RegistryHandler->isWorkspaceEnabled());
+    EXPECT_TRUE(QFile::exists(backup + QStringLiteral("/Quorlane.data")));
+}
+
 // A new installation has no codes and no instruments: their windows take them from old files.
 TEST_F(MainScreenCommands, ANewInstallationTakesItsCodesAndInstrumentsFromOldFiles)
 {
