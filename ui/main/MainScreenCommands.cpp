@@ -39,23 +39,24 @@ constexpr int toolBarButtonsWidth = 260;
 constexpr int listMargin = 30;
 
 // While a modal window is open only its own windows take input: a window it shows is lent
-// to it for that time, so that its buttons answer.  Given back, the window is hidden.
+// to it for that time, so that its buttons answer, and stays over it without standing over
+// every other program.  Given back, the window is hidden.
 class TLentWindow
 {
 public:
-    TLentWindow(QWidget& lent, QWidget& borrower) : window(lent), owner(lent.parentWidget())
+    TLentWindow(QWidget& lent, QWidget& borrower)
+        : window(lent), owner(lent.parentWidget()), ownFlags(lent.windowFlags())
     {
-        moveTo(&borrower);
+        window.setParent(&borrower, ownFlags & ~Qt::WindowStaysOnTopHint);
     }
-    ~TLentWindow() { moveTo(owner); }
+    ~TLentWindow() { window.setParent(owner, ownFlags); }
     TLentWindow(const TLentWindow&) = delete;
     TLentWindow& operator=(const TLentWindow&) = delete;
 
 private:
-    void moveTo(QWidget* parent) { window.setParent(parent, window.windowFlags()); }
-
     QWidget& window;
     QWidget* owner;
+    Qt::WindowFlags ownFlags;
 };
 
 } // namespace
@@ -269,6 +270,8 @@ void TWndMainScreen::FmInstrumentManagementClick()
         if (!isDatabaseReachable())
             return;
         TWndInstrumentManagement window(programInstrumentWindowLinks(&networkStatusWindow()), this);
+        // Its "Status" shows the network status window as its own.
+        const TLentWindow statusWindow(networkStatusWindow(), window);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
     });
 }
