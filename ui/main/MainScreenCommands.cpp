@@ -59,6 +59,15 @@ private:
     Qt::WindowFlags ownFlags;
 };
 
+// The window of that type that the main window keeps from its first opening on, so that what
+// it holds stays for the next showing.
+template <class TWindow>
+TWindow& keptWindow(const QWidget& mainWindow, const std::function<TWindow*()>& create)
+{
+    auto* window = mainWindow.findChild<TWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    return window ? *window : *create();
+}
+
 } // namespace
 
 bool TWndMainScreen::isCommunicating() const
@@ -230,13 +239,21 @@ void TWndMainScreen::FmWorkspaceClick()
     });
 }
 
+// Kept: it opens again on the page last chosen, its port box with the last search's ports.
 void TWndMainScreen::FmConfigurationClick()
 {
     runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
         reportUserActivity();
-        TWndConfigurationHandler window(this);
-        // The search probes the serial ports only while communication is stopped.
+        auto& window = keptWindow<TWndConfigurationHandler>(
+            *this, [this] { return new TWndConfigurationHandler(this); });
+        // The search probes the serial ports only while communication is stopped, and lives
+        // for this showing.
         std::optional<TFieldbusPortSearch> search;
+        const struct TSearchEnd
+        {
+            TWndConfigurationHandler& window;
+            ~TSearchEnd() { window.setPortSearch(nullptr); }
+        } searchEnd{window};
         if (!isCommunicating()) {
             search.emplace(ProgramFieldbus->portSearch(*fieldbusStart));
             window.setPortSearch(&*search);
@@ -315,21 +332,26 @@ void TWndMainScreen::FmEvaluateRunDataClick()
         reportUserActivity();
         if (!isDatabaseReachable())
             return;
-        TWndRunManagement window(this, clock);
-        window.setFindingsRelease(passwordWindow(), [this](qint32 event) { reportUserAccessError(event); });
+        // Kept: the period, the check boxes and the pattern filter stay for the next showing.
+        auto& window = keptWindow<TWndRunManagement>(*this, [this] {
+            auto* created = new TWndRunManagement(this, clock);
+            created->setFindingsRelease(passwordWindow(),
+                                        [this](qint32 event) { reportUserAccessError(event); });
+            return created;
+        });
         showWithRight(window, [&] { return window.execute(); }, [&] { window.reject(); });
     });
 }
 
-// Made once and kept with the main window, so that a period chosen stays for the next
-// showing.  It reads only the access history and opens without the database check.
+// Kept, so that a period chosen stays for the next showing.  It reads only the access
+// history and opens without the database check.
 void TWndMainScreen::FmLogOnHistoryClick()
 {
     runGuarded(QStringLiteral("Öffnen der Anmeldehistorie"), [this] {
-        auto* window = findChild<TWndAccessHistory*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!window)
-            window = new TWndAccessHistory(this, clock);
-        showWithRight(*window, [&] { return window->execute(); }, [&] { window->reject(); });
+        auto& window =
+            keptWindow<TWndAccessHistory>(*this, [this] { return new TWndAccessHistory(this, clock); });
+        showWithRight(
+            window, [&] { return window.execute(); }, [&] { window.reject(); });
     });
 }
 

@@ -306,6 +306,86 @@ TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
     }
 }
 
+// The window is kept: the period, the three check boxes and the pattern filter chosen at
+// one opening are there at the next.
+TEST_F(MainScreenCommands, RunManagementKeepsItsPeriodAndFiltersFromOneOpeningToTheNext)
+{
+    showAndBoot();
+    logOnAdministrator();
+    dialogs.answer([](QDialog& dialog) {
+        auto& runs = dynamic_cast<TWndRunManagement&>(dialog);
+        runs.setCalendar([](const QPoint&, TDateTime, TDateTime& accepted) {
+            accepted = encodeDate(2026, 3, 1);
+            return true;
+        });
+        runs.BtnStartDateSelect1->click();
+        for (QCheckBox* box : {runs.CbPendingLogFile, runs.CbPendingExportFile, runs.CbCentrifugeError})
+            box->click();
+        runs.EdBagRegEx->setText(QStringLiteral("^12"));
+        runs.BtnBagFilter->click();
+        runs.BtnCloseWindow->click();
+    });
+    QStringList period;
+    std::vector<bool> ticked;
+    QString pattern;
+    bool patternFilterOn = false;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& runs = dynamic_cast<TWndRunManagement&>(dialog);
+        period = {runs.PanStartDateInfo1->text(), runs.PanEndDateInfo2->text()};
+        for (QCheckBox* box : {runs.CbPendingLogFile, runs.CbPendingExportFile, runs.CbCentrifugeError})
+            ticked.push_back(box->isChecked());
+        pattern = runs.EdBagRegEx->text();
+        patternFilterOn = runs.BtnBagFilter->isChecked() && !runs.EdBagRegEx->isEnabled() &&
+                          runs.searchManager().bags().isBarcodeFilterOn();
+    });
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndRunManagement", "WndRunManagement"}));
+    EXPECT_EQ(period, QStringList({"01.03.2026", "05.03.2026"}));
+    EXPECT_EQ(ticked, std::vector<bool>(3, true));
+    EXPECT_EQ(pattern, QStringLiteral("^12"));
+    EXPECT_TRUE(patternFilterOn);
+}
+
+// The window is kept: it opens on the page last chosen, and its port box shows what the last
+// search found even though the search's result was not applied.
+TEST_F(MainScreenCommands, TheConfigurationOpensAgainOnItsLastPageWithTheLastSearchsPorts)
+{
+    portOpenCodes = {{2, 5}, {3, 0}, {4, 0}};
+    showAndBoot();
+    logOnAdministrator();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ProgramFieldbus->telegramLayer().interfaceHandle() != 0; }));
+    dialogs.answer([](QDialog& shown) {
+        auto& configuration = static_cast<TWndConfigurationHandler&>(shown);
+        configuration.TvCfgDetailSelect->setCurrentItem(
+            configuration.TvCfgDetailSelect->findItems(QStringLiteral("Proben"), Qt::MatchRecursive).front());
+        configuration.BtnPortSearch->click();
+        configuration.BtnCfgCancel->click();
+    });
+    int node = -1;
+    QString header;
+    QStringList ports;
+    QString port;
+    dialogs.answer([&](QDialog& shown) {
+        auto& configuration = static_cast<TWndConfigurationHandler&>(shown);
+        node = configuration.selectedNode();
+        header = configuration.PanCfgDetailHeader->text();
+        for (int i = 0; i < configuration.DdOptPort->count(); ++i)
+            ports << configuration.DdOptPort->itemText(i);
+        port = configuration.DdOptPort->currentText();
+        configuration.BtnCfgCancel->click();
+    });
+    window->FmConfigurationClick();
+    window->FmConfigurationClick();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndConfigurationHandler", "WndConfigurationHandler"}));
+    EXPECT_EQ(node, 8);
+    EXPECT_EQ(header, QStringLiteral("Zentrifuge / Barcodes / Proben"));
+    EXPECT_EQ(ports, QStringList({"COM 2", "COM 3"}));
+    EXPECT_EQ(port, QStringLiteral("COM 3"));
+    // Cancelled: the configuration itself still names no port.
+    EXPECT_EQ(ConfigurationHandler->getConfiguration().systemConfig.activePort, -1);
+}
+
 // "Trennen" keeps the workspace's system files in a backup folder beside it, and both the
 // question and the answer say so.
 TEST_F(MainScreenCommands, DisconnectingAWorkspaceSaysWhereItsFilesWent)
