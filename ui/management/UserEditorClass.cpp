@@ -62,7 +62,7 @@ bool TUserEditor::loadUser(qint64 id)
     stored = user;
     edited = user;
     pinText = pinPlaceholder;
-    passwordText = hasPasswordBehindPlaceholder() ? passwordPlaceholder : QString();
+    passwordText = shownPassword();
     return true;
 }
 
@@ -71,11 +71,16 @@ bool TUserEditor::hasPasswordBehindPlaceholder() const
     return storedHasPassword() || !users.initialPassword().isEmpty();
 }
 
+QString TUserEditor::shownPassword() const
+{
+    return hasPasswordBehindPlaceholder() ? passwordPlaceholder : QString();
+}
+
 void TUserEditor::prepareNewUser()
 {
     clear();
     pinText = pinPlaceholder;
-    passwordText = hasPasswordBehindPlaceholder() ? passwordPlaceholder : QString();
+    passwordText = shownPassword();
     edited.ACCESS_LEVEL = import.defaultAccessLevel;
     edited.setNewPswRequested(true);
 }
@@ -95,7 +100,7 @@ void TUserEditor::prepareCopiedUser()
     edited.BARCODE = copied.BARCODE;
     edited.setNewPswRequested(true);
     pinText = pinPlaceholder;
-    passwordText = hasPasswordBehindPlaceholder() ? passwordPlaceholder : QString();
+    passwordText = shownPassword();
 }
 
 bool TUserEditor::isDeviceLocked() const

@@ -164,6 +164,8 @@ private:
     bool takePin(const QString& pin, TUserInformation& candidate);
     bool takeComputerData(const TUserInputs& inputs, TUserInformation& candidate);
     bool takePassword(const TUserInputs& inputs, TUserInformation& candidate);
+    // The placeholder when it stands for a password, else nothing.
+    QString shownPassword() const;
     // The password the placeholder stands for, else the typed text.
     QString typedPassword(const QString& text) const;
     bool refuse(TUserInput input, const QStringList& message);
