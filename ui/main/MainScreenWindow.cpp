@@ -282,7 +282,7 @@ void TWndMainScreen::createToolBar()
     addToolButton(FmWorkspace, "TbWorkspace", QStringLiteral("Einrichten eines Arbeitsbereichs"));
     TbMainToolBar->addSeparator();
     addToolButton(FmComStart, "TbComStart", QStringLiteral("Kommunikation mit den Zentrifugen starten"));
-    addToolButton(FmComStop, "TbComStop", QStringLiteral("Anhalten der Kommunikation"));
+    addToolButton(FmComStop, "TbComStop", QStringLiteral("Kommunikation anhalten"));
     TbMainToolBar->addSeparator();
     addToolButton(TbOpenDevicePanel, "TbOpenDevicePanel", QStringLiteral("Zentrifugenübersicht anzeigen"));
     addToolButton(TbOpenDetailedWindow, "TbOpenDetailedWindow", QStringLiteral("Zentrifugendetails anzeigen"));

@@ -118,6 +118,8 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
     TUserInformation noPc = pcUser(QStringLiteral("carl"), QStringLiteral("Pass#word9"), clock.now());
     noPc.setPcAccess(false);
     store(noPc);
+    // Users who only operate centrifuges have no log-on name.
+    store(centrifugeUser(QStringLiteral("BenB"), QStringLiteral("USR200")));
     load();
     ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
 
@@ -133,6 +135,7 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
         {"names are case-sensitive", QStringLiteral("Anna"), QStringLiteral("Right#Pass1"),
          umeNoSuchLogOnName},
         {"no PC access", QStringLiteral("carl"), QStringLiteral("Pass#word9"), umeNoPcAccess},
+        {"empty name", QString(), QString(), umeNoSuchLogOnName},
         {"wrong password", QStringLiteral("anna"), QStringLiteral("right#Pass1"), umeWrongPassword},
     };
     for (const Case& c : cases) {
@@ -141,6 +144,21 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
         EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
         EXPECT_EQ(manager.getCurrentUserId(), annaId);
     }
+}
+
+// A user whose PC access was taken away keeps his log-on name, which another user may be
+// given: the name opens only the account with PC access.
+TEST_F(LogOn, ANameAlsoHeldByAFormerPcUserOpensTheAccountWithPcAccess)
+{
+    TUserInformation former = pcUser(QStringLiteral("dora"), QStringLiteral("Alt#Pass11"), clock.now());
+    former.setPcAccess(false);
+    store(former);
+    const qint64 doraId = store(pcUser(QStringLiteral("dora"), QStringLiteral("Neu#Pass22"), clock.now()));
+    load();
+    EXPECT_FALSE(manager.logOnUser(QStringLiteral("dora"), QStringLiteral("Alt#Pass11")));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{umeWrongPassword});
+    ASSERT_TRUE(manager.logOnUser(QStringLiteral("dora"), QStringLiteral("Neu#Pass22")));
+    EXPECT_EQ(manager.getCurrentUserId(), doraId);
 }
 
 // Rows changed outside the program (with the sqlite3 tool, say) read as "INVALID": what the

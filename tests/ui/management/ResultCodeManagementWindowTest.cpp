@@ -1,10 +1,9 @@
 #include "tests/ui/management/ManagementWindowFixture.h"
 
 #include "data/ResultCodeManagerClass.h"
-#include "tests/support/LegacyRecordBytes.h"
+#include "tests/support/LegacyImportFiles.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedPrintDialogs.h"
-#include "platform/Windows1252.h"
 #include "ui/main/BarcodeCreatorWindow.h"
 #include "ui/main/WindowsColors.h"
 #include "ui/management/RecordGridClass.h"
@@ -20,18 +19,6 @@ const QString barcodeMessage =
     QStringLiteral("Für einen gültigen Befundcode ist die Angabe eines\r\nBarcodes notwendig!");
 const QString descriptionMessage =
     QStringLiteral("Für einen gültigen Befundcode ist die Angabe einer\r\nBeschreibung notwendig!");
-
-// An old result-code file of version 4 with run codes only: one record, the code fields
-// from 7187 (33 bytes each), the descriptions from 7847 (51 bytes each).
-QByteArray cfgFileWithRunCodes(const QList<std::pair<QString, QString>>& codes, quint8 version = 4)
-{
-    TLegacyRecordBytes record(10603, version);
-    for (int slot = 0; slot < codes.size(); ++slot) {
-        record.textAt(7187 + slot * 33, toWindows1252(codes[slot].first));
-        record.textAt(7847 + slot * 51, toWindows1252(codes[slot].second));
-    }
-    return record.bytes;
-}
 
 class ResultCodeManagementWindowTest : public TManagementWindowFixture<TWndResultCodeManagement>
 {
