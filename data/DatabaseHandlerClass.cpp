@@ -128,8 +128,10 @@ bool TDatabaseHandler::checkDatabase(const QString& fileName)
     // A missing file is the open's to report.
     if (!QFileInfo::exists(fileName))
         return true;
+    // Opened for writing: a read-only connection cannot roll back what a writer that ended
+    // in a transaction (a crash, a power cut) left in the journal, and would refuse the file.
     TSqliteConnection db;
-    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadOnly)) {
+    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite)) {
         ProgramErrorHandler->addError(dbNotOpen, db.errorMessage());
         return false;
     }
@@ -217,7 +219,7 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     part.close();
     TSqliteConnection source;
     bool copied =
-        created && source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
+        created && source.open(fileName, TSqliteConnection::OpenMode::ReadWrite) && source.backupTo(partial);
     error = created ? source.errorMessage() : QStringLiteral("cannot create %1").arg(partial);
     if (copied && !QFile::rename(partial, target)) {
         copied = false;
