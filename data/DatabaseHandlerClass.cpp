@@ -70,15 +70,6 @@ constexpr std::array<ChildIndex, 5> childIndexes{{
     {DatabaseTable::BagFindings, "BAG_ID"},
 }};
 
-// Every table with a FINGERPRINT column but the access history, in the order of marking.
-constexpr std::array<DatabaseTable, 15> fingerprintedTables{
-    DatabaseTable::Users,       DatabaseTable::Instruments, DatabaseTable::Products,
-    DatabaseTable::BagResults,  DatabaseTable::RunResults,  DatabaseTable::BagFindings,
-    DatabaseTable::RunFindings, DatabaseTable::Limits,      DatabaseTable::Setups,
-    DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
-    DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
-};
-
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
 {
@@ -164,7 +155,7 @@ bool TDatabaseHandler::updateDatabase(const QString& fileName)
     TSqliteTransaction transaction(db);
     if (!transaction.begun())
         ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
-    else if (applyUpgrade(db) && !transaction.commit())
+    else if (applyUpgrade(db) && signAllRows(db) && !transaction.commit())
         ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
     return ProgramErrorHandler->succeeded();
 }
@@ -228,25 +219,6 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     if (!copied)
         QFile::remove(partial);
     return copied;
-}
-
-void TDatabaseHandler::invalidateFingerprints(const QString& fileName)
-{
-    if (!QFileInfo::exists(fileName))
-        return;
-    TSqliteConnection db;
-    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
-        return;
-    TSqliteTransaction transaction(db);
-    if (!transaction.begun())
-        return;
-    for (const DatabaseTable table : fingerprintedTables) {
-        // Returning before the commit rolls every table back.
-        if (!db.execute(QStringLiteral("UPDATE [%1] SET FINGERPRINT = ?").arg(tableName(table)),
-                        {invalidFingerprint}))
-            return;
-    }
-    transaction.commit();
 }
 
 bool TDatabaseHandler::openDatabase(const QString& fileName)
@@ -449,18 +421,6 @@ bool TDatabaseHandler::followChain(DatabaseTable table, qint64 first,
             return false;
         id = next;
     }
-    return true;
-}
-
-bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed,
-                                           QString& fingerprint)
-{
-    if (fingerprint == invalidFingerprint) {
-        fingerprint = computed;
-        return updateRow(table, id, {{"FINGERPRINT", computed}}, TableFailure::SqliteFailed);
-    }
-    if (fingerprint != computed)
-        fingerprint = invalidFingerprint;
     return true;
 }
 
