@@ -210,6 +210,6 @@ QStringList TRunInformationManager::reviewTexts(int index, const QString& timeFo
         RunReviewMessageHandler->getReviewUnit(review.REVIEW_CODE, unit);
         deviation = QString::number(review.REVIEW_VALUE) + u' ' + unit;
     }
-    return {formatDelphiDateTime(timeFormat, review.REVIEW_TIME),
+    return {formatStoredDateTime(timeFormat, review.REVIEW_TIME),
             QStringLiteral("F-%1").arg(review.REVIEW_CODE, 2, 10, QLatin1Char('0')), text, deviation};
 }

@@ -62,8 +62,8 @@ void TRunReportData::collectRunLines(qint64 runKey, const std::optional<TInstrum
 {
     setLine(runId, QString::number(runKey));
     const TDateTime processStart = RunManager->getProcessStart(runKey);
-    setLine(processStartDate, formatDelphiDateTime(RegistryHandler->getFormatDate(), processStart));
-    setLine(processStartTime, formatDelphiDateTime(RegistryHandler->getFormatTime(), processStart));
+    setLine(processStartDate, formatStoredDateTime(RegistryHandler->getFormatDate(), processStart));
+    setLine(processStartTime, formatStoredDateTime(RegistryHandler->getFormatTime(), processStart));
     if (device) {
         const QString name = instrumentText(*device);
         if (!name.isNull())
