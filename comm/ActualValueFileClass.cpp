@@ -32,7 +32,7 @@ QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter
         .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
 }
 
-QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples, bool withTemperature)
+QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
 {
     TJSONBuilder builder;
     builder.lineMode = true;
@@ -44,8 +44,8 @@ QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples, bo
             builder.addInteger("rpm", *sample.rpm);
         if (sample.rcf)
             builder.addInteger("rcf", *sample.rcf);
-        if (withTemperature)
-            builder.addInteger("temperature", sample.temperature);
+        if (sample.temperature)
+            builder.addInteger("temperature", *sample.temperature);
         builder.endObject();
     }
     builder.endArray();
@@ -89,13 +89,12 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)
 {
     const TJSONValue* time = object.getValue("timestamp");
-    const TJSONValue* temperature = object.getValue("temperature");
-    if (!time || !temperature)
+    if (!time)
         return false;
     sample.time = time->asDateTime();
     sample.rpm = optionalInteger(object, "rpm");
     sample.rcf = optionalInteger(object, "rcf");
-    sample.temperature = temperature->asInteger();
+    sample.temperature = optionalInteger(object, "temperature");
     return true;
 }
 
@@ -124,8 +123,9 @@ bool TActualValueFile::readFile(const QString& path, TActualValueSamples& sample
         TActualValueEntry sample;
         bool usable = false;
         try {
+            // What is drawn needs a temperature and a speed.
             usable = readSample(*parser.getObjectAt(i), sample) &&
-                     (bad == TBadSample::RefuseFile || sample.rpm || sample.rcf);
+                     (bad == TBadSample::RefuseFile || ((sample.rpm || sample.rcf) && sample.temperature));
         } catch (const EJSONInvalidAccess&) {
             usable = false;
         }

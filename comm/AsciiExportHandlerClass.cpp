@@ -332,7 +332,8 @@ void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStr
             fields << number(*sample.rpm);
         if (sample.rcf)
             fields << number(*sample.rcf);
-        fields << number(sample.temperature);
+        if (sample.temperature)
+            fields << number(*sample.temperature);
         lines << joinFields(fields);
     }
 }

@@ -401,8 +401,8 @@ void TAsciiImportHandler::importActualValues(const TImportRun& run)
                                                      : values.last();
         const std::optional<qint64> speed = readInteger(speedItem);
         const std::optional<qint64> temperature =
-            withTemperature ? readInteger(values.last()) : std::optional<qint64>(0);
-        if (!speed || !temperature) {
+            withTemperature ? readInteger(values.last()) : std::optional<qint64>();
+        if (!speed || (withTemperature && !temperature)) {
             status |= risSampleNumber;
             continue;
         }
@@ -410,13 +410,13 @@ void TAsciiImportHandler::importActualValues(const TImportRun& run)
         sample.time = kind != 0 ? convertEventTime(line, kind, run.processStart)
                                 : run.processStart + i * untimedSampleSpacing;
         sample.rpm = speed;
-        sample.temperature = *temperature;
+        sample.temperature = temperature;
         samples.push_back(sample);
     }
     // Nothing is written for a run that will not be stored.
     if (samples.empty() || status != 0)
         return;
-    writeActualValues(TActualValueFile::buildContent(samples, withTemperature), run);
+    writeActualValues(TActualValueFile::buildContent(samples), run);
 }
 
 QString TAsciiImportHandler::buildActualValueFileName(qint64 instrumentId, int counter,

@@ -73,7 +73,7 @@ bool TRunInformationManager::openActualValueFile(const QString& runDataDirectory
     samples.reserve(read.size());
     for (const TActualValueEntry& entry : read)
         samples.push_back(
-            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
+            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(*entry.temperature)});
     return !samples.empty();
 }
 

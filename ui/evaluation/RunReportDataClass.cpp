@@ -234,7 +234,8 @@ bool TRunReportData::loadActualValues(qint64 runKey)
     // The file's first element decides the unit of the whole graph.
     rcfValues = firstElementUsed && !read.empty() && read.front().rcf.has_value();
     for (const TActualValueEntry& entry : read)
-        samples.push_back({entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
+        samples.push_back(
+            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(*entry.temperature)});
     if (!samples.empty()) {
         const double start = samples.front().time;
         for (TReportSample& sample : samples)
