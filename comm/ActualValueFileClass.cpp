@@ -1,6 +1,7 @@
 #include "comm/ActualValueFileClass.h"
 
 #include "data/SimpleJsonClass.h"
+#include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 
 #include <QFile>
@@ -21,6 +22,11 @@ std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView 
 QString TActualValueFile::getFolder(TDateTime processStart) const
 {
     return runDataDirectory + formatDelphiDateTime(u"yyyy-mm", processStart) + u'/';
+}
+
+QString TActualValueFile::getPath(TDateTime processStart, const QString& fileName) const
+{
+    return isPlainFileName(fileName) ? getFolder(processStart) + fileName : QString();
 }
 
 QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter, TDateTime processStart)

@@ -35,6 +35,10 @@ public:
 
     // With a closing '/'.
     QString getFolder(TDateTime processStart) const;
+    // The file of a run by the name stored with it, in the folder of its process start.
+    // Empty for a name that is no plain file name: a name with a path in it is no file of
+    // the run's folder and is read as little as a missing one.
+    QString getPath(TDateTime processStart, const QString& fileName) const;
     // `source` ("F" fieldbus, "N" network) and `number` (bus address or instrument id) keep
     // apart the files of different centrifuges; the counter those of one centrifuge.
     static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);

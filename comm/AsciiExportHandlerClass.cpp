@@ -8,7 +8,6 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SimpleJsonClass.h"
-#include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Windows1252.h"
@@ -316,14 +315,10 @@ void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStr
 {
     const bool wanted =
         hasMonitoringEvents(run) || configuration.getConfiguration().runLogFileConfig.actualValuesLog == 0;
-    // The name comes from the database: one with a path in it is no file of the run's folder
-    // and is read as little as a missing one.
-    if (!wanted || !isPlainFileName(run.LOGFILE))
-        return;
     const QString path =
-        TActualValueFile(configuration.getRunDataDirectory()).getFolder(run.PROCESS_START) + run.LOGFILE;
+        TActualValueFile(configuration.getRunDataDirectory()).getPath(run.PROCESS_START, run.LOGFILE);
     std::vector<TActualValueEntry> samples;
-    if (!TActualValueFile::read(path, samples))
+    if (!wanted || path.isEmpty() || !TActualValueFile::read(path, samples))
         return;
     lines << QStringLiteral("<I>");
     for (const TActualValueEntry& sample : samples) {

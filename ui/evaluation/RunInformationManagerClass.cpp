@@ -60,14 +60,11 @@ bool TRunInformationManager::openActualValueFile(const QString& runDataDirectory
 {
     samples.clear();
     rcf = false;
-    const QString name = runs.getActualValueFileName(runId);
-    if (runId == 0 || name.isEmpty())
-        return false;
-    const TActualValueFile files(runDataDirectory);
+    const QString path = TActualValueFile(runDataDirectory)
+                             .getPath(runs.getProcessStart(runId), runs.getActualValueFileName(runId));
     TActualValueSamples read;
     bool firstElementUsed = false;
-    if (!TActualValueFile::readUsable(files.getFolder(runs.getProcessStart(runId)) + name, read,
-                                      firstElementUsed))
+    if (runId == 0 || path.isEmpty() || !TActualValueFile::readUsable(path, read, firstElementUsed))
         return false;
     rcf = firstElementUsed && !read.empty() && read.front().rcf.has_value();
     samples.reserve(read.size());

@@ -9,7 +9,6 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
-#include "platform/PlainFileName.h"
 
 namespace {
 
@@ -222,14 +221,12 @@ bool TRunReportData::loadActualValues(qint64 runKey)
 {
     samples.clear();
     rcfValues = false;
-    const QString name = RunManager->getActualValueFileName(runKey);
-    if (!isPlainFileName(name))
-        return false;
-    const TActualValueFile files(ConfigurationHandler->getRunDataDirectory());
+    const QString path =
+        TActualValueFile(ConfigurationHandler->getRunDataDirectory())
+            .getPath(RunManager->getProcessStart(runKey), RunManager->getActualValueFileName(runKey));
     TActualValueSamples read;
     bool firstElementUsed = false;
-    if (!TActualValueFile::readUsable(files.getFolder(RunManager->getProcessStart(runKey)) + name, read,
-                                      firstElementUsed))
+    if (path.isEmpty() || !TActualValueFile::readUsable(path, read, firstElementUsed))
         return false;
     // The file's first element decides the unit of the whole graph.
     rcfValues = firstElementUsed && !read.empty() && read.front().rcf.has_value();
