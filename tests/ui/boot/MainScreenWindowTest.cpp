@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedModalDialogs.h"
 #include "ui/main/MainScreenWindow.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -155,6 +156,22 @@ TEST_F(MainScreenTest, AStartAfterAWriterWasKilledInsideItsTransactionComesUp)
                                       {QStringLiteral("Abgebrochen")}, rows));
     EXPECT_EQ(rows->fieldAsInteger(u"N"), 0);
     EXPECT_FALSE(DatabaseFiles::tables(databaseFile()).contains(QStringLiteral("FILLER")));
+}
+
+// A run-file import that ended after it wrote a run's value file and before the run was
+// stored left the file with its note; the next start removes it.
+TEST_F(MainScreenTest, AStartRemovesTheValueFileOfAnImportedRunThatWasNotStored)
+{
+    restartInstalledWithWindow();
+    const QString folder = dataFolder() + QStringLiteral("RunData/2023-05/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("000001-20230501140500.log"), "[]");
+    const QString note = dataFolder() + QStringLiteral("RunData/RunImport.pending");
+    writeFile(note, "1 " + QByteArray::number(encodeDateTime(2023, 5, 1, 14, 5, 0), 'g', 17));
+    showAndBoot();
+    EXPECT_EQ(window->bootState(), TBootState::Booted);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(note));
 }
 
 TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)
