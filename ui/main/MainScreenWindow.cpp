@@ -2,6 +2,7 @@
 
 #include "ui/main/GuardedHandlers.h"
 
+#include "comm/AsciiImportHandlerClass.h"
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/DeviceErrorMessageHandlerClass.h"
 #include "comm/FieldbusPollCycleClass.h"
@@ -402,6 +403,7 @@ void TWndMainScreen::bootDelayTimerEvent()
                                   &TWndMainScreen::clockPulseTimerEvent);
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
+    AsciiImportHandler->removeUnstoredValueFiles();
     startInterfaceProgramAtBoot();
     initializeWindowItems();
     completeBootSequence();

@@ -215,14 +215,34 @@ TEST_F(LogOn, ARightIsLostWhenTheLoggedOnUsersRowTurnsOutChanged)
     EXPECT_FALSE(manager.hasRight(0x1));
 }
 
-TEST_F(LogOn, RowsMarkedForResigningByAnUpgradeLogOnAsBefore)
+// The upgrade signs the rows itself; the word it once left in their place, written by hand,
+// is a change like any other.
+TEST_F(LogOn, TheMarkerOfAnUpgradeWrittenByHandGivesNoRight)
 {
-    handler.invalidateFingerprints(database);
-    ASSERT_EQ(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
+    tamper(QStringLiteral("UPDATE USERS SET PRIVILEGES = 2147483647, FINGERPRINT = 'INVALID' WHERE ID = ?"),
+           {annaId});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        load();
+        EXPECT_EQ(logOnAsTheDialogDoes(QStringLiteral("anna"), QStringLiteral("Right#Pass1")),
+                  std::vector<int>{umeUserDataInvalid});
+        EXPECT_FALSE(manager.isUserLoggedOn());
+        EXPECT_FALSE(manager.userHasRight(QStringLiteral("anna"), 0x20));
+        EXPECT_EQ(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
+    }
+}
+
+TEST_F(LogOn, AUserOfAnUpgradedFileLogsOnAsBefore)
+{
+    // A file of an older program: a column less, its rows signed over other data.
+    handler.closeDatabase();
+    tamper(QStringLiteral("ALTER TABLE USERS DROP COLUMN DEVICE_ACCESS_STATE"));
+    tamper(QStringLiteral("UPDATE USERS SET FINGERPRINT = '0123456789abcdef'"));
+    ASSERT_TRUE(handler.updateDatabase(database));
+    ASSERT_TRUE(handler.openDatabase(database));
     load();
     ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
     EXPECT_TRUE(manager.hasRight(0x20));
-    EXPECT_NE(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
 }
 
 TEST_F(LogOn, AnEmptyUserListIsItsOwnCode)
