@@ -60,7 +60,6 @@ bool pumpEventsWithTimeout(const std::function<bool()>& done, int timeoutMs);
 // The program beside this one: "bridgmar" with the starter's handle as its parameter.
 qint64 launchBridgmar(MessageHandle starter, std::function<void()> ended);
 
-
 struct TFieldbusCommunicationLinks
 {
     TFieldbusPollLinks poll;
