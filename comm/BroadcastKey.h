@@ -11,8 +11,8 @@ enum class BroadcastKey : quint32
     InterfaceAccepted = 101, // the greeting was taken
     InterfaceGone = 102,     // forget the interface handle (nobody sends it)
     StartCentrifuges = 110,  // bus addresses, decimal, comma-separated
-    EndCentrifuges = 111,
-    CentrifugesStarted = 112, // the start round for 110 is over
+    EndCentrifuges = 111,     // empty: all; or the bus addresses of those to end
+    CentrifugesStarted = 112, // the start round for 110 is over; the addresses it started
     BusTelegram = 120,        // STX, telegram, ETX
     BusAnswer = 121,          // framed answer, or a single ACK or ENQ
     EndInterface = 130,       // end all centrifuges, then Bridgmar

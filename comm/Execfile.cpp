@@ -1,8 +1,9 @@
 #include "comm/Execfile.h"
 
+#include "platform/ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 
 QString TExecFile::siblingProgram(const QString& name)
 {
@@ -13,14 +14,10 @@ bool TExecFile::Execute()
 {
     processId = 0;
     // A relative name would be looked up along PATH: only a program we name exactly starts.
-    if (QDir::isAbsolutePath(CommandLine)) {
-        QProcess process;
-        process.setProgram(CommandLine);
-        process.setArguments(Parameters);
-        if (process.startDetached(&processId))
-            return true;
-        processId = 0;
-    }
+    if (QDir::isAbsolutePath(CommandLine))
+        processId = startChildProcess(CommandLine, Parameters, OnEnded);
+    if (processId != 0)
+        return true;
     if (OnFail)
         OnFail(*this);
     return false;

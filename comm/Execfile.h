@@ -6,7 +6,8 @@
 
 // Starts another program and does not wait for it. The program is named by its absolute
 // path and gets its arguments as a list: no shell and no joined command line stand
-// between the caller and the program.
+// between the caller and the program.  It stays a child of this program and ends with it,
+// even when this program is killed (`startChildProcess`).
 class TExecFile
 {
 public:
@@ -22,6 +23,8 @@ public:
     QString CommandLine;
     QStringList Parameters;
     std::function<void(TExecFile& sender)> OnFail;
+    // Runs from the event loop once the program started last has ended, whatever ended it.
+    std::function<void()> OnEnded;
 
 private:
     qint64 processId = 0;

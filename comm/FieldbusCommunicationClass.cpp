@@ -13,6 +13,7 @@
 #include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,6 +22,10 @@ const QString connectInfo = QStringLiteral("Verbinde mit Leitstation ...");
 const QString stopHeading = QStringLiteral("Bussystem wird angehalten!");
 const QString deactivateInfo = QStringLiteral("Deaktiviere Teilnehmer ...");
 
+const QString interfaceProgramMissingText =
+    QStringLiteral("Das Feldbus-Schnittstellenprogramm Bridgmar konnte nicht\r\n"
+                   "gestartet werden. Ohne dieses Programm ist keine Kommunikation\r\n"
+                   "mit den Zentrifugen am Feldbus möglich.");
 const QString interfaceMissingText =
     QStringLiteral("Das Programm konnte die Kommunikation mit dem externen\r\n"
                    "Leitinterface nicht aufbauen. Bitte prüfen Sie die\r\n"
@@ -29,8 +34,6 @@ const QString noDevicesText = QStringLiteral("Es sind keine Zentrifugen im Netzw
                                              "Ein Start der Kommunikation ist daher nicht möglich.\r\n"
                                              "Bitte rufen Sie die Konfiguration zur Einrichtung\r\n"
                                              "des Netzwerkes auf!");
-const QString unansweredDeviceText = QStringLiteral("Bei der Abfrage der Geräte traten Probleme auf.\r\n"
-                                                    "Dieses Problem betrifft das Gerät: %1.");
 const QString communicationProblemText =
     QStringLiteral("Es traten Kommunikationsprobleme mit einer oder\r\n"
                    "mehreren Zentrifugen im Netzwerk auf. Überprüfen\r\n"
@@ -51,11 +54,12 @@ bool pumpEventsWithTimeout(const std::function<bool()>& done, int timeoutMs)
     return pumpEventsUntil(done, QDeadlineTimer(timeoutMs));
 }
 
-qint64 launchBridgmar(MessageHandle starter)
+qint64 launchBridgmar(MessageHandle starter, std::function<void()> ended)
 {
     TExecFile execFile;
     execFile.CommandLine = TExecFile::siblingProgram(QStringLiteral("bridgmar"));
     execFile.Parameters = {QString::number(starter)};
+    execFile.OnEnded = std::move(ended);
     return execFile.Execute() ? execFile.ProcessId() : 0;
 }
 
@@ -75,20 +79,67 @@ TFieldbusCommunication::~TFieldbusCommunication()
 
 // The interface program ---------------------------------------------------------------
 
-void TFieldbusCommunication::startInterfaceProgram()
+bool TFieldbusCommunication::startInterfaceProgram()
 {
-    if (interfaceStarted)
-        return;
-    const qint64 process = links.launchInterface(links.transport.ownHandle());
-    if (process == 0)
-        return;
-    layer().setInterfaceProcess(process);
-    interfaceStarted = true;
+    if (isInterfaceStarted())
+        return true;
+    // The end is told by the process id: a program ended earlier on purpose says nothing
+    // about the one that runs.
+    auto started = std::make_shared<qint64>(0);
+    *started = links.launchInterface(links.transport.ownHandle(),
+                                     [this, running = std::weak_ptr<bool>(alive), started] {
+                                         if (!running.expired())
+                                             interfaceProgramEnded(*started);
+                                     });
+    interfaceProcess = *started;
+    layer().setInterfaceProcess(interfaceProcess);
+    return isInterfaceStarted();
 }
 
 void TFieldbusCommunication::endInterfaceProgram()
 {
     sendToInterface(BroadcastKey::EndInterface, {});
+    forgetInterfaceProgram();
+}
+
+// A program that ends while the bus is polled stops the communication as a stop would;
+// the owner hears of it once the stop has run.
+void TFieldbusCommunication::interfaceProgramEnded(qint64 process)
+{
+    if (process == 0 || process != interfaceProcess)
+        return;
+    forgetInterfaceProgram();
+    if (!poll.isPolling())
+        return;
+    stoppedByInterfaceEnd = true;
+    stopBusCommunication();
+}
+
+void TFieldbusCommunication::forgetInterfaceProgram()
+{
+    interfaceProcess = 0;
+    layer().setInterfaceProcess(0);
+    layer().clearInterfaceHandle();
+}
+
+TSearchPartners TFieldbusCommunication::startSearchPartners(bool centrifuges)
+{
+    TSearchPartners started;
+    if (!isInterfaceStarted())
+        started.interfaceProgram = startInterfaceProgram();
+    waitForGreeting();
+    if (centrifuges && startCentrifuges())
+        started.centrifuges = layer().startedCentrifuges();
+    return started;
+}
+
+// The interface program ends its centrifuges with itself.
+void TFieldbusCommunication::endSearchPartners(const TSearchPartners& started)
+{
+    if (started.interfaceProgram)
+        endInterfaceProgram();
+    else if (!started.centrifuges.isEmpty())
+        sendToInterface(BroadcastKey::EndCentrifuges, started.centrifuges);
 }
 
 // Only the interface program that greeted gets messages: without its handle a message
@@ -123,11 +174,18 @@ void TFieldbusCommunication::startBusCommunication()
 void TFieldbusCommunication::connectInterfaceProgram()
 {
     startInterfaceProgram();
-    links.waitUntil([this] { return layer().interfaceHandle() != 0; }, interfaceGreetingTimeoutMs);
+    waitForGreeting();
     links.pause(afterGreetingPauseMs);
 }
 
-void TFieldbusCommunication::startCentrifuges()
+// A program that ended, or never started, greets nobody: it is not waited for.
+void TFieldbusCommunication::waitForGreeting()
+{
+    links.waitUntil([this] { return layer().interfaceHandle() != 0 || !isInterfaceStarted(); },
+                    interfaceGreetingTimeoutMs);
+}
+
+bool TFieldbusCommunication::startCentrifuges()
 {
     TInstrumentsDataArray instruments;
     links.instruments.getFieldbusInstruments(instruments);
@@ -135,13 +193,13 @@ void TFieldbusCommunication::startCentrifuges()
     for (const auto& instrument : instruments)
         addresses << QByteArray::number(instrument->FIELDBUS_ADDRESS);
     if (addresses.isEmpty())
-        return;
+        return false;
     layer().clearCentrifugesStarted();
     if (!sendToInterface(BroadcastKey::StartCentrifuges, addresses.join(',')))
-        return;
+        return false;
     const int timeoutMs =
         centrifugeStartTimeoutMs + centrifugeStartTimeoutPerAddressMs * int(addresses.size());
-    links.waitUntil([this] { return layer().centrifugesStarted(); }, timeoutMs);
+    return links.waitUntil([this] { return layer().centrifugesStarted(); }, timeoutMs);
 }
 
 bool TFieldbusCommunication::executeFieldbusStartSequence()
@@ -166,6 +224,8 @@ bool TFieldbusCommunication::executeFieldbusStartSequence()
 // The text that tells why the start failed; empty when it succeeded.
 QString TFieldbusCommunication::runStartSteps()
 {
+    if (!isInterfaceStarted())
+        return interfaceProgramMissingText;
     if (!layer().queryInterfaceVersion(interfaceQueryTries))
         return interfaceMissingText;
     if (buildListOfFieldbusDevices() == 0)
@@ -298,7 +358,7 @@ void TFieldbusCommunication::queryAllDevices(const QByteArray& request, const QB
 // The box offers OK and Abort; the facade's Cancel button is that Abort.
 bool TFieldbusCommunication::confirmUnansweredDevice(const tZentrifugendaten& device)
 {
-    return showError(unansweredDeviceText.arg(device.busAddress), TMessageButtons::OkCancel) ==
+    return showError(unansweredDeviceMessage(device.busAddress), TMessageButtons::OkCancel) ==
            TMessageAnswer::Ok;
 }
 
@@ -333,6 +393,10 @@ void TFieldbusCommunication::stopBusCommunication()
 
 void TFieldbusCommunication::terminateFieldbusCommunication()
 {
+    // The runs in progress end with the stop's time.
+    poll.noteCycleStart();
+    for (tZentrifugendaten& device : devices)
+        links.poll.runCycle.interruptInstrumentCycle(device);
     deactivateAllFieldbusDevices();
     poll.clearStopRequest();
     layer().clearBusInterfaceFound();
@@ -345,6 +409,8 @@ void TFieldbusCommunication::terminateFieldbusCommunication()
     links.progress.Fortschrittsanzeige_maximieren();
     links.pause(afterStopPauseMs);
     links.progress.hide();
+    if (std::exchange(stoppedByInterfaceEnd, false) && OnInterfaceEnded)
+        OnInterfaceEnded();
 }
 
 void TFieldbusCommunication::deactivateAllFieldbusDevices()

@@ -2,6 +2,7 @@
 
 #include "comm/BroadcastKey.h"
 #include "comm/FieldbusPollCycleClass.h"
+#include "comm/FieldbusSearchPartnersClass.h"
 #include "comm/Net_type.h"
 #include "data/DeviceConfigInformationClass.h"
 #include "data/InstrumentInformationClass.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TFieldbusTransport;
 class TProgramConfiguration;
@@ -50,13 +52,13 @@ public:
 // A wait that keeps the event loop running until `done` holds or the time is up; true
 // when `done` held.
 using TFieldbusWait = std::function<bool(const std::function<bool()>& done, int timeoutMs)>;
-// Starts the interface program with the starter's message handle; its process id, 0 when
-// it could not be started.
-using TInterfaceLauncher = std::function<qint64(MessageHandle starter)>;
+// Starts the interface program with the starter's message handle; `ended` runs from the
+// event loop once the program has ended.  Its process id, 0 when it could not be started.
+using TInterfaceLauncher = std::function<qint64(MessageHandle starter, std::function<void()> ended)>;
 
 bool pumpEventsWithTimeout(const std::function<bool()>& done, int timeoutMs);
 // The program beside this one: "bridgmar" with the starter's handle as its parameter.
-qint64 launchBridgmar(MessageHandle starter);
+qint64 launchBridgmar(MessageHandle starter, std::function<void()> ended);
 
 struct TFieldbusCommunicationLinks
 {
@@ -73,8 +75,9 @@ struct TFieldbusCommunicationLinks
 // The fieldbus part of the main window: it starts the interface program and the
 // centrifuges behind it, reads every centrifuge once (the start sequence), keeps them
 // polled and stops them again in order.  Messages go through the transport and only to
-// the interface program that greeted.
-class TFieldbusCommunication
+// the interface program that greeted.  The interface program's end is noticed: it stops
+// the communication, and the next start starts the program again.
+class TFieldbusCommunication final : public TFieldbusSearchPartners
 {
 public:
     static constexpr int interfaceGreetingTimeoutMs = 10000;
@@ -90,16 +93,24 @@ public:
 
     TFieldbusCommunication(const TProgramConfiguration& configuration,
                            const TFieldbusCommunicationLinks& links);
-    ~TFieldbusCommunication();
+    ~TFieldbusCommunication() override;
     TFieldbusCommunication(const TFieldbusCommunication&) = delete;
     TFieldbusCommunication& operator=(const TFieldbusCommunication&) = delete;
 
-    // Starts the interface program unless one has been started already, at boot or
-    // before; a start that failed is tried again next time.
-    void startInterfaceProgram();
-    bool isInterfaceStarted() const { return interfaceStarted; }
+    // Starts the interface program unless one runs already, started at boot or before;
+    // false when it could not be started.  A start that failed, and a program that has
+    // ended since, are started again next time.
+    bool startInterfaceProgram();
+    bool isInterfaceStarted() const { return interfaceProcess != 0; }
     // At the program's close: the interface program ends its centrifuges and itself.
     void endInterfaceProgram();
+
+    TSearchPartners startSearchPartners(bool centrifuges) override;
+    void endSearchPartners(const TSearchPartners& started) override;
+
+    // The interface program ended while the bus was polled: the communication has stopped,
+    // its runs in progress are stored as incomplete.  Runs inside the poll's timer.
+    std::function<void()> OnInterfaceEnded;
 
     void startBusCommunication();
     bool executeFieldbusStartSequence();
@@ -115,8 +126,12 @@ public:
     TFieldbusPollCycle& pollCycle() { return poll; }
 
 private:
+    void interfaceProgramEnded(qint64 process);
+    void forgetInterfaceProgram();
     void connectInterfaceProgram();
-    void startCentrifuges();
+    void waitForGreeting();
+    // False when the interface did not report the round over in time.
+    bool startCentrifuges();
     bool sendToInterface(BroadcastKey key, const QByteArray& text);
     QString runStartSteps();
     void initializeFieldbusDeviceData(tZentrifugendaten& device, const TInstrumentInformation& instrument);
@@ -139,5 +154,9 @@ private:
     TFieldbusCommunicationLinks links;
     tFieldbusDeviceList devices;
     TFieldbusPollCycle poll;
-    bool interfaceStarted = false;
+    // The interface program this object started and that has not ended; 0 for none.
+    qint64 interfaceProcess = 0;
+    bool stoppedByInterfaceEnd = false;
+    // The end of an interface program may be noticed after this object has gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

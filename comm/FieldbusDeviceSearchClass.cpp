@@ -1,5 +1,6 @@
 #include "comm/FieldbusDeviceSearchClass.h"
 
+#include "comm/FieldbusSearchPartnersClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "data/SetupManagerClass.h"
 
@@ -8,9 +9,9 @@
 const QString TFieldbusDeviceSearch::unknownType = QStringLiteral("<unbekannt>");
 const QString TFieldbusDeviceSearch::notInstalled = QStringLiteral("<nicht installiert>");
 
-TFieldbusDeviceSearch::TFieldbusDeviceSearch(TFieldbusTelegramLayer& layer,
+TFieldbusDeviceSearch::TFieldbusDeviceSearch(TFieldbusTelegramLayer& layer, TFieldbusSearchPartners& partners,
                                              std::function<QString(int interfaceCode)> typeNameByInterfaceCode)
-    : layer(layer), typeNameByInterfaceCode(std::move(typeNameByInterfaceCode))
+    : layer(layer), partners(partners), typeNameByInterfaceCode(std::move(typeNameByInterfaceCode))
 {}
 
 std::vector<TFoundDevice> TFieldbusDeviceSearch::search(const std::function<void(int address)>& checking,
@@ -18,9 +19,11 @@ std::vector<TFoundDevice> TFieldbusDeviceSearch::search(const std::function<void
 {
     std::vector<TFoundDevice> found;
     unknownTypes = false;
+    const TSearchPartners started = partners.startSearchPartners(true);
     // The answers stay with the search instead of going to the poll.
     layer.setPollingMode(false);
-    if (layer.queryInterfaceVersion(interfaceQueryTries)) {
+    interfaceFound = layer.queryInterfaceVersion(interfaceQueryTries);
+    if (interfaceFound) {
         for (int address = firstAddress; address <= lastAddress && !stopped(); ++address) {
             checking(address);
             const QString typeName = layer.readDeviceTypeAtAddress(address, typeNameByInterfaceCode);
@@ -33,6 +36,7 @@ std::vector<TFoundDevice> TFieldbusDeviceSearch::search(const std::function<void
         layer.clearBusInterfaceFound();
     }
     layer.setPollingMode(true);
+    partners.endSearchPartners(started);
     return found;
 }
 

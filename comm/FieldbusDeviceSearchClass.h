@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class TFieldbusSearchPartners;
 class TFieldbusTelegramLayer;
 class TSetupManager;
 
@@ -19,7 +20,8 @@ struct TFoundDevice
 
 // The search for fieldbus centrifuges: each bus address is asked for its device type
 // through the telegram layer.  It runs only while no poll does, since it takes the answers
-// that the poll would.
+// that the poll would.  The interface program and the installation's centrifuges that do
+// not run are started for it and ended after it.
 class TFieldbusDeviceSearch
 {
 public:
@@ -32,7 +34,7 @@ public:
     static constexpr int generalInterfaceCode = 6;
 
     // typeNameByInterfaceCode: the name of the device type that reports that code.
-    TFieldbusDeviceSearch(TFieldbusTelegramLayer& layer,
+    TFieldbusDeviceSearch(TFieldbusTelegramLayer& layer, TFieldbusSearchPartners& partners,
                           std::function<QString(int interfaceCode)> typeNameByInterfaceCode);
 
     // Asks the interface, then every address while `stopped` is false; `checking` hears of
@@ -40,6 +42,8 @@ public:
     std::vector<TFoundDevice> search(const std::function<void(int address)>& checking,
                                      const std::function<bool()>& stopped);
     bool unknownTypeFound() const { return unknownTypes; }
+    // Whether the interface answered the last search.
+    bool interfaceAnswered() const { return interfaceFound; }
 
     // A new fieldbus instrument logging its runs for each device found, in order: named
     // "Kestrova" and its address, the address as its serial number.
@@ -48,6 +52,8 @@ public:
 
 private:
     TFieldbusTelegramLayer& layer;
+    TFieldbusSearchPartners& partners;
     std::function<QString(int interfaceCode)> typeNameByInterfaceCode;
     bool unknownTypes = false;
+    bool interfaceFound = false;
 };

@@ -98,6 +98,13 @@ bool isTakenPageFlag(char flag)
 
 } // namespace
 
+QString unansweredDeviceMessage(qint32 busAddress)
+{
+    return QStringLiteral("Bei der Abfrage der Geräte traten Probleme auf.\r\n"
+                          "Dieses Problem betrifft das Gerät: %1.")
+        .arg(busAddress);
+}
+
 TFieldbusPollCycle::TFieldbusPollCycle(const TProgramConfiguration& configuration,
                                        const TFieldbusPollLinks& links)
     : configuration(configuration), links(links)
@@ -229,6 +236,7 @@ void TFieldbusPollCycle::Abfragezyklus_fortsetzen()
 {
     if (!cycleInProgress)
         return;
+    noteLostDevice(*current);
     current->pendingRequest = PendingRequest::None;
     ++current;
     if (RS232Anfrage_ausgeben())
@@ -251,6 +259,20 @@ void TFieldbusPollCycle::Abtastintervall_starten()
         device.pollCounter += overrun;
     const bool closeToGrid = intoPeriod >= cycleIntervalMs - shortestIntervalMs;
     links.intervalTimer.start(closeToGrid ? cycleIntervalMs : int(cycleIntervalMs - intoPeriod));
+}
+
+// The lost flag is cleared before every request; the time of the loss stays until the
+// device answers again.  Without the interface nothing answers: no device counts as lost.
+void TFieldbusPollCycle::noteLostDevice(tZentrifugendaten& device)
+{
+    if (!device.lost || device.lostSince != 0 || links.layer.interfaceHandle() == 0)
+        return;
+    device.lostSince = cycleStartTime;
+    try {
+        links.windows.reportLostDevice(unansweredDeviceMessage(device.busAddress));
+    } catch (...) {
+        // A message that cannot be shown must not end the polling.
+    }
 }
 
 void TFieldbusPollCycle::refreshWindows()
@@ -319,7 +341,9 @@ bool TFieldbusPollCycle::handleAnswer(tZentrifugendaten& device)
         return true;
     if (device.pendingRequest != PendingRequest::None)
         return false;
-    links.runCycle.executeInstrumentCycle(device);
+    // A device given up has told nothing new: its run goes on from what it last told.
+    if (!device.lost)
+        links.runCycle.executeInstrumentCycle(device);
     return true;
 }
 
@@ -401,6 +425,7 @@ void TFieldbusPollCycle::processStateAnswer(tZentrifugendaten& device, qint32 ki
     }
     device.retryCount = 0;
     device.pendingRequest = PendingRequest::None;
+    device.lostSince = 0;
     queueChangedValuePages(device);
     if (kind == PendingRequest::StatusThenTextInput)
         requestTextInput(device);

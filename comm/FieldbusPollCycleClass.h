@@ -6,6 +6,7 @@
 #include "comm/Net_type.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
@@ -27,6 +28,9 @@ public:
     virtual void setUpInstrumentCycle(tZentrifugendaten& device) = 0;
     // Once after every completed poll of the device.
     virtual void executeInstrumentCycle(tZentrifugendaten& device) = 0;
+    // The communication ends while the device may be recording a run: a run in progress is
+    // stored as incomplete, with what was recorded so far and why it ended.
+    virtual void interruptInstrumentCycle(tZentrifugendaten& device) = 0;
     // The device's barcode text holds what the device sent.
     virtual void processDeviceBarcode(tZentrifugendaten& device) = 0;
 };
@@ -40,7 +44,12 @@ public:
     // The panels whose device carries the refresh mark.
     virtual void refreshFieldbusPanelWindows() = 0;
     virtual void refreshFieldbusDetailedWindow() = 0;
+    // A device stopped answering: told once, until it has answered again.
+    virtual void reportLostDevice(const QString& message) = 0;
 };
+
+// The message about a device that does not answer, by its bus address.
+QString unansweredDeviceMessage(qint32 busAddress);
 
 // What a device's poll waits for (`pendingRequest` of its record).
 namespace PendingRequest {
@@ -136,6 +145,7 @@ private:
     std::optional<QByteArray> takeDevicePayload(const tZentrifugendaten& device, const QByteArray& prefix,
                                                 int length);
     void expireRepeatRunData(tZentrifugendaten& device) const;
+    void noteLostDevice(tZentrifugendaten& device);
     void refreshWindows();
     void runStop();
     bool isCurrent(const tZentrifugendaten& device) const;

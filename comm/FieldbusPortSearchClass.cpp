@@ -1,5 +1,6 @@
 #include "comm/FieldbusPortSearchClass.h"
 
+#include "comm/FieldbusSearchPartnersClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "data/ProgramConfigurationClass.h"
 
@@ -7,6 +8,7 @@ bool TFieldbusPortSearch::search(TProgramConfiguration& configuration)
 {
     if (links.layer.isBusInterfaceFound())
         return false;
+    const TSearchPartners started = links.partners.startSearchPartners(false);
     // Answers stay with the waiting version query instead of going to the poll.
     links.layer.setPollingMode(false);
     links.progress.ComPortSuche_einrichten(QStringLiteral("Schnittstellensuche"),
@@ -28,6 +30,7 @@ bool TFieldbusPortSearch::search(TProgramConfiguration& configuration)
                                                  system.portNumbers.at(system.activePort),
                                                  QStringLiteral("Fenster schließen"));
     links.layer.setPollingMode(true);
+    links.partners.endSearchPartners(started);
     return true;
 }
 

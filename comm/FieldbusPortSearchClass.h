@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class TFieldbusSearchPartners;
 class TFieldbusTelegramLayer;
 class TProgramConfiguration;
 
@@ -29,6 +30,8 @@ public:
 struct TFieldbusPortSearchLinks
 {
     TFieldbusTelegramLayer& layer;
+    // The interface program, started for the search where it does not run.
+    TFieldbusSearchPartners& partners;
     // Opens COMn; the system code of the open: 0 opened, 5 in use, anything else absent.
     std::function<int(int portNumber)> openPort;
     std::function<void()> closePort;

@@ -26,6 +26,8 @@ public:
 
     // A message window the operator closes (`TWndTextMessage`).
     virtual void showTextMessage(const QString& text) = 0;
+    // The warning that runs could not be stored (`TWndRunProcessingWarning`), not modal.
+    virtual void showRunStoreWarning(const QString& text) = 0;
     // The bag list of the bag-input window, when that window is open for the device
     // (`TWndBeutelInput.Beutelliste_ausgeben`).
     virtual void refreshBagList(const tZentrifugendaten& device) = 0;

@@ -295,6 +295,7 @@ void TFieldbusTelegramLayer::Broadcastmeldung_auswerten(int key, const QByteArra
         break;
     case BroadcastKey::CentrifugesStarted:
         centrifugesStartedFlag = true;
+        startedCentrifugeAddresses = text;
         break;
     case BroadcastKey::BusAnswer:
         receiveTelegramBytes(text);

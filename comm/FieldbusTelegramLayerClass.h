@@ -69,7 +69,14 @@ public:
     void clearInterfaceHandle() { interfaceWindow = 0; }
     // Key 112: the interface has started the centrifuges of the address list.
     bool centrifugesStarted() const { return centrifugesStartedFlag; }
-    void clearCentrifugesStarted() { centrifugesStartedFlag = false; }
+    void clearCentrifugesStarted()
+    {
+        centrifugesStartedFlag = false;
+        startedCentrifugeAddresses.clear();
+    }
+    // The addresses whose centrifuges that round started, comma-separated; those that ran
+    // already are not among them.
+    QByteArray startedCentrifuges() const { return startedCentrifugeAddresses; }
 
     // While polling, answers go to the poll cycle; otherwise they are left for the
     // waiting start, stop or search step.
@@ -167,6 +174,7 @@ private:
     qint64 interfaceProcess = 0;
     MessageHandle interfaceWindow = 0;
     bool centrifugesStartedFlag = false;
+    QByteArray startedCentrifugeAddresses;
     bool interfaceFound = false;
     QByteArray interfaceVersion;
 

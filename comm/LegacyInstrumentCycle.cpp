@@ -11,6 +11,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/ProgramConfigurationClass.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "platform/DelphiDateTime.h"
 #include "platform/Windows1252.h"
 
 #include <QFileInfo>
@@ -66,6 +67,15 @@ bool isPreTemperatureOrTestRun(const tZentrifugendaten& device)
 bool isQcRunReportedOrRequested(const tZentrifugendaten& device)
 {
     return device.status.qcRun || device.prozessdaten.qcRunRequested;
+}
+
+// The steps in which a run is recorded: from the lid's closing to the unloading entries,
+// and a QC run from its start to its end.
+bool isRecordingStep(qint32 step)
+{
+    return inSteps(step, CycleStep::processStarted, CycleStep::stopped) ||
+           inSteps(step, CycleStep::unloadingUser, CycleStep::bagResult) ||
+           inSteps(step, CycleStep::qcStarted, CycleStep::qcStopped);
 }
 
 bool isRunTurning(const tZentrifugendaten& device)
@@ -166,6 +176,27 @@ void TLegacyInstrumentCycle::executeInstrumentCycle(tZentrifugendaten& device)
     device.istwerte.speedUpdated = false;
 }
 
+// The run ends with what was recorded up to the stop, or up to the loss of a centrifuge
+// that did not come back; its review tells which.  Runs that are never stored (no product,
+// incomplete bags, QC runs) are not stored here either.
+void TLegacyInstrumentCycle::interruptInstrumentCycle(tZentrifugendaten& device)
+{
+    storeUnstoredRuns();
+    const qint32 step = device.cycleStep;
+    if (!isRecordingStep(step))
+        return;
+    const bool lost = device.lostSince != 0;
+    const TRunInterruption interruption{
+        quint8(lost ? RunReviewIndex::centrifugeLostWhileRecording : RunReviewIndex::busStopWhileRecording),
+        lost ? device.lostSince : now()};
+    if (inSteps(step, CycleStep::processStarted, CycleStep::stopped)) {
+        device.processEnd = interruption.time;
+        writeFieldbusRunLogFile(device);
+    }
+    finishFieldbusRun(device, interruption);
+    clearRunData(device);
+}
+
 // --- The blocks of a pass ---
 
 void TLegacyInstrumentCycle::handleSwitchedOff(tZentrifugendaten& device)
@@ -175,10 +206,7 @@ void TLegacyInstrumentCycle::handleSwitchedOff(tZentrifugendaten& device)
         return;
     // A switched-off device leaves the lid state unknown; its lid bit still tells.
     const bool lidOpen = device.status.lidOpen;
-    const bool recording = inSteps(step, CycleStep::processStarted, CycleStep::stopped) ||
-                           inSteps(step, CycleStep::unloadingUser, CycleStep::bagResult) ||
-                           inSteps(step, CycleStep::qcStarted, CycleStep::qcStopped);
-    if (recording && !lidOpen) {
+    if (isRecordingStep(step) && !lidOpen) {
         raiseKind(device, step == CycleStep::processStarted ? RunErrorKind::noCentrifugation
                                                             : RunErrorKind::switchedOffWhileRecording);
     } else if (lidOpen && inSteps(step, CycleStep::unloadingUser, CycleStep::bagResult)) {
@@ -819,18 +847,22 @@ void TLegacyInstrumentCycle::writeFieldbusRunLogFile(tZentrifugendaten& device)
 
 // --- Run end ---
 
-void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device)
+void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
+                                               const std::optional<TRunInterruption>& interruption)
 {
     if (!device.prozessdaten.productKnown || !device.prozessdaten.bagsComplete)
         return;
     const qint64 key = links.runs.createRun();
     addRunRecords(device, key);
     addRunReviews(device, key);
+    if (interruption)
+        links.runs.addRunReview(links.reviews.getReviewCode(interruption->reviewIndex), 0, interruption->time,
+                                key);
     addRunErrors(device, key);
     setFinalState(device, key);
     links.runs.setActualValueFileName(QFileInfo(device.actualValueFileName).fileName(), key);
     exportRun(key);
-    storeRun(key, device.busAddress);
+    storeRun(key, device);
 }
 
 void TLegacyInstrumentCycle::addRunRecords(const tZentrifugendaten& device, qint64 key)
@@ -903,7 +935,7 @@ void TLegacyInstrumentCycle::exportRun(qint64 key)
         links.runs.setExportPending(key);
 }
 
-void TLegacyInstrumentCycle::storeRun(qint64 key, qint32 busAddress)
+void TLegacyInstrumentCycle::storeRun(qint64 key, const tZentrifugendaten& device)
 {
     const qint64 runId = links.runs.storeRun(key);
     if (runId != 0) {
@@ -912,16 +944,21 @@ void TLegacyInstrumentCycle::storeRun(qint64 key, qint32 busAddress)
     }
     // The run stays in the run manager under its temporary key until a store succeeds; this
     // poll cycle has had its try, the next device's pass must not try again.
-    unstoredRuns.push_back({key, busAddress});
+    unstoredRuns.push_back({key, device.busAddress});
     lastStoreRetry = now();
-    reportStoreFailure(busAddress);
+    reportStoreFailure(device);
 }
 
-// Once per poll cycle, at the first device that the cycle hands on.
+// Once per poll cycle, at the first device that the cycle hands on, and once at the stop.
 void TLegacyInstrumentCycle::storeUnstoredRuns()
 {
     if (unstoredRuns.empty() || lastStoreRetry == now())
         return;
+    storeKeptRuns();
+}
+
+bool TLegacyInstrumentCycle::storeKeptRuns()
+{
     lastStoreRetry = now();
     std::erase_if(unstoredRuns, [&](const TUnstoredRun& run) {
         const qint64 runId = links.runs.storeRun(run.key);
@@ -931,20 +968,22 @@ void TLegacyInstrumentCycle::storeUnstoredRuns()
     });
     if (unstoredRuns.empty())
         storeFailureReported = false;
+    return unstoredRuns.empty();
 }
 
-void TLegacyInstrumentCycle::reportStoreFailure(qint32 busAddress)
+void TLegacyInstrumentCycle::reportStoreFailure(const tZentrifugendaten& device)
 {
     if (storeFailureReported)
         return;
     storeFailureReported = true;
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
-    links.windows.showTextMessage(
+    links.windows.showRunStoreWarning(
         QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
-                       "Der Lauf der Zentrifuge mit der Busadresse %1 konnte nicht in der Datenbank "
-                       "gespeichert werden. Die Software versucht es bei jedem Abfragezyklus erneut.\r\n"
-                       "Der Fehlercode lautet: %2")
-            .arg(busAddress)
+                       "Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) konnte nicht "
+                       "in der Datenbank gespeichert werden (Fehlercode %3). Die Software versucht es "
+                       "bei jedem Abfragezyklus und beim Anhalten der Kommunikation erneut.")
+            .arg(device.busAddress)
+            .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", device.processStart))
             .arg(error.code));
 }

@@ -6,6 +6,7 @@
 #include "platform/DelphiDateTime.h"
 
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 struct TFieldbusRunLinks;
@@ -16,7 +17,9 @@ struct TFieldbusRunLinks;
 // actual-value file when the lid opens and hands the finished run to the run manager.
 //
 // A run that the database refuses is kept in the run manager and stored again at the next
-// poll cycle, so no finished run is lost while the program runs.
+// poll cycle and at the stop of communication, so no finished run is lost while the
+// program runs; the warning window tells of it.  A run still in progress when the
+// communication stops is stored as incomplete.
 class TLegacyInstrumentCycle final : public TFieldbusRunCycle
 {
 public:
@@ -27,6 +30,7 @@ public:
     void setFirstCycleStep(qint32 step) override;
     void setUpInstrumentCycle(tZentrifugendaten& device) override;
     void executeInstrumentCycle(tZentrifugendaten& device) override;
+    void interruptInstrumentCycle(tZentrifugendaten& device) override;
     void processDeviceBarcode(tZentrifugendaten& device) override;
 
     void restartInstrumentCycle(tZentrifugendaten& device);
@@ -38,10 +42,20 @@ public:
     // stored without it.
     void writeFieldbusRunLogFile(tZentrifugendaten& device);
 
+    // Why a run ends before its centrifuge ended it: the review it gets, and since when.
+    struct TRunInterruption
+    {
+        quint8 reviewIndex = 0;
+        TDateTime time = 0;
+    };
+
     // Hands a run with its product and complete bags to the run manager and stores it.
-    void finishFieldbusRun(tZentrifugendaten& device);
+    void finishFieldbusRun(tZentrifugendaten& device,
+                           const std::optional<TRunInterruption>& interruption = std::nullopt);
     // The temporary keys of finished runs that the database has refused so far.
     int getUnstoredRunCount() const { return int(unstoredRuns.size()); }
+    // Tries every kept run again now; true when none is left.
+    bool storeKeptRuns();
 
 private:
     struct TUnstoredRun
@@ -104,9 +118,9 @@ private:
     void addRunErrors(const tZentrifugendaten& device, qint64 key);
     void setFinalState(const tZentrifugendaten& device, qint64 key);
     void exportRun(qint64 key);
-    void storeRun(qint64 key, qint32 busAddress);
+    void storeRun(qint64 key, const tZentrifugendaten& device);
     void storeUnstoredRuns();
-    void reportStoreFailure(qint32 busAddress);
+    void reportStoreFailure(const tZentrifugendaten& device);
 
     TFieldbusRunLinks& links;
     qint32 firstStep;

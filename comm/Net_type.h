@@ -282,7 +282,10 @@ struct tZentrifugendaten
     bool refreshMark = false;
     qint32 pendingRequest = 0;
     quint16 holdPollCounter = 0;
+    // Set when the device is given up, cleared before each request to it.
     bool lost = false;
+    // The start of the poll cycle that gave the device up; 0 again once it answers.
+    TDateTime lostSince = 0;
     qint32 pollCounter = 0;
     QByteArrayList pageQueue;
     QByteArray configurationText;

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The window that warns when downloaded runs could not be stored for more than a day.
-// The real-time data manager shows it directly; the window itself lives with the other
+// The window that warns when downloaded runs could not be stored for more than a day, and
+// when a fieldbus run could not be stored.  The real-time data manager shows it directly,
+// the fieldbus run cycle through its run windows; the window itself lives with the other
 // windows, so that this side knows no widgets.
 class TRunProcessingWarningDisplay
 {

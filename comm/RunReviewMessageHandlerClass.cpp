@@ -39,6 +39,7 @@ constexpr TRunReview runReviews[] = {
     {23, u"Temperaturfehler PreTemp", noUnit},                                  // 16
     {50, u"Für das Beschleunigungsprofil sind keine Daten hinterlegt", noUnit}, // 17
     {51, u"Für das Bremsprofil sind keine Daten hinterlegt", noUnit},           // 18
+    {25, u"Verbindung zur Zentrifuge während Aufzeichnung verloren", noUnit},   // 19
 };
 
 const TRunReview* findReview(std::int32_t code)

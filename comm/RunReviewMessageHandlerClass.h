@@ -15,7 +15,9 @@ inline constexpr int runTime = 6;
 inline constexpr int operatorStop = 7;
 inline constexpr int noCentrifugation = 9;
 inline constexpr int switchedOffWhileRecording = 10;
+inline constexpr int busStopWhileRecording = 11;
 inline constexpr int setValuesInvalid = 13;
+inline constexpr int centrifugeLostWhileRecording = 19;
 } // namespace RunReviewIndex
 
 // The run checks and run cycles produce a review index; a run stores the review code of

@@ -75,6 +75,7 @@ public:
         readCycles[device.busAddress] = cycleStartMs();
         target.executeInstrumentCycle(device);
     }
+    void interruptInstrumentCycle(tZentrifugendaten& device) override { target.interruptInstrumentCycle(device); }
     void processDeviceBarcode(tZentrifugendaten& device) override
     {
         barcodes[device.busAddress] << device.barcodeText;

@@ -205,7 +205,9 @@ protected:
     void startMainWindow()
     {
         seams.transport = &transport;
-        seams.launchInterface = [this](MessageHandle starter) { return launch(starter); };
+        seams.launchInterface = [this](MessageHandle starter, std::function<void()> ended) {
+            return launch(starter, std::move(ended));
+        };
         seams.cycleEnded = [this] { recordCycle(); };
         seams.wrapRunCycle = [this](TFieldbusRunCycle& programCycle) -> TFieldbusRunCycle& {
             return reads.emplace(programCycle, [this] {
@@ -297,12 +299,13 @@ protected:
     }
 
     // The main program's launcher, with Bridgmar in the build's program folder.
-    qint64 launch(MessageHandle starter)
+    qint64 launch(MessageHandle starter, std::function<void()> ended)
     {
         ++launches;
         TExecFile execFile;
         execFile.CommandLine = programPath(QStringLiteral("bridgmar"));
         execFile.Parameters = {QString::number(starter)};
+        execFile.OnEnded = std::move(ended);
         bridgmar = execFile.Execute() ? execFile.ProcessId() : 0;
         return bridgmar;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "tests/support/BootFixture.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The program's single objects booted on an installed template database (users USR000 to
@@ -74,6 +76,19 @@ protected:
         TSqliteConnection db;
         ASSERT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite));
         ASSERT_TRUE(db.execute(sql)) << db.errorMessage().toStdString();
+    }
+
+    // The program's own connection refuses every write, as a read-only database file would
+    // (a test may run as root, whom no file mode stops), or writes again.
+    static void setDatabaseReadOnly(bool readOnly)
+    {
+        // The setting answers no rows, which the handler counts as a failed query.
+        std::unique_ptr<TResultTable> result;
+        DatabaseHandler->executeQuery(
+            readOnly ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"), {},
+            result);
+        ASSERT_TRUE(DatabaseHandler->executeQuery(QStringLiteral("PRAGMA query_only"), {}, result));
+        ASSERT_EQ(result->fieldAsInteger(u"query_only"), readOnly ? 1 : 0);
     }
 
     // What refers to the program objects lets go of them before a restart, and takes the

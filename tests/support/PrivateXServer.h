@@ -31,6 +31,9 @@ public:
     QString xprop(const QStringList& arguments) const;
     // The visible windows whose title is exactly this, in the order xdotool lists them.
     QStringList windowsNamed(const QString& title) const;
+    // Asks the window (xdotool's id) to close, as a window manager's close button does
+    // (WM_DELETE_WINDOW); false when the request could not be sent.
+    bool requestClose(const QString& windowId) const;
 
 private:
     QString runTool(const QString& program, const QStringList& arguments) const;

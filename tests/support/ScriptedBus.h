@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ComPortClass.h"
+#include "comm/FieldbusSearchPartnersClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/FieldbusTransportClass.h"
 #include "data/ProgramConfigurationClass.h"
@@ -162,6 +163,24 @@ inline QByteArray deviceAnswer(int address, const QByteArray& data)
     return framed(address, TelegramClass::Request, withHexAddress("aa", address) + data);
 }
 
+// What the searches start for themselves, recorded; what a start reports is set by the test.
+class TRecordingSearchPartners final : public TFieldbusSearchPartners
+{
+public:
+    TSearchPartners startSearchPartners(bool centrifuges) override
+    {
+        starts.push_back(centrifuges);
+        return started;
+    }
+    void endSearchPartners(const TSearchPartners& ended) override { ends.push_back(ended.centrifuges); }
+
+    TSearchPartners started;
+    // Per start, whether the centrifuges were asked for too.
+    std::vector<bool> starts;
+    // Per end, the centrifuges it was given.
+    QByteArrayList ends;
+};
+
 struct TScriptedBus
 {
     TScriptedBus()
@@ -202,4 +221,5 @@ struct TScriptedBus
         configuration, {interface, comPort, answerTimer, receiveTimer, [this](int ms) { pauses << ms; }}};
     TRecordingPoll poll;
     tFieldbusDeviceList devices;
+    TRecordingSearchPartners partners;
 };

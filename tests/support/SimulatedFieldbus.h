@@ -82,10 +82,12 @@ public:
             break;
         case BroadcastKey::StartCentrifuges:
             events.push_back(QStringLiteral("send 110 ") + QString::fromLatin1(text));
-            later([this] { deliver(BroadcastKey::CentrifugesStarted, {}); });
+            // Every listed centrifuge counts as started by the round.
+            later([this, text] { deliver(BroadcastKey::CentrifugesStarted, text); });
             break;
         default:
-            events.push_back(QStringLiteral("send %1").arg(int(key)));
+            events.push_back(QStringLiteral("send %1").arg(int(key)) +
+                             (text.isEmpty() ? QString() : u' ' + QString::fromLatin1(text)));
             break;
         }
     }
@@ -278,6 +280,7 @@ public:
         if (onExecute)
             onExecute(device);
     }
+    void interruptInstrumentCycle(tZentrifugendaten& device) override { interrupted.push_back(device.busAddress); }
     void processDeviceBarcode(tZentrifugendaten& device) override
     {
         barcodes.push_back({device.busAddress, device.barcodeText});
@@ -286,6 +289,7 @@ public:
     qint32 firstStep = 0;
     std::vector<int> setUp;
     std::vector<int> executed;
+    std::vector<int> interrupted;
     std::vector<std::pair<int, QByteArray>> barcodes;
     std::function<void(tZentrifugendaten&)> onExecute;
 };
@@ -300,9 +304,11 @@ public:
             onRefresh();
     }
     void refreshFieldbusDetailedWindow() override { ++detailRefreshes; }
+    void reportLostDevice(const QString& message) override { lostMessages << message; }
 
     int panelRefreshes = 0;
     int detailRefreshes = 0;
+    QStringList lostMessages;
     std::function<void()> onRefresh;
 };
 
@@ -349,8 +355,9 @@ struct TSimulatedFieldbus
 
     TSimulatedFieldbus()
     {
-        launcher = [this](MessageHandle starter) {
+        launcher = [this](MessageHandle starter, std::function<void()> ended) {
             launchedWith.push_back(starter);
+            interfaceEnded = std::move(ended);
             if (greetsAfterLaunch)
                 bus.greetSoon();
             return processOfHandle(TSimulatedInterface::handle);
@@ -427,6 +434,8 @@ struct TSimulatedFieldbus
     TScriptedMessageBoxes boxes;
     bool greetsAfterLaunch = true;
     std::vector<MessageHandle> launchedWith;
+    // What the launcher was told to run when the interface program ends.
+    std::function<void()> interfaceEnded;
     TInterfaceLauncher launcher;
     TFieldbusCommunication comm{configuration,
                                 {.poll = {layer, intervalTimer, clock, catalogue, runCycle, windows},
@@ -435,7 +444,10 @@ struct TSimulatedFieldbus
                                  .progress = progress,
                                  .pause = [this](int ms) { pauseFor(ms); },
                                  .waitUntil = waitWhileEventsCome,
-                                 .launchInterface = [this](MessageHandle h) { return launcher(h); }}};
+                                 .launchInterface =
+                                     [this](MessageHandle h, std::function<void()> ended) {
+                                         return launcher(h, std::move(ended));
+                                     }}};
 
 private:
     void pauseFor(int ms) { events.push_back(QStringLiteral("pause %1").arg(ms)); }

@@ -172,6 +172,11 @@ void TBusDeviceDetail::showRunDisplay(const tZentrifugendaten& record)
         Laufmeldung->setText(detailRunMessage(record.cycleStep));
         return;
     }
+    // A centrifuge that does not answer tells nothing of its run: the bars stay.
+    if (record.lost) {
+        TimeProgress->setText(unknownRemainingTimeText());
+        return;
+    }
     // The remaining time counts only where the run checks know every phase.
     const bool timed = split.remainingTimeMode && record.cycleStep != CycleStep::stopped && links;
     const qint32 remaining = timed ? getRemainingRunTime(*links, record, 0) : 0;
@@ -210,7 +215,7 @@ void TBusDeviceDetail::setUpBars(const tZentrifugendaten& record)
         bar->setPosition(0);
         bar->show();
     }
-    TimeProgress->setText(QStringLiteral("--:--:--"));
+    TimeProgress->setText(unknownRemainingTimeText());
     TimeProgress->show();
 }
 

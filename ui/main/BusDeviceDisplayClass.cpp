@@ -412,6 +412,11 @@ QString remainingTimeText(qint32 seconds)
     return formatDelphiDateTime(u"hh:nn:ss", std::max(0, seconds) / 86400.0);
 }
 
+QString unknownRemainingTimeText()
+{
+    return QStringLiteral("--:--:--");
+}
+
 TProgressBarSplit progressBarSplit(const tZentrifugendaten& record)
 {
     TProgressBarSplit split;

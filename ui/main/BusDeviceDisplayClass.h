@@ -44,6 +44,8 @@ QString panelRunMessage(qint32 step);
 QString detailRunMessage(qint32 step);
 // Seconds as "hh:nn:ss".
 QString remainingTimeText(qint32 seconds);
+// Before the run display knows the time, and while its centrifuge is lost.
+QString unknownRemainingTimeText();
 
 // How the detail window's three bars split their 306 pixels for one run.
 struct TProgressBarSplit

@@ -63,7 +63,7 @@ void TBusDevicePanel::showRunDisplay(const tZentrifugendaten& record)
 {
     if (!runDisplaySetUp) {
         remainingTimeMode = record.checks.holdEnd != 0 && record.checks.brakingTime != 0;
-        TimeProgress->setText(QStringLiteral("--:--:--"));
+        TimeProgress->setText(unknownRemainingTimeText());
         TimeProgress->setVisible(remainingTimeMode);
         Laufmeldung->setVisible(!remainingTimeMode);
         runDisplaySetUp = true;
@@ -73,7 +73,9 @@ void TBusDevicePanel::showRunDisplay(const tZentrifugendaten& record)
         return;
     }
     TFieldbusRunLinks* links = manager()->links().fieldbus.runLinks();
-    if (record.cycleStep == CycleStep::stopped || !links)
+    if (record.lost)
+        TimeProgress->setText(unknownRemainingTimeText());
+    else if (record.cycleStep == CycleStep::stopped || !links)
         TimeProgress->setText(remainingTimeText(0));
     else
         TimeProgress->setText(remainingTimeText(getRemainingRunTime(*links, record, 0)));

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -574,6 +575,13 @@ void TDeviceWindowManager::refreshFieldbusPanelWindows()
             window->Fenster_aktualisieren();
             record->refreshMark = false;
         }
+    });
+}
+
+void TDeviceWindowManager::reportLostDevice(const QString& message)
+{
+    QTimer::singleShot(0, this, [message] {
+        runGuarded(QStringLiteral("Melden einer nicht antwortenden Zentrifuge"), [&] { showWarning(message); });
     });
 }
 

@@ -141,6 +141,8 @@ public:
     // At the end of each poll cycle, by the display style.
     void refreshFieldbusPanelWindows() override;
     void refreshFieldbusDetailedWindow() override;
+    // A warning box, shown from the event loop rather than inside the poll's cycle.
+    void reportLostDevice(const QString& message) override;
     bool isRefreshRunning() const { return refreshRunning; }
     // Before a window closes and before the communication stops.
     void waitWhileRefreshRunning() const;

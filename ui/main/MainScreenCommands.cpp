@@ -29,6 +29,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QTimer>
 #include <QUrl>
 #include <optional>
 
@@ -175,10 +176,37 @@ void TWndMainScreen::FmComStopClick()
         // The stop ends at the poll's next tick; until then the bus counts as connected and
         // no new start may begin.
         pumpEventsWithTimeout([] { return !ProgramFieldbus->isBusInterfaceFound(); }, stopTimeoutMs);
-        setCommunicationState(false);
-        CbDeviceSelect->clear();
-        setMenuItems(MenuItemFlag::notCommunicating);
+        communicationStopped();
     });
+}
+
+void TWndMainScreen::communicationStopped()
+{
+    setCommunicationState(false);
+    CbDeviceSelect->clear();
+    setMenuItems(MenuItemFlag::notCommunicating);
+}
+
+// The bus has stopped with its interface program, its runs stored; the network road stops
+// with it, as at "Stopp", so that "Start" starts both again.  A start in hand finishes
+// first: its waits would meet the network road stopped under them.
+void TWndMainScreen::interfaceProgramEnded()
+{
+    if (communicationStarting) {
+        QTimer::singleShot(interfaceEndRetryMs, this, [this] {
+            runGuarded(QStringLiteral("Anhalten der Kommunikation"), [this] { interfaceProgramEnded(); });
+        });
+        return;
+    }
+    closeDeviceWindows();
+    if (isCommunicating())
+        network->communication().stopNetworkCommunication();
+    communicationStopped();
+    showError(messageLines({QStringLiteral("Das Feldbus-Schnittstellenprogramm Bridgmar wurde beendet."),
+                            QStringLiteral("Die Kommunikation mit den Zentrifugen wurde daher angehalten."),
+                            QStringLiteral("Protokolle für laufende Feldbusgeräte sind unvollständig und"),
+                            QStringLiteral("haben einen entsprechenden Fehlereintrag erhalten. Bitte"),
+                            QStringLiteral("starten Sie die Kommunikation erneut.")}));
 }
 
 // A refresh that runs finishes on its windows first; the windows keep no record, so the

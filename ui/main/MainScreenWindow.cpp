@@ -105,7 +105,7 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
       textMessage(new TWndTextMessage(this)),
       fieldbusStart(new TWndFieldbusStart(this)),
       bagInput(new TWndBeutelInput(fieldbusAccess, this)),
-      runWindows(std::make_unique<TProgramRunWindows>(*textMessage, *bagInput)),
+      runWindows(std::make_unique<TProgramRunWindows>(*textMessage, *bagInput, runProcessingWarningDisplay())),
       deviceWindows(std::make_unique<TDeviceWindowManager>(TDeviceWindowLinks{
           *mdiArea, fieldbusAccess, *ConfigurationHandler, *UserManager, *bagInput, *textMessage, *password,
           [this](qint32 event) { reportUserAccessError(event); },
@@ -144,6 +144,12 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
             [this] { runGuarded(QStringLiteral("Verarbeiten der Zeitumstellung"), [this] { WMTimeChange(); }); });
     createProgramFieldbus({*fieldbusStart, *deviceWindows, *runWindows, fieldbusAccess});
     ownFieldbus = ProgramFieldbus;
+    // Told inside the poll's timer: the windows and the network road follow from the loop.
+    ProgramFieldbus->communication().OnInterfaceEnded = [this] {
+        QTimer::singleShot(0, this, [this] {
+            runGuarded(QStringLiteral("Anhalten der Kommunikation"), [this] { interfaceProgramEnded(); });
+        });
+    };
 }
 
 // The fieldbus road refers to this window's forms: it goes with them, also when the
@@ -514,6 +520,8 @@ bool TWndMainScreen::FormCloseQuery()
         return true;
     if (isCommunicating() || communicationStarting)
         return false;
+    if (!mayEndWithUnstoredRuns())
+        return false;
     if (!UserManager->isUserLoggedOn())
         return true;
     if (askConfirmation(messageLines({QStringLiteral("Es ist noch ein Anwender angemeldet. Soll das Programm"),
@@ -521,6 +529,16 @@ bool TWndMainScreen::FormCloseQuery()
         return false;
     AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, UserManager->getCurrentUserId());
     return true;
+}
+
+bool TWndMainScreen::mayEndWithUnstoredRuns()
+{
+    if (!ProgramFieldbus || ProgramFieldbus->runCycle().storeKeptRuns())
+        return true;
+    return askConfirmation(messageLines({QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden."),
+                                         QStringLiteral("Wird das Programm jetzt beendet, gehen diese Laufdaten verloren."),
+                                         QStringLiteral("Soll das Programm dennoch beendet werden?")})) ==
+           TMessageAnswer::Yes;
 }
 
 void TWndMainScreen::FormClose()

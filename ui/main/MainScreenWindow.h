@@ -81,6 +81,8 @@ public:
     static constexpr TDateTime timeChangeRepeatDays = 3.4722e-5;
     // The stop of the fieldbus ends at the poll's next tick, with the devices' last commands.
     static constexpr int stopTimeoutMs = 20000;
+    // How often the end of the interface program looks whether a start in hand is over.
+    static constexpr int interfaceEndRetryMs = 100;
 
     explicit TWndMainScreen(const TClock& clock = systemClock(), QWidget* parent = nullptr);
     ~TWndMainScreen() override;
@@ -171,7 +173,12 @@ private:
     void setCommunicationState(bool active);
     bool startCommunication(bool atStartUp);
     void communicationStarted();
+    void communicationStopped();
+    void interfaceProgramEnded();
     void closeDeviceWindows();
+    // The fieldbus runs the database refused are tried once more; true when the program
+    // may end without losing any, or the user accepts losing them.
+    bool mayEndWithUnstoredRuns();
 
     void reportUserActivity();
     bool hasRight(quint32 mask) const;

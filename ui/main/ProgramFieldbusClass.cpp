@@ -104,7 +104,7 @@ TProgramFieldbus::~TProgramFieldbus()
 
 TFieldbusPortSearch TProgramFieldbus::portSearch(TFieldbusPortSearchProgress& progress)
 {
-    return TFieldbusPortSearch({*layer, openPort, closePort, pause, progress});
+    return TFieldbusPortSearch({*layer, *comm, openPort, closePort, pause, progress});
 }
 
 void TProgramFieldbus::refreshFieldbusPanelWindows()

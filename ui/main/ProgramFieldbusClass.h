@@ -74,9 +74,11 @@ private:
     void setFirstCycleStep(qint32 step) override { cycle->setFirstCycleStep(step); }
     void setUpInstrumentCycle(tZentrifugendaten& device) override { cycle->setUpInstrumentCycle(device); }
     void executeInstrumentCycle(tZentrifugendaten& device) override { cycle->executeInstrumentCycle(device); }
+    void interruptInstrumentCycle(tZentrifugendaten& device) override { cycle->interruptInstrumentCycle(device); }
     void processDeviceBarcode(tZentrifugendaten& device) override { cycle->processDeviceBarcode(device); }
     void refreshFieldbusPanelWindows() override;
     void refreshFieldbusDetailedWindow() override;
+    void reportLostDevice(const QString& message) override { windows.deviceWindows.reportLostDevice(message); }
 
     TProgramFieldbusWindows windows;
     std::function<void()> cycleEnded;

@@ -144,6 +144,11 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     createNetworkRoad(settings);
 }
 
+TRunProcessingWarningDisplay* runProcessingWarningDisplay()
+{
+    return runProcessingWarning.get();
+}
+
 void releaseProgramObjects()
 {
     // Its run cycle reads the managers and may still store a run.

@@ -14,6 +14,12 @@ void createProgramObjects(
     const QString& registryFileName = TRegistryStore::userStoreFileName(),
     const QString& commonAppDataFolder = TConfigurationHandler::getCommonAppDataFolder());
 
+class TRunProcessingWarningDisplay;
+
+// The warning that runs could not be stored, one of the windows made with the single
+// objects; nullptr while they do not exist.
+TRunProcessingWarningDisplay* runProcessingWarningDisplay();
+
 // What the main window's close handler releases; the error collector and the text
 // handlers stay until the process ends.  Safe to call more than once.
 void releaseProgramObjects();

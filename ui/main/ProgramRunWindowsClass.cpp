@@ -1,11 +1,23 @@
 #include "ui/main/ProgramRunWindowsClass.h"
 
+#include "comm/RunProcessingWarningDisplayClass.h"
 #include "ui/main/BagDataInputWindow.h"
 #include "ui/main/TextMessageWindow.h"
 
 void TProgramRunWindows::showTextMessage(const QString& text)
 {
     textMessage.showText(text);
+}
+
+void TProgramRunWindows::showRunStoreWarning(const QString& text)
+{
+    if (!warning)
+        return;
+    warning->setWarningMessage(text);
+    if (warning->isWarningVisible())
+        warning->bringWarningToFront();
+    else
+        warning->showWarning();
 }
 
 void TProgramRunWindows::refreshBagList(const tZentrifugendaten& device)

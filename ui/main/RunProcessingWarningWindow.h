@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QWidget>
 
-// The warning that downloaded runs could not be stored for more than a day.  Created once
-// at program start and hidden until the real-time data manager shows it.
+// The warning that downloaded runs could not be stored for more than a day, or that a
+// fieldbus run could not be stored.  Created once at program start and hidden until the
+// real-time data manager or the fieldbus run cycle shows it.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
 {
     Q_OBJECT

@@ -68,8 +68,8 @@ QLineEdit* interfaceField(QWidget* panel, const char* name, const QString& capti
 
 TInstrumentWindowLinks programInstrumentWindowLinks(TWndNetworkStatus* networkStatus)
 {
-    return {ProgramFieldbus->telegramLayer(), ProgramFieldbus->communication().fieldbusDeviceList(),
-            networkStatus};
+    return {ProgramFieldbus->telegramLayer(), ProgramFieldbus->communication(),
+            ProgramFieldbus->communication().fieldbusDeviceList(), networkStatus};
 }
 
 TWndInstrumentManagement::TWndInstrumentManagement(const TInstrumentWindowLinks& links, QWidget* parent)
@@ -581,7 +581,7 @@ void TWndInstrumentManagement::BtnSearchClick()
                       QStringLiteral("Netzwerkanbindungen können nicht identifiziert werden.")});
     if (showInformation(notice, TMessageButtons::OkCancel) != TMessageAnswer::Ok)
         return;
-    TWndSearchDevice search(links.layer, this);
+    TWndSearchDevice search(links.layer, links.searchPartners, this);
     openSearch = &search;
     const int result = search.execute();
     openSearch = nullptr;

@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 
+class TFieldbusSearchPartners;
 class TFieldbusTelegramLayer;
 class TWndNetworkStatus;
 class TWndSearchDevice;
@@ -27,6 +28,8 @@ class TWndTextMessage;
 struct TInstrumentWindowLinks
 {
     TFieldbusTelegramLayer& layer;
+    // What the fieldbus search starts for itself where it does not run.
+    TFieldbusSearchPartners& searchPartners;
     const tFieldbusDeviceList& devices;
     // Without one, "Status" shows nothing.
     TWndNetworkStatus* networkStatus = nullptr;

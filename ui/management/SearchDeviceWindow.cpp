@@ -14,9 +14,10 @@ constexpr int gridRows = TFieldbusDeviceSearch::lastAddress;
 
 } // namespace
 
-TWndSearchDevice::TWndSearchDevice(TFieldbusTelegramLayer& layer, QWidget* parent)
+TWndSearchDevice::TWndSearchDevice(TFieldbusTelegramLayer& layer, TFieldbusSearchPartners& partners,
+                                   QWidget* parent)
     : QDialog(parent, borderWithoutIcons),
-      search(layer, [](int interfaceCode) {
+      search(layer, partners, [](int interfaceCode) {
           return SetupManager->getDeviceTypeNameByInterfaceCode(QChar(u'0' + interfaceCode));
       })
 {
@@ -86,8 +87,24 @@ void TWndSearchDevice::BtnStartSearchClick()
     TRecordGrid::showRows(*HgSearchGrid, rows, gridRows);
     Freigaben_setzen(found.empty() ? startBit | discardBit : startBit | acceptBit | discardBit);
     LabSearchStatus->setText(QStringLiteral("Suchvorgang abgeschlossen"));
-    if (closeAfterSearch)
+    if (closeAfterSearch) {
         QDialog::reject();
+        return;
+    }
+    if (found.empty() && !stopRequested)
+        reportNothingFound();
+}
+
+void TWndSearchDevice::reportNothingFound()
+{
+    if (!search.interfaceAnswered())
+        showInformation(messageLines({QStringLiteral("Die Suche hat keine Zentrifuge gefunden, da das Feldbus-Interface"),
+                                      QStringLiteral("nicht geantwortet hat. Bitte prüfen Sie die Anschlüsse und die"),
+                                      QStringLiteral("Spannungsversorgung des Interfaces.")}));
+    else
+        showInformation(messageLines({QStringLiteral("Die Suche hat keine Zentrifuge gefunden: An keiner Busadresse"),
+                                      QStringLiteral("hat eine Zentrifuge geantwortet. Bitte prüfen Sie, ob die"),
+                                      QStringLiteral("Zentrifugen eingeschaltet und am Bus angeschlossen sind.")}));
 }
 
 void TWndSearchDevice::BtnStopSearchClick()

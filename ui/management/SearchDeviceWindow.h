@@ -8,11 +8,13 @@
 #include <QTableWidget>
 #include <vector>
 
+class TFieldbusSearchPartners;
 class TFieldbusTelegramLayer;
 
 // The modal search for fieldbus centrifuges, opened from the instrument window while
 // communication is stopped: it asks the bus addresses 1 to 30 for a centrifuge and, when the
-// search is accepted, offers what it found as new instruments.
+// search is accepted, offers what it found as new instruments.  A search that finds nothing
+// says why.
 class TWndSearchDevice : public QDialog
 {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
         discardBit = 8,
     };
 
-    explicit TWndSearchDevice(TFieldbusTelegramLayer& layer, QWidget* parent = nullptr);
+    TWndSearchDevice(TFieldbusTelegramLayer& layer, TFieldbusSearchPartners& partners, QWidget* parent = nullptr);
 
     // Shows the window modally: OK when the search result was accepted.
     int execute();
@@ -63,6 +65,7 @@ protected:
 
 private:
     void Suchergebnis_auswerten();
+    void reportNothingFound();
 
     TFieldbusDeviceSearch search;
     std::vector<TFoundDevice> found;

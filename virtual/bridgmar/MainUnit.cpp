@@ -45,6 +45,17 @@ int parseAddress(const QByteArray& text)
     return ok && address >= 1 && address <= TWndMain::maxAddress ? address : 0;
 }
 
+// The bus addresses 1 to 30 that a comma list names.
+std::array<bool, TWndMain::maxAddress + 1> listedAddresses(const QByteArray& list)
+{
+    std::array<bool, TWndMain::maxAddress + 1> listed{};
+    for (const QByteArray& item : list.split(',')) {
+        if (const int address = parseAddress(item))
+            listed[address] = true;
+    }
+    return listed;
+}
+
 // The payload of an error telegram: "E" and the code in two decimal digits.
 QByteArray errorPayload(int code)
 {
@@ -198,7 +209,7 @@ void TWndMain::DecodeTimerEvent()
         Zentrifugen_starten(receivedText);
         break;
     case BroadcastKey::EndCentrifuges:
-        Zentrifugen_beenden();
+        Zentrifugen_beenden(receivedText);
         break;
     case BroadcastKey::BusTelegram:
         handleBusTelegram(receivedText);
@@ -241,10 +252,9 @@ void TWndMain::Velocornliste_loeschen()
 
 void TWndMain::Zentrifugen_starten(const QByteArray& list)
 {
-    for (const QByteArray& item : list.split(',')) {
-        if (const int address = parseAddress(item))
-            startFlags[address] = true;
-    }
+    const auto listed = listedAddresses(list);
+    for (int address = 1; address <= maxAddress; ++address)
+        startFlags[address] = startFlags[address] || listed[address];
     VeloStartTimer.start();
 }
 
@@ -259,9 +269,11 @@ void TWndMain::VeloStartTimerEvent()
     }
     roundRunning = true;
     startedCount = 0;
+    startedAddresses.clear();
     for (int address = 1; address <= maxAddress; ++address) {
         if (startFlags[address] && velocorHandles[address] == 0) {
             ++startedCount;
+            startedAddresses << QByteArray::number(address);
             startCentrifuge(address);
         }
     }
@@ -301,9 +313,10 @@ void TWndMain::Zentrifuge_registrieren(const QByteArray& handleText)
     sendTo(handle, BroadcastKey::CentrifugeAccepted, QByteArray::number(startedCount), startingAddress);
 }
 
+// Which addresses the round started, so that whoever asked for them can end just those.
 void TWndMain::Zentrifugenstart_melden()
 {
-    sendTo(quorlaneHandle, BroadcastKey::CentrifugesStarted, {});
+    sendTo(quorlaneHandle, BroadcastKey::CentrifugesStarted, startedAddresses.join(','));
 }
 
 void TWndMain::Zentrifuge_abmelden(const QByteArray& addressText)
@@ -316,10 +329,11 @@ void TWndMain::Zentrifuge_abmelden(const QByteArray& addressText)
     startFlags[address] = false;
 }
 
-void TWndMain::Zentrifugen_beenden()
+void TWndMain::Zentrifugen_beenden(const QByteArray& list)
 {
+    const auto listed = listedAddresses(list);
     for (int address = 1; address <= maxAddress; ++address) {
-        if (velocorHandles[address] == 0)
+        if (velocorHandles[address] == 0 || (!list.isEmpty() && !listed[address]))
             continue;
         sendTo(velocorHandles[address], BroadcastKey::EndCentrifuge, {});
         velocorHandles[address] = 0;

@@ -6,6 +6,7 @@
 #include "comm/Sleeper.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -40,7 +41,8 @@ public:
     void Zentrifuge_registrieren(const QByteArray& handleText);
     void Zentrifugenstart_melden();
     void Zentrifuge_abmelden(const QByteArray& addressText);
-    void Zentrifugen_beenden();
+    // The Velocors of the listed bus addresses, or all of them for an empty list.
+    void Zentrifugen_beenden(const QByteArray& list = {});
     void Anwendung_beenden();
 
     bool Zelbustelegramm_auswerten(const QByteArray& text);
@@ -94,6 +96,8 @@ private:
     int startingAddress = 0;
     qint64 startingProcess = 0;
     int startedCount = 0;
+    // The addresses started in the current round, reported when it is over.
+    QByteArrayList startedAddresses;
     bool roundRunning = false;
     bool roundRequested = false;
 

@@ -29,16 +29,19 @@ TEST_F(RunStorage, AnActualValueFileThatCannotBeWrittenLeavesTheRunWithoutOne)
 }
 
 // A run the database refuses stays with the cycle and is stored again at the next poll
-// cycle; the operator is told once, not at every try.
+// cycle; the operator is told once in the warning window, not at every try.
 TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
 {
     refuseRuns();
     runUntilLidOpens();
     EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
-    ASSERT_EQ(windows.messages.size(), 1);
+    ASSERT_EQ(windows.warnings.size(), 1);
     EXPECT_TRUE(
-        windows.messages.front().startsWith(QStringLiteral("Fehler bei der Speicherung von Laufdaten!")));
-    EXPECT_TRUE(windows.messages.front().contains(QStringLiteral("Der Fehlercode lautet: ")));
+        windows.warnings.front().startsWith(QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
+                                                           "Der Lauf der Zentrifuge mit der Busadresse 1 "
+                                                           "(Prozessstart 05.03.2024 08:01) ")));
+    EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral("gespeichert werden (Fehlercode ")));
+    EXPECT_TRUE(windows.messages.isEmpty());
     EXPECT_EQ(device().cycleStep, 2) << "the centrifuge goes on with the next run";
 
     pass();
@@ -47,7 +50,7 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
     runUntilLidOpens();
     EXPECT_EQ(cycle->getUnstoredRunCount(), 2);
-    EXPECT_EQ(windows.messages.size(), 1) << "told once";
+    EXPECT_EQ(windows.warnings.size(), 1) << "told once";
     EXPECT_TRUE(newRunIds().empty());
 
     acceptRuns();
@@ -68,7 +71,7 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     // A new failure after everything was stored is told again.
     refuseRuns();
     runUntilLidOpens();
-    EXPECT_EQ(windows.messages.size(), 2);
+    EXPECT_EQ(windows.warnings.size(), 2);
 }
 
 // The database refuses the run at the poll that sees the lid open; the next device's pass
@@ -91,3 +94,32 @@ TEST_F(RunStorage, ARefusedRunIsNotTriedAgainInTheSamePollCycle)
 }
 
 } // namespace
+
+// A run interrupted while the database is read-only is kept and shown, and stored at the
+// next try once the database takes writes again; at the program's end a last try tells
+// whether anything would be lost.
+TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
+{
+    tZentrifugendaten& second = addDevice(2);
+    startRun(800);
+    setDatabaseReadOnly(true);
+    at(8, 4);
+    cycle->interruptInstrumentCycle(device());
+    EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
+    ASSERT_EQ(windows.warnings.size(), 1);
+    EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral("Busadresse 1 (Prozessstart 05.03.2024 08:01)")));
+    EXPECT_FALSE(cycle->storeKeptRuns()) << "still read-only";
+    EXPECT_TRUE(newRunIds().empty());
+
+    // The next poll cycle, at whichever device it hands on first.
+    setDatabaseReadOnly(false);
+    at(8, 5);
+    cycle->executeInstrumentCycle(second);
+    EXPECT_EQ(cycle->getUnstoredRunCount(), 0);
+    const std::vector<qint64> ids = newRunIds();
+    ASSERT_EQ(ids.size(), 1u);
+    const TRunInformation& run = loadRun(ids.front());
+    EXPECT_EQ(run.getBagCount(), 2);
+    EXPECT_FALSE(run.LOGFILE.isEmpty());
+    EXPECT_TRUE(cycle->storeKeptRuns());
+}

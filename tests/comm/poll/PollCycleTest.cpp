@@ -126,6 +126,45 @@ TEST(FieldbusPoll, ASilentDeviceIsLostAfterThreeTriesWhileTheOtherIsPolled)
     EXPECT_EQ(f.runCycle.executed, (std::vector<int>{12, 3, 12}));
 }
 
+// The operator hears once that a device stopped answering; its run waits for it, and once
+// it has answered again a new loss is told again.
+TEST(FieldbusPoll, ALostDeviceIsToldOnceUntilItAnswersAgain)
+{
+    TSimulatedFieldbus f;
+    // Holding: asked every fifth cycle, the next cycle included.
+    ASSERT_TRUE(f.startWith({3, 12}, 8));
+    for (const int address : {3, 12})
+        f.device(address).pollCounter = 4;
+    f.bus.centrifuges[3].silent = true;
+    const auto runFiveCycles = [&] {
+        for (int cycle = 0; cycle < 5; ++cycle)
+            f.runPollCycle();
+    };
+
+    f.runPollCycle();
+    EXPECT_TRUE(f.device(3).lost);
+    const TDateTime lostAt = f.comm.pollCycle().getCycleStartTime();
+    EXPECT_EQ(f.device(3).lostSince, lostAt);
+    EXPECT_EQ(f.windows.lostMessages, QStringList{"Bei der Abfrage der Geräte traten Probleme auf.\r\n"
+                                                  "Dieses Problem betrifft das Gerät: 3."});
+    EXPECT_EQ(f.runCycle.executed, std::vector<int>{12});
+
+    runFiveCycles();
+    EXPECT_EQ(f.bus.countTo(3, "03Z0"), 6) << "asked again at its next turn";
+    EXPECT_EQ(f.device(3).lostSince, lostAt);
+    EXPECT_EQ(f.windows.lostMessages.size(), 1);
+
+    f.bus.centrifuges[3].silent = false;
+    runFiveCycles();
+    EXPECT_FALSE(f.device(3).lost);
+    EXPECT_EQ(f.device(3).lostSince, 0.0);
+    EXPECT_EQ(f.runCycle.executed, (std::vector<int>{12, 12, 3, 12}));
+
+    f.bus.centrifuges[3].silent = true;
+    runFiveCycles();
+    EXPECT_EQ(f.windows.lostMessages.size(), 2);
+}
+
 TEST(FieldbusPoll, AStatusAnswerLeadsToTheTextInputAndTheChangedPages)
 {
     TSimulatedFieldbus f;
@@ -159,10 +198,12 @@ TEST(FieldbusPoll, AnUnreadableStatusIsRepeatedOrPassedOverByStep)
         qint32 step;
         int sends;
         bool lost;
+        // A device given up told nothing new: its run cycle waits for it.
+        std::vector<int> executed;
     };
     const Case cases[] = {
-        {"an entry step asks again next cycle", 3, 1, false},
-        {"the hold asks again until the device is lost", 8, 3, true},
+        {"an entry step asks again next cycle", 3, 1, false, {7}},
+        {"the hold asks again until the device is lost", 8, 3, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +220,7 @@ TEST(FieldbusPoll, AnUnreadableStatusIsRepeatedOrPassedOverByStep)
         EXPECT_TRUE(f.device(7).pageQueue.isEmpty());
         EXPECT_EQ(f.comPort.written, QByteArrayList{framed(7, TelegramClass::Interface, "SB")})
             << "the bus is stopped once per request";
-        EXPECT_EQ(f.runCycle.executed, std::vector<int>{7});
+        EXPECT_EQ(f.runCycle.executed, c.executed);
         EXPECT_TRUE(f.intervalTimer.isActive());
     }
 }

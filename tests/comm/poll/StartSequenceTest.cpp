@@ -121,23 +121,53 @@ TEST(FieldbusStart, AnInterfaceStartedAtBootIsWaitedForAndNeverStartedTwice)
     EXPECT_TRUE(f.intervalTimer.isActive());
 }
 
-TEST(FieldbusStart, AnInterfaceThatCouldNotBeStartedIsStartedNextTime)
+// Whether the program could not be started at the boot or ended since, the start tries
+// again, and names the program when it does not run.
+TEST(FieldbusStart, AnInterfaceProgramThatFailedOrEndedIsStartedAgainOrNamed)
 {
-    TSimulatedFieldbus f;
-    f.addCentrifuge(5);
-    const TInterfaceLauncher working = f.launcher;
-    f.launcher = [&](MessageHandle starter) {
-        f.launchedWith.push_back(starter);
-        return qint64(0);
+    struct Case
+    {
+        const char* name;
+        bool startedAtBoot;
+        bool startsAgain;
     };
-    f.comm.startBusCommunication();
-    EXPECT_FALSE(f.comm.isInterfaceStarted());
-    EXPECT_FALSE(f.intervalTimer.isActive());
+    const Case cases[] = {
+        {"failed at the boot, starts now", false, true},
+        {"ended after the boot, starts now", true, true},
+        {"failed at the boot and now", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimulatedFieldbus f;
+        f.addCentrifuge(5);
+        const TInterfaceLauncher working = f.launcher;
+        const TInterfaceLauncher failing = [&](MessageHandle starter, std::function<void()>) {
+            f.launchedWith.push_back(starter);
+            return qint64(0);
+        };
+        f.launcher = c.startedAtBoot ? working : failing;
+        EXPECT_EQ(f.comm.startInterfaceProgram(), c.startedAtBoot);
+        if (c.startedAtBoot) {
+            f.settle();
+            f.interfaceEnded();
+        }
+        EXPECT_FALSE(f.comm.isInterfaceStarted());
 
-    f.launcher = working;
-    f.comm.startBusCommunication();
-    EXPECT_EQ(f.launchedWith.size(), 2u);
-    EXPECT_TRUE(f.intervalTimer.isActive());
+        f.launcher = c.startsAgain ? working : failing;
+        f.comm.startBusCommunication();
+        EXPECT_EQ(f.launchedWith.size(), 2u);
+        EXPECT_EQ(f.intervalTimer.isActive(), c.startsAgain);
+        if (c.startsAgain) {
+            EXPECT_TRUE(f.boxes.shown.empty());
+        } else {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_EQ(f.boxes.shown[0].text,
+                      "Das Feldbus-Schnittstellenprogramm Bridgmar konnte nicht\r\n"
+                      "gestartet werden. Ohne dieses Programm ist keine Kommunikation\r\n"
+                      "mit den Zentrifugen am Feldbus möglich.");
+            EXPECT_TRUE(f.bus.sent.empty());
+        }
+    }
 }
 
 TEST(FieldbusStart, WithoutTheInterfaceItFailsWithTheInterfaceMessage)

@@ -47,6 +47,7 @@ TEST(FieldbusStop, RunsInOrderAtTheTickAfterTheRunningCycle)
     expected.insert(expected.end(), end.begin(), end.end());
     EXPECT_EQ(f.events, expected);
     EXPECT_EQ(f.runCycle.executed, (std::vector<int>{3, 12})) << "no cycle ran at the stop's tick";
+    EXPECT_EQ(f.runCycle.interrupted, (std::vector<int>{3, 12})) << "their runs in progress end";
     EXPECT_TRUE(f.comm.fieldbusDeviceList().empty());
     EXPECT_FALSE(f.intervalTimer.isActive());
     EXPECT_FALSE(f.comm.pollCycle().isPolling());
@@ -86,4 +87,63 @@ TEST(FieldbusStop, TheInterfaceProgramIsEndedOnlyOnceItHasGreeted)
     ASSERT_EQ(f.bus.sent.size(), 1u);
     EXPECT_EQ(f.bus.sent[0].target, TSimulatedInterface::handle);
     EXPECT_EQ(f.bus.sent[0].key, BroadcastKey::EndInterface);
+}
+
+// The interface program ends in the middle of a cycle: the devices still to be asked fail
+// without counting as lost, the stop runs at the next tick, and the next start starts the
+// program again.
+TEST(FieldbusStop, TheEndOfTheInterfaceProgramStopsTheBusAndTheNextStartStartsItAgain)
+{
+    TSimulatedFieldbus f;
+    ASSERT_TRUE(f.startWith({3, 12}, 3));
+    int told = 0;
+    f.comm.OnInterfaceEnded = [&] { ++told; };
+    f.runCycle.onExecute = [&](tZentrifugendaten& device) {
+        if (device.busAddress == 3)
+            f.interfaceEnded();
+    };
+
+    f.runPollCycle();
+    EXPECT_FALSE(f.comm.isInterfaceStarted());
+    EXPECT_EQ(f.layer.interfaceHandle(), 0u);
+    EXPECT_TRUE(f.comm.pollCycle().isStopRequested());
+    // Address 12's request finds no interface: its tries run out on the answer time.
+    for (int tries = 0; tries < TFieldbusTelegramLayer::triesPerTelegram; ++tries)
+        f.answerTimer.fire();
+    EXPECT_TRUE(f.device(12).lost);
+    EXPECT_EQ(f.device(12).lostSince, 0.0) << "nothing answers without the interface";
+    EXPECT_TRUE(f.windows.lostMessages.isEmpty());
+    EXPECT_EQ(f.runCycle.executed, std::vector<int>{3});
+    EXPECT_EQ(told, 0);
+
+    f.runCycle.onExecute = nullptr;
+    f.events.clear();
+    f.runPollCycle();
+    EXPECT_EQ(f.runCycle.interrupted, (std::vector<int>{3, 12}));
+    EXPECT_TRUE(f.comm.fieldbusDeviceList().empty());
+    EXPECT_FALSE(f.comm.pollCycle().isPolling());
+    EXPECT_FALSE(f.bus.sentKey(BroadcastKey::EndCentrifuges)) << "nobody is there to end them";
+    EXPECT_EQ(f.events.back(), "progress hidden");
+    EXPECT_EQ(told, 1);
+
+    f.comm.startBusCommunication();
+    EXPECT_EQ(f.launchedWith.size(), 2u);
+    EXPECT_TRUE(f.intervalTimer.isActive());
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// Ended while nothing is polled, the program is only forgotten: nobody is told.
+TEST(FieldbusStop, AnInterfaceProgramEndedBetweenTwoStartsIsOnlyForgotten)
+{
+    TSimulatedFieldbus f;
+    int told = 0;
+    f.comm.OnInterfaceEnded = [&] { ++told; };
+    ASSERT_TRUE(f.comm.startInterfaceProgram());
+    f.settle();
+    f.forgetHistory();
+    f.interfaceEnded();
+    EXPECT_FALSE(f.comm.isInterfaceStarted());
+    EXPECT_EQ(f.layer.interfaceHandle(), 0u);
+    EXPECT_TRUE(f.events.empty());
+    EXPECT_EQ(told, 0);
 }

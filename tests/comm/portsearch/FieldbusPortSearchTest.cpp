@@ -49,7 +49,7 @@ struct TPortSearchBench
     // answers only while its own port is open, any other open port stays quiet.
     bool search(const QMap<int, int>& openCodes, int interfacePort)
     {
-        TFieldbusPortSearch search({bus.layer,
+        TFieldbusPortSearch search({bus.layer, bus.partners,
                                     [&](int port) {
                                         opened << port;
                                         const int code = openCodes.value(port, 2);

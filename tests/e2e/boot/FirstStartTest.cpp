@@ -4,11 +4,18 @@
 #include "tests/support/PrivateAccount.h"
 #include "tests/support/PrivateXServer.h"
 
+#include "data/ProgramConfigurationClass.h"
+#include "platform/LocalMessenger.h"
+
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
 
 namespace {
 
@@ -65,6 +72,21 @@ protected:
 
     bool runs() const { return program.state() == QProcess::Running; }
 
+    // The processes of the account's messengers, by the program they run.
+    std::multimap<QString, qint64> messengerPrograms() const
+    {
+        std::multimap<QString, qint64> found;
+        const QDir sockets(folder("XDG_RUNTIME_DIR") + QStringLiteral("/quorlane-msg"));
+        for (const QString& name : sockets.entryList(QDir::System)) {
+            const qint64 process = processOfHandle(name.toUInt());
+            for (const char* programName : {"bridgmar", "velocor", "meridane"}) {
+                if (runsProgram(process, QLatin1String(programName)))
+                    found.emplace(QLatin1String(programName), process);
+            }
+        }
+        return found;
+    }
+
     QTemporaryDir home;
     QDeadlineTimer deadline;
     TPrivateXServer xServer;
@@ -106,3 +128,40 @@ TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
 }
 
 } // namespace
+
+// Killed with SIGKILL, the program leaves nothing running: its interface program ends with
+// it, and with that its centrifuges, and so does its network centrifuge's touch screen.
+TEST_F(FirstStartTest, NothingItStartedOutlivesTheProgramKilled)
+{
+    // An installed data folder that starts communication at once.
+    QDir().mkpath(dataFolder());
+    const QString defaults = QStringLiteral(QUORLANE_BIN_DIR "/DefaultData/");
+    ASSERT_TRUE(QFile::copy(defaults + QStringLiteral("Quorlane.data"), dataFolder() + QStringLiteral("Quorlane.data")));
+    TProgramConfiguration configuration;
+    configuration.loadFromFile(defaults + QStringLiteral("Quorlane.config"));
+    configuration.systemConfig.comAutostart = true;
+    configuration.saveToFile(dataFolder() + QStringLiteral("Quorlane.config"));
+    startProgram();
+
+    std::multimap<QString, qint64> started;
+    ASSERT_FALSE(waitFor([&] {
+                     started = messengerPrograms();
+                     return started.count(QStringLiteral("bridgmar")) == 1 &&
+                                    started.count(QStringLiteral("velocor")) == 2 &&
+                                    started.count(QStringLiteral("meridane")) == 1
+                                ? QStringLiteral("all")
+                                : QString();
+                 }).isEmpty())
+        << "not everything started";
+
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+    const auto anyRunning = [&] {
+        for (const auto& [name, process] : started) {
+            if (runsProgram(process, name))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(atMostEvery(100, [&] { return !anyRunning(); }), 20000, 100))
+        << "a program outlived the killed program";
+}

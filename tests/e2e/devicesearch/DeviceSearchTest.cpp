@@ -1,7 +1,8 @@
-// The device search with the real programs: Bridgmar, started at the main window's boot,
-// has two real Velocors standing at bus addresses 2 and 5, as a communication start would
-// have them; the instrument window's search finds both and adds the one whose address is
-// free, which the next communication start polls.
+// The device search with the real programs on the demo installation: Bridgmar, started at
+// the main window's boot, has one real Velocor added at bus address 5; the instrument
+// window's search starts the installation's two Velocors at addresses 1 and 2, as a powered
+// interface with powered centrifuges would answer, finds all three, ends the two it started
+// and adds the one whose address is free, which the next communication start polls.
 #include "tests/support/FieldbusRoadHarness.h"
 
 #include "data/InstrumentManagerClass.h"
@@ -51,8 +52,9 @@ protected:
 
 TEST_F(DeviceSearch, FindsTheBusCentrifugesAndTheAddedOneIsPolledAtTheNextStart)
 {
-    standCentrifugesAt("2,5");
-    ASSERT_EQ(velocorProcesses().size(), 2u);
+    standCentrifugesAt("5");
+    const std::set<qint64> addedCentrifuge = velocorProcesses();
+    ASSERT_EQ(addedCentrifuge.size(), 1u);
     transport.takeTelegrams();
 
     // The instrument window from the menu: "Suchen", its notice answered OK, the search
@@ -82,18 +84,21 @@ TEST_F(DeviceSearch, FindsTheBusCentrifugesAndTheAddedOneIsPolledAtTheNextStart)
     });
     window->command(QStringLiteral("FmInstrumentManagement"))->trigger();
     ASSERT_EQ(dialogs.shown.mid(dialogs.shown.size() - 2), QStringList({"WndInstrumentManagement", "WndSearchDevice"}));
-    EXPECT_EQ(found, QStringList({"2 Velocor K4", "5 Velocor K4"}));
+    EXPECT_EQ(found, QStringList({"1 Velocor K4", "2 Velocor K4", "5 Velocor K4"}));
     ASSERT_EQ(boxes.shown.size(), 2u) << boxes.shown.back().text.toStdString();
     boxes.shown.clear();
-    // Every address was asked for its device type, the two Velocors once.
+    // Every address was asked for its device type, the Velocors once.
     QByteArrayList typeRequests;
     for (const TSentTelegram& telegram : transport.takeTelegrams()) {
         if (telegram.payload.endsWith('K'))
             typeRequests << telegram.payload;
     }
-    EXPECT_EQ(typeRequests.count("02K"), 1);
-    EXPECT_EQ(typeRequests.count("05K"), 1);
+    for (const char* request : {"01K", "02K", "05K"})
+        EXPECT_EQ(typeRequests.count(request), 1) << request;
     EXPECT_EQ(typeRequests.count("1EK"), 3);
+    // The two it started have ended; the one added before stays.
+    EXPECT_TRUE(waitFor(atMostEvery(200, [&] { return velocorProcesses() == addedCentrifuge; }), 30000))
+        << "the Velocors started for the search did not end";
 
     // Address 2 was in use: only the centrifuge at address 5 was added, and stored.
     EXPECT_EQ(listed, QStringList({"00000001", "00000002", "00000005", "M200-0001"}));

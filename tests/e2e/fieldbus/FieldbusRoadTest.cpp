@@ -107,6 +107,11 @@ TEST_F(FieldbusRoad, StartsPollsFollowsARunLosesAndRecoversACentrifugeAndStopsCl
     EXPECT_TRUE(std::any_of(cycles.begin() + std::ptrdiff_t(beforeLoss), cycles.end(),
                             [](const TCycle& c) { return c.sentTo(1).contains("01Z0"); }));
     EXPECT_TRUE(lost->device(1).runActive);
+    // The user hears of it once.
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown.empty(); }, 10000)) << "nobody was told";
+    EXPECT_EQ(boxes.shown.front().text, QStringLiteral("Bei der Abfrage der Geräte traten Probleme auf.\r\n"
+                                                       "Dieses Problem betrifft das Gerät: 2."));
+    boxes.shown.clear();
 
     // A restart of communication brings it back: Bridgmar stays and starts new Velocors.
     ASSERT_TRUE(stopAndWait()) << "the stop did not end";

@@ -8,6 +8,7 @@
 #include "tests/support/WindowPictures.h"
 
 #include "comm/FieldbusRunSteps.h"
+#include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
@@ -17,6 +18,9 @@
 #include "data/UserManagerClass.h"
 #include "platform/DelphiDateTime.h"
 #include "platform/Windows1252.h"
+#include "ui/evaluation/RunInformationManagerClass.h"
+#include "ui/evaluation/RunSearchManagerClass.h"
+#include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/management/UserManagementWindow.h"
 
 #include <QApplication>
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -333,8 +338,87 @@ protected:
         EXPECT_EQ(run.FINAL_STATE, expected.finalState);
     }
 
+    // A run keyed in at the Velocor, from switching it on to its start, for the product of
+    // the full run and one bag.
+    std::vector<TEntry> entriesUpToTheStart(int address, const QString& user, const QString& bag)
+    {
+        return {pressing(address, PanelKey::switchOn, CycleStep::loadingUser, askingForUser),
+                scanning(address, user, CycleStep::product, {"A1DProduktcode"}),
+                scanning(address, fullRunProgram.productBarcode, CycleStep::bags, {"A1DBeutel Nr. 1"}),
+                scanning(address, bag, CycleStep::bags, {"A1DBeutel Nr. 2"}),
+                scanning(address, "ENDE", CycleStep::ready, {"A1DLauf bereit"}),
+                pressing(address, PanelKey::closeLid, CycleStep::processStarted),
+                pressing(address, PanelKey::startRun, CycleStep::accelerating, {"A1DLauf start"})};
+    }
+
+    // The runs keyed in side by side, the same entry at each Velocor between two looks.
+    void startRuns(const std::vector<std::vector<TEntry>>& runs)
+    {
+        for (std::size_t step = 0; step < runs.front().size(); ++step) {
+            std::vector<TEntry> entries;
+            for (const auto& run : runs)
+                entries.push_back(run[step]);
+            expect(entries, runStepMs);
+        }
+    }
+
+    TBusDevicePanel* panelOf(int address) const
+    {
+        for (TBusDevicePanel* panel : window->deviceWindowManager().panelWindows()) {
+            if (panel->busAddress() == address)
+                return panel;
+        }
+        return nullptr;
+    }
+
+    // The only run stored at the address, ended early for the reason of the review; run
+    // management finds it with its bag, its actual values and that review.
+    void expectIncompleteRun(int address, const QString& bag, int reviewIndex)
+    {
+        const TRunsDataArray runs = storedRuns(address);
+        ASSERT_EQ(runs.size(), 1u);
+        const TRunInformation& run = *runs.front();
+        ASSERT_EQ(run.getBagCount(), 1);
+        EXPECT_EQ(run.getBag(0)->BARCODE, bag);
+        EXPECT_GT(run.RUN_START, 0);
+        EXPECT_GE(run.PROCESS_END, run.RUN_START);
+        std::vector<qint32> reviews;
+        for (int i = 0; i < run.getRunReviewCount(); ++i)
+            reviews.push_back(run.getRunReview(i)->REVIEW_CODE);
+        const qint32 reason = RunReviewMessageHandler->getReviewCode(quint8(reviewIndex));
+        EXPECT_NE(std::find(reviews.begin(), reviews.end(), reason), reviews.end());
+
+        TRunSearchManager search(*DatabaseHandler, systemClock());
+        search.searchRuns();
+        search.runs().updateDataTableView();
+        bool listed = false;
+        for (int row = 1; row <= search.runs().getShownCount(); ++row)
+            listed = listed || search.runs().getRowId(row) == run.ID;
+        EXPECT_TRUE(listed) << "run management does not list the run";
+        search.searchBags(bag);
+        search.bags().updateDataTableView();
+        EXPECT_EQ(search.bags().getShownCount(), 1) << "run management does not find its bag";
+        TRunInformationManager information(*RunManager);
+        ASSERT_TRUE(information.openRun(run.ID));
+        EXPECT_TRUE(information.openActualValueFile(dataFolder() + QStringLiteral("RunData/")))
+            << "its actual values cannot be read";
+        QString reasonText;
+        RunReviewMessageHandler->getReviewText(reason, reasonText);
+        bool reviewShown = false;
+        for (int i = 0; i < information.getReviewCount(); ++i)
+            reviewShown = reviewShown || information.reviewTexts(i, QStringLiteral("hh:nn:ss")).contains(reasonText);
+        EXPECT_TRUE(reviewShown) << reasonText.toStdString();
+        information.releaseRun();
+    }
+
     std::map<int, TVelocorOperator> velocors;
 };
+
+const QString bridgmarEnded = QStringLiteral("Das Feldbus-Schnittstellenprogramm Bridgmar wurde beendet.\r\n"
+                                             "Die Kommunikation mit den Zentrifugen wurde daher angehalten.\r\n"
+                                             "Protokolle für laufende Feldbusgeräte sind unvollständig und\r\n"
+                                             "haben einen entsprechenden Fehlereintrag erhalten. Bitte\r\n"
+                                             "starten Sie die Kommunikation erneut.");
 
 TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
 {
@@ -546,6 +630,90 @@ TEST_F(FieldbusRun, TakesTheBarcodeOfAUserCreatedInTheUserWindow)
     expect({typing(1, "NEU0815", CycleStep::product, {"A1DProduktcode"})});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(stopAndWait()) << "the stop did not end";
+}
+
+// Address 2's Velocor window is closed during its run: its panel says it is lost, its
+// remaining time stands still and the user hears of it once.  Then "Stopp" ends address 1's
+// run: both runs are stored as incomplete, each with the reason, and run management finds
+// them with their bags and actual values.
+TEST_F(FieldbusRun, RunsEndedByALostCentrifugeAndByTheStopAreStoredIncomplete)
+{
+    startCommunication();
+    ASSERT_FALSE(HasFatalFailure());
+    window->command(QStringLiteral("TbOpenDevicePanel"))->trigger();
+    startRuns({entriesUpToTheStart(1, "USR001", "41220011"), entriesUpToTheStart(2, "USR003", "41220012")});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    const TBusDevicePanel* panel = panelOf(2);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return panel->TimeProgress->text().contains(u':') && panel->TimeProgress->text() != QStringLiteral("--:--:--"); }, runStepMs))
+        << "no remaining time was shown";
+
+    velocor(2).close();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto lost = waitForCycle([](const TCycle& c) { return c.device(2).lost; }, runStepMs);
+    ASSERT_TRUE(lost) << "address 2 was not given up";
+    EXPECT_FALSE(lost->device(1).lost);
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown.empty(); }, entryMs)) << "nobody was told";
+    saveWindowPicture(*window, QStringLiteral("main-window-lost-centrifuge"));
+    EXPECT_EQ(panel->valueText(QStringLiteral("Wert1Value")), QStringLiteral("LOST"));
+    EXPECT_EQ(panel->TimeProgress->text(), QStringLiteral("--:--:--"));
+    // Asked again at its next turn, still lost: nothing new is told and the time stands.
+    const auto askedAgain = waitForCycle([](const TCycle& c) { return c.device(2).lost && c.sentTo(2).contains("02Z0"); }, runStepMs);
+    ASSERT_TRUE(askedAgain);
+    EXPECT_EQ(panel->TimeProgress->text(), QStringLiteral("--:--:--"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown.front().text, QStringLiteral("Bei der Abfrage der Geräte traten Probleme auf.\r\n"
+                                                       "Dieses Problem betrifft das Gerät: 2."));
+    EXPECT_TRUE(device(1)->cycleStep >= CycleStep::accelerating && device(1)->cycleStep <= CycleStep::braking)
+        << "address 1 still turns";
+
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
+    expectIncompleteRun(1, QStringLiteral("41220011"), RunReviewIndex::busStopWhileRecording);
+    expectIncompleteRun(2, QStringLiteral("41220012"), RunReviewIndex::centrifugeLostWhileRecording);
+}
+
+// Bridgmar is killed during a run: the program says so, naming it, shows communication as
+// stopped with the run stored as incomplete, and "Start" brings Bridgmar and the Velocors
+// back; no Velocor outlives its Bridgmar, the stop or the program.
+TEST_F(FieldbusRun, TheEndOfBridgmarStopsCommunicationAndStartBringsItBack)
+{
+    startCommunication();
+    ASSERT_FALSE(HasFatalFailure());
+    startRuns({entriesUpToTheStart(1, "USR001", "41220013")});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<qint64> firstCentrifuges = velocorProcesses();
+    ASSERT_EQ(firstCentrifuges.size(), 2u);
+
+    ASSERT_EQ(::kill(pid_t(bridgmar), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown.empty(); }, runMs)) << "nobody was told";
+    EXPECT_EQ(boxes.shown.front().text, bridgmarEnded);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(window->isCommunicating());
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Zentrifugen nicht verbunden"));
+    EXPECT_TRUE(window->command(QStringLiteral("FmComStart"))->isEnabled());
+    EXPECT_FALSE(window->command(QStringLiteral("FmComStop"))->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, entryMs)) << "a Velocor outlived Bridgmar";
+    expectIncompleteRun(1, QStringLiteral("41220013"), RunReviewIndex::busStopWhileRecording);
+
+    boxes.shown.clear();
+    startFromMenu();
+    EXPECT_EQ(launches, 2);
+    EXPECT_TRUE(runsProgram(bridgmar, QStringLiteral("bridgmar")));
+    ASSERT_TRUE(comm->pollCycle().isPolling());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral(" Kommunikation mit Zentrifugen aktiv"));
+    const std::set<qint64> secondCentrifuges = velocorProcesses();
+    EXPECT_EQ(secondCentrifuges.size(), 2u);
+    ASSERT_TRUE(waitForCycle([](const TCycle& c) { return c.sentTo(1).contains("01Z0") && !c.device(1).lost; }, entryMs))
+        << "address 1 was not polled again";
+
+    ASSERT_TRUE(stopAndWait()) << "the stop did not end";
+    EXPECT_TRUE(waitFor([&] { return !anyRunning(secondCentrifuges); }, entryMs)) << "a Velocor outlived the stop";
+    boxes.answer(TMessageAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(waitFor([&] { return !runsProgram(bridgmar, QStringLiteral("bridgmar")) && !anyRunning(seenCentrifuges); }, entryMs))
+        << "a program outlived the close";
 }
 
 } // namespace

@@ -34,6 +34,16 @@ public:
 
     void press(QPoint key) const { clickVelocorKey(xServer, window, key); }
 
+    // The window's close button, as a window manager passes it on, then Yes in the question
+    // whether to shut the centrifuge down; the program ends.
+    void close() const
+    {
+        ASSERT_TRUE(xServer.requestClose(window.id));
+        answerBox(
+            QStringLiteral("Confirm"), [&] { xdotool({QStringLiteral("key"), QStringLiteral("y")}); },
+            [&] { return windowsOfVelocor().isEmpty(); });
+    }
+
     // The keyboard goes down to the barcode's group in the reader's menu, into the group
     // and down to the barcode.
     void scan(const QString& barcode) const
@@ -171,6 +181,20 @@ private:
     // typed again while the box stays open.
     void answerInputBox(const QString& title, const QString& text) const
     {
+        answerBox(
+            title,
+            [&] {
+                xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            },
+            [&] { return windowsOfVelocor(title).isEmpty(); });
+    }
+
+    // Once the box with that title is open, it takes the keyboard and the answer, which is
+    // given again while the box stays open and `done` does not hold.
+    void answerBox(const QString& title, const std::function<void()>& answer, const std::function<bool()>& done) const
+    {
         QStringList boxes;
         ASSERT_TRUE(waitForWindows([&] { return !(boxes = windowsOfVelocor(title)).isEmpty(); }))
             << "no box \"" << title.toStdString() << "\" opened" << shownNames().toStdString();
@@ -180,11 +204,9 @@ private:
                 if (!windowsOfVelocor(title).contains(box))
                     return;
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-                xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                answer();
             },
-            [&] { return windowsOfVelocor(title).isEmpty(); }, deadline))
+            done, deadline))
             << "the box \"" << title.toStdString() << "\" stayed open" << shownNames().toStdString();
     }
 

@@ -153,6 +153,36 @@ TEST_F(BusDeviceWindow, WithoutPhaseTimesTheRunIsNamedInWords)
     EXPECT_EQ(detail.TimeProgress->text(), QStringLiteral("--:--:--"));
 }
 
+// A centrifuge that does not answer tells nothing of its run: both windows say it is lost,
+// and the remaining time stops until it answers again.
+TEST_F(BusDeviceWindow, ALostCentrifugeStopsTheRemainingTimeUntilItAnswers)
+{
+    tZentrifugendaten& record = holdingCentrifuge(10, vk4, true);
+    auto& panel = open<TWndPanelVK4>(record);
+    auto& detail = open<TWndDetailVK4>(record);
+    const int heldBefore = detail.HoldProgress->position();
+
+    record.lost = true;
+    record.checks.phaseStart -= 60.0 / 86400;
+    for (TBusDeviceWindow* window : {static_cast<TBusDeviceWindow*>(&panel), static_cast<TBusDeviceWindow*>(&detail)}) {
+        window->Fenster_aktualisieren();
+        EXPECT_EQ(window->valueText(QStringLiteral("Wert1Value")), QStringLiteral("LOST"));
+        EXPECT_TRUE(window->TimeProgress->isVisibleTo(window));
+        EXPECT_EQ(window->TimeProgress->text(), QStringLiteral("--:--:--"));
+    }
+    EXPECT_EQ(detail.HoldProgress->position(), heldBefore);
+    savePicture(panel, QStringLiteral("panel-vk4-lost"));
+    savePicture(detail, QStringLiteral("detail-vk4-lost"));
+
+    // It answers again a minute later: the run goes on where the clock stands.
+    record.lost = false;
+    panel.Fenster_aktualisieren();
+    detail.Fenster_aktualisieren();
+    EXPECT_EQ(panel.TimeProgress->text(), QStringLiteral("00:07:00"));
+    EXPECT_EQ(detail.TimeProgress->text(), QStringLiteral("00:07:00"));
+    EXPECT_GT(detail.HoldProgress->position(), heldBefore);
+}
+
 TEST_F(BusDeviceWindow, AnErrorReplacesTheStatusAndTheRunDisplay)
 {
     tZentrifugendaten& record = holdingCentrifuge(10, vk4, true);

@@ -216,6 +216,8 @@ protected:
     TScriptedComPort comPort;
     TSimulatedInterface bus{answerTimer, receiveTimer, clock, busEvents};
     int launches = 0;
+    // Tells the road that the interface program it started last has ended.
+    std::function<void()> interfaceEnded;
     // The serial ports that the port search opens, by number: absent (2) unless listed.
     std::map<int, int> portOpenCodes;
     TFieldbusSeams seams{.transport = &bus,
@@ -233,8 +235,9 @@ protected:
                          .pause = [](int) {},
                          .waitUntil = TSimulatedFieldbus::waitWhileEventsCome,
                          .launchInterface =
-                             [this](MessageHandle) {
+                             [this](MessageHandle, std::function<void()> ended) {
                                  ++launches;
+                                 interfaceEnded = std::move(ended);
                                  bus.greetSoon();
                                  return processOfHandle(TSimulatedInterface::handle);
                              },

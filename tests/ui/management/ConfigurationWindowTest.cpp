@@ -311,7 +311,7 @@ TEST_F(ConfigurationWindow, PortSearchListsThePortsAndSelectsTheInterface)
     TScriptedBus bus;
     bus.connectInterface();
     TRecordingSearchFace face;
-    TFieldbusPortSearch search({bus.layer,
+    TFieldbusPortSearch search({bus.layer, bus.partners,
                                 [&](int port) {
                                     if (port == 2)
                                         bus.interface.answer(framed(0, 0, "SV0934V01"));

@@ -46,7 +46,7 @@ protected:
     void open(TWndNetworkStatus* networkStatus = nullptr)
     {
         window = std::make_unique<TWndInstrumentManagement>(
-            TInstrumentWindowLinks{bus.layer, bus.devices, networkStatus});
+            TInstrumentWindowLinks{bus.layer, bus.partners, bus.devices, networkStatus});
         window->show();
     }
 
@@ -458,6 +458,8 @@ TEST_F(InstrumentManagementWindowTest, AnEmptiedListTakesTheInstrumentsOfAnOldFi
 TEST_F(InstrumentManagementWindowTest, TheSearchOffersTheCentrifugesFoundOnTheBusAsNewInstruments)
 {
     bus.interface.answerInTurn(searchAnswers({{2, "k6"}, {5, "k4"}}));
+    // The search had the centrifuge at address 2 started for it.
+    bus.partners.started.centrifuges = "2";
     open();
     boxes.answer(TMessageAnswer::Ok);
     boxes.answer(TMessageAnswer::Ok);
@@ -480,6 +482,8 @@ TEST_F(InstrumentManagementWindowTest, TheSearchOffersTheCentrifugesFoundOnTheBu
     EXPECT_EQ(modalDialogs.shown, QStringList{"WndSearchDevice"});
     // The version query, one request at each of the two devices, three at every other address.
     EXPECT_EQ(bus.interface.telegrams().size(), 1 + 2 + 28 * 3);
+    EXPECT_EQ(bus.partners.starts, std::vector<bool>{true}) << "with the centrifuges";
+    EXPECT_EQ(bus.partners.ends, QByteArrayList{"2"}) << "what it started ends after it";
     EXPECT_TRUE(bus.layer.isPollingMode());
     EXPECT_FALSE(bus.layer.isBusInterfaceFound());
     ASSERT_EQ(shownTexts().size(), 3);
@@ -503,7 +507,7 @@ TEST_F(InstrumentManagementWindowTest, AStoppedSearchEndsAfterTheAddressInHand)
 {
     // Address 2 answers only once the stop was pressed; address 3 would answer at once.
     bus.interface.answerInTurn(searchAnswers({}).mid(0, 4));
-    TWndSearchDevice search(bus.layer);
+    TWndSearchDevice search(bus.layer, bus.partners);
     search.show();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -529,15 +533,41 @@ TEST_F(InstrumentManagementWindowTest, AStoppedSearchEndsAfterTheAddressInHand)
     EXPECT_TRUE(search.foundInstruments().empty());
 }
 
-TEST_F(InstrumentManagementWindowTest, AnInterfaceThatDoesNotAnswerFindsNothing)
+// A search that finds nothing says why: the interface did not answer, or no centrifuge did.
+TEST_F(InstrumentManagementWindowTest, ASearchThatFindsNothingSaysWhy)
 {
-    bus.interface.stayQuiet(3);
-    TWndSearchDevice search(bus.layer);
-    search.show();
-    search.BtnStartSearchClick();
-    EXPECT_EQ(bus.interface.telegrams().size(), 3);
-    EXPECT_TRUE(search.HgSearchGrid->item(0, 0)->text().isEmpty());
-    EXPECT_FALSE(search.BtnSearchAccept->isEnabled());
-    EXPECT_TRUE(search.BtnStartSearch->isEnabled());
-    EXPECT_TRUE(boxes.shown.empty());
+    struct Case
+    {
+        const char* name;
+        bool interfaceAnswers;
+        int telegrams;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the interface does not answer", false, 3,
+         QStringLiteral("Die Suche hat keine Zentrifuge gefunden, da das Feldbus-Interface\r\n"
+                        "nicht geantwortet hat. Bitte prüfen Sie die Anschlüsse und die\r\n"
+                        "Spannungsversorgung des Interfaces.")},
+        {"no centrifuge answers", true, 1 + 30 * 3,
+         QStringLiteral("Die Suche hat keine Zentrifuge gefunden: An keiner Busadresse\r\n"
+                        "hat eine Zentrifuge geantwortet. Bitte prüfen Sie, ob die\r\n"
+                        "Zentrifugen eingeschaltet und am Bus angeschlossen sind.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = bus.interface.telegrams().size();
+        if (c.interfaceAnswers)
+            bus.interface.answerInTurn(searchAnswers({}));
+        else
+            bus.interface.stayQuiet(3);
+        boxes.shown.clear();
+        TWndSearchDevice search(bus.layer, bus.partners);
+        search.show();
+        search.BtnStartSearchClick();
+        EXPECT_EQ(bus.interface.telegrams().size() - before, c.telegrams);
+        EXPECT_TRUE(search.HgSearchGrid->item(0, 0)->text().isEmpty());
+        EXPECT_FALSE(search.BtnSearchAccept->isEnabled());
+        EXPECT_TRUE(search.BtnStartSearch->isEnabled());
+        EXPECT_EQ(shownTexts(), QStringList{c.text});
+    }
 }

@@ -154,7 +154,9 @@ TEST_F(BridgmarProcess, StartsRelaysToAndEndsItsCentrifuges)
 {
     start(programFolder(true));
     starter.send(handle, 110, "3,5,40");
-    ASSERT_TRUE(starter.nextWithKey(112, 8000));
+    const auto roundOver = starter.nextWithKey(112, 8000);
+    ASSERT_TRUE(roundOver);
+    EXPECT_EQ(roundOver->text, "3,5") << "the addresses the round started";
     // Text: the place in the start round; number: the bus address.
     const QByteArray from = QByteArray::number(handle);
     EXPECT_TRUE(centrifugeLogsShow("201 " + from + " 3 1\n"));
@@ -168,6 +170,11 @@ TEST_F(BridgmarProcess, StartsRelaysToAndEndsItsCentrifuges)
     EXPECT_EQ(starter.nextWithKey(121)->text, framed("05105k6"));
     EXPECT_EQ(answerTo(framed("04104F1")), framed("040E60"));
 
+    // Those listed, then all that are left.
+    starter.send(handle, 111, "3");
+    EXPECT_TRUE(waitUntil([&] { return centrifugeLogs().count("220 " + from) == 1; }));
+    EXPECT_EQ(answerTo(framed("03103F1")), framed("030E60"));
+    EXPECT_EQ(answerTo(framed("05105F1")), ACK);
     starter.send(handle, 111);
     EXPECT_TRUE(waitUntil([&] { return centrifugeLogs().count("220 " + from) == 2; }));
     EXPECT_EQ(answerTo(framed("05105F1")), framed("050E60"));
@@ -184,4 +191,23 @@ TEST_F(BridgmarProcess, CentrifugeThatCannotStartLeavesItsAddressEmpty)
     starter.send(handle, 110, "7");
     EXPECT_TRUE(starter.nextWithKey(112, 1500));
     EXPECT_EQ(answerTo(framed("07107F1")), framed("070E60"));
+}
+
+// Its centrifuges end with it however it ends: killed, it tells them nothing, and they end
+// all the same.
+TEST_F(BridgmarProcess, ItsCentrifugesDoNotOutliveIt)
+{
+    start(programFolder(true));
+    starter.send(handle, 110, "4");
+    ASSERT_TRUE(starter.nextWithKey(112, 8000));
+    ASSERT_TRUE(centrifugeLogsShow("201 "));
+    const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("velocor-*.log")});
+    ASSERT_EQ(logs.size(), 1);
+    const qint64 centrifuge = logs.first().mid(8).chopped(4).toLongLong();
+    ASSERT_FALSE(processIsGone(centrifuge));
+
+    ::kill(pid_t(bridgmar->processId()), SIGKILL);
+    // Well before the stand-in would give up on its own.
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(centrifuge); }, 5000));
+    EXPECT_FALSE(centrifugeLogs().contains("220 ")) << "nobody told it to end";
 }

@@ -1,0 +1,102 @@
+#include "tests/comm/cycle/CycleFixture.h"
+
+#include "comm/FieldbusRunSteps.h"
+#include "comm/RunReviewMessageHandlerClass.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class InterruptedRun : public CycleFixture
+{
+protected:
+    static qint32 reviewCode(int index) { return RunReviewMessageHandler->getReviewCode(quint8(index)); }
+
+    // The only run this test stored.
+    const TRunInformation* storedRun()
+    {
+        const std::vector<qint64> ids = newRunIds();
+        EXPECT_EQ(ids.size(), 1u);
+        return ids.size() == 1 ? &loadRun(ids.front()) : nullptr;
+    }
+
+    QString valueFile(const TRunInformation& run) const
+    {
+        return runDataFolder() + QStringLiteral("2024-03/") + run.LOGFILE;
+    }
+};
+
+// Communication stops during the hold, or its centrifuge was lost during the hold and never
+// came back: the run is stored with its bags and the values so far in its file, and a
+// review tells why and since when it is incomplete.
+TEST_F(InterruptedRun, ARunInTheHoldIsStoredIncompleteWithWhyItEnded)
+{
+    struct Case
+    {
+        const char* name;
+        bool lost;
+        int review;
+        TDateTime end;
+    };
+    const Case cases[] = {
+        {"communication stopped", false, RunReviewIndex::busStopWhileRecording, timeOfDay(8, 5)},
+        {"centrifuge lost", true, RunReviewIndex::centrifugeLostWhileRecording, timeOfDay(8, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<qint64> before = newRunIds();
+        startRun(800);
+        at(8, 1, 30);
+        turning(4000);
+        pass();
+        ASSERT_EQ(device().cycleStep, CycleStep::holding);
+        if (c.lost)
+            device().lostSince = timeOfDay(8, 3);
+        at(8, 5);
+
+        cycle->interruptInstrumentCycle(device());
+
+        std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), before.size() + 1);
+        const TRunInformation& run = loadRun(ids.back());
+        EXPECT_EQ(run.getBagCount(), 2);
+        EXPECT_EQ(run.PROCESS_START, timeOfDay(8, 1));
+        EXPECT_EQ(run.RUN_START, timeOfDay(8, 1));
+        EXPECT_EQ(run.PROCESS_END, c.end);
+        ASSERT_EQ(run.getRunReviewCount(), 1);
+        EXPECT_EQ(run.getRunReview(0)->REVIEW_CODE, reviewCode(c.review));
+        EXPECT_EQ(run.getRunReview(0)->REVIEW_TIME, c.end);
+        ASSERT_FALSE(run.LOGFILE.isEmpty());
+        EXPECT_TRUE(QFileInfo(valueFile(run)).isFile());
+        EXPECT_TRUE(windows.warnings.isEmpty());
+
+        // Its data are gone with it: nothing is stored twice.
+        cycle->interruptInstrumentCycle(device());
+        EXPECT_EQ(newRunIds().size(), ids.size());
+        device().lostSince = 0;
+    }
+}
+
+// Only a run that is recorded is stored: one that waits for its lid to close has not begun,
+// and one whose unloading is asked for is stored with the file its lid's opening wrote.
+TEST_F(InterruptedRun, OnlyARecordedRunIsStored)
+{
+    configureFlow(false, true, false);
+    prepareRun();
+    cycle->interruptInstrumentCycle(device());
+    EXPECT_TRUE(newRunIds().empty()) << "ready, not started";
+
+    runUntilLidOpens();
+    ASSERT_EQ(device().cycleStep, CycleStep::unloadingUser);
+    const QString file = QFileInfo(device().actualValueFileName).fileName();
+    at(8, 20);
+    cycle->interruptInstrumentCycle(device());
+    const TRunInformation* run = storedRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->LOGFILE, file);
+    EXPECT_EQ(run->PROCESS_END, timeOfDay(8, 13)) << "the lid's opening ended the process";
+    ASSERT_EQ(run->getRunReviewCount(), 1);
+    EXPECT_EQ(run->getRunReview(0)->REVIEW_CODE, reviewCode(RunReviewIndex::busStopWhileRecording));
+}
+
+} // namespace
