@@ -370,7 +370,7 @@ TEST_F(WindowTextFit, TheProgramsMessagesAndProgressWindows)
     TWndRunImportSelector import;
     showAndWalk(import, QStringLiteral("runImport"));
 
-    TWndSearchDevice search(ProgramFieldbus->telegramLayer());
+    TWndSearchDevice search(ProgramFieldbus->telegramLayer(), ProgramFieldbus->communication());
     showAndWalk(search, QStringLiteral("deviceSearch"));
 
     for (const PasswordDialogMode mode :
