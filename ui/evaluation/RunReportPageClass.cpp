@@ -211,11 +211,12 @@ void TRunReportPage::drawPageFrame()
 
 void TRunReportPage::drawRunSection()
 {
-    // The run row is a chain: each part starts after the one before.
+    // The run row is a chain: each part starts after the one before, as wide as its own
+    // font draws it.
     int x = x0;
     const auto chain = [&](const QFont& font, const QString& text) {
         textOut(font, x, runRow, text);
-        x += width(regular, text) + s;
+        x += width(font, text) + s;
     };
     chain(regular, runLabel);
     chain(bold, data.line(Line::processStartDate));
