@@ -10,13 +10,13 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "ui/main/BarcodeCreatorWindow.h"
+#include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WindowPlacements.h"
 #include "ui/management/ConfigurationEntryChecksClass.h"
 #include "ui/management/ExportColumnsClass.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -293,7 +293,7 @@ QChar firstCharacterOr(const QString& text, QChar fallback)
 TWndConfigurationHandler::TWndConfigurationHandler(QWidget* parent)
     : QDialog(parent, borderWithoutIcons), folders(new QFileSystemModel(this))
 {
-    openHelp = [](const QUrl& page) { QDesktopServices::openUrl(page); };
+    openHelp = [](const QUrl& page) { helpViewer().open(page.toLocalFile(), page.fragment()); };
     setObjectName(QStringLiteral("WndConfigurationHandler"));
     setWindowTitle(QStringLiteral("Konfiguration Datenerfassung"));
     setFont(formFont());
