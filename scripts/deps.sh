@@ -9,7 +9,7 @@ packages=(
   libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libsqlite3-dev libssl-dev zlib1g-dev libjpeg-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat xdotool x11-utils
+  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat xdotool x11-utils openbox
 )
 
 missing=()
