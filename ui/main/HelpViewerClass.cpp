@@ -21,6 +21,9 @@ public:
         QWidget* owner = QApplication::activeModalWidget();
         if (!owner)
             owner = QApplication::activeWindow();
+        // Asked from the help window itself, or from nowhere: it stays where it is.
+        if (window && (!owner || owner == window))
+            owner = window->parentWidget();
         if (window && window->parentWidget() != owner)
             delete window;
         if (!window) {

@@ -169,7 +169,7 @@ TEST_F(RunInformationWindowTest, TimeLabelsOfShortAndLongRunsDoNotRunIntoEachOth
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
         TWndRunInformation& information = open(storeFieldbusRun(fieldbusStart, steadyRun(fieldbusStart, run.minutes)));
-        QTest::qWaitForWindowExposed(&information);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&information));
         const std::vector<QRectF> boxes = information.timeAxisLabelBoxes();
         ASSERT_GE(boxes.size(), 2u);
         EXPECT_EQ(information.timeAxisLabels().front(), QStringLiteral("05.03.2024 08:01:00"));
