@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -554,6 +555,10 @@ void TWndConfigurationHandler::buildProcessPage()
                                        {12, 132, 424, 17});
     SeCfgAblaufRepeatTime = placedSpinBox(page, "SeCfgAblaufRepeatTime", {28, 154, 60, 21});
     placedLabel(page, "LabCfgAblaufRepeatTime", QStringLiteral("Minuten Timeout"), {94, 156, 200, 17});
+    // The picture is fixed and drawn by the build; without it the page works as well.
+    ImgCfgProcessFlow = placedLabel(page, "ImgCfgProcessFlow", QString(), {12, 186, 424, 176});
+    ImgCfgProcessFlow->setPixmap(
+        QPixmap(ConfigurationHandler->getProgramFolder().processFlowPictureFileName()));
     for (QCheckBox* box : {CbRequestUnloadingUser, CbRequestStatusInfo})
         connect(box, &QCheckBox::clicked, this, &TWndConfigurationHandler::CbFlowControlOptionsClick);
     watchEnablingOption(CbCfgAblaufRepeat, &TWndConfigurationHandler::enableFlowControlConfigOptions);
