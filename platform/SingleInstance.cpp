@@ -48,7 +48,8 @@ bool TSingleInstance::publishMessenger(MessageHandle handle)
     if (descriptor < 0)
         return false;
     const QByteArray text = QByteArray::number(handle);
-    return ::ftruncate(descriptor, 0) == 0 && ::pwrite(descriptor, text.constData(), size_t(text.size()), 0) == text.size();
+    return ::ftruncate(descriptor, 0) == 0 &&
+           ::pwrite(descriptor, text.constData(), size_t(text.size()), 0) == text.size();
 }
 
 MessageHandle TSingleInstance::publishedMessenger() const

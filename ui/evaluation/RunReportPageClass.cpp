@@ -395,7 +395,8 @@ void TRunReportPage::drawTimeAxis()
         canvas.drawLine(x, bottom, x, bottom + (k % timeAxis.minors == 0 ? tl : minorTick));
     }
     // Labels that the page's width would run into each other are left out, every so many.
-    const int stride = axisLabelStride(double(gw) / timeAxis.majors, width(regular, axisTime(timeAxis.upper)), s);
+    const int stride =
+        axisLabelStride(double(gw) / timeAxis.majors, width(regular, axisTime(timeAxis.upper)), s);
     for (int c = 0; c <= timeAxis.majors; c += stride) {
         const QString label = axisTime(c * timeAxis.step());
         const int centre = gx + nearest(double(c) * gw / timeAxis.majors);

@@ -28,5 +28,6 @@ bool TRunningInstance::askRunningInstanceToShow() const
     if (running == 0)
         return false;
     const LocalMessenger sender([](quint32, MessageHandle, const QByteArray&) {});
-    return sender.sendTo(running, quint32(BroadcastKey::ShowRunningProgram), QByteArray(messageRecordSize, '\0'));
+    return sender.sendTo(running, quint32(BroadcastKey::ShowRunningProgram),
+                         QByteArray(messageRecordSize, '\0'));
 }

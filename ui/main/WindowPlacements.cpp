@@ -57,9 +57,11 @@ TWindowPlacement placementOnScreen(const TWindowPlacement& placement, const QRec
         shown.height() >= std::min(gripHeight, placement.height))
         return placement;
     TWindowPlacement onScreen = placement;
-    onScreen.left = std::clamp(placement.left, available.left(),
-                               std::max(available.left(), available.left() + available.width() - placement.width));
-    onScreen.top = std::clamp(placement.top, available.top(),
-                              std::max(available.top(), available.top() + available.height() - placement.height));
+    onScreen.left =
+        std::clamp(placement.left, available.left(),
+                   std::max(available.left(), available.left() + available.width() - placement.width));
+    onScreen.top =
+        std::clamp(placement.top, available.top(),
+                   std::max(available.top(), available.top() + available.height() - placement.height));
     return onScreen;
 }

@@ -7,9 +7,9 @@
 
 #include <QActionGroup>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
 

@@ -168,13 +168,15 @@ TEST_F(RunInformationWindowTest, TimeLabelsOfShortAndLongRunsDoNotRunIntoEachOth
     } runs[] = {{"10min", 10}, {"3h", 180}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
-        TWndRunInformation& information = open(storeFieldbusRun(fieldbusStart, steadyRun(fieldbusStart, run.minutes)));
+        TWndRunInformation& information =
+            open(storeFieldbusRun(fieldbusStart, steadyRun(fieldbusStart, run.minutes)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&information));
         const std::vector<QRectF> boxes = information.timeAxisLabelBoxes();
         ASSERT_GE(boxes.size(), 2u);
         EXPECT_EQ(information.timeAxisLabels().front(), QStringLiteral("05.03.2024 08:01:00"));
         for (std::size_t i = 1; i < boxes.size(); ++i)
-            EXPECT_LT(boxes[i - 1].right(), boxes[i].left()) << "labels " << i << " and " << i + 1 << " touch";
+            EXPECT_LT(boxes[i - 1].right(), boxes[i].left())
+                << "labels " << i << " and " << i + 1 << " touch";
         saveWindowPicture(information, QLatin1String(run.name));
     }
 }
