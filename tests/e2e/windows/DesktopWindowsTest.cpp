@@ -101,7 +101,7 @@ TEST_F(DesktopWindows, FiveStartsInARowLeaveTheMainWindowWhereItWas)
         places << positionOf(main);
         ASSERT_NO_FATAL_FAILURE(endProgram(program));
     }
-    EXPECT_EQ(places, QStringList(5, places.front()));
+    EXPECT_EQ(places.join(u' ').toStdString(), QStringList(5, places.front()).join(u' ').toStdString());
 }
 
 TEST_F(DesktopWindows, TheLogOnDialogKeepsTheKeyboardWhileBridgmarComesUp)
@@ -115,6 +115,9 @@ TEST_F(DesktopWindows, TheLogOnDialogKeepsTheKeyboardWhileBridgmarComesUp)
     TInstallationSettings settings;
     ASSERT_TRUE(
         settings.load(TInstallationSettings::fileName(TProgramFolder(QStringLiteral(QUORLANE_BIN_DIR "/")))));
+    const QString keyboardWith =
+        xServer().xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    EXPECT_EQ(keyboardWith.toStdString(), logOnTitle.toStdString()) << "Bridgmar took the keyboard";
     xServer().xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                        QStringLiteral("Administrator")});
     xServer().xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
@@ -133,12 +136,17 @@ TEST_F(DesktopWindows, ASecondStartBringsTheFirstToTheFrontAndSaysSo)
     xServer().xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), main});
 
     QProcess& second = startProgram();
-    const QString box = waitForWindow(QStringLiteral("Information"));
-    ASSERT_FALSE(box.isEmpty()) << "no box for the second start";
+    const auto secondEnded = [&] { return second.state() == QProcess::NotRunning; };
+    const QString box = desktop.waitForWindow(QStringLiteral("Information"), secondEnded);
+    EXPECT_FALSE(box.isEmpty()) << "no box for the second start";
+    EXPECT_FALSE(desktop.waitForWindow(mainTitle, secondEnded).isEmpty())
+        << "the running program stayed hidden";
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_FALSE(xServer().windowsNamed(mainTitle).isEmpty()) << "the running program stayed hidden";
-    ASSERT_TRUE(desktop.pressUntilGone(box, QStringLiteral("Return")));
-    ASSERT_TRUE(second.waitForFinished(int(desktop.deadline().remainingTime())));
+    if (!box.isEmpty()) {
+        ASSERT_TRUE(desktop.pressUntilGone(box, QStringLiteral("Return")));
+    }
+    second.waitForFinished(int(desktop.deadline().remainingTime()));
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
     EXPECT_EQ(second.exitCode(), 2);
 }
 
