@@ -1,6 +1,7 @@
 #include "comm/ActualValueFileClass.h"
 
 #include "data/SimpleJsonClass.h"
+#include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 
 #include <QFile>
@@ -23,6 +24,11 @@ QString TActualValueFile::getFolder(TDateTime processStart) const
     return runDataDirectory + formatDelphiDateTime(u"yyyy-mm", processStart) + u'/';
 }
 
+QString TActualValueFile::getPath(TDateTime processStart, const QString& fileName) const
+{
+    return isPlainFileName(fileName) ? getFolder(processStart) + fileName : QString();
+}
+
 QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter, TDateTime processStart)
 {
     return QStringLiteral("%1%2C%3D%4.log")
@@ -32,7 +38,7 @@ QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter
         .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
 }
 
-QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples, bool withTemperature)
+QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)
 {
     TJSONBuilder builder;
     builder.lineMode = true;
@@ -44,8 +50,8 @@ QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples, bo
             builder.addInteger("rpm", *sample.rpm);
         if (sample.rcf)
             builder.addInteger("rcf", *sample.rcf);
-        if (withTemperature)
-            builder.addInteger("temperature", sample.temperature);
+        if (sample.temperature)
+            builder.addInteger("temperature", *sample.temperature);
         builder.endObject();
     }
     builder.endArray();
@@ -89,13 +95,12 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)
 {
     const TJSONValue* time = object.getValue("timestamp");
-    const TJSONValue* temperature = object.getValue("temperature");
-    if (!time || !temperature)
+    if (!time)
         return false;
     sample.time = time->asDateTime();
     sample.rpm = optionalInteger(object, "rpm");
     sample.rcf = optionalInteger(object, "rcf");
-    sample.temperature = temperature->asInteger();
+    sample.temperature = optionalInteger(object, "temperature");
     return true;
 }
 
@@ -124,8 +129,9 @@ bool TActualValueFile::readFile(const QString& path, TActualValueSamples& sample
         TActualValueEntry sample;
         bool usable = false;
         try {
+            // What is drawn needs a temperature and a speed.
             usable = readSample(*parser.getObjectAt(i), sample) &&
-                     (bad == TBadSample::RefuseFile || sample.rpm || sample.rcf);
+                     (bad == TBadSample::RefuseFile || ((sample.rpm || sample.rcf) && sample.temperature));
         } catch (const EJSONInvalidAccess&) {
             usable = false;
         }

@@ -13,13 +13,14 @@
 class TJSONObject;
 
 // One sample of a run's actual values.  A fieldbus sample always has its speed in rpm; a
-// network device sends rpm or RCF, and the file keeps what was sent.
+// network device sends rpm or RCF, and the file keeps what was sent.  Only a run read in
+// from a protocol of the older form may have no temperatures.
 struct TActualValueEntry
 {
     TDateTime time = 0;
     std::optional<qint64> rpm;
     std::optional<qint64> rcf;
-    qint64 temperature = 0;
+    std::optional<qint64> temperature;
 };
 
 using TActualValueSamples = std::vector<TActualValueEntry>;
@@ -34,12 +35,15 @@ public:
 
     // With a closing '/'.
     QString getFolder(TDateTime processStart) const;
+    // The file of a run by the name stored with it, in the folder of its process start.
+    // Empty for a name that is no plain file name: a name with a path in it is no file of
+    // the run's folder and is read as little as a missing one.
+    QString getPath(TDateTime processStart, const QString& fileName) const;
     // `source` ("F" fieldbus, "N" network) and `number` (bus address or instrument id) keep
     // apart the files of different centrifuges; the counter those of one centrifuge.
     static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);
-    // A file without temperatures (an imported protocol of the older form that had none)
-    // leaves the key out.
-    static QByteArray buildContent(const TActualValueSamples& samples, bool withTemperature = true);
+    // A sample without a temperature leaves the key out.
+    static QByteArray buildContent(const TActualValueSamples& samples);
 
     // Writes the samples under the first name whose counter (from 1) is free and gives its
     // full path.  False, with no file left behind, when the folder or the file cannot be
@@ -49,16 +53,16 @@ public:
     // The same with a name of the caller's for each counter, from the first counter up.
     bool writeContent(const std::function<QString(int counter)>& nameOf, int firstCounter,
                       TDateTime processStart, const QByteArray& content, QString& path) const;
-    // Appends the file's samples; false when the file is missing or any of its samples
-    // cannot be read.
+    // Appends the file's samples, with or without temperatures, as the program writes
+    // them; false when the file is missing or any of its samples cannot be read.
     static bool read(const QString& path, TActualValueSamples& samples);
     // For showing a file: appends the samples that carry a time, a temperature and a speed
     // that can all be read, and skips the others; false only when the file is missing or is
     // no JSON.  `firstElementUsed` tells whether the file's first element is the first
     // sample appended.
     static bool readUsable(const QString& path, TActualValueSamples& samples, bool& firstElementUsed);
-    // One sample object; false when it lacks its time or temperature.  A value of the wrong
-    // type raises EJSONInvalidAccess.
+    // One sample object; false when it lacks its time.  A value of the wrong type raises
+    // EJSONInvalidAccess.
     static bool readSample(const TJSONObject& object, TActualValueEntry& sample);
 
 private:

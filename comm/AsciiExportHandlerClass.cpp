@@ -8,7 +8,6 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SimpleJsonClass.h"
-#include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Windows1252.h"
@@ -251,7 +250,7 @@ void TAsciiExportHandler::addProcessSection(const TRunInformation& run, const TR
         fields << run.getBag(i)->BARCODE;
     if (run.getBagCount() == 0)
         fields << absent;
-    fields << formatDelphiDateTime(u"ddmmyyyyhhnn", run.PROCESS_START);
+    fields << formatStoredDateTime(u"ddmmyyyyhhnn", run.PROCESS_START);
     lines << QStringLiteral("<P>") << joinFields(fields);
 }
 
@@ -316,14 +315,10 @@ void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStr
 {
     const bool wanted =
         hasMonitoringEvents(run) || configuration.getConfiguration().runLogFileConfig.actualValuesLog == 0;
-    // The name comes from the database: one with a path in it is no file of the run's folder
-    // and is read as little as a missing one.
-    if (!wanted || !isPlainFileName(run.LOGFILE))
-        return;
     const QString path =
-        TActualValueFile(configuration.getRunDataDirectory()).getFolder(run.PROCESS_START) + run.LOGFILE;
+        TActualValueFile(configuration.getRunDataDirectory()).getPath(run.PROCESS_START, run.LOGFILE);
     std::vector<TActualValueEntry> samples;
-    if (!TActualValueFile::read(path, samples))
+    if (!wanted || path.isEmpty() || !TActualValueFile::read(path, samples))
         return;
     lines << QStringLiteral("<I>");
     for (const TActualValueEntry& sample : samples) {
@@ -332,7 +327,8 @@ void TAsciiExportHandler::addActualValueSection(const TRunInformation& run, QStr
             fields << number(*sample.rpm);
         if (sample.rcf)
             fields << number(*sample.rcf);
-        fields << number(sample.temperature);
+        if (sample.temperature)
+            fields << number(*sample.temperature);
         lines << joinFields(fields);
     }
 }
@@ -414,7 +410,7 @@ bool TAsciiExportHandler::chooseRunFilePath(const QString& folder, TDateTime pro
                                             QString& path) const
 {
     TLogFileNameParameter parameter{configuration.getConfiguration().runLogFileConfig.fileName, 0,
-                                    processStart, 0, 0};
+                                    roundToSecond(processStart), 0, 0};
     QString firstName;
     for (; parameter.zValue <= maxNameCounter; ++parameter.zValue) {
         QString name;
@@ -438,7 +434,7 @@ QString TAsciiExportHandler::getRunFileDirectory(TDateTime processStart) const
     QString folder = runLog.directory.isEmpty() ? configuration.getRunLogDirectory() : runLog.directory;
     if (runLog.useSubDirectory) {
         // Runs started before the shift change belong to the previous day's shift.
-        const TDateTime shiftDay = processStart - timeOfDay(settings.systemConfig.shiftChange);
+        const TDateTime shiftDay = roundToSecond(processStart) - timeOfDay(settings.systemConfig.shiftChange);
         const QString subDirectory = subDirectoryName(runLog.subDirectoryPattern, shiftDay);
         if (!subDirectory.isEmpty())
             folder = withTrailingSlash(folder) + subDirectory;
@@ -531,7 +527,7 @@ QString TAsciiExportHandler::tableValue(int column, const TTableRun& table, cons
     // A text of the error status, or the pattern of a time column.
     const QString addon1 = exportFile.fieldAddon1.value(column);
     const auto time = [&addon1](TDateTime value) {
-        return value == 0 ? absent : formatDelphiDateTime(addon1, value);
+        return value == 0 ? absent : formatStoredDateTime(addon1, value);
     };
     switch (exportFile.fieldIndex.value(column)) {
     case 0:
@@ -612,23 +608,20 @@ QString TAsciiExportHandler::formatSampleTime(TDateTime time, TDateTime processS
 QStringList TAsciiExportHandler::sampleTimeFields(TDateTime time, TDateTime processStart) const
 {
     const TDateTime offset = time > processStart ? time - processStart : 0;
+    // Both times are kept to a tenth of a second: 330 s may lie 329.96 s apart.
+    const qint64 seconds = delphiRound(offset * 86400.0);
     switch (configuration.getConfiguration().runLogFileConfig.timeStampStyle) {
-    case 1: {
-        const qint64 seconds = delphiRound(offset * 86400.0);
+    case 1:
         return {QString::asprintf("%3.3lld", seconds / 1000) + thousandsSeparator() +
                 QString::asprintf("%3.3lld", seconds % 1000)};
-    }
     case 2:
-        return {formatDelphiDateTime(registry.getFormatTime(), time)};
+        return {formatStoredDateTime(registry.getFormatTime(), time)};
     case 3:
-        return {formatDelphiDateTime(registry.getFormatDate(), time),
-                formatDelphiDateTime(registry.getFormatTime(), time)};
-    default: {
-        // Whole milliseconds first, so that 330 s stored as 329.9999 s stays 330 s.
-        const qint64 seconds = delphiRound(offset * msecsPerDay) / 1000;
+        return {formatStoredDateTime(registry.getFormatDate(), time),
+                formatStoredDateTime(registry.getFormatTime(), time)};
+    default:
         return {
             QString::asprintf("%2.2lld'%2.2lld'%2.2lld", seconds / 3600, seconds / 60 % 60, seconds % 60)};
-    }
     }
 }
 

@@ -3,6 +3,7 @@
 // The sections are read in AsciiImportSections.cpp.
 #include "comm/AsciiImportHandlerClass.h"
 
+#include "comm/ActualValueFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "platform/PrivateFiles.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -96,6 +98,7 @@ void TAsciiImportHandler::importFiles(const QStringList& paths)
         return;
     importing = true;
     const auto done = qScopeGuard([this] { importing = false; });
+    removeUnstoredValueFiles();
     statuses.assign(std::size_t(paths.size()), 0);
     for (int i = 0; i < paths.size(); ++i) {
         currentFileIndex = i;
@@ -121,7 +124,6 @@ void TAsciiImportHandler::notifyWindows(int index) const
 qint32 TAsciiImportHandler::importFile(const QString& path)
 {
     status = 0;
-    actualValuePath.clear();
     if (!readImportFile(path))
         return risUnreadable;
     if (!decryptImportFile())
@@ -140,9 +142,6 @@ qint32 TAsciiImportHandler::importFile(const QString& path)
     importActualValues(run);
     if (status == 0)
         storeImportedRun(run);
-    // A value file of a run that is not stored belongs to nothing.
-    if (status != 0 && !actualValuePath.isEmpty())
-        QFile::remove(actualValuePath);
     return status;
 }
 
@@ -252,22 +251,90 @@ bool TAsciiImportHandler::detectDataSeparator()
 // ---------------------------------------------------------------- store
 
 // The copy in the import folder marks the file as imported, so it is made only with the
-// run: written beside its place before the store and put in place after it.
+// run: written beside its place before the store and put in place after it.  A run that is
+// stored already (the same protocol under another name, or read in again after an import
+// that ended between the store and the copy) only gets the copy.
 void TAsciiImportHandler::storeImportedRun(TImportRun& run)
 {
+    qint64 storedId = 0;
     const QString folder = links.configuration.getRunLogImportDirectory();
     QSaveFile copy(folder + QFileInfo(currentFilePath).fileName());
-    if (!makePrivatePath(folder) || !openPrivate(copy, QIODevice::WriteOnly) ||
-        copy.write(fileBytes) != fileBytes.size() || !copy.flush()) {
+    if (!links.runs.findStoredTwin(run.key, storedId) || !makePrivatePath(folder) ||
+        !openPrivate(copy, QIODevice::WriteOnly) || copy.write(fileBytes) != fileBytes.size() ||
+        !copy.flush()) {
         status |= risNotStored;
         return;
+    }
+    if (storedId != 0 || storeNewRun(run))
+        copy.commit();
+    else
+        copy.cancelWriting();
+}
+
+// A value file of a run that is not stored belongs to nothing.
+bool TAsciiImportHandler::storeNewRun(TImportRun& run)
+{
+    if (!run.actualValues.isEmpty() && !writeActualValues(run)) {
+        clearUnstoredValueNote();
+        return false;
     }
     const qint64 runId = links.runs.storeRun(run.key);
     if (runId == 0) {
-        copy.cancelWriting();
+        if (!run.actualValuePath.isEmpty())
+            QFile::remove(run.actualValuePath);
         status |= risNotStored;
-        return;
+    } else {
+        run.key = runId;
     }
-    run.key = runId;
-    copy.commit();
+    clearUnstoredValueNote();
+    return runId != 0;
+}
+
+QString TAsciiImportHandler::unstoredValueNotePath() const
+{
+    return links.configuration.getRunDataDirectory() + QStringLiteral("RunImport.pending");
+}
+
+// The process start in full, as the file's folder and name were made from it.
+bool TAsciiImportHandler::noteUnstoredValueFile(qint64 instrumentId, TDateTime processStart) const
+{
+    const QByteArray text =
+        QByteArray::number(instrumentId) + ' ' + QByteArray::number(processStart, 'g', 17);
+    QSaveFile note(unstoredValueNotePath());
+    return makePrivatePath(links.configuration.getRunDataDirectory()) &&
+           openPrivate(note, QIODevice::WriteOnly) && note.write(text) == text.size() && note.commit();
+}
+
+void TAsciiImportHandler::clearUnstoredValueNote() const
+{
+    QFile::remove(unstoredValueNotePath());
+}
+
+bool TAsciiImportHandler::removeUnstoredValueFiles()
+{
+    QFile note(unstoredValueNotePath());
+    if (!note.exists())
+        return true;
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> items = note.read(64).split(' ');
+    note.close();
+    bool instrumentRead = false;
+    bool startRead = false;
+    const qint64 instrumentId = items.value(0).toLongLong(&instrumentRead);
+    const TDateTime processStart = items.value(1).toDouble(&startRead);
+    if (instrumentRead && startRead && isValidDateTime(processStart)) {
+        const QDir folder(
+            TActualValueFile(links.configuration.getRunDataDirectory()).getFolder(processStart));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            qint64 runId = 0;
+            if (!isActualValueFileName(name, instrumentId, processStart))
+                continue;
+            if (!links.runs.findRunByActualValueFile(name, runId))
+                return false;
+            if (runId == 0)
+                QFile::remove(folder.filePath(name));
+        }
+    }
+    return note.remove();
 }

@@ -71,8 +71,9 @@ struct TRunImportLinks
 // Turns run protocol files into stored runs: plain sectioned text as the run protocol
 // export writes it (also the older form of that text), or the same text with every line
 // enciphered and a closing checksum line.  Each file gets a status; a file with any failure
-// is neither stored nor copied to the import folder.  Registered windows get a notice after
-// each file.
+// is neither stored nor copied to the import folder.  A run is stored once: a protocol whose
+// run is stored already (under another file name, or by an import that ended before its copy
+// was made) is only copied.  Registered windows get a notice after each file.
 //
 // File contents are untrusted: sizes are bounded, every number is checked, and what is
 // written is only the run, its actual-value file and the file's copy.  Main thread only.
@@ -101,6 +102,11 @@ public:
     // notice.  A call while an import runs (from a handler that the pumping reached) does
     // nothing.
     void importFiles(const QStringList& paths);
+    // Removes the actual-value files that an import which ended before its run was stored
+    // (a crash, a power cut) left behind, unless a stored run names them; run by every
+    // import first and once at program start.  False when the database cannot tell, and the
+    // files are looked at again the next time.
+    bool removeUnstoredValueFiles();
     // The status of a file of the last import; -1 for an index outside its list.
     qint32 getImportStatus(int index) const;
 
@@ -122,6 +128,9 @@ private:
     {
         qint64 key = 0;
         TDateTime processStart = 0;
+        // The content of its actual-value file, and the file once it is written.
+        QByteArray actualValues;
+        QString actualValuePath;
     };
 
     qint32 importFile(const QString& path);
@@ -157,14 +166,22 @@ private:
     void importCommentLine(const QString& line, const TImportRun& run);
     template <class TFinding>
     TFinding newFinding(const QString& comment) const;
-    void importActualValues(const TImportRun& run);
+    void importActualValues(TImportRun& run);
     // The time of an event or sample line of that kind; a time that cannot be converted
     // is the process start (plus an offset of 0).
     TDateTime convertEventTime(const QString& line, int kind, TDateTime processStart) const;
     TDateTime timeOfDayAfterStart(const QString& text, TDateTime processStart) const;
     QString buildActualValueFileName(qint64 instrumentId, int counter, TDateTime processStart) const;
-    bool writeActualValues(const QByteArray& content, const TImportRun& run);
+    // Whether the import named a file so for a run of the instrument and process start.
+    bool isActualValueFileName(const QString& name, qint64 instrumentId, TDateTime processStart) const;
+    bool writeActualValues(TImportRun& run);
     void storeImportedRun(TImportRun& run);
+    bool storeNewRun(TImportRun& run);
+    // The note beside the run-data folders that names the instrument and process start of a
+    // run whose value file is written but which is not stored yet.
+    QString unstoredValueNotePath() const;
+    bool noteUnstoredValueFile(qint64 instrumentId, TDateTime processStart) const;
+    void clearUnstoredValueNote() const;
 
     TRunImportLinks links;
     const TClock& clock;
@@ -187,8 +204,6 @@ private:
     quint8 fileVersion = 0;
     QStringList markers;
     QChar dataSeparator;
-    // The actual-value file written for the run; removed again when the run is not stored.
-    QString actualValuePath;
 };
 
 // Created and released by the program body, with the managers it stores runs through.

@@ -373,7 +373,7 @@ void TAsciiImportHandler::importCommentLine(const QString& line, const TImportRu
 // Lines of the program's own protocols start with the sample's time and end with the
 // temperature, signed or not; lines of the older form carry a signed temperature when they
 // carry one at all, and their samples lie 10 s apart.
-void TAsciiImportHandler::importActualValues(const TImportRun& run)
+void TAsciiImportHandler::importActualValues(TImportRun& run)
 {
     const QStringList sampleLines = sectionLines(markers[sampleMarker], false);
     if (sampleLines.isEmpty())
@@ -401,8 +401,8 @@ void TAsciiImportHandler::importActualValues(const TImportRun& run)
                                                      : values.last();
         const std::optional<qint64> speed = readInteger(speedItem);
         const std::optional<qint64> temperature =
-            withTemperature ? readInteger(values.last()) : std::optional<qint64>(0);
-        if (!speed || !temperature) {
+            withTemperature ? readInteger(values.last()) : std::optional<qint64>();
+        if (!speed || (withTemperature && !temperature)) {
             status |= risSampleNumber;
             continue;
         }
@@ -410,13 +410,12 @@ void TAsciiImportHandler::importActualValues(const TImportRun& run)
         sample.time = kind != 0 ? convertEventTime(line, kind, run.processStart)
                                 : run.processStart + i * untimedSampleSpacing;
         sample.rpm = speed;
-        sample.temperature = *temperature;
+        sample.temperature = temperature;
         samples.push_back(sample);
     }
-    // Nothing is written for a run that will not be stored.
-    if (samples.empty() || status != 0)
-        return;
-    writeActualValues(TActualValueFile::buildContent(samples, withTemperature), run);
+    // Written only once the run is known to be stored now.
+    if (!samples.empty() && status == 0)
+        run.actualValues = TActualValueFile::buildContent(samples);
 }
 
 QString TAsciiImportHandler::buildActualValueFileName(qint64 instrumentId, int counter,
@@ -428,17 +427,29 @@ QString TAsciiImportHandler::buildActualValueFileName(qint64 instrumentId, int c
         .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
 }
 
-bool TAsciiImportHandler::writeActualValues(const QByteArray& content, const TImportRun& run)
+bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 instrumentId,
+                                                TDateTime processStart) const
+{
+    const QString end = buildActualValueFileName(instrumentId, 0, processStart).mid(2);
+    bool isNumber = false;
+    const int counter = name.chopped(std::min(name.size(), end.size())).toInt(&isNumber);
+    return name.endsWith(end) && isNumber && counter >= 0 &&
+           name == buildActualValueFileName(instrumentId, counter, processStart);
+}
+
+// The note names the file before it exists, so that no end of the import leaves it unnoted.
+bool TAsciiImportHandler::writeActualValues(TImportRun& run)
 {
     const TActualValueFile file(links.configuration.getRunDataDirectory());
     const qint64 instrumentId = links.runs.getInstrumentId(run.key);
     const auto nameOf = [&](int counter) {
         return buildActualValueFileName(instrumentId, counter, run.processStart);
     };
-    if (!file.writeContent(nameOf, 0, run.processStart, content, actualValuePath)) {
+    if (!noteUnstoredValueFile(instrumentId, run.processStart) ||
+        !file.writeContent(nameOf, 0, run.processStart, run.actualValues, run.actualValuePath)) {
         status |= risActualValueFile;
         return false;
     }
-    links.runs.setActualValueFileName(QFileInfo(actualValuePath).fileName(), run.key);
+    links.runs.setActualValueFileName(QFileInfo(run.actualValuePath).fileName(), run.key);
     return true;
 }

@@ -229,7 +229,7 @@ void TRealtimeDataManager::checkTemperatureLimits(const TRunCheck& run)
                 const TActualValueEntry& sample = samples[next++];
                 ended = sample.time >= phase.end;
                 // Both limits are compared with the size of the deviation.
-                const qint64 deviation = sample.temperature - step->TEMPERATURE;
+                const qint64 deviation = *sample.temperature - step->TEMPERATURE;
                 const qint64 size = std::llabs(deviation);
                 if ((size > phase.above || size > phase.below) && size > std::llabs(worst)) {
                     worst = deviation;

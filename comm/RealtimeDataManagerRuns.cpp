@@ -37,7 +37,7 @@ TActualValueSamples readSamples(const TJSONObject& entry)
     for (int i = 0; values && i < values->getObjectCount(); ++i) {
         TActualValueEntry sample;
         try {
-            if (TActualValueFile::readSample(*values->getObjectAt(i), sample))
+            if (TActualValueFile::readSample(*values->getObjectAt(i), sample) && sample.temperature)
                 samples.push_back(sample);
         } catch (const EJSONInvalidAccess&) {
         }

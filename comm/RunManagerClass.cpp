@@ -151,6 +151,17 @@ bool TRunManager::findStoredTwin(qint64 key, qint64& runId) const
     return true;
 }
 
+bool TRunManager::findRunByActualValueFile(const QString& fileName, qint64& runId) const
+{
+    runId = 0;
+    TRunsDataArray named;
+    if (!database.queryRuns(QStringLiteral("SELECT * FROM [RUNS] WHERE [LOGFILE] = ?"), {fileName}, named))
+        return false;
+    if (!named.empty())
+        runId = named.front()->ID;
+    return true;
+}
+
 // ---------------------------------------------------------------- setters
 
 template <class TValue>

@@ -41,6 +41,9 @@ public:
     // same bags as the run with the key (a run that its centrifuge offers again), 0 when
     // there is none; false when the database cannot tell.
     bool findStoredTwin(qint64 key, qint64& runId) const;
+    // The id of the stored run whose actual-value file has that name, 0 when there is none;
+    // false when the database cannot tell.
+    bool findRunByActualValueFile(const QString& fileName, qint64& runId) const;
 
     // --- Setters: false when no run has the key ---
     bool setInstrumentId(qint64 id, qint64 key);

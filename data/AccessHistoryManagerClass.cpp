@@ -131,10 +131,12 @@ void TAccessHistoryManager::getAccessHistoryLines(QStringList& lines) const
 QString TAccessHistoryManager::historyLine(int index) const
 {
     const TAccessHistoryInformation& entry = *history[std::size_t(index)];
-    const TDateTime day = std::trunc(entry.TIME_STAMP);
+    // Rounded before the day is taken: a stamp kept just below midnight is of the next day.
+    const TDateTime stamp = roundToSecond(entry.TIME_STAMP);
+    const TDateTime day = std::trunc(stamp);
     QString line = historyItem(QString::number(entry.ID)) +
                    historyItem(formatDelphiDateTime(registry.getFormatDate(), day)) +
-                   historyItem(formatDelphiDateTime(registry.getFormatTime(), entry.TIME_STAMP - day)) +
+                   historyItem(formatDelphiDateTime(registry.getFormatTime(), stamp - day)) +
                    historyItem(userItem(entry));
     const TAccessEventText* event = findEventText(entry.LOGGED_EVENT);
     if (!event)

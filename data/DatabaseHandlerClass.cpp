@@ -70,15 +70,6 @@ constexpr std::array<ChildIndex, 5> childIndexes{{
     {DatabaseTable::BagFindings, "BAG_ID"},
 }};
 
-// Every table with a FINGERPRINT column but the access history, in the order of marking.
-constexpr std::array<DatabaseTable, 15> fingerprintedTables{
-    DatabaseTable::Users,       DatabaseTable::Instruments, DatabaseTable::Products,
-    DatabaseTable::BagResults,  DatabaseTable::RunResults,  DatabaseTable::BagFindings,
-    DatabaseTable::RunFindings, DatabaseTable::Limits,      DatabaseTable::Setups,
-    DatabaseTable::Settings,    DatabaseTable::Bags,        DatabaseTable::Runs,
-    DatabaseTable::RunReviews,  DatabaseTable::RunErrors,   DatabaseTable::BagSchedules,
-};
-
 // Upper-case names of the tables the file holds, SQLite's own left out.
 bool readTableNames(TSqliteConnection& db, QSet<QString>& names)
 {
@@ -128,8 +119,10 @@ bool TDatabaseHandler::checkDatabase(const QString& fileName)
     // A missing file is the open's to report.
     if (!QFileInfo::exists(fileName))
         return true;
+    // Opened for writing: a read-only connection cannot roll back what a writer that ended
+    // in a transaction (a crash, a power cut) left in the journal, and would refuse the file.
     TSqliteConnection db;
-    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadOnly)) {
+    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite)) {
         ProgramErrorHandler->addError(dbNotOpen, db.errorMessage());
         return false;
     }
@@ -162,7 +155,7 @@ bool TDatabaseHandler::updateDatabase(const QString& fileName)
     TSqliteTransaction transaction(db);
     if (!transaction.begun())
         ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
-    else if (applyUpgrade(db) && !transaction.commit())
+    else if (applyUpgrade(db) && signAllRows(db) && !transaction.commit())
         ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
     return ProgramErrorHandler->succeeded();
 }
@@ -217,7 +210,7 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     part.close();
     TSqliteConnection source;
     bool copied =
-        created && source.open(fileName, TSqliteConnection::OpenMode::ReadOnly) && source.backupTo(partial);
+        created && source.open(fileName, TSqliteConnection::OpenMode::ReadWrite) && source.backupTo(partial);
     error = created ? source.errorMessage() : QStringLiteral("cannot create %1").arg(partial);
     if (copied && !QFile::rename(partial, target)) {
         copied = false;
@@ -226,25 +219,6 @@ bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
     if (!copied)
         QFile::remove(partial);
     return copied;
-}
-
-void TDatabaseHandler::invalidateFingerprints(const QString& fileName)
-{
-    if (!QFileInfo::exists(fileName))
-        return;
-    TSqliteConnection db;
-    if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
-        return;
-    TSqliteTransaction transaction(db);
-    if (!transaction.begun())
-        return;
-    for (const DatabaseTable table : fingerprintedTables) {
-        // Returning before the commit rolls every table back.
-        if (!db.execute(QStringLiteral("UPDATE [%1] SET FINGERPRINT = ?").arg(tableName(table)),
-                        {invalidFingerprint}))
-            return;
-    }
-    transaction.commit();
 }
 
 bool TDatabaseHandler::openDatabase(const QString& fileName)
@@ -447,18 +421,6 @@ bool TDatabaseHandler::followChain(DatabaseTable table, qint64 first,
             return false;
         id = next;
     }
-    return true;
-}
-
-bool TDatabaseHandler::checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed,
-                                           QString& fingerprint)
-{
-    if (fingerprint == invalidFingerprint) {
-        fingerprint = computed;
-        return updateRow(table, id, {{"FINGERPRINT", computed}}, TableFailure::SqliteFailed);
-    }
-    if (fingerprint != computed)
-        fingerprint = invalidFingerprint;
     return true;
 }
 

@@ -51,18 +51,18 @@ class TDatabaseHandler
 public:
     explicit TDatabaseHandler(const TClock& clock = systemClock());
 
-    // False (10008) when a table or a column of a newer schema is missing.  The check, the
-    // upgrade and the marking of fingerprints use a connection of their own, before the open.
+    // False (10008) when a table or a column of a newer schema is missing.  The check and
+    // the upgrade use a connection of their own, before the open; it may write, so that a
+    // write that a crash cut off is rolled back before the file is read.
     bool checkDatabase(const QString& fileName);
-    // Backs the file up first and refuses without the copy; runs in one transaction, so a
-    // failure (10007) leaves the file as it was.
+    // Backs the file up first and refuses without the copy.  The added columns change what
+    // the rows are signed over, so every fingerprinted row but the access history's is
+    // signed anew with them, in the same transaction: a failure (10007), or a crash, leaves
+    // the file as it was, and a row is never left waiting to be signed.
     bool updateDatabase(const QString& fileName);
     // "yyyymmdd_QUORLANE_DATA.BAK" beside the file, at most one a day; true when today's
     // copy exists.  Leaves the collector alone.
     bool backupDatabase(const QString& fileName);
-    // Marks every fingerprinted row for re-signing at its next read, all or nothing.
-    // Leaves the collector alone.
-    void invalidateFingerprints(const QString& fileName);
 
     // Also gives a file made before the run tables' indexes those indexes, where it can.
     bool openDatabase(const QString& fileName);
@@ -281,10 +281,10 @@ protected:
 
     template <FingerprintedRecord TRecord>
     QString fingerprintOf(const TRecord& record) const;
-    // Run on every row right after it is read: a row stored as "INVALID" is re-signed in
-    // place; a row that does not match its fingerprint is marked "INVALID" in memory only.
+    // Run on every row right after it is read: a row that does not match its fingerprint,
+    // whatever it holds in place of one, is marked "INVALID" in memory only.
     template <FingerprintedRecord TRecord>
-    bool checkFingerprint(TRecord& record);
+    void checkFingerprint(TRecord& record) const;
 
 private:
     // The two steps every table operation is built of; each adds the given code with
@@ -303,6 +303,10 @@ private:
 
     bool makeBackup(const QString& fileName, QString& error) const;
     static bool applyUpgrade(TSqliteConnection& db);
+    // Every row of the fingerprinted tables that the file holds, the access history left out.
+    bool signAllRows(TSqliteConnection& db) const;
+    template <FingerprintedRecord TRecord>
+    bool signRows(TSqliteConnection& db) const;
     void addChildIndexes();
 
     // The steps below the row operations; each adds the table's code when it fails.
@@ -321,7 +325,6 @@ private:
     // returns false.
     bool readRows(DatabaseTable table, const QString& sql, const TSqlParams& params,
                   const RowReader& readRow);
-    bool checkRowFingerprint(DatabaseTable table, qint64 id, const QString& computed, QString& fingerprint);
     // A record read from a row that did not match its fingerprint is never signed anew: a
     // change, delete or field update of it fails with the table's code of that write.
     static bool checkSigned(DatabaseTable table, const QString& fingerprint, TableFailure failure);
@@ -582,10 +585,10 @@ QString TDatabaseHandler::fingerprintOf(const TRecord& record) const
 }
 
 template <FingerprintedRecord TRecord>
-bool TDatabaseHandler::checkFingerprint(TRecord& record)
+void TDatabaseHandler::checkFingerprint(TRecord& record) const
 {
-    return checkRowFingerprint(TTableRow<TRecord>::table, record.ID, fingerprintOf(record),
-                               record.FINGERPRINT);
+    if (record.FINGERPRINT != fingerprintOf(record))
+        record.FINGERPRINT = invalidFingerprint;
 }
 
 template <FingerprintedRecord TRecord>
@@ -619,7 +622,10 @@ TDatabaseHandler::RowReader TDatabaseHandler::appendTo(TOwnedRecords<TRecord>& l
     // Only a record that was read and checked whole joins the list.
     return [this, &list](TResultTable& row) {
         auto record = std::make_unique<TRecord>();
-        if (!readRecord(row, *record) || !checkFingerprint(*record) || !readRecordParts(*record))
+        if (!readRecord(row, *record))
+            return false;
+        checkFingerprint(*record);
+        if (!readRecordParts(*record))
             return false;
         list.push_back(std::move(record));
         return true;

@@ -121,10 +121,24 @@ public:
 
     // A second start discards the working copy of the first.
     void start();
-    void cancel() { working.clear(); }
-    // Deleted entries stay in the working copy, so a phase whose entries were all deleted
-    // is still editing.
-    bool isEditing() const { return !working.empty(); }
+    void cancel()
+    {
+        working.clear();
+        open = false;
+    }
+    // From the start to the commit or cancel, also while the working copy is empty: a new
+    // installation, whose lists are empty, is filled by the imports of a phase.
+    bool isEditing() const { return open; }
+
+    // The working copy as it is now, for a change of many entries to go back to when one
+    // of them is refused.
+    struct TSavedWorking
+    {
+        TRecords working;
+        qint64 highestId = 0;
+    };
+    TSavedWorking saveWorking() const;
+    void restoreWorking(const TSavedWorking& saved);
 
     // Copies the working entry with the record's ID into the record.
     bool readEntry(TRecord& record) const;
@@ -159,12 +173,13 @@ private:
     // The highest ID of the stored list when the phase began, advanced for each added
     // entry: the database gives the row its real ID on insert.
     qint64 highestId = 0;
+    bool open = false;
 };
 
 template <class TRecord>
 bool TEditingPhase<TRecord>::load(const TEditingWriters<TRecord>& writers)
 {
-    working.clear();
+    cancel();
     stored.clear();
     return writers.readActive(stored);
 }
@@ -176,6 +191,23 @@ void TEditingPhase<TRecord>::start()
     highestId = 0;
     for (const auto& record : stored)
         highestId = std::max(highestId, record->ID);
+    open = true;
+}
+
+template <class TRecord>
+typename TEditingPhase<TRecord>::TSavedWorking TEditingPhase<TRecord>::saveWorking() const
+{
+    TSavedWorking saved;
+    assignClones(saved.working, working);
+    saved.highestId = highestId;
+    return saved;
+}
+
+template <class TRecord>
+void TEditingPhase<TRecord>::restoreWorking(const TSavedWorking& saved)
+{
+    assignClones(working, saved.working);
+    highestId = saved.highestId;
 }
 
 template <class TRecord>

@@ -64,10 +64,12 @@ bool TInstallationSettings::parse(const QString& text)
     const QString signingText = pairs.value(QStringLiteral("SigningConstant"));
     const QString passPhraseText = pairs.value(QStringLiteral("RunFilePassPhrase"));
     administratorPassword = pairs.value(QStringLiteral("InitialAdministratorPassword"));
+    userPassword = pairs.value(QStringLiteral("InitialUserPassword"));
     // The pass phrase and passwords are hashed as single-byte characters, so every character
     // must have one.
     if (!isLowerHex(fingerprintText, 40) || !isLowerHex(signingText, 24) ||
-        !isSingleByteText(passPhraseText) || !isSingleByteText(administratorPassword))
+        !isSingleByteText(passPhraseText) || !isSingleByteText(administratorPassword) ||
+        !isSingleByteText(userPassword))
         return false;
     fingerprint = fingerprintText.toLatin1();
     signing = signingText.toLatin1();

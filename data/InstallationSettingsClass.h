@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-// The keys and the initial secret that the installation supplies instead of the code:
+// The keys and the initial secrets that the installation supplies instead of the code:
 // "Quorlane.install" in the program's DefaultData folder, key=value lines written by the
 // build.  Nothing here logs, shows or exports a value, and no failure names one.
 class TInstallationSettings
@@ -25,6 +25,8 @@ public:
     const QByteArray& runFilePassPhrase() const { return passPhrase; }
     // The password the first administrator of a new database starts with.
     const QString& initialAdministratorPassword() const { return administratorPassword; }
+    // The password that the user window gives new and copied users and users without one.
+    const QString& initialUserPassword() const { return userPassword; }
 
 private:
     bool parse(const QString& text);
@@ -33,4 +35,5 @@ private:
     QByteArray signing;
     QByteArray passPhrase;
     QString administratorPassword;
+    QString userPassword;
 };

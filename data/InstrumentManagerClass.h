@@ -88,7 +88,7 @@ public:
 
     // --- Editing phase of the instrument window (working copy) ---
     void startEditing();
-    // Also while every entry of the working copy has been deleted.
+    // From the start to the commit or cancel, whatever the working copy holds.
     bool isEditing() const;
     // Cleared, then one line per active working entry: serial number, description, device
     // type name, bus address (empty for 0), IP address and ID, each in double quotes and
@@ -114,8 +114,8 @@ public:
     bool commitEditing();
     void cancelEditing();
 
-    // An old instrument file (".net") of version 1 to 5 into the working copy, which must
-    // hold at least one entry.  The record number is the bus address.  Records read before
+    // An old instrument file (".net") of version 1 to 5 into the working copy of an open
+    // editing phase, also an empty one.  The record number is the bus address.  Records read before
     // a broken one stay.
     bool importInstrumentFile(const QString& fileName);
 

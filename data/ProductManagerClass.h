@@ -73,7 +73,7 @@ public:
 
     // --- Editing phase of the product window (working copy) ---
     void startEditing();
-    // Also while every entry of the working copy has been deleted.
+    // From the start to the commit or cancel, whatever the working copy holds.
     bool isEditing() const { return phase.isEditing(); }
     void cancelEditing() { phase.cancel(); }
     // Cleared, then one line per active working entry other than "NONE": barcode,
@@ -95,8 +95,8 @@ public:
     // network instrument.  True when no write failed.
     bool commitEditing();
 
-    // An old product file (".par") of version 1 to 7 into the working copy, which must
-    // hold at least one entry.  Every record is added like a new product in the editor; one
+    // An old product file (".par") of version 1 to 7 into the working copy of an open
+    // editing phase, also an empty one.  Every record is added like a new product in the editor; one
     // that is not unique is left out.  The products read before a broken record stay.
     // Nothing is written to the database.
     bool importProductFile(const QString& fileName);

@@ -83,7 +83,7 @@ public:
 
     // --- Editing phase, always over both catalogues ---
     void startEditing();
-    // Both working copies hold an entry, deleted ones included.
+    // From the start to the commit or cancel, whatever the working copies hold.
     bool isEditing() const;
     void cancelEditing();
 

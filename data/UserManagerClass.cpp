@@ -193,12 +193,6 @@ int TUserManager::findUserIndexById(const TUsersDataArray& list, qint64 id) cons
     return index;
 }
 
-int TUserManager::findUserIndexByLogOnName(const TUsersDataArray& list, const QString& logOnName)
-{
-    return findRecordIndex(list, &TUserInformation::LOG_ON_NAME, logOnName, umeListEmpty, umeNoSuchLogOnName,
-                           className);
-}
-
 int TUserManager::findUserIndexByUserName(const TUsersDataArray& list, const QString& userName)
 {
     return findRecordIndex(list, &TUserInformation::USER_NAME, userName, umeListEmpty, umeNoSuchUserName,
@@ -247,21 +241,41 @@ bool TUserManager::getUserHistory(const TUserInformation& user, TUsersDataArray&
 
 // --- Log-on ---
 
+// Only an account with PC access answers for a log-on name: the users who only operate
+// centrifuges have an empty one, and a user whose PC access was taken away keeps his, which
+// another user may have been given since.  A name that such a user alone holds is told
+// apart from an unknown one.  A row changed outside the program answers whatever its PC
+// flag says, so that it is refused as invalid.
+int TUserManager::findLogOnIndex(const QString& logOnName) const
+{
+    if (stored().empty()) {
+        addError(umeListEmpty);
+        return -1;
+    }
+    bool withoutPcAccess = false;
+    for (std::size_t i = 0; i < stored().size() && !logOnName.isEmpty(); ++i) {
+        const TUserInformation& user = *stored()[i];
+        if (user.LOG_ON_NAME != logOnName)
+            continue;
+        if (user.hasPcAccess() || user.isMarkedInvalid())
+            return int(i);
+        withoutPcAccess = true;
+    }
+    addError(withoutPcAccess ? umeNoPcAccess : umeNoSuchLogOnName);
+    return -1;
+}
+
 bool TUserManager::logOnUser(const QString& logOnName, const QString& password)
 {
     ProgramErrorHandler->clearErrors();
-    const int index = findUserIndexByLogOnName(stored(), logOnName);
+    const int index = findLogOnIndex(logOnName);
     TUserInformation* user = storedUser(index);
     if (!user)
         return false;
-    // Checked first: the PC access flag and the lock-out counters of such a row are
-    // untrusted too, and nothing is counted on it.
+    // Checked first: the lock-out counters of such a row are untrusted too, and nothing is
+    // counted on it.
     if (user->isMarkedInvalid()) {
         addError(umeUserDataInvalid);
-        return false;
-    }
-    if (!user->hasPcAccess()) {
-        addError(umeNoPcAccess);
         return false;
     }
     // Nothing is counted for a locked user.
@@ -331,7 +345,7 @@ bool TUserManager::isLogOnAllowed(int index) const
 
 bool TUserManager::isUserLockedOut(const QString& logOnName) const
 {
-    const TUserInformation* user = storedUser(findUserIndexByLogOnName(stored(), logOnName));
+    const TUserInformation* user = storedUser(findLogOnIndex(logOnName));
     return user && user->LOGON_ATTEMPTS > accessConfig().maxFailedLogOn;
 }
 
@@ -388,7 +402,7 @@ bool TUserManager::hasRight(quint32 mask) const
 
 bool TUserManager::userHasRight(const QString& logOnName, quint32 mask) const
 {
-    return grantsRight(storedUser(findUserIndexByLogOnName(stored(), logOnName)), mask);
+    return grantsRight(storedUser(findLogOnIndex(logOnName)), mask);
 }
 
 // --- Passwords and PINs ---
@@ -436,12 +450,18 @@ bool TUserManager::changePassword(const QString& password)
         addError(umeNobodyLoggedOn);
         return false;
     }
-    user->setNewPswRequested(false);
+    // Taken over only once stored: a refused store leaves the old password in force here
+    // as in the database.
+    TUserInformation changed = *user;
+    changed.setNewPswRequested(false);
     // The salt is made from the time as it is stored.
-    user->LAST_PSW_CHANGE = roundTo6Decimals(clock.now());
-    user->NEXT_PSW_CHANGE = addValidMonths(user->LAST_PSW_CHANGE);
-    user->PASSWORD_HASH = hashPasswordSha256(buildPasswordSalt(user->LAST_PSW_CHANGE), password);
-    return handler.updateUserPassword(*user);
+    changed.LAST_PSW_CHANGE = roundTo6Decimals(clock.now());
+    changed.NEXT_PSW_CHANGE = addValidMonths(changed.LAST_PSW_CHANGE);
+    changed.PASSWORD_HASH = hashPasswordSha256(buildPasswordSalt(changed.LAST_PSW_CHANGE), password);
+    if (!handler.updateUserPassword(changed))
+        return false;
+    user->assign(changed);
+    return true;
 }
 
 void TUserManager::updatePasswordExpiry()

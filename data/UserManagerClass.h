@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <vector>
 
 class TAccessHistoryManager;
 class TDatabaseHandler;
@@ -93,6 +94,10 @@ public:
     void setSettings(TUserSettingsSource* source) { settings = source; }
     // The receiver of the automatic log-off's WM_USER notices.
     void setNotifyWindow(QObject* window) { notifyWindow = window; }
+    // The installation's password for new and copied users and users without one, which
+    // the user window gives them and which they must change at their first log-on.
+    void setInitialPassword(const QString& password) { initialUserPassword = password; }
+    const QString& initialPassword() const { return initialUserPassword; }
 
     // Clears the collector and reads the active users.
     bool loadUsers();
@@ -100,7 +105,6 @@ public:
     // --- Lookups over a list (the stored list or a working copy) ---
     // An ID that the list lacks is looked for through the version that directly replaced it.
     int findUserIndexById(const TUsersDataArray& list, qint64 id) const;
-    static int findUserIndexByLogOnName(const TUsersDataArray& list, const QString& logOnName);
     static int findUserIndexByUserName(const TUsersDataArray& list, const QString& userName);
     static int findUserIndexByBarcode(const TUsersDataArray& list, const QString& barcode);
     bool userBarcodeExists(const QString& barcode) const;
@@ -158,7 +162,7 @@ public:
 
     // --- Editing phase of the user window (working copy) ---
     void startEditing();
-    // Also while every entry of the working copy has been deleted.
+    // From the start to the commit or cancel, whatever the working copy holds.
     bool isEditing() const;
     void cancelEditing();
     // Cleared, then one line per active working entry: last name, first name, barcode,
@@ -187,15 +191,19 @@ public:
     // refused (40006) before any file is touched.
     void runAutomaticUserImport();
     // Merges the centrifuge-only users of a CSV file into the working copy; the file stays.
+    // The file is taken whole or not at all: a refused line (its number is the detail of
+    // its code) leaves the working copy as it was.
     bool importUserCsvFile(const QString& fileName);
     bool exportUserCsvFile(const QString& fileName) const;
-    // An old user file (".usr", version 1 to 3) into the working copy, which must hold an
-    // entry.  Users read before a broken record stay.
+    // An old user file (".usr", version 1 to 3) into the working copy of an open editing
+    // phase.  Users read before a broken record stay.
     bool importUserFile(const QString& fileName);
 
 private:
     const TUsersDataArray& stored() const { return phase.getStored(); }
     TUserInformation* storedUser(int index) const { return recordAt(stored(), index); }
+    // The stored user that a log-on name typed at the PC stands for; -1 with its code.
+    int findLogOnIndex(const QString& logOnName) const;
     TUserInformation* currentUser() const { return storedUser(currentIndex); }
     // The stored user with the ID, also through the version that replaced it, which adds
     // 40208 after the lookup.
@@ -214,9 +222,15 @@ private:
     void onLogOffTick();
     void notify(quint64 wParam, qint64 lParam = 0) const;
 
+    // A line of a CSV file that holds something, with its number in the file (from 1).
+    struct TCsvLine
+    {
+        int number = 0;
+        QString text;
+    };
     bool beginImport() const;
-    bool importCsvLines(const QStringList& lines);
-    void mergeCsvUser(TUserInformation& user);
+    bool importCsvLines(const std::vector<TCsvLine>& lines);
+    void mergeCsvUser(TUserInformation& user, int lineNumber);
     bool commitAutomaticImport(const QString& fileName);
     void addLegacyUsers(TLegacyRecordReader& reader, int version);
     QString freeUserName(const QString& wanted) const;
@@ -230,6 +244,7 @@ private:
     TAccessHistoryManager* accessHistory = nullptr;
     TUserSettingsSource* settings = nullptr;
     QPointer<QObject> notifyWindow;
+    QString initialUserPassword;
 
     TEditingPhase<TUserInformation> phase;
     int currentIndex = -1;

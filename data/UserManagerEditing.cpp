@@ -227,23 +227,27 @@ bool TUserManager::importUserCsvFile(const QString& fileName)
         return false;
     QStringList lines;
     readTextLines(fileName, lines);
-    QStringList kept;
-    for (const QString& line : lines) {
-        const QString trimmed = trimmedLine(line);
+    std::vector<TCsvLine> kept;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString trimmed = trimmedLine(lines[n]);
         if (!trimmed.isEmpty())
-            kept << trimmed;
+            kept.push_back({int(n + 1), trimmed});
     }
-    return importCsvLines(kept);
+    const auto before = phase.saveWorking();
+    if (importCsvLines(kept))
+        return true;
+    phase.restoreWorking(before);
+    return false;
 }
 
-bool TUserManager::importCsvLines(const QStringList& lines)
+bool TUserManager::importCsvLines(const std::vector<TCsvLine>& lines)
 {
-    if (lines.isEmpty()) {
+    if (lines.empty()) {
         addError(umeFileWithoutLines);
         return false;
     }
     const QChar separator = settings ? settings->getListSeparator() : QChar(u';');
-    const QStringList header = lines.front().split(separator);
+    const QStringList header = lines.front().text.split(separator);
     std::array<qsizetype, 4> positions{};
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const QString& column = csvColumns[qsizetype(i)];
@@ -264,18 +268,18 @@ bool TUserManager::importCsvLines(const QStringList& lines)
     // Every add and update clears the collector: the codes of the whole file are gathered.
     TCollectedErrors codes;
     const qsizetype needed = *std::max_element(positions.begin(), positions.end()) + 1;
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QStringList fields = lines[n].split(separator);
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const QStringList fields = lines[n].text.split(separator);
         if (fields.size() < needed) {
             // A short line cannot name its user: the file is not taken as it stands.
-            addError(umeColumnMissing, QString::number(n + 1));
+            addError(umeColumnMissing, QString::number(lines[n].number));
         } else {
             TUserInformation user = importedCentrifugeUser();
             user.FIRST_NAME = fields[positions[0]];
             user.LAST_NAME = fields[positions[1]];
             user.USER_NAME = fields[positions[2]];
             user.BARCODE = fields[positions[3]];
-            mergeCsvUser(user);
+            mergeCsvUser(user, lines[n].number);
         }
         codes.takeFromCollector();
     }
@@ -293,7 +297,7 @@ TUserInformation TUserManager::importedCentrifugeUser() const
     return user;
 }
 
-void TUserManager::mergeCsvUser(TUserInformation& user)
+void TUserManager::mergeCsvUser(TUserInformation& user, int lineNumber)
 {
     const TUsersDataArray& working = phase.getWorking();
     const auto find = [&working](auto matches) {
@@ -308,7 +312,7 @@ void TUserManager::mergeCsvUser(TUserInformation& user)
     if (!byName && !byBarcode) {
         addEditUser(user);
     } else if (!byName || (byBarcode && byBarcode != byName)) {
-        addError(umeBarcodeUsed, user.USER_NAME);
+        addError(umeBarcodeUsed, QString::number(lineNumber));
     } else {
         TUserInformation merged = *byName;
         merged.setActive(true);

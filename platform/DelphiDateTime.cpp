@@ -277,6 +277,17 @@ QString formatDelphiDateTime(QStringView pattern, TDateTime value, const TFormat
     return TPatternFormatter(value, settings).format(pattern);
 }
 
+TDateTime roundToSecond(TDateTime value)
+{
+    constexpr double secondsPerDay = 86400.0;
+    return isValidDateTime(value) ? double(delphiRound(value * secondsPerDay)) / secondsPerDay : value;
+}
+
+QString formatStoredDateTime(QStringView pattern, TDateTime value, const TFormatSettings& settings)
+{
+    return formatDelphiDateTime(pattern, roundToSecond(value), settings);
+}
+
 TDateTime addMonths(TDateTime from, int months)
 {
     // A time outside the calendar (stored before files were checked) is not moved.

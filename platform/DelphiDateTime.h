@@ -77,3 +77,12 @@ const TFormatSettings& defaultFormatSettings();
 // and texts in single or double quotes taken literally.  Letters are case-insensitive.
 QString formatDelphiDateTime(QStringView pattern, TDateTime value,
                              const TFormatSettings& settings = defaultFormatSettings());
+
+// A stored time keeps six decimals of a day, within a tenth of a second of the time it
+// stands for (09:30:05 is kept as 09:30:04.982): shown to the second it is rounded to the
+// nearest second, never cut.  A value outside the calendar is returned unchanged.
+TDateTime roundToSecond(TDateTime value);
+// formatDelphiDateTime() of the time rounded so: for every time read from the database
+// that is shown, listed, written or printed.
+QString formatStoredDateTime(QStringView pattern, TDateTime value,
+                             const TFormatSettings& settings = defaultFormatSettings());

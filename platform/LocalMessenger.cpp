@@ -28,12 +28,15 @@ constexpr char acknowledge = 0x06;
 // A receiver takes a message in on a thread of its own, so it answers at once unless it
 // is not a messenger at all; this bound only keeps such a peer from hanging a program.
 constexpr int sendTimeoutMs = 2000;
-constexpr int listenBacklog = 32;
+constexpr int listenBacklog = SOMAXCONN;
 // A sender writes its frame in one piece right after it connected; a connection that has
 // not delivered it whole by then is dropped.
 constexpr std::chrono::milliseconds frameDeadline{500};
-// Connections taken in at once; more wait in the backlog until one is done or late.
-constexpr std::size_t maxIncoming = 64;
+// Connections whose frames are arriving at once; beyond them the longest open makes room.
+constexpr std::size_t maxIncoming = 256;
+// How long the listener leaves new connections waiting when the process has no file
+// descriptor left for them, rather than trying again at once.
+constexpr int noDescriptorPauseMs = 100;
 
 std::mutex slotMutex;
 std::bitset<messengersPerProcess> slotsInUse;
@@ -181,10 +184,12 @@ QList<MessageHandle> messengerHandles()
     return handles;
 }
 
-// Takes messages in on its own thread: every connection is watched at once, and one whose
-// frame has not arrived whole within its deadline is dropped, so a slow or silent peer
-// delays nobody else.  A sender is checked and its message handed to the owner's thread
-// before it is acknowledged, so the order of messages is kept.
+// Takes messages in on its own thread: every connection is taken in at once and watched,
+// and one whose frame has not arrived whole within its deadline is dropped, so a slow or
+// silent peer delays nobody else.  However many connections idle, a new one never waits
+// for them: the one open longest is dropped to make room.  A sender is checked and its
+// message handed to the owner's thread before it is acknowledged, so the order of messages
+// is kept.
 class LocalMessenger::Listener
 {
 public:
@@ -218,11 +223,13 @@ private:
     {
         std::vector<pollfd> watched;
         for (;;) {
-            watched.assign({{wakeFd.get(), POLLIN, 0},
-                            {listenFd.get(), short(incoming.size() < maxIncoming ? POLLIN : 0), 0}});
+            watched.assign(
+                {{wakeFd.get(), POLLIN, 0}, {listenFd.get(), short(noDescriptor ? 0 : POLLIN), 0}});
             for (const auto& connection : incoming)
                 watched.push_back({connection->fd.get(), POLLIN, 0});
-            if (::poll(watched.data(), nfds_t(watched.size()), msUntilFirstDeadline()) < 0 && errno != EINTR)
+            const int timeout = noDescriptor ? noDescriptorPauseMs : msUntilFirstDeadline();
+            noDescriptor = false;
+            if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
                 return;
             if (watched[0].revents != 0)
                 return;
@@ -247,12 +254,22 @@ private:
         return int(std::max<std::int64_t>(left, 0));
     }
 
+    // A sender writes its frame right after it connected, so the connection open longest
+    // is the one least likely to bring a message.
     void acceptWaiting()
     {
-        while (incoming.size() < maxIncoming) {
+        for (;;) {
             const int fd = ::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0)
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !incoming.empty()) {
+                incoming.erase(incoming.begin());
+                continue;
+            }
+            if (fd < 0) {
+                noDescriptor = errno == EMFILE || errno == ENFILE;
                 return;
+            }
+            if (incoming.size() >= maxIncoming)
+                incoming.erase(incoming.begin());
             incoming.push_back(std::make_unique<Incoming>(fd));
         }
     }
@@ -304,6 +321,7 @@ private:
     FileDescriptor listenFd;
     FileDescriptor wakeFd;
     std::vector<std::unique_ptr<Incoming>> incoming;
+    bool noDescriptor = false;
     std::thread thread;
 };
 

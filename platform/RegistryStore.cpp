@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -122,9 +124,10 @@ bool TRegistryStore::commit(TKeys next)
             lines << formatValueLine(name, value);
         lines << QString();
     }
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    // It holds the last log-on name and the workspace path: the user's alone.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(u'\n').toUtf8()) < 0 || !file.commit())
+    if (!makePrivatePath(QFileInfo(fileName).absolutePath()) || !openPrivate(file, QIODevice::WriteOnly) ||
+        file.write(lines.join(u'\n').toUtf8()) < 0 || !file.commit())
         return false;
     keys = std::move(next);
     return true;

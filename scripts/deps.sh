@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache git pkg-config
   qt6-base-dev qt6-charts-dev qt6-serialport-dev qt6-translations-l10n qt6-qpa-plugins
-  libqt6opengl6-dev libxkbcommon-dev libgl-dev
+  libqt6opengl6-dev libxkbcommon-dev libgl-dev libxcb1-dev
   libsqlite3-dev libssl-dev zlib1g-dev libjpeg-dev libzint-dev
+  sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat xdotool x11-utils openbox
+  xvfb xauth fonts-dejavu-core fonts-liberation2 fonts-wine poppler-utils socat xdotool x11-utils openbox
 )
 
 missing=()

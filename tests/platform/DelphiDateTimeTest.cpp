@@ -126,3 +126,26 @@ TEST(DelphiDateTime, PatternFormatter)
         EXPECT_EQ(formatDelphiDateTime(QString::fromUtf8(c.pattern), t), QString::fromUtf8(c.expected));
     }
 }
+
+// A stored time is kept to six decimals of a day, up to 0.04 s off the time it stands for
+// on either side; shown, it is that time.
+TEST(DelphiDateTime, EveryStoredSecondOfADayShowsAsItself)
+{
+    const TDateTime day = encodeDate(2024, 3, 5);
+    QStringList wrong;
+    for (int second = 0; second < 86400; ++second) {
+        const TDateTime stored = roundTo6Decimals(day + second / 86400.0);
+        const QString expected =
+            QString::asprintf("05.03.2024 %02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+        const QString shown = formatStoredDateTime(u"dd.mm.yyyy hh:nn:ss", stored);
+        if (shown != expected)
+            wrong << shown + QStringLiteral(" for ") + expected;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, the first: " << wrong.value(0).toStdString();
+    EXPECT_EQ(formatStoredDateTime(u"hh:nn:ss", roundTo6Decimals(encodeTime(9, 30, 5))),
+              QStringLiteral("09:30:05"));
+    // Just below midnight is the next day; before the epoch the day counts down.
+    EXPECT_EQ(formatStoredDateTime(u"dd.mm.yyyy hh:nn:ss", day + 1 - 0.00000001),
+              QStringLiteral("06.03.2024 00:00:00"));
+    EXPECT_EQ(formatStoredDateTime(u"dd.mm.yyyy hh:nn:ss", -1.250004), QStringLiteral("29.12.1899 06:00:00"));
+}

@@ -70,7 +70,7 @@ inline QByteArray runsReply(const std::vector<TDownloadedRun>& runs)
                     json.addInteger("rpm", *sample.rpm);
                 if (sample.rcf)
                     json.addInteger("rcf", *sample.rcf);
-                json.addInteger("temperature", sample.temperature);
+                json.addInteger("temperature", *sample.temperature);
                 json.endObject();
             }
             json.endArray();

@@ -28,6 +28,9 @@ public:
     {
         shown << dialog.objectName();
         dialog.setResult(QDialog::Rejected);
+        const bool madeModal = modal && !dialog.isModal();
+        if (madeModal)
+            dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
         if (!script.empty()) {
             const TAnswer next = script.front();
@@ -36,10 +39,15 @@ public:
         }
         if (dialog.isVisible())
             dialog.reject();
+        if (madeModal)
+            dialog.setWindowModality(Qt::NonModal);
         return dialog.result();
     }
 
     QStringList shown;
+    // Windows are shown application-modal, as the modal loop shows them, so that input
+    // from the window system to the other windows is held back.
+    bool modal = false;
 
 private:
     std::deque<TAnswer> script;

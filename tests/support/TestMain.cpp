@@ -1,6 +1,9 @@
 // The main of every test program: a Qt application (offscreen unless told otherwise)
-// and private XDG folders, so no test touches the user's files or another test's.
+// with the program's fonts and style, and private XDG folders, so no test touches the
+// user's files or another test's.
 #include "tests/support/PrivateAccount.h"
+#include "ui/main/FontSubstitutions.h"
+#include "ui/main/ProgramStyleClass.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +36,8 @@ int main(int argc, char** argv)
         qputenv(variable, folder.toLocal8Bit());
     });
     QApplication app(argc, argv);
+    installFontSubstitutions();
+    TProgramStyle::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -166,8 +166,8 @@ void TFindingsSelectorManager::appendFindingsHistory(QString& history) const
     for (; !findings->eof(); findings->next()) {
         const TDateTime made = findings->fieldAsDouble(u"FINDINGS_TIME");
         history += QStringLiteral("Am %1 um %2 von %3\r\n%4: %5\r\n%6\r\n")
-                       .arg(formatDelphiDateTime(RegistryHandler->getFormatDate(), made),
-                            formatDelphiDateTime(RegistryHandler->getFormatTime(), made), userName(*findings),
+                       .arg(formatStoredDateTime(RegistryHandler->getFormatDate(), made),
+                            formatStoredDateTime(RegistryHandler->getFormatTime(), made), userName(*findings),
                             findings->fieldAsString(u"RESULT_BARCODE"), findings->fieldAsString(u"RESULT_DESCRIPTION"),
                             findings->fieldAsString(u"FINDINGS_COMMENT"));
     }

@@ -108,9 +108,9 @@ QString TRunDataList::loadedCellText(int loadedRow, int column)
     case IdColumn:
         return QString::number(run.ID);
     case DateColumn:
-        return formatDelphiDateTime(dateFormat, run.PROCESS_START);
+        return formatStoredDateTime(dateFormat, run.PROCESS_START);
     case TimeColumn:
-        return formatDelphiDateTime(timeFormat, run.PROCESS_START);
+        return formatStoredDateTime(timeFormat, run.PROCESS_START);
     case SerialNumberColumn:
         return text(run.SERIAL_NUMBER);
     case DescriptionColumn:

@@ -60,20 +60,17 @@ bool TRunInformationManager::openActualValueFile(const QString& runDataDirectory
 {
     samples.clear();
     rcf = false;
-    const QString name = runs.getActualValueFileName(runId);
-    if (runId == 0 || name.isEmpty())
-        return false;
-    const TActualValueFile files(runDataDirectory);
+    const QString path = TActualValueFile(runDataDirectory)
+                             .getPath(runs.getProcessStart(runId), runs.getActualValueFileName(runId));
     TActualValueSamples read;
     bool firstElementUsed = false;
-    if (!TActualValueFile::readUsable(files.getFolder(runs.getProcessStart(runId)) + name, read,
-                                      firstElementUsed))
+    if (runId == 0 || path.isEmpty() || !TActualValueFile::readUsable(path, read, firstElementUsed))
         return false;
     rcf = firstElementUsed && !read.empty() && read.front().rcf.has_value();
     samples.reserve(read.size());
     for (const TActualValueEntry& entry : read)
         samples.push_back(
-            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
+            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(*entry.temperature)});
     return !samples.empty();
 }
 
@@ -210,6 +207,6 @@ QStringList TRunInformationManager::reviewTexts(int index, const QString& timeFo
         RunReviewMessageHandler->getReviewUnit(review.REVIEW_CODE, unit);
         deviation = QString::number(review.REVIEW_VALUE) + u' ' + unit;
     }
-    return {formatDelphiDateTime(timeFormat, review.REVIEW_TIME),
+    return {formatStoredDateTime(timeFormat, review.REVIEW_TIME),
             QStringLiteral("F-%1").arg(review.REVIEW_CODE, 2, 10, QLatin1Char('0')), text, deviation};
 }

@@ -8,7 +8,9 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WindowsColors.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -344,4 +346,17 @@ void TWndRunInformation::done(int result)
     // However the window is closed, the run goes back to the run manager.
     manager.releaseRun();
     QDialog::done(result);
+}
+
+void TWndRunInformation::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void TWndRunInformation::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
 }

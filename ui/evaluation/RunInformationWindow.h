@@ -56,6 +56,10 @@ public:
 
 protected:
     void done(int result) override;
+    // "Schließen" is the only way out: neither a close (the title bar's, the window
+    // system's) nor Escape ends the window.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createGraph();

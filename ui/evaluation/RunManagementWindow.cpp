@@ -28,7 +28,7 @@
 namespace {
 
 // The height the grids are laid out for.
-constexpr int gridDesignHeight = 165;
+constexpr int gridDesignHeight = 311;
 
 const QString queryFailedWithCode =
     QStringLiteral("Bei der Abfrage der Datenbank ist ein Fehler aufgetreten.\r\nDer Fehlercode lautet: %1");
@@ -99,9 +99,9 @@ TWndRunManagement::TWndRunManagement(QWidget* parent, const TClock& clock)
     setObjectName(QStringLiteral("WndRunManagement"));
     setWindowTitle(QStringLiteral("Laufauswertung"));
     setFont(formFont());
-    setFixedSize(900, 396);
+    setFixedSize(900, 542);
 
-    PCtrlDatabaseTable = placed(new QTabWidget(this), "PCtrlDatabaseTable", {8, 8, 776, 380});
+    PCtrlDatabaseTable = placed(new QTabWidget(this), "PCtrlDatabaseTable", {8, 8, 776, 526});
     PCtrlTabRunData = new QWidget;
     PCtrlTabRunData->setObjectName(QStringLiteral("PCtrlTabRunData"));
     PCtrlTabBagData = new QWidget;
@@ -189,7 +189,7 @@ void TWndRunManagement::createRunPage()
                                "CbCentrifugeError", {510, 120, 190, 17});
     HGRunDataList = createGrid(page, "HGRunDataList", runModel.get());
     BtnLoadBagsForSelected = placedButton(page, "BtnLoadBagsForSelected",
-                                          QStringLiteral("Verarbeitete Proben laden"), {8, 318, 180, 25});
+                                          QStringLiteral("Verarbeitete Proben laden"), {8, 464, 180, 25});
 
     for (QComboBox* device : {CbRunSerialNumber, CbRunDescription})
         connect(device, &QComboBox::currentIndexChanged, this,
@@ -226,7 +226,7 @@ void TWndRunManagement::createBagPage()
     BtnBagFilter->setCheckable(true);
     HGBagDataList = createGrid(page, "HGBagDataList", bagModel.get());
     BtnLoadRunsForSelected = placedButton(page, "BtnLoadRunsForSelected",
-                                          QStringLiteral("Zugehörige Läufe laden"), {8, 318, 180, 25});
+                                          QStringLiteral("Zugehörige Läufe laden"), {8, 464, 180, 25});
 
     for (QComboBox* device : {CbBagSerialNumber, CbBagDescription})
         connect(device, &QComboBox::currentIndexChanged, this,
@@ -265,7 +265,7 @@ void TWndRunManagement::createCommandButtons()
         top += 30;
     }
     BtnOnlineHelp->setEnabled(true);
-    BtnCloseWindow = placedButton(this, "BtnCloseWindow", QStringLiteral("Schließen"), {792, 360, 100, 25});
+    BtnCloseWindow = placedButton(this, "BtnCloseWindow", QStringLiteral("Schließen"), {792, 506, 100, 25});
     connect(BtnRunReportImport, &QPushButton::clicked, this, &TWndRunManagement::BtnRunReportImportClick);
     connect(BtnBagsDataExport, &QPushButton::clicked, this, &TWndRunManagement::BtnBagsDataExportClick);
     connect(BtnOnlineHelp, &QPushButton::clicked, this, &TWndRunManagement::BtnOnlineHelpClick);

@@ -9,7 +9,6 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
-#include "platform/PlainFileName.h"
 
 namespace {
 
@@ -62,8 +61,8 @@ void TRunReportData::collectRunLines(qint64 runKey, const std::optional<TInstrum
 {
     setLine(runId, QString::number(runKey));
     const TDateTime processStart = RunManager->getProcessStart(runKey);
-    setLine(processStartDate, formatDelphiDateTime(RegistryHandler->getFormatDate(), processStart));
-    setLine(processStartTime, formatDelphiDateTime(RegistryHandler->getFormatTime(), processStart));
+    setLine(processStartDate, formatStoredDateTime(RegistryHandler->getFormatDate(), processStart));
+    setLine(processStartTime, formatStoredDateTime(RegistryHandler->getFormatTime(), processStart));
     if (device) {
         const QString name = instrumentText(*device);
         if (!name.isNull())
@@ -222,19 +221,18 @@ bool TRunReportData::loadActualValues(qint64 runKey)
 {
     samples.clear();
     rcfValues = false;
-    const QString name = RunManager->getActualValueFileName(runKey);
-    if (!isPlainFileName(name))
-        return false;
-    const TActualValueFile files(ConfigurationHandler->getRunDataDirectory());
+    const QString path =
+        TActualValueFile(ConfigurationHandler->getRunDataDirectory())
+            .getPath(RunManager->getProcessStart(runKey), RunManager->getActualValueFileName(runKey));
     TActualValueSamples read;
     bool firstElementUsed = false;
-    if (!TActualValueFile::readUsable(files.getFolder(RunManager->getProcessStart(runKey)) + name, read,
-                                      firstElementUsed))
+    if (path.isEmpty() || !TActualValueFile::readUsable(path, read, firstElementUsed))
         return false;
     // The file's first element decides the unit of the whole graph.
     rcfValues = firstElementUsed && !read.empty() && read.front().rcf.has_value();
     for (const TActualValueEntry& entry : read)
-        samples.push_back({entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(entry.temperature)});
+        samples.push_back(
+            {entry.time, qint32(entry.rcf ? *entry.rcf : *entry.rpm), qint32(*entry.temperature)});
     if (!samples.empty()) {
         const double start = samples.front().time;
         for (TReportSample& sample : samples)

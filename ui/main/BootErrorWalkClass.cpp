@@ -282,7 +282,6 @@ void TBootErrorWalk::upgradeDatabase(const TProgramErrorObject& entry, bool& rer
 {
     // The question promised a backup: without one the file is not touched.
     if (repairs.backupDatabase() && repairs.updateDatabase()) {
-        repairs.invalidateFingerprints();
         showInformation(messageLines({QStringLiteral("Die Datenbank wurde für die Verwendung mit der neuen"),
                                       QStringLiteral("Quorlane Plus Software eingerichtet.")}));
         rerun = true;

@@ -15,10 +15,9 @@ public:
     virtual bool createLocalDataDirectory() = 0;
     virtual bool restoreDefaultConfiguration() = 0;
     virtual bool restoreDefaultDatabase() = 0;
-    // The upgrade refuses to run without a backup.
+    // The upgrade refuses to run without a backup, and signs the rows anew itself.
     virtual bool backupDatabase() = 0;
     virtual bool updateDatabase() = 0;
-    virtual void invalidateFingerprints() = 0;
     virtual QString workspacePath() const = 0;
 };
 

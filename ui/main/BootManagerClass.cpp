@@ -172,11 +172,6 @@ bool TBootManager::updateDatabase()
     return DatabaseHandler->updateDatabase(databaseFileName());
 }
 
-void TBootManager::invalidateFingerprints()
-{
-    DatabaseHandler->invalidateFingerprints(databaseFileName());
-}
-
 QString TBootManager::workspacePath() const
 {
     return RegistryHandler->getWorkspacePath();

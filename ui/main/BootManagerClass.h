@@ -40,7 +40,6 @@ public:
     bool restoreDefaultDatabase() override;
     bool backupDatabase() override;
     bool updateDatabase() override;
-    void invalidateFingerprints() override;
     QString workspacePath() const override;
 
 private:

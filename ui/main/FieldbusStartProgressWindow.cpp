@@ -36,7 +36,7 @@ TWndFieldbusStart::TWndFieldbusStart(QWidget* parent)
       PanMessageButton(placed(new QWidget(this), "PanMessageButton",
                               {0, textPanelHeight, clientWidth, buttonPanelHeight})),
       BtnStopSearch(
-          placedButton(PanMessageButton, "BtnStopSearch", QStringLiteral("Close"), {113, 16, 85, 25}))
+          placedButton(PanMessageButton, "BtnStopSearch", QStringLiteral("Close"), {105, 16, 101, 25}))
 {
     setObjectName(QStringLiteral("WndFieldbusStart"));
     setWindowTitle(QStringLiteral("Systemmeldung"));

@@ -37,24 +37,34 @@ constexpr int toolBarButtonsWidth = 260;
 constexpr int listMargin = 30;
 
 // While a modal window is open only its own windows take input: a window it shows is lent
-// to it for that time, so that its buttons answer.  Given back, the window is hidden.
+// to it for that time, so that its buttons answer, and stays over it without standing over
+// every other program.  Given back, the window is hidden.
 class TLentWindow
 {
 public:
-    TLentWindow(QWidget& lent, QWidget& borrower) : window(lent), owner(lent.parentWidget())
+    TLentWindow(QWidget& lent, QWidget& borrower)
+        : window(lent), owner(lent.parentWidget()), ownFlags(lent.windowFlags())
     {
-        moveTo(&borrower);
+        window.setParent(&borrower, ownFlags & ~Qt::WindowStaysOnTopHint);
     }
-    ~TLentWindow() { moveTo(owner); }
+    ~TLentWindow() { window.setParent(owner, ownFlags); }
     TLentWindow(const TLentWindow&) = delete;
     TLentWindow& operator=(const TLentWindow&) = delete;
 
 private:
-    void moveTo(QWidget* parent) { window.setParent(parent, window.windowFlags()); }
-
     QWidget& window;
     QWidget* owner;
+    Qt::WindowFlags ownFlags;
 };
+
+// The window of that type that the main window keeps from its first opening on, so that what
+// it holds stays for the next showing.
+template <class TWindow>
+TWindow& keptWindow(const QWidget& mainWindow, const std::function<TWindow*()>& create)
+{
+    auto* window = mainWindow.findChild<TWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    return window ? *window : *create();
+}
 
 } // namespace
 
@@ -227,13 +237,21 @@ void TWndMainScreen::FmWorkspaceClick()
     });
 }
 
+// Kept: it opens again on the page last chosen, its port box with the last search's ports.
 void TWndMainScreen::FmConfigurationClick()
 {
     runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
         reportUserActivity();
-        TWndConfigurationHandler window(this);
-        // The search probes the serial ports only while communication is stopped.
+        auto& window = keptWindow<TWndConfigurationHandler>(
+            *this, [this] { return new TWndConfigurationHandler(this); });
+        // The search probes the serial ports only while communication is stopped, and lives
+        // for this showing.
         std::optional<TFieldbusPortSearch> search;
+        const struct TSearchEnd
+        {
+            TWndConfigurationHandler& window;
+            ~TSearchEnd() { window.setPortSearch(nullptr); }
+        } searchEnd{window};
         if (!isCommunicating()) {
             search.emplace(ProgramFieldbus->portSearch(*fieldbusStart));
             window.setPortSearch(&*search);
@@ -267,6 +285,8 @@ void TWndMainScreen::FmInstrumentManagementClick()
         if (!isDatabaseReachable())
             return;
         TWndInstrumentManagement window(programInstrumentWindowLinks(&networkStatusWindow()), this);
+        // Its "Status" shows the network status window as its own.
+        const TLentWindow statusWindow(networkStatusWindow(), window);
         showWithRight(window, [&] { return window.execute(); }, [&] { window.closeByAutoLogOff(); });
     });
 }
@@ -310,21 +330,26 @@ void TWndMainScreen::FmEvaluateRunDataClick()
         reportUserActivity();
         if (!isDatabaseReachable())
             return;
-        TWndRunManagement window(this, clock);
-        window.setFindingsRelease(passwordWindow(), [this](qint32 event) { reportUserAccessError(event); });
+        // Kept: the period, the check boxes and the pattern filter stay for the next showing.
+        auto& window = keptWindow<TWndRunManagement>(*this, [this] {
+            auto* created = new TWndRunManagement(this, clock);
+            created->setFindingsRelease(passwordWindow(),
+                                        [this](qint32 event) { reportUserAccessError(event); });
+            return created;
+        });
         showWithRight(window, [&] { return window.execute(); }, [&] { window.reject(); });
     });
 }
 
-// Made once and kept with the main window, so that a period chosen stays for the next
-// showing.  It reads only the access history and opens without the database check.
+// Kept, so that a period chosen stays for the next showing.  It reads only the access
+// history and opens without the database check.
 void TWndMainScreen::FmLogOnHistoryClick()
 {
     runGuarded(QStringLiteral("Öffnen der Anmeldehistorie"), [this] {
-        auto* window = findChild<TWndAccessHistory*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!window)
-            window = new TWndAccessHistory(this, clock);
-        showWithRight(*window, [&] { return window->execute(); }, [&] { window->reject(); });
+        auto& window =
+            keptWindow<TWndAccessHistory>(*this, [this] { return new TWndAccessHistory(this, clock); });
+        showWithRight(
+            window, [&] { return window.execute(); }, [&] { window.reject(); });
     });
 }
 

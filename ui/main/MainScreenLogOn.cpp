@@ -11,6 +11,7 @@
 #include "data/TranslatableResources.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/ModalDialogsClass.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/UserPasswordWindow.h"
 
@@ -240,11 +241,13 @@ bool TWndMainScreen::changePasswordOnce()
             AccessHistoryManager->logAccessEvent(aePasswordChange, 0, UserManager->getCurrentUserId());
             return true;
         }
-        AccessHistoryManager->logAccessEvent(aePasswordChangeFailed, firstErrorCode(),
-                                             UserManager->getCurrentUserId());
+        // Taken before the access history's record, which clears the collector.
+        const qint32 code = firstErrorCode();
+        AccessHistoryManager->logAccessEvent(aePasswordChangeFailed, code, UserManager->getCurrentUserId());
+        showError(passwordChangeErrorText(code));
+        return false;
     }
-    if (!ProgramErrorHandler->succeeded())
-        showError(passwordChangeErrorText(firstErrorCode()));
+    showError(passwordChangeErrorText(firstErrorCode()));
     return false;
 }
 
@@ -264,6 +267,10 @@ void TWndMainScreen::closeWindowsNeedingARight()
 {
     const std::vector<TRightsWindow> open = rightsWindows;
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!it->window)
+            continue;
+        // What was opened from inside it goes first, such as a label window.
+        closeModalDialogsOpenedIn(*it->window);
         if (it->window)
             it->close();
     }

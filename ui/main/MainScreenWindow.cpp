@@ -2,6 +2,7 @@
 
 #include "ui/main/GuardedHandlers.h"
 
+#include "comm/AsciiImportHandlerClass.h"
 #include "comm/CommunicationHandlerClass.h"
 #include "comm/DeviceErrorMessageHandlerClass.h"
 #include "comm/FieldbusPollCycleClass.h"
@@ -285,7 +286,7 @@ void TWndMainScreen::createToolBar()
     addToolButton(FmWorkspace, "TbWorkspace", QStringLiteral("Einrichten eines Arbeitsbereichs"));
     TbMainToolBar->addSeparator();
     addToolButton(FmComStart, "TbComStart", QStringLiteral("Kommunikation mit den Zentrifugen starten"));
-    addToolButton(FmComStop, "TbComStop", QStringLiteral("Anhalten der Kommunikation"));
+    addToolButton(FmComStop, "TbComStop", QStringLiteral("Kommunikation anhalten"));
     TbMainToolBar->addSeparator();
     addToolButton(TbOpenDevicePanel, "TbOpenDevicePanel", QStringLiteral("Zentrifugenübersicht anzeigen"));
     addToolButton(TbOpenDetailedWindow, "TbOpenDetailedWindow", QStringLiteral("Zentrifugendetails anzeigen"));
@@ -431,6 +432,7 @@ void TWndMainScreen::bootDelayTimerEvent()
                                   &TWndMainScreen::clockPulseTimerEvent);
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
+    AsciiImportHandler->removeUnstoredValueFiles();
     startInterfaceProgramAtBoot();
     initializeWindowItems();
     completeBootSequence();

@@ -3,6 +3,9 @@
 #include "ui/main/InstalledSeam.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -14,6 +17,9 @@ public:
 
 TQtModalDialogs qtDialogs;
 TInstalledSeam<TModalDialogs> seam(qtDialogs);
+
+// The windows in their modal loop, the innermost last.
+std::vector<QPointer<QDialog>> shownDialogs;
 
 } // namespace
 
@@ -29,5 +35,28 @@ void installModalDialogs(TModalDialogs* dialogs)
 
 int showModal(QDialog& dialog)
 {
+    shownDialogs.emplace_back(&dialog);
+    struct TLoopEnd
+    {
+        const QDialog* dialog;
+        ~TLoopEnd()
+        {
+            std::erase_if(shownDialogs, [this](const QPointer<QDialog>& shown) {
+                return shown.isNull() || shown.data() == dialog;
+            });
+        }
+    } loopEnd{&dialog};
     return modalDialogs().exec(dialog);
+}
+
+void closeModalDialogsOpenedIn(const QDialog& window)
+{
+    const auto found = std::find(shownDialogs.begin(), shownDialogs.end(), &window);
+    if (found == shownDialogs.end())
+        return;
+    const std::vector<QPointer<QDialog>> inside(found + 1, shownDialogs.end());
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
+        if (*it && (*it)->isVisible())
+            (*it)->reject();
+    }
 }

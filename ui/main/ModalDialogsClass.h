@@ -20,3 +20,7 @@ void installModalDialogs(TModalDialogs* dialogs);
 
 // Shows the window modally and returns its result.
 int showModal(QDialog& dialog);
+
+// Rejects, innermost first, the windows that are shown modally from inside `window` (shown
+// through showModal() after it and still open), so that closing it leaves none of them.
+void closeModalDialogsOpenedIn(const QDialog& window);

@@ -50,9 +50,10 @@ void TNetworkDetailWindow::buildValueTile(int index, QLabel*& header, QLabel*& u
     const int left = 4 + (index - 1) * (tileWidth + 6);
     addValueTile(this, QRect(left, 4, tileWidth, valueTileHeight));
     auto name = [index](const char* part) { return labelName(index, part).toLatin1(); };
-    header = addTileLabel(this, name("Header").constData(), {}, QRect(left + 4, 7, 100, 15), 12);
+    // The unit has the room for "hh:mm:ss"; the headers are single short words.
+    header = addTileLabel(this, name("Header").constData(), {}, QRect(left + 4, 7, 80, 15), 12);
     header->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    unit = addTileLabel(this, name("Unit").constData(), {}, QRect(left + 104, 7, tileWidth - 108, 15), 11);
+    unit = addTileLabel(this, name("Unit").constData(), {}, QRect(left + 84, 7, tileWidth - 88, 15), 11);
     unit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value =
         addTileLabel(this, name("Value").constData(), {}, QRect(left + 4, 24, tileWidth - 8, 28), 20, true);

@@ -128,6 +128,7 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     UserManager->setInstrumentManager(InstrumentManager);
     UserManager->setAccessHistoryManager(AccessHistoryManager);
     UserManager->setSettings(&userSettings);
+    UserManager->setInitialPassword(settings.initialUserPassword());
     DatabaseHandler->setAuditUserSource(UserManager);
     ResultCodeManager->setInstrumentManager(InstrumentManager);
     BagScheduleManager->setInstrumentManager(InstrumentManager);

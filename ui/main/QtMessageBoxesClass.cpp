@@ -1,6 +1,9 @@
 #include "ui/main/QtMessageBoxesClass.h"
 
+#include "ui/main/CentredMessageBoxClass.h"
+
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -49,6 +52,22 @@ std::vector<TButton> buttonsOf(TMessageButtons buttons)
     return {yesButton, noButton, cancelButton};
 }
 
+// The window the box belongs to: the active one or, while none is active (the window
+// system has not handed the focus over yet, as right after a dialog closed), the modal
+// window on top, else the program's main window.
+QWidget* ownerWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The first button is the default.  Escape and the close button give Qt's escape button,
@@ -57,8 +76,8 @@ TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMe
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(iconOf(kind), messageCaption(kind), shown, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    TCentredMessageBox box(iconOf(kind), messageCaption(kind), shown, QMessageBox::NoButton,
+                           ownerWindow());
     box.setTextFormat(Qt::PlainText);
     const std::vector<TButton> offered = buttonsOf(buttons);
     for (const TButton& button : offered)

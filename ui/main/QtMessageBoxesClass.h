@@ -2,8 +2,9 @@
 
 #include "platform/MessageBoxes.h"
 
-// The windows' message boxes: modal QMessageBoxes over the active window, with German
-// captions and buttons.  The program body installs them with installMessageBoxes.
+// The windows' message boxes: modal QMessageBoxes centred on the window they belong to,
+// with German captions and buttons.  The program body installs them with
+// installMessageBoxes.
 class TQtMessageBoxes : public TMessageBoxes
 {
 public:

@@ -7,6 +7,7 @@
 #include "ui/main/FontSubstitutions.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramObjects.h"
+#include "ui/main/ProgramStyleClass.h"
 #include "ui/main/QtMessageBoxesClass.h"
 #include "ui/main/QtTranslations.h"
 #include "ui/main/RunningInstanceClass.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
     installQtTranslations();
     installFontSubstitutions();
+    TProgramStyle::install();
     TQtMessageBoxes boxes;
     installMessageBoxes(&boxes);
 

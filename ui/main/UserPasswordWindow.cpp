@@ -90,7 +90,9 @@ QString TWndPassword::nameForMode() const
         return ConfigurationHandler->getConfiguration().userAccessConfig.showLastUserName ? lastUser
                                                                                           : QString();
     case PasswordDialogMode::logOnRetry:
-        return lastUser;
+        // The name that was just refused: offering another account would let a retyped
+        // password count against that one.
+        return userName;
     case PasswordDialogMode::centrifugeRelease:
         return {};
     case PasswordDialogMode::passwordChange:

@@ -24,7 +24,8 @@ enum class PasswordDialogMode
 //
 // In the password change and the findings release the name is the logged-on user's and
 // cannot be edited, so that a change cannot be aimed at another account.  The last user's
-// name is stored by the log-on that succeeded, not here.
+// name is stored by the log-on that succeeded, not here; the log-on retry offers the name
+// typed at the last OK.
 class TWndPassword : public QDialog
 {
     Q_OBJECT

@@ -266,16 +266,20 @@ void TWndWorkspace::disconnectFrom(const QString& workspace)
     }
     showFolder(ConfigurationHandler->getLocalDataDirectory());
     QString backupFolder;
-    QStringList report =
-        manager.moveToBackup(workspace, backupFolder)
-            ? QStringList{QStringLiteral("Die Systemdateien wurden erfolgreich gelöscht. Es wird"),
-                          QStringLiteral("nun kein exportierter Arbeitsbereich mehr verwaltet.")}
-            : QStringList{QStringLiteral("Es konnten nicht alle Systemdateien gelöscht werden."),
-                          QStringLiteral("Bitte entfernen Sie die Dateien manuell!")};
+    const bool moved = manager.moveToBackup(workspace, backupFolder);
+    QStringList report;
+    if (!moved)
+        report = {QStringLiteral("Es konnten nicht alle Systemdateien verschoben werden."),
+                  QStringLiteral("Bitte entfernen Sie die übrigen Dateien manuell!")};
+    else if (backupFolder.isEmpty())
+        report = {QStringLiteral("Es wird nun kein exportierter Arbeitsbereich mehr verwaltet.")};
+    else
+        report = {QStringLiteral("Die Systemdateien wurden erfolgreich in den Sicherungsordner"),
+                  QStringLiteral("verschoben. Es wird nun kein exportierter Arbeitsbereich mehr"),
+                  QStringLiteral("verwaltet.")};
     if (!backupFolder.isEmpty())
-        report
-            << QString()
-            << QStringLiteral("Sicherungskopie der Dateien: %1").arg(QDir::toNativeSeparators(backupFolder));
+        report << QString()
+               << QStringLiteral("Sicherungsordner: %1").arg(QDir::toNativeSeparators(backupFolder));
     showInformation(messageLines(report));
     raise();
     activateWindow();
@@ -289,7 +293,8 @@ void TWndWorkspace::BtnNetzTrennenClick()
         return;
     if (askConfirmation(
             messageLines({QStringLiteral("Mit dem Auftrennen der Verbindung zum ausgelagerten"),
-                          QStringLiteral("Arbeitsbereich werden dort alle Systemdateien gelöscht!"),
+                          QStringLiteral("Arbeitsbereich werden dort alle Systemdateien in einen"),
+                          QStringLiteral("Sicherungsordner neben dem Arbeitsbereich verschoben!"),
                           QStringLiteral("Soll dieses ausgeführt werden?")})) != TMessageAnswer::Yes)
         return;
     DatabaseHandler->closeDatabase();

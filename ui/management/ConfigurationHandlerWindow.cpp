@@ -572,7 +572,7 @@ void TWndConfigurationHandler::buildErrorPage()
         page, "CbCfgAblaufLockAktiv", QStringLiteral("Zentrifuge nach Fehlern für weitere Nutzung sperren"),
         {12, 8, 424, 17});
     CbCfgAblaufLock = checkList(page, "CbCfgAblaufLock", reviewItems, {12, 30, 424, 120});
-    TsListSelect = placed(new QTabBar(page), "TsListSelect", {12, 156, 424, 22});
+    TsListSelect = placed(new QTabBar(page), "TsListSelect", {12, 153, 424, 25});
     TsListSelect->addTab(QStringLiteral("Feldbus Geräte"));
     TsListSelect->addTab(QStringLiteral("Netzwerk Geräte"));
     connect(TsListSelect, &QTabBar::currentChanged, this, &TWndConfigurationHandler::TsListSelectChange);

@@ -37,9 +37,22 @@ QString missingColumnsText(const TProgramErrorObject& error, const QString& file
                              QStringLiteral("importiert werden, da nicht alle notwendigen Datenspalten"),
                              QStringLiteral("in der Datei enthalten sind.")});
     return messageLines(
-        {QStringLiteral("Die Anwenderdaten konnten nicht vollständig aus der Datei"), fileName,
+        {QStringLiteral("Die Anwenderdaten konnten nicht aus der Datei"), fileName,
          QStringLiteral("importiert werden, da die Zeile %1 nicht alle notwendigen").arg(error.detail),
          QStringLiteral("Datenspalten enthält.")});
+}
+
+// 40005 of an import names the line of the file whose barcode another user holds.
+QString barcodeUsedText(const TProgramErrorObject& error, const QString& fileName)
+{
+    if (!isNumber(error.detail))
+        return messageLines({QStringLiteral("Der Barcode des Anwenders in der Zentrifuge wird bereits"),
+                             QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
+    return messageLines(
+        {QStringLiteral("Die Anwenderdaten konnten nicht aus der Datei"), fileName,
+         QStringLiteral("importiert werden, da der Barcode in Zeile %1 bereits von").arg(error.detail),
+         QStringLiteral("einem anderen Anwender verwendet wird. Es wurden keine"),
+         QStringLiteral("Anwenderdaten übernommen.")});
 }
 
 // 40006: the file could not be read, its record with that number is broken, or the
@@ -78,8 +91,7 @@ QString userManagerErrorText(const TProgramErrorObject& error, const QString& fi
         return messageLines({QStringLiteral("Der Name des Anwenders in der Zentrifuge wird bereits"),
                              QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
     case umeBarcodeUsed:
-        return messageLines({QStringLiteral("Der Barcode des Anwenders in der Zentrifuge wird bereits"),
-                             QStringLiteral("verwendet. Dieser muss jedoch eindeutig sein!")});
+        return barcodeUsedText(error, fileName);
     case umeFileUnreadable:
         return unreadableFileText(error, fileName);
     case umePasswordRepetition:

@@ -26,12 +26,12 @@ QString TRecordHistory::userName(qint64 id) const
 
 QString TRecordHistory::dateOf(TDateTime value) const
 {
-    return formatDelphiDateTime(dateFormat, value);
+    return formatStoredDateTime(dateFormat, value);
 }
 
 QString TRecordHistory::timeOf(TDateTime value) const
 {
-    return formatDelphiDateTime(timeFormat, value);
+    return formatStoredDateTime(timeFormat, value);
 }
 
 // The line holds "key","newer","older"; values are not escaped, so a value that itself

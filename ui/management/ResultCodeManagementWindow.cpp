@@ -20,9 +20,13 @@
 namespace {
 
 constexpr int clientWidth = 521;
-constexpr int clientHeight = 332;
+constexpr int clientHeight = 343;
 constexpr int rightColumn = 425;
 constexpr int buttonWidth = 88;
+// The title row and the nine rows below it whole, inside the grid's frame.
+constexpr int gridHeight = 10 * TRecordGrid::rowHeight + 2;
+// Below the entry fields and clear of the last button of the right column.
+constexpr int bottomRow = 310;
 
 // The refusals of a whole file; a code that the file repeats is only left out.
 bool isFileRefused(int code)
@@ -44,7 +48,7 @@ TWndResultCodeManagement::TWndResultCodeManagement(QWidget* parent)
     setFixedSize(clientWidth, clientHeight);
     tabs[runTab].editor = makeRunResultEditor(*ResultCodeManager);
     tabs[bagTab].editor = makeBagResultEditor(*ResultCodeManager);
-    PCtrlResultCodes = placed(new QTabWidget(this), "PCtrlResultCodes", {8, 8, 409, 203});
+    PCtrlResultCodes = placed(new QTabWidget(this), "PCtrlResultCodes", {8, 8, 409, 212});
     HGRunResultList = createTab(runTab, QStringLiteral("Laufbefunde"), "TsRunResults", "HGRunResultList");
     HGBagResultList = createTab(bagTab, QStringLiteral("Probenbefunde"), "TsBagResults", "HGBagResultList");
     connect(PCtrlResultCodes, &QTabWidget::currentChanged, this, [this](int index) {
@@ -71,7 +75,7 @@ QTableWidget* TWndResultCodeManagement::createTab(TTab tab, const QString& capti
     page->setObjectName(QLatin1String(pageName));
     PCtrlResultCodes->addTab(page, caption);
     QTableWidget* grid = TRecordGrid::create(
-        page, gridName, {4, 4, 397, 165}, {QStringLiteral("Barcode"), QStringLiteral("Beschreibung")}, {130});
+        page, gridName, {4, 4, 397, gridHeight}, {QStringLiteral("Barcode"), QStringLiteral("Beschreibung")}, {130});
     tabs[tab].grid = grid;
     // A new code is checked even while its list is empty, so that "Übernehmen" does not lose
     // it.
@@ -84,10 +88,10 @@ QTableWidget* TWndResultCodeManagement::createTab(TTab tab, const QString& capti
 
 void TWndResultCodeManagement::createEntryFields()
 {
-    placedLabel(this, "LabResultBarcode", QStringLiteral("Barcode"), {8, 225, 100, 17});
-    EdResultBarcode = placed(new QLineEdit(this), "EdResultBarcode", {110, 223, 160, 21});
-    placedLabel(this, "LabResultDescription", QStringLiteral("Beschreibung"), {8, 253, 100, 17});
-    EdResultDescription = placed(new QLineEdit(this), "EdResultDescription", {110, 251, 307, 21});
+    placedLabel(this, "LabResultBarcode", QStringLiteral("Barcode"), {8, 234, 100, 17});
+    EdResultBarcode = placed(new QLineEdit(this), "EdResultBarcode", {110, 232, 160, 21});
+    placedLabel(this, "LabResultDescription", QStringLiteral("Beschreibung"), {8, 262, 100, 17});
+    EdResultDescription = placed(new QLineEdit(this), "EdResultDescription", {110, 260, 307, 21});
 }
 
 void TWndResultCodeManagement::createButtons()
@@ -104,10 +108,10 @@ void TWndResultCodeManagement::createButtons()
     BtnResultDelete = button("BtnResultDelete", QStringLiteral("Löschen"), 216);
     BtnResultHistory = button("BtnResultHistory", QStringLiteral("Historie"), 246);
     BtnSingleResultBarcode = button("BtnSingleResultBarcode", QStringLiteral("Barcode"), 276);
-    BtnOnlineHelp = placedButton(this, "BtnOnlineHelp", QStringLiteral("Hilfe aufrufen"), {8, 299, 100, 25});
+    BtnOnlineHelp = placedButton(this, "BtnOnlineHelp", QStringLiteral("Hilfe aufrufen"), {8, bottomRow, 100, 25});
     BtnCancelOperation =
-        placedButton(this, "BtnCancelOperation", QStringLiteral("Abbrechen"), {329, 299, buttonWidth, 25});
-    BtnApplyChanges = button("BtnApplyChanges", QStringLiteral("Übernehmen"), 299);
+        placedButton(this, "BtnCancelOperation", QStringLiteral("Abbrechen"), {329, bottomRow, buttonWidth, 25});
+    BtnApplyChanges = button("BtnApplyChanges", QStringLiteral("Übernehmen"), bottomRow);
     const std::pair<QPushButton*, void (TWndResultCodeManagement::*)()> handlers[] = {
         {BtnResultImport, &TWndResultCodeManagement::BtnResultImportClick},
         {BtnResultListBarcode, &TWndResultCodeManagement::BtnResultListBarcodeClick},

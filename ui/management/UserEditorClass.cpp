@@ -18,11 +18,6 @@ bool isPinOfDigits(const QString& pin, int minimumLength)
            std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-void showInvalid(const QStringList& lines)
-{
-    showError(messageLines(lines));
-}
-
 } // namespace
 
 const QString TUserEditor::userNameExpression = QStringLiteral(R"(^[A-Za-z0-9.:+/()#&@\s-]{1,16}$)");
@@ -67,14 +62,25 @@ bool TUserEditor::loadUser(qint64 id)
     stored = user;
     edited = user;
     pinText = pinPlaceholder;
-    passwordText = storedHasPassword() ? passwordPlaceholder : QString();
+    passwordText = shownPassword();
     return true;
+}
+
+bool TUserEditor::hasPasswordBehindPlaceholder() const
+{
+    return storedHasPassword() || !users.initialPassword().isEmpty();
+}
+
+QString TUserEditor::shownPassword() const
+{
+    return hasPasswordBehindPlaceholder() ? passwordPlaceholder : QString();
 }
 
 void TUserEditor::prepareNewUser()
 {
     clear();
     pinText = pinPlaceholder;
+    passwordText = shownPassword();
     edited.ACCESS_LEVEL = import.defaultAccessLevel;
     edited.setNewPswRequested(true);
 }
@@ -94,6 +100,7 @@ void TUserEditor::prepareCopiedUser()
     edited.BARCODE = copied.BARCODE;
     edited.setNewPswRequested(true);
     pinText = pinPlaceholder;
+    passwordText = shownPassword();
 }
 
 bool TUserEditor::isDeviceLocked() const
@@ -108,17 +115,25 @@ bool TUserEditor::isPcLocked() const
            edited.LOGON_ATTEMPTS >= access.maxFailedLogOn;
 }
 
+bool TUserEditor::refuse(TUserInput input, const QStringList& message)
+{
+    refused = input;
+    showError(messageLines(message));
+    return false;
+}
+
 TEnteredData TUserEditor::processEnteredUserData(const TUserInputs& inputs)
 {
     rejectedPassword = false;
+    refused = TUserInput::None;
     if (inputs.lastName.isEmpty()) {
-        showInvalid({QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
-                     QStringLiteral("Nachnames erforderlich.")});
+        refuse(TUserInput::LastName, {QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
+                                      QStringLiteral("Nachnames erforderlich.")});
         return TEnteredData::Invalid;
     }
     if (inputs.firstName.isEmpty()) {
-        showInvalid({QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
-                     QStringLiteral("Vornames erforderlich.")});
+        refuse(TUserInput::FirstName, {QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
+                                       QStringLiteral("Vornames erforderlich.")});
         return TEnteredData::Invalid;
     }
     TUserInformation candidate = edited;
@@ -142,19 +157,16 @@ bool TUserEditor::takeCentrifugeData(const TUserInputs& inputs, TUserInformation
         candidate.BARCODE = stored.BARCODE;
         return true;
     }
-    if (!userNamePattern.matchesWhole(inputs.userName)) {
-        showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist die Eingabe einer"),
-                     QStringLiteral("eindeutigen Anwenderidentifikation erforderlich. Die Länge der"),
-                     QStringLiteral("Eingabe ist dabei auf 16 Zeichen begrenzt!")});
-        return false;
-    }
-    if (!barcodePattern.matchesWhole(inputs.barcode)) {
-        showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
-                     QStringLiteral("die Eingabe eines eindeutigen Anwenderbarcodes"),
-                     QStringLiteral("erforderlich. Die Länge der Eingabe ist dabei"),
-                     QStringLiteral("auf 16 Zeichen begrenzt!")});
-        return false;
-    }
+    if (!userNamePattern.matchesWhole(inputs.userName))
+        return refuse(TUserInput::UserName,
+                      {QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist die Eingabe einer"),
+                       QStringLiteral("eindeutigen Anwenderidentifikation erforderlich. Die Länge der"),
+                       QStringLiteral("Eingabe ist dabei auf 16 Zeichen begrenzt!")});
+    if (!barcodePattern.matchesWhole(inputs.barcode))
+        return refuse(TUserInput::Barcode, {QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
+                                            QStringLiteral("die Eingabe eines eindeutigen Anwenderbarcodes"),
+                                            QStringLiteral("erforderlich. Die Länge der Eingabe ist dabei"),
+                                            QStringLiteral("auf 16 Zeichen begrenzt!")});
     candidate.USER_NAME = inputs.userName;
     candidate.BARCODE = inputs.barcode;
     if (!takePin(inputs.pin, candidate))
@@ -174,12 +186,10 @@ bool TUserEditor::takePin(const QString& pin, TUserInformation& candidate)
     // Without a stored PIN the placeholder stands for the default PIN, which obeys the
     // same rules as a typed one.
     const QString entered = pin == pinPlaceholder ? import.defaultPin : pin;
-    if (!isPinOfDigits(entered, device.minUserPinLength)) {
-        showInvalid({QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
-                     QStringLiteral("die Eingabe einer PIN erforderlich. Diese muss"),
-                     QStringLiteral("aus vier Ziffern bestehen!")});
-        return false;
-    }
+    if (!isPinOfDigits(entered, device.minUserPinLength))
+        return refuse(TUserInput::Pin, {QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist"),
+                                        QStringLiteral("die Eingabe einer PIN erforderlich. Diese muss"),
+                                        QStringLiteral("aus vier Ziffern bestehen!")});
     candidate.PIN_HASH = TUserManager::hashPinSha1(entered);
     candidate.LAST_PIN_CHANGE = now();
     return true;
@@ -198,11 +208,10 @@ bool TUserEditor::takeComputerData(const TUserInputs& inputs, TUserInformation& 
         candidate.LOGON_ATTEMPTS = stored.LOGON_ATTEMPTS;
         return true;
     }
-    if (inputs.logOnName.isEmpty()) {
-        showInvalid({QStringLiteral("Für jeden Anwender mit PC-Bedienung ist die Eingabe"),
-                     QStringLiteral("einer eindeutigen Anwenderidentifikation erforderlich!")});
-        return false;
-    }
+    if (inputs.logOnName.isEmpty())
+        return refuse(TUserInput::LogOnName,
+                      {QStringLiteral("Für jeden Anwender mit PC-Bedienung ist die Eingabe"),
+                       QStringLiteral("einer eindeutigen Anwenderidentifikation erforderlich!")});
     candidate.LOG_ON_NAME = inputs.logOnName;
     if (!takePassword(inputs, candidate))
         return false;
@@ -220,8 +229,12 @@ bool TUserEditor::takePassword(const TUserInputs& inputs, TUserInformation& cand
         candidate.NEXT_PSW_CHANGE = stored.NEXT_PSW_CHANGE;
         return true;
     }
-    if (!users.checkNewPassword(inputs.password, inputs.repetition)) {
+    // Without a stored password the placeholder stands for the initial password, which
+    // obeys the same rules as a typed one.
+    const QString password = typedPassword(inputs.password);
+    if (!users.checkNewPassword(password, typedPassword(inputs.repetition))) {
         rejectedPassword = true;
+        refused = TUserInput::Password;
         TProgramErrorObject error;
         ProgramErrorHandler->getFirstError(error);
         showError(userManagerErrorText(error, QString(), access.minPasswordLength));
@@ -230,8 +243,27 @@ bool TUserEditor::takePassword(const TUserInputs& inputs, TUserInformation& cand
     candidate.LAST_PSW_CHANGE = now();
     candidate.NEXT_PSW_CHANGE = addMonths(candidate.LAST_PSW_CHANGE, access.passwordValidMonths);
     candidate.PASSWORD_HASH = TUserManager::hashPasswordSha256(
-        TUserManager::buildPasswordSalt(candidate.LAST_PSW_CHANGE), inputs.password);
+        TUserManager::buildPasswordSalt(candidate.LAST_PSW_CHANGE), password);
     return true;
+}
+
+QString TUserEditor::typedPassword(const QString& text) const
+{
+    return text == passwordPlaceholder ? users.initialPassword() : text;
+}
+
+TUserInput TUserEditor::inputOfCode(int code)
+{
+    switch (code) {
+    case umeLogOnNameUsed:
+        return TUserInput::LogOnName;
+    case umeUserNameUsed:
+        return TUserInput::UserName;
+    case umeBarcodeUsed:
+        return TUserInput::Barcode;
+    default:
+        return TUserInput::None;
+    }
 }
 
 // --- Lists and texts ---

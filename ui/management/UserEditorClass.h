@@ -59,6 +59,19 @@ inline constexpr std::array<TPrivilegeItem, 17> privilegeItems{{
     {"Erweiterung der Laufdaten um Befundinformationen", 0x20000000},
 }};
 
+// The input that a refusal concerns, so that the window can show it.
+enum class TUserInput
+{
+    None,
+    LastName,
+    FirstName,
+    UserName,
+    Barcode,
+    Pin,
+    LogOnName,
+    Password
+};
+
 // One line of the user manager's editor list.
 struct TEditListLine
 {
@@ -76,9 +89,9 @@ struct TEditListLine
 //
 // The edits never show a PIN or password: a PIN edit holding the PIN placeholder keeps the
 // stored PIN, or, for a user without one, gives the configured default PIN, which is shown
-// to nobody; password edits holding the password placeholder keep the stored password.  A
-// user without a stored password gets the password that the administrator types, and has
-// to change it at the first log-on.
+// to nobody; password edits holding the password placeholder keep the stored password, or,
+// for a user without one, give the installation's initial password.  A user without a
+// stored password has to change the password given at the first log-on.
 class TUserEditor
 {
 public:
@@ -114,6 +127,8 @@ public:
 
     bool storedHasPin() const { return !stored.PIN_HASH.isEmpty(); }
     bool storedHasPassword() const { return !stored.PASSWORD_HASH.isEmpty(); }
+    // The password placeholder stands for a password: the stored one or the initial one.
+    bool hasPasswordBehindPlaceholder() const;
     bool isDeviceLocked() const;
     bool isPcLocked() const;
     // Unlock requested on the centrifuges (the commit sends the unlock list).
@@ -125,6 +140,10 @@ public:
     TEnteredData processEnteredUserData(const TUserInputs& inputs);
     // After Invalid: the password was refused, so both edits show passwordText again.
     bool passwordRejected() const { return rejectedPassword; }
+    // After Invalid: the input whose message was shown.
+    TUserInput refusedInput() const { return refused; }
+    // The input that a code of the manager's uniqueness check concerns; None for others.
+    static TUserInput inputOfCode(int code);
 
     // --- Lists and texts of the window ---
     static quint32 privilegeMask();
@@ -145,6 +164,11 @@ private:
     bool takePin(const QString& pin, TUserInformation& candidate);
     bool takeComputerData(const TUserInputs& inputs, TUserInformation& candidate);
     bool takePassword(const TUserInputs& inputs, TUserInformation& candidate);
+    // The placeholder when it stands for a password, else nothing.
+    QString shownPassword() const;
+    // The password the placeholder stands for, else the typed text.
+    QString typedPassword(const QString& text) const;
+    bool refuse(TUserInput input, const QStringList& message);
     TDateTime now() const;
 
     TUserManager& users;
@@ -157,4 +181,5 @@ private:
     TRegExpr userNamePattern;
     TRegExpr barcodePattern;
     bool rejectedPassword = false;
+    TUserInput refused = TUserInput::None;
 };

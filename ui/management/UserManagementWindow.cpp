@@ -284,7 +284,7 @@ TRecordList::TSteps TWndUserManagement::listSteps()
                 TUserInformation& user = editor->editedCopy();
                 if (adding ? UserManager->addEditUser(user) : UserManager->updateEditUser(user))
                     return true;
-                processUserManagerError();
+                processRefusedUser();
                 return false;
             },
         .editedId = [this] { return editor->editedCopy().ID; },
@@ -346,6 +346,50 @@ void TWndUserManagement::processUserManagerError(const QString& fileName)
     showError(userManagerErrorText(error, fileName, editor->accessSettings().minPasswordLength));
 }
 
+// The manager refused the displayed user: the input it refused is shown.
+void TWndUserManagement::processRefusedUser()
+{
+    TProgramErrorObject error;
+    ProgramErrorHandler->getFirstError(error);
+    processUserManagerError();
+    showRefusedInput(TUserEditor::inputOfCode(error.code));
+}
+
+// A refused input may lie on the tab that is not shown: that tab comes forward.  The names
+// are on both tabs.
+void TWndUserManagement::showRefusedInput(TUserInput input)
+{
+    const bool onComputerTab = PcUserData->currentWidget() == TsComputer;
+    QLineEdit* edit = nullptr;
+    switch (input) {
+    case TUserInput::None:
+        return;
+    case TUserInput::LastName:
+        edit = onComputerTab ? EdPcLastName : EdCentrifugeLastName;
+        break;
+    case TUserInput::FirstName:
+        edit = onComputerTab ? EdPcFirstName : EdCentrifugeFirstName;
+        break;
+    case TUserInput::UserName:
+        edit = EdDeviceUserName;
+        break;
+    case TUserInput::Barcode:
+        edit = EdUserBarcode;
+        break;
+    case TUserInput::Pin:
+        edit = EdCentrifugePIN;
+        break;
+    case TUserInput::LogOnName:
+        edit = EdLogOnName;
+        break;
+    case TUserInput::Password:
+        edit = EdFirstPassword;
+        break;
+    }
+    PcUserData->setCurrentWidget(TsComputer->isAncestorOf(edit) ? TsComputer : TsCentrifuge);
+    edit->setFocus();
+}
+
 // --- The displayed user ---
 
 TUserInputs TWndUserManagement::enteredInputs() const
@@ -376,6 +420,8 @@ TEnteredData TWndUserManagement::processEnteredUserData()
     const TEnteredData entered = editor->processEnteredUserData(enteredInputs());
     if (entered == TEnteredData::Invalid && editor->passwordRejected())
         resetPasswordEdits();
+    if (entered == TEnteredData::Invalid)
+        showRefusedInput(editor->refusedInput());
     return entered;
 }
 
@@ -548,7 +594,7 @@ void TWndUserManagement::EdFirstPasswordEnter()
 void TWndUserManagement::EdFirstPasswordExit()
 {
     if (EdFirstPassword->text().isEmpty() && EdSecondPassword->text().isEmpty() &&
-        editor->storedHasPassword())
+        editor->hasPasswordBehindPlaceholder())
         resetPasswordEdits();
 }
 
@@ -617,7 +663,7 @@ void TWndUserManagement::BtnUserAddClick()
         return;
     TUserInformation& user = editor->editedCopy();
     if (!UserManager->addEditUser(user)) {
-        processUserManagerError();
+        processRefusedUser();
         return;
     }
     const TUserInformation added = user;

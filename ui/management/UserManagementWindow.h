@@ -141,6 +141,8 @@ private:
     void setSelectionForNewUser(const TUserInformation& added);
     void setUserDataFromSelection();
     void processUserManagerError(const QString& fileName = QString());
+    void processRefusedUser();
+    void showRefusedInput(TUserInput input);
     TUserInputs enteredInputs() const;
     TEnteredData processEnteredUserData();
     void showUserInformation();

@@ -121,12 +121,15 @@ TEST_F(ExportTest, SampleTimeByTimeStampStyle)
         {0, start + encodeTime(0, 5, 30), "00'05'30"},
         {0, start + encodeTime(27, 1, 2), "27'01'02"},
         {0, start - encodeTime(0, 0, 5), "00'00'00"},
-        {0, start + encodeTime(0, 0, 5, 999), "00'00'05"},
+        {0, start + encodeTime(0, 0, 5, 999), "00'00'06"},
+        // Kept to six decimals of a day, 09:30:05 lies 0.018 s before itself.
+        {0, roundTo6Decimals(encodeDateTime(2024, 1, 31, 12, 44, 5)), "00'10'05"},
         {1, start + encodeTime(0, 20, 34), "001.234"},
         {1, start + encodeTime(0, 0, 7, 600), "000.008"},
         {1, start - encodeTime(1, 0, 0), "000.000"},
         {2, start + encodeTime(0, 5, 30), "12:39:30"},
         {3, start + encodeTime(12, 0, 0), "01.02.2024;00:34:00"},
+        {2, roundTo6Decimals(encodeDateTime(2024, 1, 31, 9, 30, 5)), "09:30:05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -85,8 +85,8 @@ TEST_F(RunProtocolExport, ActualValuesOnlyWhenWantedAndReadable)
         {"kept on errors, clean run", 1, false, good, false},
         {"file missing", 0, true, {}, false},
         {"file not JSON", 0, true, "[{\"timestamp\":", false},
-        {"sample without temperature", 0, true, "[{\"timestamp\":\"2024-01-31T12:34:00Z\",\"rpm\":5}]",
-         false},
+        // As a protocol of the older form without temperatures is read in.
+        {"sample without temperature", 0, true, "[{\"timestamp\":\"2024-01-31T12:34:00Z\",\"rpm\":5}]", true},
         {"value not a number", 0, true, "[{\"timestamp\":\"2024-01-31T12:34:00Z\",\"temperature\":\"x\"}]",
          false},
     };

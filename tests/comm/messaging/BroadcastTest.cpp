@@ -91,6 +91,71 @@ private:
     std::thread thread;
 };
 
+// Peers that hold connections to a messenger open and never send, each one made again as
+// soon as the messenger closes it, on a thread of their own.
+class TIdleConnections
+{
+public:
+    TIdleConnections(const QString& socketFile, int count)
+        : path(QFile::encodeName(socketFile)), fds(std::size_t(count), -1), thread([this] { run(); })
+    {}
+    ~TIdleConnections()
+    {
+        stopping = true;
+        thread.join();
+        for (const int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    // How many are connected now.
+    int connected() const { return open; }
+
+private:
+    void run()
+    {
+        while (!stopping) {
+            int now = 0;
+            for (int& fd : fds) {
+                if (fd >= 0 && wasClosed(fd)) {
+                    ::close(fd);
+                    fd = -1;
+                }
+                if (fd < 0)
+                    fd = connectOnce();
+                now += fd >= 0 ? 1 : 0;
+            }
+            open = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    static bool wasClosed(int fd)
+    {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+
+    // Without waiting for room in the messenger's backlog: a full one is tried again.
+    int connectOnce() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        ::close(fd);
+        return -1;
+    }
+
+    const QByteArray path;
+    std::vector<int> fds;
+    std::atomic<int> open{0};
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
 } // namespace
 
 TEST(Broadcast, MessengersLiveInThePrivateRuntimeFolder)
@@ -339,6 +404,26 @@ TEST(Broadcast, ASlowConnectionHoldsUpNoOtherSender)
     EXPECT_EQ(message->text, "durch");
     EXPECT_LT(elapsed.elapsed(), 2000);
     EXPECT_TRUE(waitUntil([&] { return dribbler.wasDropped(); }, 5000));
+}
+
+// A hundred connections that never send, made again whenever one is closed (a stuck or
+// hostile program of the same user): every message still reaches the messenger.
+TEST(Broadcast, ManyIdleConnectionsHoldUpNoSender)
+{
+    TMessageInbox inbox;
+    TIdleConnections idle(socketOf(inbox.handle()), 100);
+    ASSERT_TRUE(waitUntil([&] { return idle.connected() == 100; }));
+    TBroadcast sender;
+    sender.TargetHandle = inbox.handle();
+    sender.Key = testKey;
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        sender.OutText = QByteArray::number(i);
+        EXPECT_EQ(sender.Send(), 1);
+        const auto message = inbox.next();
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text, QByteArray::number(i));
+    }
 }
 
 // Without a messenger of its own the tool says so and fails, instead of listening as

@@ -3,6 +3,7 @@
 // copy in the import folder and the notices to the windows.
 #include "tests/comm/runimport/RunImportFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -75,6 +76,7 @@ TEST_F(RunFileLayers, EachFileImportsWithTheStatusOfItsLayers)
         EXPECT_EQ(newRunIds().size(), before.size() + (c.expected == 0 ? 1 : 0));
         EXPECT_EQ(QFileInfo::exists(importFolder() + "run.QXP"), c.expected == 0);
         QFile::remove(importFolder() + "run.QXP");
+        forgetNewRuns();
     }
 }
 
@@ -169,6 +171,58 @@ TEST_F(RunFileLayers, FilesBeyondTheSizesOfAProtocolAreNotRead)
     manyLines += QByteArray(TAsciiImportHandler::maxLineCount, '\n');
     EXPECT_EQ(importOne(writeProtocol(QStringLiteral("lines.QXP"), manyLines)), risUnreadable);
     EXPECT_TRUE(newRunIds().empty());
+}
+
+// A run is stored once, however often and under whatever name its protocol is read in: a
+// later import finds the stored run and only makes the copy that marks the file imported.
+TEST_F(RunFileLayers, AProtocolReadInAgainIsStoredOnce)
+{
+    const QString first = writePlain(QStringLiteral("20230501_140500_00.QXP"), goodProtocol());
+    const QString renamed = writeEnciphered(QStringLiteral("umbenannt.VXP"), goodProtocol());
+    EXPECT_EQ(import({first, renamed}), (std::vector<qint32>{0, 0}));
+    EXPECT_EQ(importOne(first), 0);
+    ASSERT_EQ(newRunIds().size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(importFolder() + "umbenannt.VXP"));
+    const QDir values(dataFolder() + "RunData/2023-05");
+    EXPECT_EQ(values.entryList(QDir::Files).size(), 1);
+
+    // An import that ended between the store and the copy leaves the file without its copy,
+    // so it is offered again: its run is not stored again, and the copy is made.
+    QFile::remove(importFolder() + "20230501_140500_00.QXP");
+    EXPECT_EQ(importOne(first), 0);
+    EXPECT_TRUE(QFileInfo::exists(importFolder() + "20230501_140500_00.QXP"));
+    const TRunInformation* run = onlyNewRun();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(values.entryList(QDir::Files), QStringList{run->LOGFILE});
+
+    // Another run of the same start on the same centrifuge is a run of its own.
+    QStringList otherBags = goodProtocol();
+    otherBags[1].replace(QStringLiteral("B001;B002"), QStringLiteral("B003"));
+    otherBags.removeLast();
+    EXPECT_EQ(importOne(writePlain(QStringLiteral("andere.QXP"), otherBags)), 0);
+    EXPECT_EQ(newRunIds().size(), 2u);
+}
+
+// An import that ended after it wrote a run's value file and before the run was stored left
+// the file with its note: the next import removes it, and keeps the files of stored runs.
+TEST_F(RunFileLayers, AValueFileWhoseRunWasNotStoredIsRemovedByTheNextImport)
+{
+    ASSERT_EQ(importOne(writePlain(QStringLiteral("a.QXP"), goodProtocol())), 0);
+    const TRunInformation* run = onlyNewRun();
+    ASSERT_TRUE(run);
+    const QString folder = dataFolder() + "RunData/2023-05/";
+    const QString left =
+        QStringLiteral("01%1-20230501140500.log").arg(run->INSTRUMENT_ID, 4, 10, QLatin1Char('0'));
+    const QString fieldbus = QStringLiteral("F0001C01D20230501140500.log");
+    writeFile(folder + left, "[]");
+    writeFile(folder + fieldbus, "[]");
+    writeFile(dataFolder() + "RunData/RunImport.pending",
+              QByteArray::number(run->INSTRUMENT_ID) + ' ' +
+                  QByteArray::number(encodeDateTime(2023, 5, 1, 14, 5, 0), 'g', 17));
+
+    EXPECT_TRUE(import({}).empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, fieldbus}));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + "RunData/RunImport.pending"));
 }
 
 // The database refuses every run: the file counts as not imported and leaves nothing behind.

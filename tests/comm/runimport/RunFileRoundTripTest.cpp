@@ -1,7 +1,9 @@
 // The program reads back its own run protocols: a network run stored from a device's reply
 // and a fieldbus run stored as its run end stores it, each exported by the program and
 // imported again, plain and enciphered, give runs equal to the originals in what the
-// protocol holds (the process start to the minute, the other times to the second).
+// protocol holds (the process start to the minute, the other times to the second).  Since a
+// run is stored once, the original is taken out of the database before each import.  A run
+// read in from a protocol of the older form without temperatures exports its values too.
 #include "tests/comm/runimport/RunImportFixture.h"
 #include "tests/support/DownloadedRunsReply.h"
 
@@ -50,8 +52,10 @@ protected:
 
     // Imports the protocol plain and enciphered; each import stores a run equal to the
     // original.
-    void expectReadBack(const TRunInformation& original, const QString& protocol)
+    void expectReadBack(const TRunInformation& stored, const QString& protocol)
     {
+        const std::unique_ptr<TRunInformation> kept = stored.clone();
+        const TRunInformation& original = *kept;
         QFile file(protocol);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray plain = file.readAll();
@@ -63,10 +67,10 @@ protected:
                                  writeProtocol(QStringLiteral("enciphered.VXP"), writer->file(lines))};
         for (const QString& path : paths) {
             SCOPED_TRACE(path.toStdString());
-            const std::vector<qint64> before = newRunIds();
+            forgetNewRuns();
             ASSERT_EQ(importOne(path), 0);
             const std::vector<qint64> after = newRunIds();
-            ASSERT_EQ(after.size(), before.size() + 1);
+            ASSERT_EQ(after.size(), 1u);
             expectEqualRuns(*loadRun(after.back()), original);
         }
     }
@@ -194,6 +198,41 @@ TEST_F(RunFileRoundTrip, AFieldbusRunWithFindingsReadsBackEqual)
     ASSERT_NE(id, 0);
     ASSERT_TRUE(AsciiExportHandler->exportRunToRunFile(id));
     expectReadBack(*loadRun(id), onlyProtocol());
+}
+
+// An older protocol's samples without temperatures are kept without them, and the run's
+// protocol carries them so: read in again, they are the same samples.
+TEST_F(RunFileRoundTrip, ARunReadInWithoutTemperaturesExportsItsValues)
+{
+    configureRunLog(0, 0);
+    const QString older =
+        writePlain(QStringLiteral("aelter.QXP"),
+                   {QStringLiteral("<P>"), QStringLiteral("X;00000001;-;-;PRG001;B001;010520231405"),
+                    QStringLiteral("<I>"), QStringLiteral("x;1000"), QStringLiteral("x;1500"),
+                    QStringLiteral("<F>"), QStringLiteral("00'05'30;E-12;Unwucht")});
+    ASSERT_EQ(importOne(older), 0);
+    const TRunInformation* imported = onlyNewRun();
+    ASSERT_TRUE(imported);
+    const qint64 id = imported->ID;
+    ASSERT_TRUE(AsciiExportHandler->exportRunToRunFile(id));
+    QFile exported(onlyProtocol());
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = exported.readAll().split('\n');
+    const qsizetype values = lines.indexOf("<I>\r");
+    ASSERT_GE(values, 0);
+    EXPECT_EQ(lines.mid(values + 1, 3), (QList<QByteArray>{"00'00'00;1000\r", "00'00'10;1500\r", "<F>\r"}));
+
+    const TActualValueSamples before = actualValues(*loadRun(id));
+    forgetNewRuns();
+    ASSERT_EQ(importOne(onlyProtocol()), 0);
+    const TActualValueSamples after = actualValues(*onlyNewRun());
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seconds(after[i].time), seconds(before[i].time));
+        EXPECT_EQ(after[i].rpm, before[i].rpm);
+        EXPECT_FALSE(after[i].temperature);
+    }
 }
 
 } // namespace

@@ -62,6 +62,7 @@ TEST_F(RunFileSections, EveryInstrumentNameTheExportWritesIsFound)
         const std::vector<qint64> after = newRunIds();
         ASSERT_EQ(after.size(), before.size() + 1);
         EXPECT_EQ(loadRun(after.back())->INSTRUMENT_ID, c.expected);
+        forgetNewRuns();
     }
 }
 
@@ -136,6 +137,7 @@ TEST_F(RunFileSections, ErrorAndReviewLinesAreDatedByTheirTimeKind)
             EXPECT_EQ(run.getRunReview(0)->REVIEW_VALUE, c.value);
             EXPECT_EQ(seconds(run.getRunReview(0)->REVIEW_TIME), seconds(start()) + c.secondsAfterStart);
         }
+        forgetNewRuns();
     }
 }
 
@@ -225,6 +227,7 @@ TEST_F(RunFileSections, ActualValuesOfTheOlderForm)
                 EXPECT_EQ(sample.getValue("temperature")->asInteger(), c.samples[std::size_t(i)].second);
             }
         }
+        forgetNewRuns();
     }
 }
 

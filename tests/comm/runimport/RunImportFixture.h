@@ -92,6 +92,14 @@ protected:
         return RunManager->findRun(id);
     }
 
+    // Takes the runs this test stored out of the database behind the program's back, so
+    // that the same protocol is stored again rather than found stored.
+    void forgetNewRuns()
+    {
+        for (const qint64 id : newRunIds())
+            alterDatabase(QStringLiteral("DELETE FROM RUNS WHERE ID = %1").arg(id));
+    }
+
     static qint64 seconds(TDateTime time) { return delphiRound(time * 86400.0); }
 
     qint64 productId(const char* barcode) const

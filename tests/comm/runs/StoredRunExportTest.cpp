@@ -137,19 +137,6 @@ protected:
     TRunManager runs{database, managed};
 };
 
-namespace {
-
-// Times are stored to six decimals of a day (86 ms) and formatted truncated to the second, as
-// Delphi formats them: the fixture's whole seconds come back just short of themselves.
-QByteArray storedTimes(QByteArray golden)
-{
-    return golden.replace("310120241234", "310120241233")
-        .replace("12:34:00", "12:33:59")
-        .replace("12:52:30", "12:52:29");
-}
-
-} // namespace
-
 TEST_F(StoredRunExport, AStoredRunOpenedByItsIdExportsAsTheGoldenFiles)
 {
     const qint64 key = assembleFullRun();
@@ -161,9 +148,11 @@ TEST_F(StoredRunExport, AStoredRunOpenedByItsIdExportsAsTheGoldenFiles)
 
     EXPECT_FALSE(exporter->exportRunToRunFile(key)) << "the temporary key is gone with the store";
     ASSERT_TRUE(exporter->exportRunToRunFile(id));
-    EXPECT_EQ(exportedProtocol(), storedTimes(golden("RunProtocol.QXP")));
+    // Times are stored to six decimals of a day: the fixture's whole seconds come back a
+    // little short of themselves, and are written as themselves.
+    EXPECT_EQ(exportedProtocol(), golden("RunProtocol.QXP"));
     ASSERT_TRUE(exporter->exportRunToTableFile(id));
-    EXPECT_EQ(readFile(tablePath()), storedTimes(golden("RunTable.txt")));
+    EXPECT_EQ(readFile(tablePath()), golden("RunTable.txt"));
     EXPECT_TRUE(runs.releaseRun(id));
 }
 

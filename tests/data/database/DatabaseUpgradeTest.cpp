@@ -1,10 +1,12 @@
 #include "tests/support/DatabaseFiles.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/VersioningFixture.h"
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -100,6 +102,7 @@ QStringList withoutRunIndexes(const QStringList& more = {})
 class DatabaseUpgradeTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { handler.setFingerprintConstant(installedSettings().fingerprintConstant()); }
     void TearDown() override { ProgramErrorHandler->clearErrors(); }
 
     QString backupPath() const { return files.path(QStringLiteral("20240305_QUORLANE_DATA.BAK")); }
@@ -349,40 +352,31 @@ TEST_F(DatabaseUpgradeTest, AFileThatCannotBeWrittenNowOpensWithoutTheIndexes)
     EXPECT_EQ(indexes(file).keys(), runIndexes);
 }
 
-TEST_F(DatabaseUpgradeTest, MarksEveryFingerprintedRowButTheAccessHistory)
+TEST_F(DatabaseUpgradeTest, SignsEveryFingerprintedRowButTheAccessHistory)
 {
-    const QStringList marked = {"USERS",       "INSTRUMENTS",  "PRODUCTS",     "BAG_RESULTS",
-                                "RUN_RESULTS", "BAG_FINDINGS", "RUN_FINDINGS", "LIMITS",
-                                "SETUPS",      "SETTINGS",     "BAGS",         "RUNS",
-                                "RUN_REVIEWS", "RUN_ERRORS",   "BAG_SCHEDULES"};
-    QStringList fill;
-    for (const QString& table : marked + QStringList{QStringLiteral("ACCESS_HISTORY")})
+    const QStringList signedTables = {"USERS",       "INSTRUMENTS",  "PRODUCTS",     "BAG_RESULTS",
+                                      "RUN_RESULTS", "BAG_FINDINGS", "RUN_FINDINGS", "LIMITS",
+                                      "SETUPS",      "SETTINGS",     "BAGS",         "RUNS",
+                                      "RUN_REVIEWS", "RUN_ERRORS",   "BAG_SCHEDULES"};
+    QStringList fill{dropColumn("USERS", "LAST_PIN_CHANGE")};
+    for (const QString& table : signedTables + QStringList{QStringLiteral("ACCESS_HISTORY")})
         fill << QStringLiteral("INSERT INTO %1 (FINGERPRINT) VALUES ('0123456789abcdef')").arg(table);
     const QString file = files.fromTemplate(fill);
 
-    const auto fingerprints = [&](const QString& table) {
+    const auto fingerprint = [&](const QString& table) {
         TResultTable rows =
             DatabaseFiles::select(file, QStringLiteral("SELECT FINGERPRINT FROM %1").arg(table));
         rows.moveFirst();
         return rows.fieldAsString(QStringLiteral("FINGERPRINT"));
     };
-    handler.invalidateFingerprints(file);
-    for (const QString& table : marked)
-        EXPECT_EQ(fingerprints(table), QStringLiteral("INVALID")) << table.toStdString();
-    EXPECT_EQ(fingerprints(QStringLiteral("ACCESS_HISTORY")), QStringLiteral("0123456789abcdef"));
-}
-
-TEST_F(DatabaseUpgradeTest, MarkingIsAllOrNothing)
-{
-    // RUNS comes late in the marking order: the tables before it must stay as they were.
-    const QString file = files.fromTemplate({
-        QStringLiteral("INSERT INTO USERS (FINGERPRINT) VALUES ('0123456789abcdef')"),
-        QStringLiteral("DROP TABLE RUNS"),
-    });
-    handler.invalidateFingerprints(file);
-    TResultTable users = DatabaseFiles::select(file, QStringLiteral("SELECT FINGERPRINT FROM USERS"));
-    users.moveFirst();
-    EXPECT_EQ(users.fieldAsString(QStringLiteral("FINGERPRINT")), QStringLiteral("0123456789abcdef"));
+    ASSERT_TRUE(handler.updateDatabase(file)) << firstDetail().toStdString();
+    const QRegularExpression digest(QStringLiteral("^[0-9a-f]{16}$"));
+    for (const QString& table : signedTables) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_TRUE(digest.match(fingerprint(table)).hasMatch()) << fingerprint(table).toStdString();
+        EXPECT_NE(fingerprint(table), QStringLiteral("0123456789abcdef"));
+    }
+    EXPECT_EQ(fingerprint(QStringLiteral("ACCESS_HISTORY")), QStringLiteral("0123456789abcdef"));
 }
 
 } // namespace

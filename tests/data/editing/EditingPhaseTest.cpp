@@ -363,17 +363,25 @@ TEST_F(EditingPhase, LoadingOrCancellingEndsThePhase)
     EXPECT_TRUE(table.log.isEmpty());
 }
 
-TEST_F(EditingPhase, AnEmptyStoredListIsNotEditingAndAddsFromOne)
+// A new installation starts with empty lists: its phase is open all the same, for the
+// entries of an import.  A change of many entries can go back to where it began.
+TEST_F(EditingPhase, AnEmptyStoredListIsEditingOnceStartedAndAddsFromOne)
 {
     ScriptedTable empty;
     TEditingPhase<TCode> fresh(rules());
     ASSERT_TRUE(fresh.load(empty.writers()));
-    fresh.start();
     EXPECT_FALSE(fresh.isEditing());
+    fresh.start();
+    EXPECT_TRUE(fresh.isEditing());
+    const auto before = fresh.saveWorking();
     TCode first = code(0, QStringLiteral("A"));
     ASSERT_TRUE(fresh.add(first));
     EXPECT_EQ(first.ID, 1);
-    EXPECT_TRUE(fresh.isEditing());
+    fresh.restoreWorking(before);
+    EXPECT_TRUE(fresh.getWorking().empty());
+    TCode again = code(0, QStringLiteral("B"));
+    ASSERT_TRUE(fresh.add(again));
+    EXPECT_EQ(again.ID, 1);
     TCode unknown;
     unknown.ID = 9;
     EXPECT_FALSE(fresh.readEntry(unknown));

@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         TablesTest::SetUp();
-        // A time that six decimals of a day hold exactly, so that the seconds show unchanged.
-        clock.set(encodeDateTime(2024, 3, 5, 8, 15, 0));
+        // Kept to six decimals of a day, 09:30:05 lies 0.018 s before itself.
+        clock.set(encodeDateTime(2024, 3, 5, 9, 30, 5));
         // The installation's default registry: "dd.mm.yyyy" and "hh:nn:ss".
         ASSERT_TRUE(registry.loadRegistrySettings());
     }
@@ -61,9 +61,9 @@ TEST_F(AccessHistoryManagerTest, EventsAreStampedWithTheClockAndCarryTheirUserOr
     // The rows come in the database's order; the ids put them in the order of writing.
     lines.sort();
     EXPECT_EQ(fieldsOf(lines[0]).mid(1),
-              (QStringList{"05.03.2024", "08:15:00", "Anna Schröder", "Erfolgreiche Anmeldung", "-"}));
+              (QStringList{"05.03.2024", "09:30:05", "Anna Schröder", "Erfolgreiche Anmeldung", "-"}));
     EXPECT_EQ(fieldsOf(lines[1]).mid(1),
-              (QStringList{"05.03.2024", "09:00:00", "annna",
+              (QStringList{"05.03.2024", "10:15:05", "annna",
                            "Kennwortänderung gescheitert (Ungültiges Kennwort)", "+"}));
 }
 

@@ -198,7 +198,7 @@ TEST_F(InstrumentFileImport, BrokenFilesGiveTheirCode)
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{30006});
 }
 
-TEST_F(InstrumentFileImport, AnImportNeedsAWorkingCopyWithAnEntry)
+TEST_F(InstrumentFileImport, AnImportNeedsAnOpenEditingPhase)
 {
     const QString file = fileWith(netFile(1, threeRecords(20)));
     manager.cancelEditing();
@@ -211,13 +211,18 @@ TEST_F(InstrumentFileImport, AnImportNeedsAWorkingCopyWithAnEntry)
     EXPECT_TRUE(manager.importInstrumentFile(file));
     EXPECT_EQ(imported().size(), 2u);
 
-    // An empty table gives an empty working copy.
+    // A new installation without instruments fills its empty list from the file.
     tamper("DELETE FROM INSTRUMENTS");
     load();
     manager.startEditing();
+    EXPECT_TRUE(manager.isEditing());
+    EXPECT_TRUE(manager.importInstrumentFile(file));
+    EXPECT_EQ(editLines().size(), 2);
+    ASSERT_TRUE(manager.commitEditing());
     EXPECT_FALSE(manager.isEditing());
-    EXPECT_FALSE(manager.importInstrumentFile(file));
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{30501});
+    TInstrumentsDataArray fieldbus;
+    manager.getFieldbusInstruments(fieldbus);
+    EXPECT_EQ(fieldbus.size(), 2u);
 }
 
 TEST_F(InstrumentFileImport, ImportedInstrumentsReachTheDatabaseOnlyWithTheCommit)

@@ -443,12 +443,14 @@ TEST_F(ProductFileImport, IsRefusedOutsideAnEditingPhase)
     EXPECT_FALSE(products.importProductFile(file));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{pmeImportWithoutEditing});
 
-    // With no product stored at all, an editing phase holds nothing and refuses too.
+    // With no product stored at all, as in a new installation, the phase takes the file.
     tamper(QStringLiteral("DELETE FROM PRODUCTS"));
     ASSERT_TRUE(products.loadProducts());
     products.startEditing();
-    EXPECT_FALSE(products.importProductFile(file));
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{pmeImportWithoutEditing});
+    EXPECT_TRUE(products.importProductFile(file)) << collectedErrorCodes().front();
+    QStringList lines;
+    products.getEditListLines(lines);
+    EXPECT_EQ(lines.size(), 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/RegistryStore.h"
+#include "tests/support/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,22 @@ TEST_F(RegistryStoreTest, ChangesAreSavedAndReadBackAsTheyWereWritten)
     EXPECT_FALSE(store.value(product, "WndLeft"));
     EXPECT_TRUE(store.keyExists(product + "\\Report"));
     EXPECT_FALSE(store.keyExists(product + "\\Workspace"));
+}
+
+// The store holds the last log-on name and the workspace path.
+TEST_F(RegistryStoreTest, TheFolderAndTheFileAreTheUsersAloneWhateverTheUmask)
+{
+    const TOpenUmask openUmask;
+    TRegistryStore store(storeFile());
+    ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("anna")}}));
+    EXPECT_EQ(permissionBits(dir.filePath("Kestrova")), 0700);
+    EXPECT_EQ(permissionBits(storeFile()), 0600);
+
+    // A file an earlier program left readable to all becomes private at the next save.
+    ASSERT_TRUE(QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                       QFile::ReadOther));
+    ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("bert")}}));
+    EXPECT_EQ(permissionBits(storeFile()), 0600);
 }
 
 TEST_F(RegistryStoreTest, KeysAndNamesIgnoreLetterCaseAndParentsExist)

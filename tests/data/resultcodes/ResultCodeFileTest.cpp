@@ -249,7 +249,7 @@ TEST_F(ResultCodeFile, BrokenFilesAddNothingAndGiveTheirCode)
     EXPECT_EQ(runLines().size(), runsBefore.size() + 1);
 }
 
-TEST_F(ResultCodeFile, ImportNeedsEntriesInBothWorkingCopies)
+TEST_F(ResultCodeFile, ImportNeedsAnOpenEditingPhase)
 {
     const QString name = write(CfgFile(cfgLayouts[3]).run(0, QStringLiteral("RRC010"), {}).bytes());
     manager.cancelEditing();
@@ -257,17 +257,24 @@ TEST_F(ResultCodeFile, ImportNeedsEntriesInBothWorkingCopies)
     EXPECT_EQ(codes(), std::vector<int>{40401});
     EXPECT_EQ(firstContext(), QStringLiteral("TResultCodeManager"));
 
-    // With no bag code stored, a new editing phase holds no bag entry.
+    // With no code stored at all, as in a new installation, the phase is open all the same.
     TBagResultsDataArray bags;
     ASSERT_TRUE(handler.getActiveBagResults(bags));
     for (const auto& code : bags)
         ASSERT_TRUE(handler.deleteBagResult(*code));
+    TRunResultsDataArray runs;
+    ASSERT_TRUE(handler.getActiveRunResults(runs));
+    for (const auto& code : runs)
+        ASSERT_TRUE(handler.deleteRunResult(*code));
     ASSERT_TRUE(manager.loadResultCodes());
     manager.startEditing();
+    EXPECT_TRUE(manager.isEditing());
+    EXPECT_TRUE(manager.importResultCodeFile(name, rckRunCodes));
+    EXPECT_EQ(runLines().size(), 1);
+    EXPECT_TRUE(bagLines().isEmpty());
+    ASSERT_TRUE(manager.commitEditing());
     EXPECT_FALSE(manager.isEditing());
-    EXPECT_FALSE(manager.importResultCodeFile(name, rckRunCodes));
-    EXPECT_EQ(codes(), std::vector<int>{40401});
-    EXPECT_EQ(runLines().size(), 2);
+    EXPECT_TRUE(manager.runResultBarcodeExists(QStringLiteral("RRC010")));
 }
 
 } // namespace

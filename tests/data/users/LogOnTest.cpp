@@ -118,6 +118,8 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
     TUserInformation noPc = pcUser(QStringLiteral("carl"), QStringLiteral("Pass#word9"), clock.now());
     noPc.setPcAccess(false);
     store(noPc);
+    // Users who only operate centrifuges have no log-on name.
+    store(centrifugeUser(QStringLiteral("BenB"), QStringLiteral("USR200")));
     load();
     ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
 
@@ -133,6 +135,7 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
         {"names are case-sensitive", QStringLiteral("Anna"), QStringLiteral("Right#Pass1"),
          umeNoSuchLogOnName},
         {"no PC access", QStringLiteral("carl"), QStringLiteral("Pass#word9"), umeNoPcAccess},
+        {"empty name", QString(), QString(), umeNoSuchLogOnName},
         {"wrong password", QStringLiteral("anna"), QStringLiteral("right#Pass1"), umeWrongPassword},
     };
     for (const Case& c : cases) {
@@ -141,6 +144,21 @@ TEST_F(LogOn, RefusedChecksLeaveTheirCodeAndTheCurrentUser)
         EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
         EXPECT_EQ(manager.getCurrentUserId(), annaId);
     }
+}
+
+// A user whose PC access was taken away keeps his log-on name, which another user may be
+// given: the name opens only the account with PC access.
+TEST_F(LogOn, ANameAlsoHeldByAFormerPcUserOpensTheAccountWithPcAccess)
+{
+    TUserInformation former = pcUser(QStringLiteral("dora"), QStringLiteral("Alt#Pass11"), clock.now());
+    former.setPcAccess(false);
+    store(former);
+    const qint64 doraId = store(pcUser(QStringLiteral("dora"), QStringLiteral("Neu#Pass22"), clock.now()));
+    load();
+    EXPECT_FALSE(manager.logOnUser(QStringLiteral("dora"), QStringLiteral("Alt#Pass11")));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{umeWrongPassword});
+    ASSERT_TRUE(manager.logOnUser(QStringLiteral("dora"), QStringLiteral("Neu#Pass22")));
+    EXPECT_EQ(manager.getCurrentUserId(), doraId);
 }
 
 // Rows changed outside the program (with the sqlite3 tool, say) read as "INVALID": what the
@@ -197,14 +215,34 @@ TEST_F(LogOn, ARightIsLostWhenTheLoggedOnUsersRowTurnsOutChanged)
     EXPECT_FALSE(manager.hasRight(0x1));
 }
 
-TEST_F(LogOn, RowsMarkedForResigningByAnUpgradeLogOnAsBefore)
+// The upgrade signs the rows itself; the word it once left in their place, written by hand,
+// is a change like any other.
+TEST_F(LogOn, TheMarkerOfAnUpgradeWrittenByHandGivesNoRight)
 {
-    handler.invalidateFingerprints(database);
-    ASSERT_EQ(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
+    tamper(QStringLiteral("UPDATE USERS SET PRIVILEGES = 2147483647, FINGERPRINT = 'INVALID' WHERE ID = ?"),
+           {annaId});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        load();
+        EXPECT_EQ(logOnAsTheDialogDoes(QStringLiteral("anna"), QStringLiteral("Right#Pass1")),
+                  std::vector<int>{umeUserDataInvalid});
+        EXPECT_FALSE(manager.isUserLoggedOn());
+        EXPECT_FALSE(manager.userHasRight(QStringLiteral("anna"), 0x20));
+        EXPECT_EQ(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
+    }
+}
+
+TEST_F(LogOn, AUserOfAnUpgradedFileLogsOnAsBefore)
+{
+    // A file of an older program: a column less, its rows signed over other data.
+    handler.closeDatabase();
+    tamper(QStringLiteral("ALTER TABLE USERS DROP COLUMN DEVICE_ACCESS_STATE"));
+    tamper(QStringLiteral("UPDATE USERS SET FINGERPRINT = '0123456789abcdef'"));
+    ASSERT_TRUE(handler.updateDatabase(database));
+    ASSERT_TRUE(handler.openDatabase(database));
     load();
     ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
     EXPECT_TRUE(manager.hasRight(0x20));
-    EXPECT_NE(storedFingerprint(QStringLiteral("USERS"), annaId), QStringLiteral("INVALID"));
 }
 
 TEST_F(LogOn, AnEmptyUserListIsItsOwnCode)

@@ -105,6 +105,8 @@ TEST_F(UserCsv, AUserDeletedInThePhaseIsReactivatedAndANewBarcodeTaken)
     EXPECT_EQ(users[QStringLiteral("BenB")].BARCODE, QStringLiteral("USR201"));
 }
 
+// A refused file changes nothing in the working copy, and its code names the refused line
+// of the file.
 TEST_F(UserCsv, BrokenFilesAndBarcodeConflictsAreReported)
 {
     struct Case
@@ -112,26 +114,48 @@ TEST_F(UserCsv, BrokenFilesAndBarcodeConflictsAreReported)
         const char* name;
         QByteArray text;
         std::vector<int> codes;
+        const char* detail;
     };
     const Case cases[] = {
-        {"no lines", " \r\n\t\r\n", {umeFileWithoutLines}},
-        {"blank after a separator", "Vorname; Nachname;Nutzeridentifikation;Barcode\r\n", {umeColumnMissing}},
+        {"no lines", " \r\n\t\r\n", {umeFileWithoutLines}, ""},
+        {"blank after a separator",
+         "Vorname; Nachname;Nutzeridentifikation;Barcode\r\n",
+         {umeColumnMissing},
+         "Nachname"},
         {"line too short",
          "Vorname;Nachname;Nutzeridentifikation;Barcode\r\nEva;Engel;EvaE\r\n",
-         {umeColumnMissing}},
+         {umeColumnMissing},
+         "2"},
         {"barcode of another user",
          "Vorname;Nachname;Nutzeridentifikation;Barcode\r\nBen;Berg;BenB;USR300\r\n",
-         {umeBarcodeUsed}},
+         {umeBarcodeUsed},
+         "2"},
         {"new user with a used barcode",
          "Vorname;Nachname;Nutzeridentifikation;Barcode\r\nEva;Engel;EvaE;USR200\r\n",
-         {umeBarcodeUsed}},
+         {umeBarcodeUsed},
+         "2"},
+        {"good lines before a refused one",
+         "Vorname;Nachname;Nutzeridentifikation;Barcode\r\nEva;Engel;EvaE;USR500\r\n\r\n"
+         "Ben;Berg;BenB;USR300\r\n",
+         {umeBarcodeUsed},
+         "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         manager.startEditing();
+        QStringList before;
+        manager.getEditListLines(before);
         EXPECT_FALSE(manager.importUserCsvFile(writeCsv(c.text)));
         EXPECT_EQ(collectedErrorCodes(), c.codes);
-        manager.cancelEditing();
+        TProgramErrorObject error;
+        ProgramErrorHandler->getFirstError(error);
+        EXPECT_EQ(error.detail, QString::fromUtf8(c.detail));
+        QStringList after;
+        manager.getEditListLines(after);
+        EXPECT_EQ(after, before);
+        ASSERT_TRUE(manager.commitEditing());
+        EXPECT_TRUE(manager.userBarcodeExists(QStringLiteral("USR300")));
+        EXPECT_FALSE(manager.userBarcodeExists(QStringLiteral("USR500")));
     }
     EXPECT_FALSE(manager.importUserCsvFile(writeCsv("Vorname;Nachname;Nutzeridentifikation;Barcode\r\n")));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{umeImportWithoutEditing});

@@ -150,48 +150,52 @@ TEST_F(FingerprintCheck, NoWriteSignsARowThatWasChangedOutsideTheProgram)
     EXPECT_TRUE(reread.isActive());
 }
 
-TEST_F(FingerprintCheck, RowsMarkedForResigningAreSignedAgainAtTheirFirstRead)
+// The word "INVALID" in place of a fingerprint is no fingerprint: however often the row is
+// read, nothing signs it anew, and it is written over as little as any changed row.
+TEST_F(FingerprintCheck, AMarkerInPlaceOfTheFingerprintIsAChangeLikeAnyOther)
 {
-    const TRunResultInformation first = storedRunResult(QStringLiteral("RC1"), QStringLiteral("eins"));
-    const TRunResultInformation second = storedRunResult(QStringLiteral("RC2"), QStringLiteral("zwei"));
-    const TBagResultInformation bagCode = [&] {
-        TBagResultInformation code;
-        code.BARCODE = QStringLiteral("BC1");
-        EXPECT_TRUE(handler.addRecord(code, 0));
-        return code;
-    }();
-    handler.invalidateFingerprints(database);
-    ASSERT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), first.ID), QStringLiteral("INVALID"));
-
+    const TRunResultInformation code = storedRunResult(QStringLiteral("RC1"), QStringLiteral("eins"));
+    tamper(QStringLiteral(
+               "UPDATE RUN_RESULTS SET DESCRIPTION = 'gefälscht', FINGERPRINT = 'INVALID' WHERE ID = ?"),
+           {code.ID});
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE(read);
+        TRunResultsDataArray list;
+        ASSERT_TRUE(handler.queryRecords(QStringLiteral("SELECT * FROM RUN_RESULTS"), {}, list));
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]->FINGERPRINT, QStringLiteral("INVALID"));
+        EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), code.ID), QStringLiteral("INVALID"));
+    }
     TRunResultInformation read;
-    read.ID = first.ID;
+    read.ID = code.ID;
     ASSERT_TRUE(handler.getRecord(read));
-    EXPECT_EQ(read.FINGERPRINT, first.FINGERPRINT);
-    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), first.ID), first.FINGERPRINT);
-    // Only the row that was read is signed again.
-    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), second.ID), QStringLiteral("INVALID"));
-    EXPECT_EQ(storedFingerprint(QStringLiteral("BAG_RESULTS"), bagCode.ID), QStringLiteral("INVALID"));
-
-    // A second read finds it matching.
-    ASSERT_TRUE(handler.getRecord(read));
-    EXPECT_EQ(read.FINGERPRINT, first.FINGERPRINT);
+    TRunResultInformation changed = read;
+    EXPECT_FALSE(handler.modifyRecord(read, changed, 0));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11508});
+    EXPECT_EQ(countRows(QStringLiteral("RUN_RESULTS")), 1);
 }
 
-TEST_F(FingerprintCheck, AFailedResigningEndsTheReadWithTheRecordsCompletedBeforeIt)
+// The upgrade adds columns that the rows are signed over; it signs every row anew with
+// them, in its own transaction.
+TEST_F(FingerprintCheck, TheUpgradeSignsTheRowsAsTheyAreNow)
 {
     const TRunResultInformation first = storedRunResult(QStringLiteral("RC1"), QStringLiteral("eins"));
     const TRunResultInformation second = storedRunResult(QStringLiteral("RC2"), QStringLiteral("zwei"));
-    storedRunResult(QStringLiteral("RC3"), QStringLiteral("drei"));
-    tamper(QStringLiteral("UPDATE RUN_RESULTS SET FINGERPRINT = 'INVALID' WHERE ID = ?"), {second.ID});
-    tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF FINGERPRINT ON RUN_RESULTS "
-                          "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    handler.closeDatabase();
+    // A file of an older program: a column less, its rows signed over other data.
+    tamper(QStringLiteral("ALTER TABLE RUN_RESULTS DROP COLUMN ACTIVATED_BY"));
+    tamper(QStringLiteral("UPDATE RUN_RESULTS SET FINGERPRINT = '0123456789abcdef'"));
+    ASSERT_TRUE(handler.updateDatabase(database)) << collectedErrorCodes().front();
 
-    TRunResultsDataArray list;
-    EXPECT_FALSE(handler.queryRecords(QStringLiteral("SELECT * FROM RUN_RESULTS ORDER BY ID"), {}, list));
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11505});
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]->ID, first.ID);
-    EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), second.ID), QStringLiteral("INVALID"));
+    for (const TRunResultInformation& code : {first, second}) {
+        SCOPED_TRACE(code.BARCODE.toStdString());
+        EXPECT_EQ(storedFingerprint(QStringLiteral("RUN_RESULTS"), code.ID), code.FINGERPRINT);
+    }
+    ASSERT_TRUE(handler.openDatabase(database));
+    TRunResultInformation read;
+    read.ID = second.ID;
+    ASSERT_TRUE(handler.getRecord(read));
+    EXPECT_EQ(read.FINGERPRINT, second.FINGERPRINT);
 }
 
 TEST_F(FingerprintCheck, NoFingerprintedTableServesWithoutTheConstant)

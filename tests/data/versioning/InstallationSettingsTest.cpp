@@ -13,7 +13,8 @@ const QByteArray goodFile = "# comment\r\n"
                             "SigningConstant=0123456789abcdef01234567\r\n"
                             "\r\n"
                             "RunFilePassPhrase=Pass Phrase\r\n"
-                            "InitialAdministratorPassword=Start=#1 \xC3\xA4\r\n";
+                            "InitialAdministratorPassword=Start=#1 \xC3\xA4\r\n"
+                            "InitialUserPassword=Neu#Anwender 1\r\n";
 
 QByteArray replaced(const QByteArray& line, const QByteArray& replacement)
 {
@@ -53,6 +54,7 @@ TEST_F(InstallationSettingsTest, TheBuildWritesUsableSettingsIntoTheProgramFolde
     // Encrypted run files of existing installations must stay readable.
     EXPECT_EQ(settings.runFilePassPhrase(), QByteArray("7E29B0F4C5"));
     EXPECT_FALSE(settings.initialAdministratorPassword().isEmpty());
+    EXPECT_FALSE(settings.initialUserPassword().isEmpty());
 }
 
 TEST_F(InstallationSettingsTest, ValuesRunToTheEndOfTheirLine)
@@ -62,6 +64,7 @@ TEST_F(InstallationSettingsTest, ValuesRunToTheEndOfTheirLine)
     EXPECT_EQ(settings.signingConstant(), QByteArray("0123456789abcdef01234567"));
     EXPECT_EQ(settings.runFilePassPhrase(), QByteArray("Pass Phrase"));
     EXPECT_EQ(settings.initialAdministratorPassword(), QStringLiteral("Start=#1 \u00E4"));
+    EXPECT_EQ(settings.initialUserPassword(), QStringLiteral("Neu#Anwender 1"));
 }
 
 TEST_F(InstallationSettingsTest, ABrokenFileLeavesNoValueBehind)
@@ -84,6 +87,7 @@ TEST_F(InstallationSettingsTest, ABrokenFileLeavesNoValueBehind)
         {"pass phrase beyond single bytes",
          replaced("RunFilePassPhrase", "RunFilePassPhrase=\xE2\x82\xAC\xE4\xB8\xAD")},
         {"empty password", replaced("InitialAdministratorPassword", "InitialAdministratorPassword=")},
+        {"user password missing", replaced("InitialUserPassword", "")},
         {"a line without a value", goodFile + "Garbage\r\n"},
     };
     for (const Case& c : cases) {
@@ -94,6 +98,7 @@ TEST_F(InstallationSettingsTest, ABrokenFileLeavesNoValueBehind)
         EXPECT_TRUE(settings.signingConstant().isEmpty());
         EXPECT_TRUE(settings.runFilePassPhrase().isEmpty());
         EXPECT_TRUE(settings.initialAdministratorPassword().isEmpty());
+        EXPECT_TRUE(settings.initialUserPassword().isEmpty());
     }
     EXPECT_FALSE(settings.load(dir.filePath(QStringLiteral("missing.install"))));
 }

@@ -312,7 +312,7 @@ protected:
     {
         return readFile(
             protocolFolder() + u'/' +
-            formatDelphiDateTime(QStringLiteral(R"(yyyymmdd"_"hhnnss"_00.QXP")"), run.PROCESS_START));
+            formatStoredDateTime(QStringLiteral(R"(yyyymmdd"_"hhnnss"_00.QXP")"), run.PROCESS_START));
     }
 
     // The run holds what was scanned for it.
@@ -434,7 +434,7 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
     EXPECT_EQ(protocol[0], "<P>\r\n");
     EXPECT_EQ(protocol[1],
               "Velocor K4;00000001;USR001;USR002;PRG008;41220001;41220002;" +
-                  formatDelphiDateTime(QStringLiteral("ddmmyyyyhhnn"), full.PROCESS_START).toStdString() +
+                  formatStoredDateTime(QStringLiteral("ddmmyyyyhhnn"), full.PROCESS_START).toStdString() +
                   "\r\n");
     const auto contains = [&](const std::string& line) {
         return std::find(protocol.begin(), protocol.end(), line) != protocol.end();

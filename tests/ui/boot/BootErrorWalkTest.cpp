@@ -40,7 +40,6 @@ public:
             ProgramErrorHandler->addError(10001);
         return upgradeWorks;
     }
-    void invalidateFingerprints() override { calls.push_back("invalidateFingerprints"); }
     QString workspacePath() const override { return QStringLiteral("/srv/ws/"); }
 
     std::deque<std::vector<int>> passes;
@@ -168,8 +167,7 @@ TEST_F(TWalkFixture, DatabaseUpgrade)
     collect({10008});
     boxes.answer(TMessageAnswer::Yes);
     EXPECT_TRUE(walk());
-    EXPECT_EQ(repairs.calls,
-              (std::vector<std::string>{"backupDatabase", "updateDatabase", "invalidateFingerprints"}));
+    EXPECT_EQ(repairs.calls, (std::vector<std::string>{"backupDatabase", "updateDatabase"}));
     EXPECT_EQ(boxes.shown.back().kind, TMessageKind::Information);
 
     // A failing upgrade names 10008, then the end.

@@ -1,13 +1,19 @@
 #include "tests/support/BootFixture.h"
 
+#include "tests/support/DatabaseFiles.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "ui/main/MainScreenWindow.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 #include <optional>
+#include <signal.h>
 
 namespace {
 
@@ -109,6 +115,63 @@ TEST_F(MainScreenTest, TheDatabaseIsReadOnceTheWindowIsOnTheScreenBeforeTheMessa
     EXPECT_TRUE(QTest::qWaitFor([] { return DatabaseHandler->isDatabaseUsable(); }));
     EXPECT_EQ(window->bootState(), TBootState::Booting);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A writer that ended inside its transaction (killed, or the power went) leaves its journal
+// beside the file: the next start rolls it back and comes up as before.
+TEST_F(MainScreenTest, AStartAfterAWriterWasKilledInsideItsTransactionComesUp)
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        GTEST_SKIP() << "the sqlite3 tool is not installed (scripts/deps.sh installs it)";
+    restartInstalledWithWindow();
+    const QString begun = dir.filePath(QStringLiteral("begun"));
+    QProcess writer;
+    writer.start(sqlite3, {databaseFile()});
+    ASSERT_TRUE(writer.waitForStarted());
+    // Enough rows that the writer's cache spills into the file before the end of its
+    // transaction, then a note that it got there.
+    writer.write("PRAGMA cache_size = 2;\n"
+                 "BEGIN;\n"
+                 "UPDATE USERS SET LAST_NAME = 'Abgebrochen';\n"
+                 "CREATE TABLE FILLER (X);\n"
+                 "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 500) "
+                 "INSERT INTO FILLER SELECT randomblob(4000) FROM N;\n"
+                 ".once '" +
+                 QFile::encodeName(begun) +
+                 "'\n"
+                 "SELECT 1;\n");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(begun).size() > 0; }));
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished());
+    ASSERT_TRUE(QFileInfo::exists(databaseFile() + QStringLiteral("-journal")));
+
+    showAndBoot();
+    EXPECT_EQ(window->bootState(), TBootState::Booted);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword"}));
+    std::unique_ptr<TResultTable> rows;
+    ASSERT_TRUE(
+        DatabaseHandler->executeQuery(QStringLiteral("SELECT count(*) AS N FROM USERS WHERE LAST_NAME = ?"),
+                                      {QStringLiteral("Abgebrochen")}, rows));
+    EXPECT_EQ(rows->fieldAsInteger(u"N"), 0);
+    EXPECT_FALSE(DatabaseFiles::tables(databaseFile()).contains(QStringLiteral("FILLER")));
+}
+
+// A run-file import that ended after it wrote a run's value file and before the run was
+// stored left the file with its note; the next start removes it.
+TEST_F(MainScreenTest, AStartRemovesTheValueFileOfAnImportedRunThatWasNotStored)
+{
+    restartInstalledWithWindow();
+    const QString folder = dataFolder() + QStringLiteral("RunData/2023-05/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("000001-20230501140500.log"), "[]");
+    const QString note = dataFolder() + QStringLiteral("RunData/RunImport.pending");
+    writeFile(note, "1 " + QByteArray::number(encodeDateTime(2023, 5, 1, 14, 5, 0), 'g', 17));
+    showAndBoot();
+    EXPECT_EQ(window->bootState(), TBootState::Booted);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(note));
 }
 
 TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)

@@ -123,8 +123,8 @@ TEST_F(FindingsSelector, TheHistoryShowsTheResultCodeAndEveryLaterFindingOfOneRo
               QStringLiteral("Bisher zugewiesene Befundinformation:\r\n"
                              "Am Ende der Zentrifugation von Miriam Conrad\r\nBRC001: Beutel ohne Beanstandung\r\n"
                              "Am %1 um %2 von Anna ohnerecht\r\nBRC003: Hämolyse sichtbar\r\nNachkontrolle\r\n")
-                  .arg(formatDelphiDateTime(RegistryHandler->getFormatDate(), made),
-                       formatDelphiDateTime(RegistryHandler->getFormatTime(), made)));
+                  .arg(formatStoredDateTime(RegistryHandler->getFormatDate(), made),
+                       formatStoredDateTime(RegistryHandler->getFormatTime(), made)));
 
     ASSERT_EQ(selector.initializeFindingsSelector(1, bags), 0);
     EXPECT_TRUE(selector.MemResultHistory->toPlainText().contains(QStringLiteral("keine Anzeige der Befundhistorie")));

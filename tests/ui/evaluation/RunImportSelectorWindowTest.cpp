@@ -149,6 +149,30 @@ TEST_F(RunImportSelectorWindowTest, ImportsChosenFilesAndColoursEachByItsNotice)
     EXPECT_TRUE(window->BtnImportSelectedFiles->isEnabled());
 }
 
+// "Laufdaten importieren" reads the whole list each time: a second click after more files
+// were added stores no run a second time, nor one whose protocol came under another name.
+TEST_F(RunImportSelectorWindowTest, ImportingTheListAgainStoresEachRunOnce)
+{
+    writePlain(QStringLiteral("a_plain.QXP"), goodProtocol());
+    writeEnciphered(QStringLiteral("b_same_run.QXP"), goodProtocol());
+    window->selectFileListDirectory(filesFolder());
+    addFiles({"a_plain.QXP"});
+    window->BtnImportSelectedFiles->click();
+    addFiles({"b_same_run.QXP"});
+    window->BtnImportSelectedFiles->click();
+    EXPECT_EQ(newRunIds().size(), 1u);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("importiert"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("importiert"));
+
+    // Both count as imported from now on.
+    window->BtnCloseImportWindow->click();
+    window = std::make_unique<TWndRunImportSelector>();
+    window->show();
+    window->selectFileListDirectory(filesFolder());
+    addFiles({"a_plain.QXP", "b_same_run.QXP"});
+    EXPECT_EQ(lastBox(), QStringLiteral("Es wurden keine neue Dateien zur Liste hinzugefügt."));
+}
+
 TEST(RunImportFileList, TheGridGrowsWithTheFilesFromTenRows)
 {
     QTemporaryDir importFolder;

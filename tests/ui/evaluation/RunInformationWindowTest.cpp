@@ -7,6 +7,7 @@
 #include "ui/evaluation/RunInformationWindow.h"
 #include "ui/main/WindowsColors.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -129,11 +130,47 @@ TEST_F(RunInformationWindowTest, WithoutValuesOrReviewsBothPanelsCoverTheirPlace
     saveWindowPicture(information);
 }
 
+// The value file's name comes from the database: a path in it leads to no file of the run's
+// folder, and nothing is drawn from where it points.
+TEST_F(RunInformationWindowTest, AValueFileNameWithAPathIsNotFollowed)
+{
+    const QString runData = ConfigurationHandler->getRunDataDirectory();
+    // The month's folder holds the month's other runs.
+    ASSERT_TRUE(QDir().mkpath(TActualValueFile(runData).getFolder(fieldbusStart)));
+    const QString outside = QFileInfo(runData + "../outside").absoluteFilePath();
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile planted(outside + "/planted.log");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write(golden("FieldbusRun.log"));
+    planted.close();
+    for (const QString& name : {QStringLiteral("../../outside/planted.log"), planted.fileName()}) {
+        SCOPED_TRACE(name.toStdString());
+        const qint64 key = RunManager->createRun();
+        RunManager->setInstrumentId(instrument(QStringLiteral("00000001")), key);
+        RunManager->addBag(QStringLiteral("41220001"), key);
+        RunManager->setProcessStart(fieldbusStart, key);
+        RunManager->setActualValueFileName(name, key);
+        const qint64 run = RunManager->storeRun(key);
+        ASSERT_NE(run, 0);
+        RunManager->releaseRun(run);
+
+        TWndRunInformation& information = open(run);
+        EXPECT_TRUE(information.PanNoGraphics->isVisible());
+        EXPECT_TRUE(information.SpeedLine->points().isEmpty());
+        information.BtnCloseWindow->click();
+    }
+}
+
 // The run is the run manager's while the window shows it, however the window ends.
 TEST_F(RunInformationWindowTest, ClosingTheWindowReleasesTheRun)
 {
     const qint64 run = storeFieldbusRun(fieldbusStart, golden("FieldbusRun.log"));
     TWndRunInformation& information = open(run);
+    EXPECT_NE(RunManager->findRun(run), nullptr);
+    // Neither the title bar's close nor Escape ends it: "Schließen" is the only way out.
+    EXPECT_FALSE(information.close());
+    QTest::keyClick(&information, Qt::Key_Escape);
+    EXPECT_TRUE(information.isVisible());
     EXPECT_NE(RunManager->findRun(run), nullptr);
     information.BtnCloseWindow->click();
     EXPECT_EQ(information.result(), QDialog::Accepted);

@@ -9,7 +9,6 @@
 
 #include "ui/evaluation/RunInformationWindow.h"
 #include "ui/evaluation/RunManagementWindow.h"
-#include "ui/main/FontSubstitutions.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -114,7 +113,6 @@ TEST_F(RunListCommandsTest, SavingWritesTheFormatOfTheChosenFilter)
 
 TEST_F(RunListCommandsTest, ThePrintedListIsALandscapeTableInTheMonospacedFont)
 {
-    installFontSubstitutions();
     TPdfPrinter pdf(folder.path());
     TScriptedPrintDialogs printDialogs;
     printDialogs.answer(false);

@@ -91,7 +91,7 @@ TEST_F(RunManagementWindowTest, TheWindowOpensWithEmptyListsFilterListsAndThePer
         EXPECT_EQ(cell(grid, 1, 0), QString());
         EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 17);
         EXPECT_EQ(grid->horizontalHeader()->height(), 17);
-        EXPECT_EQ(grid->height(), 165);
+        EXPECT_EQ(grid->height(), 311);
     }
     EXPECT_EQ(window->HGRunDataList->model()->headerData(9, Qt::Horizontal).toString(),
               QStringLiteral("Fehler"));
@@ -346,7 +346,7 @@ TEST_F(RunManagementWindowTest, ClosingLetsGoOfTheRowsAndTheNextShowingStartsEmp
 TEST_F(RunManagementWindowTest, AGridOfAnotherHeightScalesItsRowsAndColumnsOnce)
 {
     const int width = window->HGRunDataList->columnWidth(9);
-    window->HGRunDataList->resize(window->HGRunDataList->width(), 330);
+    window->HGRunDataList->resize(window->HGRunDataList->width(), 622);
     window->adjustTableLayoutToDpiSetting();
     EXPECT_EQ(window->HGRunDataList->verticalHeader()->defaultSectionSize(), 34);
     EXPECT_EQ(window->HGRunDataList->columnWidth(9), 2 * width);

@@ -52,15 +52,17 @@ TEST_F(RunSearchManagerTest, TheErrorColumnListsDeviceErrorsBeforeReviews)
     const qint64 plain = storeRunAt(today + encodeTime(11, 0, 0));
     ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
     TRunDataList& runs = manager->runs();
-    runs.setDateTimeFormats(QStringLiteral("yyyy-mm-dd"), QStringLiteral("hh:nn"));
+    // Kept to six decimals of a day, 09:30:05 lies 0.018 s before itself.
+    runs.setDateTimeFormats(QStringLiteral("yyyy-mm-dd"), QStringLiteral("hh:nn:ss"));
     runs.updateDataTableView();
     ASSERT_EQ(shownIds(runs), (std::vector<qint64>{run, plain}));
 
     QStringList cells;
     for (int column = 0; column < runs.columnCount(); ++column)
         cells << runs.cellText(1, column);
-    EXPECT_EQ(cells, QStringList({QString::number(run), "2024-03-05", "09:30", "00000002", "Velocor K4 Bus 2",
-                                  "Vollblut", "LenaA", "RRC001", "RRC003, RRC002", "E-12, E-3, F-7"}));
+    EXPECT_EQ(cells,
+              QStringList({QString::number(run), "2024-03-05", "09:30:05", "00000002", "Velocor K4 Bus 2",
+                           "Vollblut", "LenaA", "RRC001", "RRC003, RRC002", "E-12, E-3, F-7"}));
     EXPECT_EQ(runs.cellText(2, TRunDataList::ErrorColumn), QString());
     EXPECT_EQ(runs.cellText(2, TRunDataList::UserColumn), QString());
     EXPECT_EQ(runs.cellText(3, TRunDataList::IdColumn), QString());

@@ -1,11 +1,14 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "tests/support/LegacyImportFiles.h"
 #include "tests/support/RecordingHelpViewer.h"
 #include "tests/support/RecordingRequestTarget.h"
+#include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/StoredRuns.h"
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
@@ -13,8 +16,12 @@
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
+#include "ui/management/InstrumentManagementWindow.h"
+#include "ui/management/ResultCodeManagementWindow.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -257,6 +264,192 @@ TEST_F(MainScreenCommands, AccessHistoryKeepsItsPeriodFromOneOpeningToTheNext)
     window->command(QStringLiteral("FmLogOnHistory"))->trigger();
     EXPECT_EQ(dialogs.shown, QStringList({"WndAccessHistory", "WndAccessHistory"}));
     EXPECT_EQ(shownStart, QStringLiteral("01.03.2026"));
+}
+
+TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
+{
+    const std::pair<const char*, const char*> hints[] = {
+        {"TbLogOnUser", "Anwender am System anmelden"},
+        {"TbLogOffUser", "Angemeldeten Anwender abmelden"},
+        {"TbConfiguration", "Aufrufen des Konfigurationsfensters"},
+        {"TbWorkspace", "Einrichten eines Arbeitsbereichs"},
+        {"TbComStart", "Kommunikation mit den Zentrifugen starten"},
+        {"TbComStop", "Kommunikation anhalten"},
+        {"TbOpenDevicePanel", "Zentrifugenübersicht anzeigen"},
+        {"TbOpenDetailedWindow", "Zentrifugendetails anzeigen"},
+        {"CbDeviceSelect", "Zentrifugenauswahl"},
+        {"TbProgramInfo", "Programminformation anzeigen"},
+        {"TbProgramHelp", "Online Hilfe anzeigen"},
+    };
+    for (const auto& [name, hint] : hints) {
+        SCOPED_TRACE(name);
+        const auto* button = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint));
+    }
+}
+
+// The window is kept: the period, the three check boxes and the pattern filter chosen at
+// one opening are there at the next.
+TEST_F(MainScreenCommands, RunManagementKeepsItsPeriodAndFiltersFromOneOpeningToTheNext)
+{
+    showAndBoot();
+    logOnAdministrator();
+    dialogs.answer([](QDialog& dialog) {
+        auto& runs = dynamic_cast<TWndRunManagement&>(dialog);
+        runs.setCalendar([](const QPoint&, TDateTime, TDateTime& accepted) {
+            accepted = encodeDate(2026, 3, 1);
+            return true;
+        });
+        runs.BtnStartDateSelect1->click();
+        for (QCheckBox* box : {runs.CbPendingLogFile, runs.CbPendingExportFile, runs.CbCentrifugeError})
+            box->click();
+        runs.EdBagRegEx->setText(QStringLiteral("^12"));
+        runs.BtnBagFilter->click();
+        runs.BtnCloseWindow->click();
+    });
+    QStringList period;
+    std::vector<bool> ticked;
+    QString pattern;
+    bool patternFilterOn = false;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& runs = dynamic_cast<TWndRunManagement&>(dialog);
+        period = {runs.PanStartDateInfo1->text(), runs.PanEndDateInfo2->text()};
+        for (QCheckBox* box : {runs.CbPendingLogFile, runs.CbPendingExportFile, runs.CbCentrifugeError})
+            ticked.push_back(box->isChecked());
+        pattern = runs.EdBagRegEx->text();
+        patternFilterOn = runs.BtnBagFilter->isChecked() && !runs.EdBagRegEx->isEnabled() &&
+                          runs.searchManager().bags().isBarcodeFilterOn();
+    });
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndRunManagement", "WndRunManagement"}));
+    EXPECT_EQ(period, QStringList({"01.03.2026", "05.03.2026"}));
+    EXPECT_EQ(ticked, std::vector<bool>(3, true));
+    EXPECT_EQ(pattern, QStringLiteral("^12"));
+    EXPECT_TRUE(patternFilterOn);
+}
+
+// The window is kept: it opens on the page last chosen, and its port box shows what the last
+// search found even though the search's result was not applied.
+TEST_F(MainScreenCommands, TheConfigurationOpensAgainOnItsLastPageWithTheLastSearchsPorts)
+{
+    portOpenCodes = {{2, 5}, {3, 0}, {4, 0}};
+    showAndBoot();
+    logOnAdministrator();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ProgramFieldbus->telegramLayer().interfaceHandle() != 0; }));
+    dialogs.answer([](QDialog& shown) {
+        auto& configuration = static_cast<TWndConfigurationHandler&>(shown);
+        configuration.TvCfgDetailSelect->setCurrentItem(
+            configuration.TvCfgDetailSelect->findItems(QStringLiteral("Proben"), Qt::MatchRecursive).front());
+        configuration.BtnPortSearch->click();
+        configuration.BtnCfgCancel->click();
+    });
+    int node = -1;
+    QString header;
+    QStringList ports;
+    QString port;
+    dialogs.answer([&](QDialog& shown) {
+        auto& configuration = static_cast<TWndConfigurationHandler&>(shown);
+        node = configuration.selectedNode();
+        header = configuration.PanCfgDetailHeader->text();
+        for (int i = 0; i < configuration.DdOptPort->count(); ++i)
+            ports << configuration.DdOptPort->itemText(i);
+        port = configuration.DdOptPort->currentText();
+        configuration.BtnCfgCancel->click();
+    });
+    window->FmConfigurationClick();
+    window->FmConfigurationClick();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndConfigurationHandler", "WndConfigurationHandler"}));
+    EXPECT_EQ(node, 8);
+    EXPECT_EQ(header, QStringLiteral("Zentrifuge / Barcodes / Proben"));
+    EXPECT_EQ(ports, QStringList({"COM 2", "COM 3"}));
+    EXPECT_EQ(port, QStringLiteral("COM 3"));
+    // Cancelled: the configuration itself still names no port.
+    EXPECT_EQ(ConfigurationHandler->getConfiguration().systemConfig.activePort, -1);
+}
+
+// "Trennen" keeps the workspace's system files in a backup folder beside it, and both the
+// question and the answer say so.
+TEST_F(MainScreenCommands, DisconnectingAWorkspaceSaysWhereItsFilesWent)
+{
+    showAndBoot();
+    logOnAdministrator();
+    const QString workspace = dir.filePath(QStringLiteral("netz/arbeitsbereich/"));
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    dialogs.answer([&](QDialog& shown) {
+        auto& workspaceWindow = static_cast<TWndWorkspace&>(shown);
+        workspaceWindow.chooseFolder(workspace);
+        workspaceWindow.BtnNetzExport->click();
+        workspaceWindow.BtnCloseWindow->click();
+    });
+    window->FmWorkspaceClick();
+    ASSERT_TRUE(RegistryHandler->isWorkspaceEnabled());
+    boxes.shown.clear();
+
+    boxes.answer(TMessageAnswer::Yes);
+    dialogs.answer([](QDialog& shown) { static_cast<TWndWorkspace&>(shown).BtnNetzTrennen->click(); });
+    window->FmWorkspaceClick();
+    const QStringList backups = QDir(dir.filePath(QStringLiteral("netz")))
+                                    .entryList({QStringLiteral("arbeitsbereich_Sicherung_*")}, QDir::Dirs);
+    ASSERT_EQ(backups.size(), 1);
+    const QString backup = QDir::toNativeSeparators(dir.filePath(QStringLiteral("netz/") + backups.front()));
+    EXPECT_EQ(shownTexts(), QStringList({"Mit dem Auftrennen der Verbindung zum ausgelagerten\r\n"
+                                         "Arbeitsbereich werden dort alle Systemdateien in einen\r\n"
+                                         "Sicherungsordner neben dem Arbeitsbereich verschoben!\r\n"
+                                         "Soll dieses ausgeführt werden?",
+                                         "Die Systemdateien wurden erfolgreich in den Sicherungsordner\r\n"
+                                         "verschoben. Es wird nun kein exportierter Arbeitsbereich mehr\r\n"
+                                         "verwaltet.\r\n\r\nSicherungsordner: " +
+                                             backup}));
+    EXPECT_FALSE(RegistryHandler->isWorkspaceEnabled());
+    EXPECT_TRUE(QFile::exists(backup + QStringLiteral("/Quorlane.data")));
+}
+
+// A new installation has no codes and no instruments: their windows take them from old files.
+TEST_F(MainScreenCommands, ANewInstallationTakesItsCodesAndInstrumentsFromOldFiles)
+{
+    for (const char* table : {"RUN_RESULTS", "BAG_RESULTS", "INSTRUMENTS"})
+        alterDatabase(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    reconfigure([](TProgramConfiguration&) {});
+    showAndBoot();
+    logOnAdministrator();
+    const QString codesFile = dir.filePath(QStringLiteral("Befunde.cfg"));
+    const QString instrumentsFile = dir.filePath(QStringLiteral("Geraete.net"));
+    for (const auto& [name, content] :
+         {std::pair{codesFile, cfgFileWithRunCodes({{QStringLiteral("RRC101"), QStringLiteral("Alt 1")},
+                                                    {QStringLiteral("RRC102"), QStringLiteral("Alt 2")}})},
+          std::pair{instrumentsFile,
+                    netFileOfVersion2({QStringLiteral("Alt 1"), QStringLiteral("Alt 2")})}}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    TScriptedFileDialogs files;
+    files.answer(codesFile);
+    files.answer(instrumentsFile);
+    dialogs.answer([](QDialog& shown) {
+        auto& codes = static_cast<TWndResultCodeManagement&>(shown);
+        EXPECT_TRUE(codes.BtnResultImport->isEnabled());
+        codes.BtnResultImport->click();
+        codes.BtnApplyChanges->click();
+    });
+    dialogs.answer([](QDialog& shown) {
+        auto& instruments = static_cast<TWndInstrumentManagement&>(shown);
+        EXPECT_TRUE(instruments.BtnImport->isEnabled());
+        instruments.BtnImport->click();
+        instruments.BtnApplyChanges->click();
+    });
+    window->command(QStringLiteral("FmResultCodeManagement"))->trigger();
+    window->command(QStringLiteral("FmInstrumentManagement"))->trigger();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    QStringList codes;
+    ResultCodeManager->getRunResultBarcodes(codes);
+    EXPECT_EQ(codes, QStringList({"RRC101", "RRC102"}));
+    TInstrumentsDataArray instruments;
+    InstrumentManager->getFieldbusInstruments(instruments);
+    ASSERT_EQ(instruments.size(), 2u);
+    EXPECT_EQ(instruments[1]->DESCRIPTION, QStringLiteral("Alt 2"));
 }
 
 // "Befund" needs the main window's password dialog for the findings release.

@@ -128,11 +128,16 @@ protected:
         return user.ID;
     }
 
-    static QString initialAdministratorPassword()
+    // What the build wrote into the program folder's installation settings.
+    static TInstallationSettings installedSettings()
     {
         TInstallationSettings settings;
         settings.load(TInstallationSettings::fileName(ConfigurationHandler->getProgramFolder()));
-        return settings.initialAdministratorPassword();
+        return settings;
+    }
+    static QString initialAdministratorPassword()
+    {
+        return installedSettings().initialAdministratorPassword();
     }
 
     // What a person types into the password dialog before OK.

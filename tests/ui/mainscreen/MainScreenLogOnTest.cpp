@@ -4,8 +4,10 @@
 #include "platform/PostedMessage.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/WorkspaceWindow.h"
+#include "ui/management/UserManagementWindow.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -128,6 +130,8 @@ TEST_F(MainScreenLogOn, EachRefusedLogOnHasItsMessageAndIsRecordedUnderTheTypedN
     };
     const Case cases[] = {
         {"niemand", umeNoSuchLogOnName, "Die eingegebene Identifikation wurde in den Nutzerdaten", true},
+        // The centrifuge-only users have no log-on name: an empty one is no account either.
+        {"", umeNoSuchLogOnName, "Die eingegebene Identifikation wurde in den Nutzerdaten", true},
         {"nopc", umeNoPcAccess, "Der Anwender ist nicht für die Bedienung der PC-Software", false},
         {"changed", umeUserDataInvalid, "Die gespeicherten Daten dieses Anwenders sind nicht gültig.", false},
     };
@@ -147,6 +151,27 @@ TEST_F(MainScreenLogOn, EachRefusedLogOnHasItsMessageAndIsRecordedUnderTheTypedN
         EXPECT_EQ(events.back(), TAccessEvent(aeLogOnFailed, c.code, QLatin1String(c.name)));
         EXPECT_FALSE(UserManager->isUserLoggedOn());
     }
+}
+
+// The retry offers the name that was refused, not the last one that logged on: a password
+// typed again must not count against another account.
+TEST_F(MainScreenLogOn, TheRetryOffersTheNameJustTyped)
+{
+    addPcUser(QStringLiteral("kneumann"));
+    bootWithoutLogOn();
+    logOnAdministrator();
+    window->FmLogOffUserClick();
+    QString offered;
+    answerLogOn(QStringLiteral("kneumann"), QStringLiteral("Falsch#1"));
+    dialogs.answer([&](QDialog& dialog) {
+        offered = static_cast<TWndPassword&>(dialog).EdUserName->text();
+        dialog.reject();
+    });
+    window->FmLogOnUserClick();
+    EXPECT_EQ(shownTexts(), QStringList({wrongPasswordText}));
+    EXPECT_EQ(offered, QStringLiteral("kneumann"));
+    // Only a log-on that succeeded is kept for the next start.
+    EXPECT_EQ(RegistryHandler->getLastUser(), QStringLiteral("Administrator"));
 }
 
 TEST_F(MainScreenLogOn, APasswordThatExpiresSoonIsOfferedForAChange)
@@ -206,6 +231,35 @@ TEST_F(MainScreenLogOn, APasswordChangeWithAWrongCurrentPasswordIsRecordedAsFail
     EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
 
+// A new password that the database refuses keeps the old one, says so with the store's code
+// and is recorded as a failed change.
+TEST_F(MainScreenLogOn, ANewPasswordThatCannotBeStoredIsReportedWithItsCode)
+{
+    addPcUser(QStringLiteral("kfischer"));
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+    alterDatabase(QStringLiteral("CREATE TRIGGER refuse_password BEFORE UPDATE ON USERS "
+                                 "WHEN NEW.PASSWORD_HASH IS NOT OLD.PASSWORD_HASH "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    answerPasswordChange(password, newPassword, newPassword);
+    answerCancel();
+    window->FmChangeUserPasswordClick();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword", "WndPassword", "WndPassword"}));
+    const TAccessEvent failed = accessEvents().back();
+    EXPECT_EQ(std::get<0>(failed), aePasswordChangeFailed);
+    ASSERT_NE(std::get<1>(failed), 0);
+    EXPECT_EQ(shownTexts(),
+              QStringList({QStringLiteral("Bei der Aktualisierung des Kennworts ist ein Fehler\r\n"
+                                          "aufgetreten. Der Fehlercode lautet: %1")
+                               .arg(std::get<1>(failed))}));
+    window->FmLogOffUserClick();
+    answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
+}
+
 TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheWindowsThatNeedARight)
 {
     addPcUser(QStringLiteral("kfischer"), 1, 100, UserRight::workspace);
@@ -235,6 +289,34 @@ TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheWindowsThatNeedARight)
     EXPECT_FALSE(window->userLogOffWindow().isVisible());
     EXPECT_TRUE(enabled("FmLogOnUser"));
     EXPECT_FALSE(enabled("FmWorkspace"));
+}
+
+// Nothing opened under the user stays: a label window shown from inside the user window
+// closes with it.
+TEST_F(MainScreenLogOn, AutomaticLogOffClosesALabelWindowOpenedInsideTheUserWindow)
+{
+    bootWithoutLogOn();
+    logOnAdministrator();
+    QPointer<QDialog> users;
+    bool labelsClosed = false;
+    bool usersClosed = false;
+    dialogs.answer([&](QDialog& shown) {
+        users = &shown;
+        static_cast<TWndUserManagement&>(shown).BtnUserListBarcode->click();
+    });
+    dialogs.answer([&](QDialog& labels) {
+        UserManager->logOffUser();
+        TPostedMessage notice(WM_USER, alnLoggedOff, 0);
+        QCoreApplication::sendEvent(window.get(), &notice);
+        labelsClosed = !labels.isVisible();
+        usersClosed = users && !users->isVisible();
+    });
+    window->command(QStringLiteral("FmUserManagement"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndUserManagement", "WndBarcode"}));
+    EXPECT_TRUE(labelsClosed);
+    EXPECT_TRUE(usersClosed);
+    EXPECT_FALSE(UserManager->isEditing());
+    EXPECT_TRUE(enabled("FmLogOnUser"));
 }
 
 TEST_F(MainScreenLogOn, ClosingWithAUserLoggedOnAsksFirst)

@@ -14,12 +14,15 @@
 #include "ui/main/MeridaneDetailWindow.h"
 #include "ui/main/MeridanePanelWindow.h"
 #include "ui/main/NetworkStatusWindow.h"
+#include "ui/management/InstrumentManagementWindow.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <set>
 
 namespace {
@@ -142,6 +145,47 @@ TEST_F(MainScreenNetwork, StatusWindowAndPanelFollowTheInstrumentFromStartToStop
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->sender, CommunicationHandler->ownHandle());
     EXPECT_EQ(deviceProgramLaunches, 1);
+}
+
+// "Status" of the instrument window shows the status window as that window's own: over it
+// rather than over every program, and its "Schließen" answers while the instrument window
+// holds the input.
+TEST_F(MainScreenNetwork, TheStatusWindowShownFromTheInstrumentWindowClosesWithItsButton)
+{
+    showAndBoot();
+    logOnAdministrator();
+    startFromMenu();
+    TWndNetworkStatus& status = window->networkStatusWindow();
+    dialogs.modal = true;
+    bool shown = false;
+    bool overTheInstrumentWindow = false;
+    bool overEveryProgram = true;
+    bool closedByItsButton = false;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& instruments = static_cast<TWndInstrumentManagement&>(dialog);
+        ASSERT_TRUE(instruments.BtnStatus->isEnabled());
+        instruments.BtnStatus->click();
+        shown = status.isVisible();
+        overTheInstrumentWindow = status.parentWidget() == &instruments;
+        overEveryProgram = status.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        saveWindowPicture(status, QStringLiteral("network-status-from-instruments"));
+        // Clicked as a person clicks, through the window system.
+        const auto* close = status.findChild<QPushButton*>(QStringLiteral("BtnSchliessen"));
+        QTest::mouseClick(status.windowHandle(), Qt::LeftButton, {},
+                          close->mapTo(&status, close->rect().center()));
+        closedByItsButton = !status.isVisible();
+    });
+    window->command(QStringLiteral("FmInstrumentManagement"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndInstrumentManagement"}));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(overTheInstrumentWindow);
+    EXPECT_FALSE(overEveryProgram);
+    EXPECT_TRUE(closedByItsButton);
+    // Given back, it serves the network road's stop as before.
+    EXPECT_EQ(status.parentWidget(), window.get());
+    EXPECT_TRUE(status.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    stopFromMenu();
+    EXPECT_FALSE(status.isVisible());
 }
 
 TEST_F(MainScreenNetwork, TheAutomaticStartOpensTheNetworkPanelWithTheVelocors)

@@ -2,7 +2,7 @@
 
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
-#include "tests/support/LegacyRecordBytes.h"
+#include "tests/support/LegacyImportFiles.h"
 #include "tests/support/ScriptedBus.h"
 #include "comm/CommunicationHandlerClass.h"
 #include "ui/main/NetworkStatusWindow.h"
@@ -32,18 +32,6 @@ QByteArrayList searchAnswers(const std::map<int, QByteArray>& devices)
             answers << QByteArrayList(3, framed(address, 0, "E60"));
     }
     return answers;
-}
-
-// An old instrument file of version 2: one record of 55 bytes per bus address.
-QByteArray netFileOfVersion2(const QStringList& descriptions)
-{
-    QByteArray file;
-    for (const QString& description : descriptions) {
-        TLegacyRecordBytes record(55, 2);
-        record.byteAt(1, description.isEmpty() ? 0 : 1).byteAt(53, 2).textAt(2, description.toLatin1());
-        file += record.bytes;
-    }
-    return file;
 }
 
 class InstrumentManagementWindowTest : public TManagementWindowFixture<TWndInstrumentManagement>

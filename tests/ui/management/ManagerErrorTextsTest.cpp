@@ -18,8 +18,15 @@ TEST(ManagerErrorTexts, FileCodesNameTheFileAndTheLineOrRecord)
          "Die Anwenderdaten konnten nicht aus der gewählten Datei\r\nimportiert werden, da nicht alle "
          "notwendigen Datenspalten\r\nin der Datei enthalten sind."},
         {umeColumnMissing, "7",
-         "Die Anwenderdaten konnten nicht vollständig aus der Datei\r\n/daten/import/UserImport.csv\r\n"
+         "Die Anwenderdaten konnten nicht aus der Datei\r\n/daten/import/UserImport.csv\r\n"
          "importiert werden, da die Zeile 7 nicht alle notwendigen\r\nDatenspalten enthält."},
+        {umeBarcodeUsed, "4",
+         "Die Anwenderdaten konnten nicht aus der Datei\r\n/daten/import/UserImport.csv\r\n"
+         "importiert werden, da der Barcode in Zeile 4 bereits von\r\neinem anderen Anwender verwendet "
+         "wird. Es wurden keine\r\nAnwenderdaten übernommen."},
+        {umeBarcodeUsed, "",
+         "Der Barcode des Anwenders in der Zentrifuge wird bereits\r\nverwendet. Dieser muss jedoch "
+         "eindeutig sein!"},
         {umeFileUnreadable, "",
          "Die Datei\r\n/daten/import/UserImport.csv\r\nkonnte nicht gelesen werden. Es wurden keine "
          "Anwenderdaten\r\nimportiert."},

@@ -1,12 +1,12 @@
 #include "tests/ui/management/ManagementWindowFixture.h"
 
 #include "data/ResultCodeManagerClass.h"
-#include "tests/support/LegacyRecordBytes.h"
+#include "tests/support/LegacyImportFiles.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedPrintDialogs.h"
-#include "platform/Windows1252.h"
 #include "ui/main/BarcodeCreatorWindow.h"
 #include "ui/main/WindowsColors.h"
+#include "ui/management/RecordGridClass.h"
 #include "ui/management/ResultCodeManagementWindow.h"
 
 #include <QTemporaryDir>
@@ -19,18 +19,6 @@ const QString barcodeMessage =
     QStringLiteral("Für einen gültigen Befundcode ist die Angabe eines\r\nBarcodes notwendig!");
 const QString descriptionMessage =
     QStringLiteral("Für einen gültigen Befundcode ist die Angabe einer\r\nBeschreibung notwendig!");
-
-// An old result-code file of version 4 with run codes only: one record, the code fields
-// from 7187 (33 bytes each), the descriptions from 7847 (51 bytes each).
-QByteArray cfgFileWithRunCodes(const QList<std::pair<QString, QString>>& codes, quint8 version = 4)
-{
-    TLegacyRecordBytes record(10603, version);
-    for (int slot = 0; slot < codes.size(); ++slot) {
-        record.textAt(7187 + slot * 33, toWindows1252(codes[slot].first));
-        record.textAt(7847 + slot * 51, toWindows1252(codes[slot].second));
-    }
-    return record.bytes;
-}
 
 class ResultCodeManagementWindowTest : public TManagementWindowFixture<TWndResultCodeManagement>
 {
@@ -115,6 +103,8 @@ TEST_F(ResultCodeManagementWindowTest, ShowsEachCatalogueOnItsTabAndOpensOnTheTa
     EXPECT_EQ(window->activeTab(), runTab);
     EXPECT_EQ(barcodes(runTab), QStringList({"RRC001", "RRC002", "RRC003", "RRC004"}));
     EXPECT_EQ(grid(runTab)->rowCount(), 9);
+    // The title row and the nine rows below it are shown whole.
+    EXPECT_GE(grid(runTab)->viewport()->height(), 9 * TRecordGrid::rowHeight);
     EXPECT_EQ(grid(runTab)->item(1, 1)->text(), QStringLiteral("Unwucht während des Laufs"));
     EXPECT_EQ(windowsColorValue(grid(runTab)->item(0, 0)->background().color()), 0x97E4F9);
     EXPECT_EQ(windowsColorValue(grid(runTab)->item(1, 0)->background().color()), 0xFFFFFF);

@@ -185,7 +185,7 @@ TEST_F(UserEditorTest, ANewUserGetsHashesOfWhatWasEnteredAndMustChangeThePasswor
 {
     editor->prepareNewUser();
     EXPECT_EQ(editor->pinText, TUserEditor::pinPlaceholder);
-    EXPECT_TRUE(editor->passwordText.isEmpty());
+    EXPECT_EQ(editor->passwordText, TUserEditor::passwordPlaceholder);
     EXPECT_EQ(editor->editedCopy().ACCESS_LEVEL, 110);
     TUserInputs inputs = newUserInputs();
     inputs.newPswRequested = false;
@@ -211,7 +211,8 @@ TEST_F(UserEditorTest, PlaceholdersKeepTheStoredPinAndPasswordAndATypedPinReplac
     ASSERT_TRUE(editor->loadUser(idOf(QStringLiteral("USR001"))));
     const TUserInformation stored = editor->storedCopy();
     EXPECT_EQ(editor->pinText, TUserEditor::pinPlaceholder);
-    EXPECT_TRUE(editor->passwordText.isEmpty());
+    // Without a stored password the placeholder stands for the initial one.
+    EXPECT_EQ(editor->passwordText, TUserEditor::passwordPlaceholder);
     EXPECT_EQ(editor->processEnteredUserData(shownInputs()), TEnteredData::Unchanged);
     EXPECT_EQ(editor->editedCopy().PIN_HASH, stored.PIN_HASH);
 
@@ -229,6 +230,67 @@ TEST_F(UserEditorTest, PlaceholdersKeepTheStoredPinAndPasswordAndATypedPinReplac
     EXPECT_EQ(editor->editedCopy().PASSWORD_HASH, editor->storedCopy().PASSWORD_HASH);
     EXPECT_EQ(editor->editedCopy().LAST_PSW_CHANGE, editor->storedCopy().LAST_PSW_CHANGE);
     EXPECT_FALSE(editor->editedCopy().isNewPswRequested());
+}
+
+// New and copied users, and users without a stored password, get the installation's initial
+// password behind the placeholder, and must change it.
+TEST_F(UserEditorTest, ThePlaceholderGivesTheInitialPasswordToUsersWithoutOne)
+{
+    const QString initial = UserManager->initialPassword();
+    ASSERT_FALSE(initial.isEmpty());
+    const TDateTime now = roundTo6Decimals(clock.now());
+    const std::function<void()> prepare[] = {
+        [&] { editor->prepareNewUser(); },
+        [&] {
+            ASSERT_TRUE(editor->loadUser(administratorId()));
+            editor->prepareCopiedUser();
+        },
+        [&] { ASSERT_TRUE(editor->loadUser(idOf(QStringLiteral("USR001")))); },
+    };
+    for (const auto& user : prepare) {
+        user();
+        ASSERT_EQ(editor->passwordText, TUserEditor::passwordPlaceholder);
+        TUserInputs inputs = newUserInputs();
+        inputs.password = inputs.repetition = editor->passwordText;
+        inputs.newPswRequested = false;
+        ASSERT_EQ(editor->processEnteredUserData(inputs), TEnteredData::Changed);
+        EXPECT_EQ(editor->editedCopy().PASSWORD_HASH,
+                  TUserManager::hashPasswordSha256(TUserManager::buildPasswordSalt(now), initial));
+        EXPECT_TRUE(editor->editedCopy().isNewPswRequested());
+    }
+}
+
+// The window shows the input that a refusal concerns, which may lie on the other tab.
+TEST_F(UserEditorTest, ARefusalNamesItsInput)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TUserInputs&)> change;
+        TUserInput input;
+    };
+    const Case cases[] = {
+        {"complete", [](TUserInputs&) {}, TUserInput::None},
+        {"last name", [](TUserInputs& i) { i.lastName.clear(); }, TUserInput::LastName},
+        {"first name", [](TUserInputs& i) { i.firstName.clear(); }, TUserInput::FirstName},
+        {"user name", [](TUserInputs& i) { i.userName.clear(); }, TUserInput::UserName},
+        {"barcode", [](TUserInputs& i) { i.barcode.clear(); }, TUserInput::Barcode},
+        {"PIN", [](TUserInputs& i) { i.pin = QStringLiteral("1"); }, TUserInput::Pin},
+        {"log-on name", [](TUserInputs& i) { i.logOnName.clear(); }, TUserInput::LogOnName},
+        {"password", [](TUserInputs& i) { i.repetition.clear(); }, TUserInput::Password},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->prepareNewUser();
+        TUserInputs inputs = newUserInputs();
+        c.change(inputs);
+        editor->processEnteredUserData(inputs);
+        EXPECT_EQ(editor->refusedInput(), c.input);
+    }
+    EXPECT_EQ(TUserEditor::inputOfCode(umeLogOnNameUsed), TUserInput::LogOnName);
+    EXPECT_EQ(TUserEditor::inputOfCode(umeUserNameUsed), TUserInput::UserName);
+    EXPECT_EQ(TUserEditor::inputOfCode(umeBarcodeUsed), TUserInput::Barcode);
+    EXPECT_EQ(TUserEditor::inputOfCode(umeListEmpty), TUserInput::None);
 }
 
 TEST_F(UserEditorTest, AnUnusedTabTakesTheStoredDataBackAndARefusedPasswordIsReported)

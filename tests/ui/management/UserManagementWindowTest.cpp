@@ -193,8 +193,10 @@ TEST_F(UserManagementWindowTest, ACopyKeepsTheNamesAndClashesWithItsOriginal)
     window->BtnUserCopyClick();
     EXPECT_TRUE(window->isNewMode());
     EXPECT_EQ(window->EdLogOnName->text(), QStringLiteral("Administrator"));
-    EXPECT_TRUE(window->EdFirstPassword->text().isEmpty());
+    EXPECT_EQ(window->EdFirstPassword->text(), TUserEditor::passwordPlaceholder);
     EXPECT_TRUE(window->CbNewPassword->isChecked());
+    window->EdFirstPasswordEnter();
+    EXPECT_TRUE(window->EdSecondPassword->text().isEmpty());
     window->EdFirstPassword->setText(QStringLiteral("Kopie#2026pass"));
     window->EdSecondPassword->setText(QStringLiteral("Kopie#2026pass"));
     window->BtnUserAddClick();
@@ -203,15 +205,15 @@ TEST_F(UserManagementWindowTest, ACopyKeepsTheNamesAndClashesWithItsOriginal)
                                          "jedoch eindeutig sein!"}));
     EXPECT_TRUE(window->isNewMode());
 
-    // A refused password shows its rule, and both edits are emptied again.
+    // A refused password shows its rule, and both edits hold the initial password again.
     boxes.shown.clear();
     window->EdLogOnName->setText(QStringLiteral("admin2"));
     window->EdSecondPassword->setText(QStringLiteral("Kopie#2026pas"));
     window->BtnUserAddClick();
     EXPECT_EQ(shownTexts(), QStringList({"Die Kennwortwiederholung entspricht nicht der ersten\r\n"
                                          "Eingabe. Das Kennwort wurde nicht verändert."}));
-    EXPECT_TRUE(window->EdFirstPassword->text().isEmpty());
-    EXPECT_TRUE(window->EdSecondPassword->text().isEmpty());
+    EXPECT_EQ(window->EdFirstPassword->text(), TUserEditor::passwordPlaceholder);
+    EXPECT_EQ(window->EdSecondPassword->text(), TUserEditor::passwordPlaceholder);
     EXPECT_EQ(window->listLines().size(), 10);
 }
 
@@ -260,7 +262,7 @@ TEST_F(UserManagementWindowTest, UncheckingAndCheckingPcUseAgainKeepsWhatWasEnte
     window->PcUserData->setCurrentIndex(1);
     window->CbPcUser->click();
     EXPECT_TRUE(window->EdLogOnName->isEnabled());
-    EXPECT_TRUE(window->EdFirstPassword->text().isEmpty());
+    EXPECT_EQ(window->EdFirstPassword->text(), TUserEditor::passwordPlaceholder);
     window->EdLogOnName->setText(QStringLiteral("hengel"));
     window->LbPrivileges->item(5)->setCheckState(Qt::Checked);
     window->LbPrivileges->item(16)->setCheckState(Qt::Checked);
@@ -272,11 +274,18 @@ TEST_F(UserManagementWindowTest, UncheckingAndCheckingPcUseAgainKeepsWhatWasEnte
     EXPECT_EQ(window->LbPrivileges->item(5)->checkState(), Qt::Checked);
     EXPECT_EQ(window->LbPrivileges->item(16)->checkState(), Qt::Checked);
 
-    // An entry that cannot be taken keeps the user shown: here the missing password.
+    // An entry that cannot be taken keeps the user shown, and the tab of the refused input
+    // comes forward: here a password too short.
+    window->EdFirstPasswordEnter();
+    window->EdFirstPassword->setText(QStringLiteral("kurz"));
+    window->EdSecondPassword->setText(QStringLiteral("kurz"));
+    window->PcUserData->setCurrentIndex(0);
     EXPECT_FALSE(window->HGUserListSelectCell(1));
     EXPECT_EQ(shownTexts(), QStringList({"Das Kennwort muss mindestens aus 8 Zeichen bestehen.\r\n"
                                          "Bitte wählen Sie ein anderes Kennwort."}));
     EXPECT_EQ(window->EdPcLastName->text(), QStringLiteral("Engel"));
+    EXPECT_EQ(window->PcUserData->currentWidget(), window->TsComputer);
+    EXPECT_EQ(window->focusWidget(), window->EdFirstPassword);
 }
 
 TEST_F(UserManagementWindowTest, AnEmptiedListTakesAnOldUserFileAndNoUnaddedNewUser)

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,7 @@ struct SeenBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    QRect place;
 };
 
 // Shows a real box and, once it is up, reads it and presses a button (or Escape).
@@ -32,6 +34,7 @@ TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QS
             seen.buttons << button->text();
         seen.buttons.sort();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.place = box->frameGeometry();
         if (press.isEmpty()) {
             QTest::keyClick(box, Qt::Key_Escape);
             return;
@@ -106,4 +109,34 @@ TEST(QtMessageBoxes, SpeakGermanAndReportTheButtonPressed)
         // The first button is the default, as in the standard boxes.
         EXPECT_EQ(seen.defaultButton, c.buttonTexts.contains("&Ja") ? "&Ja" : "OK");
     }
+}
+
+// Laid out before it is placed: the box's middle, not its corner, on the window's middle.
+TEST(QtMessageBoxes, StandCentredOnTheWindowTheyBelongTo)
+{
+    QWidget owner;
+    owner.setGeometry(120, 90, 700, 500);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    SeenBox seen;
+    showAndPress(TMessageKind::Information, TMessageButtons::Ok, QStringLiteral("OK"), seen);
+    EXPECT_GT(seen.place.width(), 100);
+    EXPECT_LE((seen.place.center() - owner.frameGeometry().center()).manhattanLength(), 2)
+        << seen.place.x() << "," << seen.place.y() << " " << seen.place.width() << "x" << seen.place.height();
+}
+
+// Right after a dialog has closed no window is active yet: the box belongs to the main window.
+TEST(QtMessageBoxes, WithoutAnActiveWindowStandCentredOnTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(60, 40, 800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    SeenBox seen;
+    showAndPress(TMessageKind::Error, TMessageButtons::Ok, QStringLiteral("OK"), seen);
+    EXPECT_LE((seen.place.center() - main.frameGeometry().center()).manhattanLength(), 2)
+        << seen.place.x() << "," << seen.place.y();
 }

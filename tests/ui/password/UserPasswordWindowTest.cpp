@@ -45,8 +45,9 @@ TEST_F(PasswordDialogTest, EachModeSetsUpTheDialog)
     const TCase cases[] = {
         {PasswordDialogMode::logOn, "Systemanmeldung", "Bitte gültiges Kennwort eingeben!", "Anmelden",
          "hmeier", true, false},
+        // The name of the last OK, none so far.
         {PasswordDialogMode::logOnRetry, "Systemanmeldung", "Bitte gültiges Kennwort eingeben!", "Anmelden",
-         "hmeier", true, false},
+         "", true, false},
         {PasswordDialogMode::centrifugeRelease, "Zentrifugenfreigabe", "Bitte gültiges Kennwort eingeben!",
          "Freigeben", "", true, false},
         // Not the last user typed, but the logged-on user.
@@ -72,7 +73,7 @@ TEST_F(PasswordDialogTest, EachModeSetsUpTheDialog)
     }
 }
 
-TEST_F(PasswordDialogTest, WithoutTheLastNameTheLogOnStartsEmpty)
+TEST_F(PasswordDialogTest, WithoutTheLastNameTheLogOnStartsEmptyAndTheRetryOffersTheTypedName)
 {
     reconfigure([](TProgramConfiguration& configuration) {
         configuration.userAccessConfig.showLastUserName = false;
@@ -80,9 +81,14 @@ TEST_F(PasswordDialogTest, WithoutTheLastNameTheLogOnStartsEmpty)
     show(PasswordDialogMode::logOn, [](TWndPassword& shown) {
         EXPECT_TRUE(shown.EdUserName->text().isEmpty());
         EXPECT_EQ(shown.focusWidget(), shown.EdUserName);
+        type(shown.EdUserName, QStringLiteral("kneumann"));
+        type(shown.EdPassword, QStringLiteral("Falsch#1"));
+        shown.BtnOk->click();
     });
-    show(PasswordDialogMode::logOnRetry,
-         [](TWndPassword& shown) { EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("hmeier")); });
+    show(PasswordDialogMode::logOnRetry, [](TWndPassword& shown) {
+        EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("kneumann"));
+        EXPECT_EQ(shown.focusWidget(), shown.EdPassword);
+    });
 }
 
 TEST_F(PasswordDialogTest, OkKeepsTheEntriesAndTheNameButNoPasswordInTheDialog)
@@ -104,13 +110,11 @@ TEST_F(PasswordDialogTest, OkKeepsTheEntriesAndTheNameButNoPasswordInTheDialog)
     // The password change stays the logged-on user's.
     show(PasswordDialogMode::passwordChange,
          [](TWndPassword& shown) { EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("Administrator")); });
-    show(PasswordDialogMode::logOnRetry,
-         [](TWndPassword& shown) { EXPECT_EQ(shown.EdUserName->text(), QStringLiteral("hmeier")); });
 }
 
 TEST_F(PasswordDialogTest, CancelChangesNothing)
 {
-    show(PasswordDialogMode::logOnRetry, [](TWndPassword& shown) {
+    show(PasswordDialogMode::logOn, [](TWndPassword& shown) {
         type(shown.EdPassword, QStringLiteral("Erstes#1"));
         shown.BtnOk->click();
     });
@@ -133,6 +137,8 @@ TEST_F(PasswordDialogTest, EnterMovesFromTheNameToThePasswordAndThenPressesOk)
         QTest::keyClick(shown.EdUserName, Qt::Key_Return);
         EXPECT_EQ(shown.focusWidget(), shown.EdPassword);
         QTest::keyClicks(shown.EdPassword, QStringLiteral("Geheim#1"));
+        // A star for each character typed.
+        EXPECT_EQ(shown.EdPassword->displayText(), QStringLiteral("********"));
         QTest::keyClick(shown.EdPassword, Qt::Key_Enter);
     });
     EXPECT_EQ(result, QDialog::Accepted);

@@ -133,11 +133,13 @@ TEST_F(WorkspaceWindowTest, AnExportedWorkspaceServesAfterARestartAndIsDisconnec
     window->BtnNetzTrennen->click();
     const QString backup = dir.filePath(QStringLiteral("netz/arbeitsbereich_Sicherung_20240305"));
     EXPECT_EQ(shownTexts(), QStringList({"Mit dem Auftrennen der Verbindung zum ausgelagerten\r\n"
-                                         "Arbeitsbereich werden dort alle Systemdateien gelöscht!\r\n"
+                                         "Arbeitsbereich werden dort alle Systemdateien in einen\r\n"
+                                         "Sicherungsordner neben dem Arbeitsbereich verschoben!\r\n"
                                          "Soll dieses ausgeführt werden?",
-                                         "Die Systemdateien wurden erfolgreich gelöscht. Es wird\r\n"
-                                         "nun kein exportierter Arbeitsbereich mehr verwaltet.\r\n\r\n"
-                                         "Sicherungskopie der Dateien: " +
+                                         "Die Systemdateien wurden erfolgreich in den Sicherungsordner\r\n"
+                                         "verschoben. Es wird nun kein exportierter Arbeitsbereich mehr\r\n"
+                                         "verwaltet.\r\n\r\n"
+                                         "Sicherungsordner: " +
                                              backup}));
     EXPECT_FALSE(RegistryHandler->isWorkspaceEnabled());
     EXPECT_EQ(accessRows(dataFolder()), rows);

@@ -53,7 +53,9 @@ TEST_F(AccessHistoryTables, EventsReadBackWithTheirUsersNames)
     EXPECT_EQ(list[1]->FINGERPRINT, failed.FINGERPRINT);
 }
 
-TEST_F(AccessHistoryTables, AnEntryMarkedForResigningIsSignedInItsOwnRowOnly)
+// Neither a changed row nor one whose fingerprint was replaced by the word "INVALID" is
+// signed anew when it is read.
+TEST_F(AccessHistoryTables, AnEntryChangedOrMarkedOutsideTheProgramReadsAsInvalid)
 {
     TAccessHistoryInformation first = event(QStringLiteral("a"), 0, 110, 40206);
     TAccessHistoryInformation second = event(QStringLiteral("b"), 0, 110, 40207);
@@ -66,8 +68,8 @@ TEST_F(AccessHistoryTables, AnEntryMarkedForResigningIsSignedInItsOwnRowOnly)
     ASSERT_TRUE(handler.queryAccessHistory(withNames, {}, list));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->FINGERPRINT, QStringLiteral("INVALID")) << "changed outside the program";
-    EXPECT_EQ(list[1]->FINGERPRINT, second.FINGERPRINT);
-    EXPECT_EQ(storedFingerprint(QStringLiteral("ACCESS_HISTORY"), second.ID), second.FINGERPRINT);
+    EXPECT_EQ(list[1]->FINGERPRINT, QStringLiteral("INVALID")) << "marked outside the program";
+    EXPECT_EQ(storedFingerprint(QStringLiteral("ACCESS_HISTORY"), second.ID), QStringLiteral("INVALID"));
     EXPECT_EQ(storedFingerprint(QStringLiteral("ACCESS_HISTORY"), first.ID), first.FINGERPRINT);
 }
 

@@ -1,0 +1,62 @@
+#include "ui/main/BorderIcons.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace {
+
+// The window manager hints of the Motif window manager, which X window managers read.
+struct TMotifWmHints
+{
+    quint32 flags;
+    quint32 functions;
+    quint32 decorations;
+    qint32 inputMode;
+    quint32 status;
+};
+
+constexpr quint32 hintsFunctions = 1;
+constexpr quint32 hintsDecorations = 2;
+constexpr quint32 functionMove = 4;
+constexpr quint32 decorationBorder = 2;
+constexpr quint32 decorationTitle = 8;
+
+xcb_atom_t motifHintsAtom(xcb_connection_t* connection)
+{
+    static const char name[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+bool hasBorderWithoutIcons(const QWidget& window)
+{
+    const Qt::WindowFlags flags = window.windowFlags();
+    return flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint) &&
+           !(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+}
+
+void allowOnlyMoving(QWidget& window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_atom_t atom = motifHintsAtom(connection);
+    if (atom == XCB_ATOM_NONE)
+        return;
+    const TMotifWmHints hints{hintsFunctions | hintsDecorations, functionMove, decorationBorder | decorationTitle, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom, atom, 32,
+                        sizeof(hints) / 4, &hints);
+    xcb_flush(connection);
+}
