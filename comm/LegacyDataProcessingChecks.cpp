@@ -664,15 +664,18 @@ qint32 getRemainingRunTime(TFieldbusRunLinks& links, const tZentrifugendaten& de
 qint32 getRunProgressPercent(TFieldbusRunLinks& links, const tZentrifugendaten& device)
 {
     const tRunCheckData& checks = device.checks;
-    if (device.status.aceTiming) {
+    const bool aceMeasured = device.status.aceTiming && checks.aceStillMissing > 0;
+    if (aceMeasured) {
         const double gathered = decodeAceValue(device.istwerte.ace) - checks.aceAtHoldStart;
-        if (gathered > 0 && checks.aceStillMissing > 0)
+        if (gathered > 0)
             return qint32(delphiRound(gathered / checks.aceStillMissing * 100));
     }
     const qint32 held = elapsedSeconds(links, device) - checks.secondsAtHoldStart;
-    if (held > 0 && checks.holdTime != 0)
-        return qint32(delphiRound(double(held) / checks.holdTime * 100));
-    return 100;
+    if (checks.holdTime != 0)
+        return held > 0 ? qint32(delphiRound(double(held) / checks.holdTime * 100)) : 0;
+    // A hold that has just begun has gathered nothing yet; only a hold with no measure at
+    // all shows as complete.
+    return aceMeasured ? 0 : 100;
 }
 
 double getAccelerationTimeShare(const tZentrifugendaten& device)

@@ -33,6 +33,11 @@ QString TProgramFolder::helpDirectory() const
     return folder + QStringLiteral("Help/");
 }
 
+QString TProgramFolder::processFlowPictureFileName() const
+{
+    return folder + QStringLiteral("Pictures/ProcessFlow.png");
+}
+
 QString TProgramFolder::installationDataDirectory() const
 {
     return folder + QStringLiteral("DefaultData/");

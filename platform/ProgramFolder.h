@@ -15,6 +15,8 @@ public:
     QString programFileName() const;
     QString profilesDirectory() const;
     QString helpDirectory() const;
+    // The configuration window's picture of a run's process flow.
+    QString processFlowPictureFileName() const;
     QString installationDataDirectory() const;
     QString defaultRegistryFileName() const;
     QString defaultConfigurationFileName() const;

@@ -42,3 +42,23 @@ bool TSingleInstance::tryAcquire()
     descriptor = candidate;
     return true;
 }
+
+bool TSingleInstance::publishMessenger(MessageHandle handle)
+{
+    if (descriptor < 0)
+        return false;
+    const QByteArray text = QByteArray::number(handle);
+    return ::ftruncate(descriptor, 0) == 0 &&
+           ::pwrite(descriptor, text.constData(), size_t(text.size()), 0) == text.size();
+}
+
+MessageHandle TSingleInstance::publishedMessenger() const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // A handle is at most ten digits; anything else in the file is no handle.
+    bool ok = false;
+    const MessageHandle handle = file.read(16).trimmed().toUInt(&ok);
+    return ok ? handle : 0;
+}

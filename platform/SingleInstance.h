@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LocalMessenger.h"
+
 #include <QString>
 
 // Keeps a second instance of a program from running in the same log-on session: a lock
@@ -17,6 +19,11 @@ public:
     // True for the only instance: the lock is held until this object is destroyed.
     bool tryAcquire();
     QString lockFileName() const { return fileName; }
+
+    // The holder of the lock writes where a second start reaches it into the lock file;
+    // a second start reads it there (0 when the holder has written nothing yet).
+    bool publishMessenger(MessageHandle handle);
+    MessageHandle publishedMessenger() const;
 
 private:
     QString fileName;

@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libssl-dev zlib1g-dev libjpeg-dev libzint-dev
   sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2 fonts-wine poppler-utils socat xdotool x11-utils
+  xvfb xauth fonts-dejavu-core fonts-liberation2 fonts-wine poppler-utils socat xdotool x11-utils openbox
 )
 
 missing=()

@@ -2,12 +2,12 @@
 //   make-meridane-screens <description> <folder>
 // The description gives each picture's colours and German texts and the labels of its keys;
 // the keys are drawn at the touch areas the program reacts to, so the two cannot part.
+#include "tools/PictureGeneratorMain.h"
 #include "virtual/meridane/JpegPictures.h"
 #include "virtual/meridane/MeridaneScreensClass.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QTextStream>
@@ -188,13 +188,5 @@ bool generate(const QString& description, const QString& folder)
 
 int main(int argc, char** argv)
 {
-    // Text is drawn without a screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList arguments = QGuiApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: make-meridane-screens <description> <folder>\n");
-        return 2;
-    }
-    return generate(arguments[1], arguments[2]) ? 0 : 1;
+    return runPictureGenerator(argc, argv, "make-meridane-screens <description> <folder>", generate);
 }

@@ -15,16 +15,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A program folder with the build's installation data and help pages, a registry file and
-// a common data folder, all in a temporary folder, and the program's single objects on
-// them: a user's first start, until the test changes something.
+// A program folder with the build's installation data, help pages and pictures, a registry
+// file and a common data folder, all in a temporary folder, and the program's single
+// objects on them: a user's first start, until the test changes something.
 class TBootFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        for (const char* sub : {"DefaultData", "Help"})
+        for (const char* sub : {"DefaultData", "Help", "Pictures"})
             ASSERT_NO_FATAL_FAILURE(copyFromBuild(sub));
         QDir().mkpath(commonData());
         createObjects();

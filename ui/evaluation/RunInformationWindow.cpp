@@ -3,6 +3,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
+#include "ui/evaluation/AxisLabelSpacing.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WindowsColors.h"
@@ -10,6 +11,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -224,22 +226,44 @@ void TWndRunInformation::removeTimeAxisLabels()
     timeLabels.clear();
 }
 
+// Long date and time labels on short tick intervals would run into each other: then only
+// every so many ticks is labelled, as the plot's width allows.
 void TWndRunInformation::placeTimeAxisLabels()
 {
     QChart* chart = RunGraphics->chart();
     const double bottom = chart->plotArea().bottom() + 4;
-    for (QGraphicsSimpleTextItem* label : timeLabels) {
+    double widest = 0;
+    for (const QGraphicsSimpleTextItem* label : timeLabels)
+        widest = std::max(widest, label->boundingRect().width());
+    const double tickSpacing =
+        timeLabels.size() > 1 ? chart->plotArea().width() / double(timeLabels.size() - 1) : 0;
+    const int stride = axisLabelStride(tickSpacing, widest, fontMetrics().averageCharWidth() * 2);
+    for (std::size_t tick = 0; tick < timeLabels.size(); ++tick) {
+        QGraphicsSimpleTextItem* label = timeLabels[tick];
         const double x = chart->mapToPosition({label->data(0).toDouble(), LeftAxis->min()}, SpeedLine).x();
         label->setPos(x - label->boundingRect().width() / 2, bottom);
+        label->setVisible(tick % std::size_t(stride) == 0);
     }
 }
 
 QStringList TWndRunInformation::timeAxisLabels() const
 {
     QStringList texts;
-    for (const QGraphicsSimpleTextItem* label : timeLabels)
-        texts << label->text();
+    for (const QGraphicsSimpleTextItem* label : timeLabels) {
+        if (label->isVisible())
+            texts << label->text();
+    }
     return texts;
+}
+
+std::vector<QRectF> TWndRunInformation::timeAxisLabelBoxes() const
+{
+    std::vector<QRectF> boxes;
+    for (const QGraphicsSimpleTextItem* label : timeLabels) {
+        if (label->isVisible())
+            boxes.push_back(label->sceneBoundingRect());
+    }
+    return boxes;
 }
 
 void TWndRunInformation::setSpeedAxisConfiguration()

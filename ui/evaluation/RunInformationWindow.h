@@ -34,8 +34,9 @@ public:
     void BtnCloseWindowClick();
 
     int getSelectedReview() const { return selectedReview; }
-    // The texts under the time axis's tick marks, left to right.
+    // The texts shown under the time axis's tick marks, left to right, and where they stand.
     QStringList timeAxisLabels() const;
+    std::vector<QRectF> timeAxisLabelBoxes() const;
     TRunInformationManager& informationManager() { return manager; }
 
     QChartView* RunGraphics;

@@ -1,6 +1,7 @@
 #include "ui/evaluation/RunReportPageClass.h"
 
 #include "platform/DelphiDateTime.h"
+#include "ui/evaluation/AxisLabelSpacing.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/WindowsColors.h"
 
@@ -210,11 +211,12 @@ void TRunReportPage::drawPageFrame()
 
 void TRunReportPage::drawRunSection()
 {
-    // The run row is a chain: each part starts after the one before.
+    // The run row is a chain: each part starts after the one before, as wide as its own
+    // font draws it.
     int x = x0;
     const auto chain = [&](const QFont& font, const QString& text) {
         textOut(font, x, runRow, text);
-        x += width(regular, text) + s;
+        x += width(font, text) + s;
     };
     chain(regular, runLabel);
     chain(bold, data.line(Line::processStartDate));
@@ -392,7 +394,10 @@ void TRunReportPage::drawTimeAxis()
         const int x = gx + int(double(gw) / ticks * k);
         canvas.drawLine(x, bottom, x, bottom + (k % timeAxis.minors == 0 ? tl : minorTick));
     }
-    for (int c = 0; c <= timeAxis.majors; ++c) {
+    // Labels that the page's width would run into each other are left out, every so many.
+    const int stride =
+        axisLabelStride(double(gw) / timeAxis.majors, width(regular, axisTime(timeAxis.upper)), s);
+    for (int c = 0; c <= timeAxis.majors; c += stride) {
         const QString label = axisTime(c * timeAxis.step());
         const int centre = gx + nearest(double(c) * gw / timeAxis.majors);
         textOut(regular, centre - nearest(width(regular, label) / 2.0), bottom + tl, label);

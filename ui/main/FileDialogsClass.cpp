@@ -1,5 +1,6 @@
 #include "ui/main/FileDialogsClass.h"
 
+#include "data/ConfigurationHandlerClass.h"
 #include "platform/MessageBoxes.h"
 #include "ui/main/InstalledSeam.h"
 
@@ -73,9 +74,14 @@ QString plainExtension(const QString& defaultExt)
     return extension;
 }
 
+// A dialog without a folder of its own, or whose folder is gone, starts in the data folder,
+// not in whatever folder the program happens to run in.
 bool TFileDialog::execute(QWidget* parent)
 {
-    const std::optional<TFileChoice> chosen = fileDialogs().choose(kind, parent, request);
+    TFileDialogRequest asked = request;
+    if ((asked.initialDir.isEmpty() || !QFileInfo(asked.initialDir).isDir()) && ConfigurationHandler)
+        asked.initialDir = ConfigurationHandler->getDataDirectory();
+    const std::optional<TFileChoice> chosen = fileDialogs().choose(kind, parent, asked);
     if (!chosen)
         return false;
     fileName = chosen->fileName;

@@ -2,27 +2,45 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/HelpWindow.h"
 #include "ui/main/InstalledSeam.h"
 
-#include <QDesktopServices>
+#include <QApplication>
 #include <QFileInfo>
-#include <QUrl>
+#include <QPointer>
 
 namespace {
 
-class TBrowserHelpViewer : public THelpViewer
+// One help window at a time.  It belongs to the window that asked for help, so that a
+// modal window's help can be scrolled while that window is open, and it goes with it.
+class TOwnHelpViewer : public THelpViewer
 {
 public:
     void open(const QString& helpFile, const QString& topic) override
     {
-        QUrl page = QUrl::fromLocalFile(helpFile);
-        page.setFragment(topic);
-        QDesktopServices::openUrl(page);
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner)
+            owner = QApplication::activeWindow();
+        // Asked from the help window itself, or from nowhere: it stays where it is.
+        if (window && (!owner || owner == window))
+            owner = window->parentWidget();
+        if (window && window->parentWidget() != owner)
+            delete window;
+        if (!window) {
+            window = new TWndHelp(owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            if (!owner)
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [this] { delete window; });
+        }
+        window->showTopic(helpFile, topic);
     }
+
+private:
+    QPointer<TWndHelp> window;
 };
 
-TBrowserHelpViewer browser;
-TInstalledSeam<THelpViewer> seam(browser);
+TOwnHelpViewer ownViewer;
+TInstalledSeam<THelpViewer> seam(ownViewer);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/HelpViewerClass.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramNetworkClass.h"
@@ -26,11 +27,8 @@
 #include "ui/management/ResultCodeManagementWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QTimer>
-#include <QUrl>
 #include <optional>
 
 namespace {
@@ -396,16 +394,7 @@ void TWndMainScreen::FmProgramHelpClick()
 {
     runGuarded(QStringLiteral("Öffnen der Hilfe"), [this] {
         reportUserActivity();
-        const QString helpFile = ConfigurationHandler->getHelpFileName();
-        if (QFileInfo(helpFile).isFile()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
-            return;
-        }
-        showError(messageLines({QStringLiteral("Die Datei mit der Online-Hilfe wurde nicht gefunden."),
-                                QStringLiteral("Die Hilfe steht nicht zur Verfügung!"), QString(),
-                                QStringLiteral("Datei: %1").arg(helpFile), QString(),
-                                QStringLiteral("Bitte verwenden Sie das Installationsprogramm, um die"),
-                                QStringLiteral("notwendige Datei zu installieren.")}));
+        showHelpTopic(QString());
     });
 }
 

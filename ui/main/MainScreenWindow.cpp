@@ -34,7 +34,10 @@
 #include "ui/main/UserPasswordWindow.h"
 #include "ui/main/WindowPlacements.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <QCoreApplication>
 #include <QFont>
@@ -310,13 +313,39 @@ void TWndMainScreen::createToolBar()
 
 // Boot ----------------------------------------------------------------------------------
 
+// The first show runs before the window system has the window: the placement it restores
+// is then taken as the frame's, as it was saved, not as the client area's.
+void TWndMainScreen::setVisible(bool visible)
+{
+    if (visible && !shown) {
+        shown = true;
+        runGuarded(QStringLiteral("Programmstart"), [this] { FormShow(); });
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TWndMainScreen::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (shown)
+    if (watchingFirstExpose || !windowHandle())
         return;
-    shown = true;
-    runGuarded(QStringLiteral("Programmstart"), [this] { FormShow(); });
+    watchingFirstExpose = true;
+    windowHandle()->installEventFilter(this);
+}
+
+// A second start of the program asks for this window: it comes to the front as it was left,
+// with the dialog or message it holds open over it.
+void TWndMainScreen::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void TWndMainScreen::FormShow()
@@ -336,8 +365,6 @@ void TWndMainScreen::FormShow()
     // The boot messages come over the window once it is on the screen.
     bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
                                  &TWndMainScreen::bootDelayTimerEvent);
-    if (QWindow* handle = windowHandle())
-        handle->installEventFilter(this);
 }
 
 bool TWndMainScreen::eventFilter(QObject* watched, QEvent* event)
@@ -365,7 +392,9 @@ void TWndMainScreen::executeBootStages()
 
 void TWndMainScreen::restorePlacement()
 {
-    applyPlacement(*this, RegistryHandler->getMainWindowPlacement(), true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const TWindowPlacement& stored = RegistryHandler->getMainWindowPlacement();
+    applyPlacement(*this, screen ? placementOnScreen(stored, screen->availableGeometry()) : stored, true);
 }
 
 QTimer* TWndMainScreen::createTimer(const char* name, const QString& failedAction, int intervalMs,

@@ -104,6 +104,9 @@ public:
     TDeviceWindowManager& deviceWindowManager() const { return *deviceWindows; }
 
     void FormShow();
+    void setVisible(bool visible) override;
+    // Brings the window, and the dialog it holds open, to the front.
+    void bringToFront();
     void bootDelayTimerEvent();
     void completeBootSequence();
     void clockPulseTimerEvent();
@@ -249,6 +252,7 @@ private:
     int bootDelayMs = defaultBootDelayMs;
     TBootState state = TBootState::Booting;
     bool shown = false;
+    bool watchingFirstExpose = false;
     bool bootStagesRun = false;
     bool closed = false;
     bool communicationStarting = false;

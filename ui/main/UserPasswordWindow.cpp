@@ -122,10 +122,14 @@ int TWndPassword::ShowPasswordDialog(PasswordDialogMode newMode)
     return showModal(*this);
 }
 
+// The dialog takes the keyboard when it opens, so that a name or password typed at once
+// goes into it, whatever else came onto the screen at the same moment.
 void TWndPassword::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     (EdUserName->text().isEmpty() ? EdUserName : EdPassword)->setFocus();
+    raise();
+    activateWindow();
 }
 
 void TWndPassword::clearEdits()

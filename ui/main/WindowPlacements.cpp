@@ -1,5 +1,7 @@
 #include "ui/main/WindowPlacements.h"
 
+#include <algorithm>
+
 namespace {
 
 enum TStoredWindowState : std::int32_t
@@ -43,4 +45,23 @@ void applyPlacement(QWidget& window, const TWindowPlacement& placement, bool wit
     if (withSize)
         window.resize(placement.width, placement.height);
     window.setWindowState(windowStateOf(placement.state));
+}
+
+TWindowPlacement placementOnScreen(const TWindowPlacement& placement, const QRect& available)
+{
+    // Enough of a window to see it and drag it back by its title bar.
+    constexpr int gripWidth = 100;
+    constexpr int gripHeight = 50;
+    const QRect shown = QRect(placement.left, placement.top, placement.width, placement.height) & available;
+    if (placement.top >= available.top() && shown.width() >= std::min(gripWidth, placement.width) &&
+        shown.height() >= std::min(gripHeight, placement.height))
+        return placement;
+    TWindowPlacement onScreen = placement;
+    onScreen.left =
+        std::clamp(placement.left, available.left(),
+                   std::max(available.left(), available.left() + available.width() - placement.width));
+    onScreen.top =
+        std::clamp(placement.top, available.top(),
+                   std::max(available.top(), available.top() + available.height() - placement.height));
+    return onScreen;
 }

@@ -10,18 +10,19 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "ui/main/BarcodeCreatorWindow.h"
+#include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WindowPlacements.h"
 #include "ui/management/ConfigurationEntryChecksClass.h"
 #include "ui/management/ExportColumnsClass.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -293,7 +294,7 @@ QChar firstCharacterOr(const QString& text, QChar fallback)
 TWndConfigurationHandler::TWndConfigurationHandler(QWidget* parent)
     : QDialog(parent, borderWithoutIcons), folders(new QFileSystemModel(this))
 {
-    openHelp = [](const QUrl& page) { QDesktopServices::openUrl(page); };
+    openHelp = [](const QUrl& page) { helpViewer().open(page.toLocalFile(), page.fragment()); };
     setObjectName(QStringLiteral("WndConfigurationHandler"));
     setWindowTitle(QStringLiteral("Konfiguration Datenerfassung"));
     setFont(formFont());
@@ -554,6 +555,10 @@ void TWndConfigurationHandler::buildProcessPage()
                                        {12, 132, 424, 17});
     SeCfgAblaufRepeatTime = placedSpinBox(page, "SeCfgAblaufRepeatTime", {28, 154, 60, 21});
     placedLabel(page, "LabCfgAblaufRepeatTime", QStringLiteral("Minuten Timeout"), {94, 156, 200, 17});
+    // The picture is fixed and drawn by the build; without it the page works as well.
+    ImgCfgProcessFlow = placedLabel(page, "ImgCfgProcessFlow", QString(), {12, 186, 424, 176});
+    ImgCfgProcessFlow->setPixmap(
+        QPixmap(ConfigurationHandler->getProgramFolder().processFlowPictureFileName()));
     for (QCheckBox* box : {CbRequestUnloadingUser, CbRequestStatusInfo})
         connect(box, &QCheckBox::clicked, this, &TWndConfigurationHandler::CbFlowControlOptionsClick);
     watchEnablingOption(CbCfgAblaufRepeat, &TWndConfigurationHandler::enableFlowControlConfigOptions);

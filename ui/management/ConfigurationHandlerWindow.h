@@ -150,6 +150,7 @@ public:
     QCheckBox* CbCfgAblaufCheckTemp;
     QCheckBox* CbCfgAblaufRepeat;
     QSpinBox* SeCfgAblaufRepeatTime;
+    QLabel* ImgCfgProcessFlow;
 
     QCheckBox* CbCfgAblaufLockAktiv;
     QListWidget* CbCfgAblaufLock;

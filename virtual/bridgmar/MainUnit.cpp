@@ -88,6 +88,9 @@ void TWndMain::buildWindow()
     setWindowTitle(QStringLiteral("Virtual Fieldbus Interface V2.1"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(230, 45);
+    // It comes up while the main program's dialogs wait for the user: it takes no keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    placeTopRight();
     auto* label = new QLabel(QStringLiteral("Quorlane Plus will close this window!"), this);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -104,6 +107,8 @@ void TWndMain::buildWindow()
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+// Before the window is first shown, where the position given is the frame's: the title bar
+// stays on the screen under a window manager.
 void TWndMain::placeTopRight()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -112,7 +117,6 @@ void TWndMain::placeTopRight()
 
 void TWndMain::FormShow()
 {
-    placeTopRight();
     Velocornliste_loeschen();
     connected = false;
     if (parameters.isEmpty())

@@ -7,9 +7,11 @@
 
 #include <QActionGroup>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 
 namespace Meridane {
 
@@ -54,6 +56,9 @@ void TWndMainScreen::buildWindow()
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(clientWidth, clientHeight);
+    // It comes up while the main program's dialogs wait for the user: it takes no keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    placeBottomRight();
     Picture = addPictureLabel(this, QRect(0, 0, pictureWidth, pictureHeight));
     Picture->setObjectName(QStringLiteral("Picture"));
     Picture->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -142,6 +147,19 @@ QPixmap TWndMainScreen::pictureNamed(const QString& name) const
     QPixmap grey(pictureWidth, pictureHeight);
     grey.fill(Qt::gray);
     return grey;
+}
+
+// At the screen's lower right corner, away from the main program's window and menus and
+// below the virtual fieldbus programs at the right edge.  Placed before the window is first
+// shown, the position is the frame's; the frame's height is not known yet, so room is left
+// for a window manager's title bar.
+void TWndMainScreen::placeBottomRight()
+{
+    constexpr int titleBarRoom = 32;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.right() + 1 - width(), available.bottom() + 1 - height() - titleBarRoom);
+    }
 }
 
 void TWndMainScreen::FormShow()

@@ -80,6 +80,7 @@ private:
     void enableSampleMenuItems() override;
 
     void buildWindow();
+    void placeBottomRight();
     void buildMenu();
     void loadPictures(const QString& folder);
     QPixmap pictureNamed(const QString& name) const;

@@ -124,6 +124,8 @@ void TWndMain::buildWindow()
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(clientWidth, clientHeight);
+    // It comes up while the main program's dialogs wait for the user: it takes no keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     QFont small = font();
     small.setPixelSize(10);
     setFont(small);
@@ -382,6 +384,9 @@ void TWndMain::closeEvent(QCloseEvent* event)
 
 bool TWndMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // A right click on the reader opens its barcode menu alone, not the window's menu as well.
+    if (watched == BCL && event->type() == QEvent::ContextMenu)
+        return true;
     if (event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();

@@ -145,7 +145,10 @@ TEST_F(ExpectedTimes, ProgressOfTheHold)
     EXPECT_DOUBLE_EQ(device().checks.aceAtHoldStart, 1e6);
     EXPECT_DOUBLE_EQ(device().checks.aceStillMissing, 4e6);
 
-    EXPECT_EQ(getRunProgressPercent(*links, device()), 100) << "nothing held yet";
+    EXPECT_EQ(getRunProgressPercent(*links, device()), 0) << "nothing held yet";
+    device().status.aceTiming = true;
+    EXPECT_EQ(getRunProgressPercent(*links, device()), 0) << "no ACE gathered yet";
+    device().status.aceTiming = false;
     setElapsed(112 + 244);
     EXPECT_EQ(getRunProgressPercent(*links, device()), 50);
 

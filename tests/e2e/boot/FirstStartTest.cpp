@@ -1,17 +1,14 @@
 // The real program's first start on a clean account, on a private X server, answered as a
 // person would: the data-folder question with the key for "Ja".
 #include "tests/support/MessageTestKit.h"
-#include "tests/support/PrivateAccount.h"
-#include "tests/support/PrivateXServer.h"
+#include "tests/support/PrivateDesktop.h"
 
 #include "data/ProgramConfigurationClass.h"
 #include "platform/LocalMessenger.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -27,56 +24,24 @@ class FirstStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const QString missing = TPrivateXServer::missingTool(); !missing.isEmpty())
+        if (const QString missing = TPrivateDesktop::missingTool(); !missing.isEmpty())
             GTEST_SKIP() << missing.toStdString() << " is not installed";
-        deadline = QDeadlineTimer(testBudgetMs);
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(xServer.start(deadline)) << "Xvfb told no display";
+        ASSERT_TRUE(desktop.start(testBudgetMs)) << "Xvfb told no display";
     }
 
     void TearDown() override { stopProcess(program); }
 
-    QString folder(const char* variable) const { return xdgFolder(home.path(), variable); }
-    QString dataFolder() const { return folder("XDG_DATA_HOME") + QStringLiteral("/Quorlane Plus/"); }
+    QString dataFolder() const { return desktop.folder("XDG_DATA_HOME") + QStringLiteral("/Quorlane Plus/"); }
 
-    void startProgram()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        makeXdgFolders(home.path(), [&](const char* variable, const QString& folder) {
-            env.insert(QString::fromLatin1(variable), folder);
-        });
-        env.insert(QStringLiteral("DISPLAY"), xServer.display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(QUORLANE_BIN_DIR "/quorlane-plus"), {});
-        ASSERT_TRUE(program.waitForStarted(int(deadline.remainingTime())));
-    }
-
-    // The first window whose title is exactly this, once it is there.
-    QString waitForWindow(const QString& title) const
-    {
-        return waitFor([&] { return xServer.windowsNamed(title).value(0); });
-    }
-
-    // Looks at an outside process's state until it gives a non-empty answer, the program
-    // ends or the test's time is up.
-    template <typename Probe>
-    QString waitFor(Probe probe) const
-    {
-        QString answer;
-        waitUntil(atMostEvery(100, [&] { return !(answer = probe()).isEmpty() || !runs(); }),
-                  int(deadline.remainingTime()), 100);
-        return answer;
-    }
-
-    bool runs() const { return program.state() == QProcess::Running; }
+    // Waits give up once the program has ended.
+    QString waitFor(const std::function<QString()>& probe) const { return desktop.waitFor(probe, ended); }
+    QString waitForWindow(const QString& title) const { return desktop.waitForWindow(title, ended); }
 
     // The processes of the account's messengers, by the program they run.
     std::multimap<QString, qint64> messengerPrograms() const
     {
         std::multimap<QString, qint64> found;
-        const QDir sockets(folder("XDG_RUNTIME_DIR") + QStringLiteral("/quorlane-msg"));
+        const QDir sockets(desktop.folder("XDG_RUNTIME_DIR") + QStringLiteral("/quorlane-msg"));
         for (const QString& name : sockets.entryList(QDir::System)) {
             const qint64 process = processOfHandle(name.toUInt());
             for (const char* programName : {"bridgmar", "velocor", "meridane"}) {
@@ -87,29 +52,17 @@ protected:
         return found;
     }
 
-    QTemporaryDir home;
-    QDeadlineTimer deadline;
-    TPrivateXServer xServer;
+    TPrivateDesktop desktop;
     QProcess program;
+    const std::function<bool()> ended = [this] { return program.state() != QProcess::Running; };
 };
 
 TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
 {
-    startProgram();
+    ASSERT_TRUE(desktop.startProgram(program));
     const QString question = waitForWindow(QStringLiteral("Warnung"));
     ASSERT_FALSE(question.isEmpty()) << "no data-folder question";
-    const auto questionShown = [&] {
-        return xServer.windowsNamed(QStringLiteral("Warnung")).contains(question);
-    };
-    // The key goes to the question only: once it has closed, nothing is pressed again.
-    ASSERT_TRUE(repeatUntil(
-        [&] {
-            if (!questionShown())
-                return;
-            xServer.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question});
-            xServer.xdotool({QStringLiteral("key"), QStringLiteral("j")});
-        },
-        [&] { return !questionShown() || !runs(); }, deadline))
+    ASSERT_TRUE(desktop.pressUntilGone(question, QStringLiteral("j"), ended))
         << "the question was not answered";
 
     const QString ready = waitFor([this] {
@@ -121,8 +74,8 @@ TEST_F(FirstStartTest, CreatesTheDataFolderOnJaAndShowsTheMainWindow)
          {"RunData", "Logging", "Queries", "Reports/RunLogs", "Reports/RunLogs/Imports", "Reports/Export"})
         EXPECT_TRUE(QFileInfo(dataFolder() + QLatin1String(sub)).isDir()) << sub;
     EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("Quorlane.config")).isFile());
-    EXPECT_TRUE(
-        QFileInfo(folder("XDG_CONFIG_HOME") + QStringLiteral("/Kestrova/Quorlane Plus.reg")).isFile());
+    EXPECT_TRUE(QFileInfo(desktop.folder("XDG_CONFIG_HOME") + QStringLiteral("/Kestrova/Quorlane Plus.reg"))
+                    .isFile());
     EXPECT_FALSE(waitForWindow(QStringLiteral("Quorlane Plus V2.10.2 Demo")).isEmpty());
     EXPECT_EQ(program.state(), QProcess::Running);
 }
@@ -141,7 +94,7 @@ TEST_F(FirstStartTest, NothingItStartedOutlivesTheProgramKilled)
     configuration.loadFromFile(defaults + QStringLiteral("Quorlane.config"));
     configuration.systemConfig.comAutostart = true;
     configuration.saveToFile(dataFolder() + QStringLiteral("Quorlane.config"));
-    startProgram();
+    ASSERT_TRUE(desktop.startProgram(program));
 
     std::multimap<QString, qint64> started;
     ASSERT_FALSE(waitFor([&] {

@@ -35,3 +35,16 @@ TEST(SingleInstance, AnotherProcessHoldsTheLockUntilItIsKilled)
     ASSERT_TRUE(holder.waitForFinished(10000));
     EXPECT_TRUE(next.tryAcquire());
 }
+
+TEST(SingleInstance, ASecondStartReadsWhereTheHolderIsReached)
+{
+    TSingleInstance first("quorlane-published");
+    TSingleInstance second("quorlane-published");
+    EXPECT_FALSE(second.publishMessenger(77)) << "only the holder writes";
+    ASSERT_TRUE(first.tryAcquire());
+    EXPECT_EQ(second.publishedMessenger(), 0u);
+    ASSERT_TRUE(first.publishMessenger(123456789));
+    ASSERT_TRUE(first.publishMessenger(4242));
+    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_EQ(second.publishedMessenger(), 4242u);
+}

@@ -182,4 +182,40 @@ TEST_F(RunInformationWindowTest, ClosingTheWindowReleasesTheRun)
     EXPECT_EQ(RunManager->findRun(run), nullptr);
 }
 
+// A steady run of so many minutes at 4000 rpm, sampled every 10 s.
+QByteArray steadyRun(TDateTime start, int minutes)
+{
+    TActualValueSamples samples;
+    for (int second = 0; second <= minutes * 60; second += 10) {
+        TActualValueEntry sample;
+        sample.time = start + second / 86400.0;
+        sample.rpm = 4000;
+        sample.temperature = 22;
+        samples.push_back(sample);
+    }
+    return TActualValueFile::buildContent(samples);
+}
+
+TEST_F(RunInformationWindowTest, TimeLabelsOfShortAndLongRunsDoNotRunIntoEachOther)
+{
+    const struct
+    {
+        const char* name;
+        int minutes;
+    } runs[] = {{"10min", 10}, {"3h", 180}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        TWndRunInformation& information =
+            open(storeFieldbusRun(fieldbusStart, steadyRun(fieldbusStart, run.minutes)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&information));
+        const std::vector<QRectF> boxes = information.timeAxisLabelBoxes();
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_EQ(information.timeAxisLabels().front(), QStringLiteral("05.03.2024 08:01:00"));
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_LT(boxes[i - 1].right(), boxes[i].left())
+                << "labels " << i << " and " << i + 1 << " touch";
+        saveWindowPicture(information, QLatin1String(run.name));
+    }
+}
+
 } // namespace

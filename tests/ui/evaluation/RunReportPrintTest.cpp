@@ -74,6 +74,9 @@ TEST_F(RunReportPrint, AStoredFieldbusRunFillsOnePageWithItsDataLimitsReviewsAnd
           QStringLiteral("Gedruckt mit Softwareversion V2.10.2"),
           QStringLiteral("Ausdruck erstellt von System Administrator")})
         EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
+    // Each part of the run row keeps its space before the next, the bold ones too.
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("Protokoll der Zentrifugation vom 05.03.2024 um 08:01:00 mit Gerät")));
     // The graph: 10 minutes get an axis to 12 minutes, 4000 rpm one to 4500.
     for (const QString& label : {QStringLiteral("00:00:00"), QStringLiteral("00:12:00"), QStringLiteral("4500"),
                                  QStringLiteral("Upm"), QStringLiteral("°C")})

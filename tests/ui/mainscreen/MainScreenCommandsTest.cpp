@@ -1,6 +1,7 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
 #include "tests/support/LegacyImportFiles.h"
+#include "tests/support/RecordingHelpViewer.h"
 #include "tests/support/RecordingRequestTarget.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/StoredRuns.h"
@@ -20,10 +21,8 @@
 #include "ui/management/InstrumentManagementWindow.h"
 #include "ui/management/ResultCodeManagementWindow.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 
 namespace {
 
@@ -31,21 +30,6 @@ const QString stopQuestion = QStringLiteral("Soll die Kommunikation mit den Zent
                                             "werden? Wenn Quorlane Plus aktuell Protokolle für laufende\r\n"
                                             "Feldbusgeräte erstellt, dann sind diese unvollständig und\r\n"
                                             "erhalten einen entsprechenden Fehlereintrag!");
-
-// Receives what the program hands to the desktop to open.
-class TOpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    TOpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~TOpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class MainScreenCommands : public TMainScreenFixture
 {
@@ -222,16 +206,15 @@ TEST_F(MainScreenCommands, TimeChangesWithinThreeSecondsAskTheClocksOnce)
 TEST_F(MainScreenCommands, HelpOpensTheHelpPageOrSaysWhichFileIsMissing)
 {
     bootWithoutLogOn();
-    TOpenedUrls urls;
+    TRecordingHelpViewer help;
     window->command(QStringLiteral("FmProgramHelp"))->trigger();
-    ASSERT_EQ(urls.opened.size(), 1);
     const QString helpFile = ConfigurationHandler->getHelpFileName();
-    EXPECT_EQ(urls.opened[0], QUrl::fromLocalFile(helpFile));
+    EXPECT_EQ(help.opened, QStringList{helpFile + u'#'});
     EXPECT_TRUE(boxes.shown.empty());
 
     ASSERT_TRUE(QFile::remove(helpFile));
     window->FmProgramHelpClick();
-    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(help.opened.size(), 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Die Datei mit der Online-Hilfe wurde nicht gefunden.")));
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Datei: ") + helpFile));
@@ -496,4 +479,3 @@ TEST_F(MainScreenCommands, RunManagementGivesFindingsWithTheMainWindowsRelease)
 
 } // namespace
 
-#include "MainScreenCommandsTest.moc"

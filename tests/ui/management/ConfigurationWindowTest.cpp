@@ -5,7 +5,9 @@
 #include "tests/ui/management/ConfigurationWindowFixture.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
+#include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 
 namespace {
 
@@ -70,6 +72,40 @@ TEST_F(ConfigurationWindow, EveryNodeShowsItsPageAndHeader)
     EXPECT_EQ(window->PanCfgDetailHeader->text(), "Datenspeicherung / Exportdatei");
     window->BtnCfgHilfe->click();
     EXPECT_EQ(helpPages.last().fragment(), "QXConfigFileExport");
+}
+
+// The process page shows the run's flow that the build draws, whole and beside (below)
+// the options, covering none of them.
+TEST_F(ConfigurationWindow, TheProcessPageShowsTheProcessFlowPicture)
+{
+    open();
+    QTreeWidgetItemIterator item(window->TvCfgDetailSelect);
+    while (*item && (*item)->text(0) != "Prozessablauf")
+        ++item;
+    ASSERT_TRUE(*item);
+    window->TvCfgDetailSelect->setCurrentItem(*item);
+    QWidget* page = window->PanCfgPages->currentWidget();
+    ASSERT_EQ(page->objectName(), "PanCfgDeviceProcess");
+
+    const QImage drawn(programFolder() + QStringLiteral("Pictures/ProcessFlow.png"));
+    ASSERT_FALSE(drawn.isNull()) << "the build drew no picture";
+    QLabel* shown = nullptr;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            shown = label;
+    ASSERT_NE(shown, nullptr) << "no picture on the page";
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_TRUE(QRect(QPoint(), page->size()).contains(shown->geometry()));
+    EXPECT_EQ(shown->size(), drawn.size()) << "the picture is not shown whole";
+    for (QWidget* option : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (option != shown) {
+            EXPECT_FALSE(option->geometry().intersects(shown->geometry()))
+                << option->objectName().toStdString();
+        }
+    }
+    savePicture(QStringLiteral("Prozessablauf"));
 }
 
 TEST_F(ConfigurationWindow, WithoutRightsNothingCanBeChanged)

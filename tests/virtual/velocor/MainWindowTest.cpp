@@ -5,7 +5,11 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/VelocorTestKit.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,6 +190,30 @@ TEST_F(VelocorWindow, ClosingAsksAndTellsBridgmar)
     ASSERT_TRUE(closing);
     EXPECT_EQ(closing->text, "5");
     EXPECT_EQ(shell.ended, 1);
+}
+
+// A right click on the reader's picture opens its barcode menu and nothing else: two menus at
+// once would leave the barcode menu deaf to the mouse.
+TEST_F(VelocorWindow, ARightClickOnTheReaderOpensTheBarcodeMenuAlone)
+{
+    wnd.show();
+    QWidget* reader = wnd.childAt(QPoint(250, 10));
+    ASSERT_NE(reader, nullptr);
+    int menusShown = 0;
+    // A second menu would run its own loop: it is counted and closed, so the test goes on.
+    QTimer::singleShot(1000, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            menusShown += qobject_cast<QMenu*>(window) && window->isVisible() ? 1 : 0;
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    const QPoint at(10, 10);
+    QTest::mousePress(reader, Qt::RightButton, {}, at);
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, reader->mapToGlobal(at));
+    QApplication::sendEvent(reader, &menuAsked);
+    EXPECT_EQ(QApplication::activePopupWidget(), &wnd.barcodeMenu());
+    QTest::qWait(1200);
+    EXPECT_EQ(menusShown, 1);
 }
 
 // Every fixed barcode of the menu is the next text-input answer.

@@ -1,0 +1,95 @@
+#include "tests/support/PrivateDesktop.h"
+
+#include "tests/support/MessageTestKit.h"
+#include "tests/support/PrivateAccount.h"
+
+#include <QStandardPaths>
+
+TPrivateDesktop::~TPrivateDesktop()
+{
+    stopProcess(windowManager);
+}
+
+bool TPrivateDesktop::start(int budgetMs)
+{
+    until = QDeadlineTimer(budgetMs);
+    if (!home.isValid() || !server.start(until))
+        return false;
+    makeXdgFolders(home.path(), [&](const char* variable, const QString& folder) {
+        environment.insert(QString::fromLatin1(variable), folder);
+    });
+    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Exit codes count: the leak check of a sanitized build ignores the system libraries'
+    // leaks there as in the tests.
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=" QUORLANE_LSAN_SUPPRESSIONS));
+    return true;
+}
+
+bool TPrivateDesktop::windowManagerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+bool TPrivateDesktop::startWindowManager()
+{
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!windowManager.waitForStarted(int(until.remainingTime())))
+        return false;
+    return !waitFor([&] {
+                return server.xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                               .contains(QStringLiteral("window id"))
+                           ? QStringLiteral("ja")
+                           : QString();
+            }).isEmpty();
+}
+
+QString TPrivateDesktop::folder(const char* variable) const
+{
+    return xdgFolder(home.path(), variable);
+}
+
+bool TPrivateDesktop::startProgram(QProcess& program) const
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(programPath(QStringLiteral("quorlane-plus")), {});
+    return program.waitForStarted(int(until.remainingTime()));
+}
+
+// Another program's state is looked at no more than every 100 ms: each look starts a tool.
+QString TPrivateDesktop::waitFor(const std::function<QString()>& probe,
+                                 const std::function<bool()>& givesUp) const
+{
+    QString answer;
+    waitUntil(atMostEvery(100, [&] { return !(answer = probe()).isEmpty() || (givesUp && givesUp()); }),
+              int(until.remainingTime()), 100);
+    return answer;
+}
+
+QString TPrivateDesktop::waitForWindow(const QString& title, const std::function<bool()>& givesUp) const
+{
+    return waitFor([&] { return server.windowsNamed(title).value(0); }, givesUp);
+}
+
+bool TPrivateDesktop::pressUntilGone(const QString& window, const QString& key,
+                                     const std::function<bool()>& givesUp) const
+{
+    const auto shown = [&] {
+        return server
+            .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral(".")})
+            .split(u'\n')
+            .contains(window);
+    };
+    return repeatUntil(
+        [&] {
+            if (!shown())
+                return;
+            server.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            server.xdotool({QStringLiteral("key"), key});
+        },
+        [&] { return !shown() || (givesUp && givesUp()); }, until);
+}
