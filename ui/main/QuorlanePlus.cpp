@@ -1,6 +1,7 @@
 // The program body: one instance per log-on session, the single objects, the main window
 // and the event loop.  Exit codes: 0 after a normal end, 1 when the start had to be
 // ended after fatal start-up errors, 2 when another instance is already running.
+#include "platform/HeapSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "ui/main/FontSubstitutions.h"
@@ -20,6 +21,7 @@ constexpr int alreadyRunningExitCode = 2;
 
 int main(int argc, char** argv)
 {
+    keepFreedMemoryInProcess();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
 
