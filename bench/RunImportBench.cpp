@@ -2,7 +2,7 @@
 // plain protocols, each stored with its actual-value file into the installed program's
 // database; the ratio is printed at the end.  Run it with TMPDIR=/dev/shm to take the
 // disk's sync out of it.
-#include "RatioReporterClass.h"
+#include "FigureReporterClass.h"
 #include "comm/AsciiImportHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/ProgramErrorHandlerClass.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const auto installed = std::make_unique<TInstalledProgram>();
     installedProgram = installed.get();
-    return runBenchmarksWithRatios(
+    return runBenchmarksWithFigures(
         argc, argv,
-        {{"import 1,000 files: enciphered / plain", "BM_ImportEnciphered", "BM_ImportPlain", 1.5}});
+        {ratioFigure("import 1,000 files: enciphered / plain", "BM_ImportEnciphered", "BM_ImportPlain", 1.5)});
 }

@@ -7,7 +7,7 @@
 // an installed data folder: its boot reads the registry before the window maps and the
 // database right after; the boot's designed delay comes after the window and is not
 // counted.
-#include "RatioReporterClass.h"
+#include "FigureReporterClass.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -219,10 +219,10 @@ int main(int argc, char** argv)
     std::unique_ptr<QProcess> bus;
     if (sessionBusAddress.isEmpty())
         bus = startPrivateSessionBus();
-    const int result = runBenchmarksWithRatios(
+    const int result = runBenchmarksWithFigures(
         argc, argv,
-        {{"mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5},
-         {"mapped main window / window with menus only", "BM_MainWindowStart", "BM_MenuWindowStart", 1.5}});
+        {ratioFigure("mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5),
+         ratioFigure("mapped main window / window with menus only", "BM_MainWindowStart", "BM_MenuWindowStart", 1.5)});
     endPrivateServer(bus);
     endPrivateServer(server);
     return result;
