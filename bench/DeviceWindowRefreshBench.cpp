@@ -183,5 +183,8 @@ int main(int argc, char** argv)
     // Windows are drawn off the screen, as in the headless tests.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return runQtBenchmarks<QApplication>(argc, argv);
+    return runQtBenchmarks<QApplication>(
+        argc, argv,
+        {counterFigure("refresh of 30 panels: CPU share of the 2000 ms grid (%)", "BM_PanelRefresh",
+                       "refreshCpuPercent", 2.0)});
 }

@@ -1,14 +1,15 @@
 // Our JSON reader and writer against QJsonDocument on the same actual-value file: a root
-// array of samples, each {"timestamp","rpm","temperature"}, as runs store them.  The file
-// is read at 20,000 and 200,000 samples, so that a cost growing faster than the text shows.
-#include "RatioReporterClass.h"
+// array of samples, each {"timestamp","rpm","temperature"}, as runs store them.  Our reader
+// reads the file at 20,000 and 2,000,000 samples, so that a cost growing faster than the
+// text shows; both readers at 200,000.  Everything runs with the program's heap settings.
+#include "FigureReporterClass.h"
 #include "data/SimpleJsonClass.h"
+#include "platform/HeapSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int smallFile = 20000;
 constexpr int largeFile = 200000;
+constexpr int hugeFile = 2000000;
 
 struct Sample
 {
@@ -172,6 +174,7 @@ void BM_Write(benchmark::State& state, Write write)
 BENCHMARK(BM_ReadOurs)
     ->Arg(smallFile)
     ->Arg(largeFile)
+    ->Arg(hugeFile)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2)
     ->Repetitions(15);
@@ -194,24 +197,22 @@ BENCHMARK_CAPTURE(BM_Write, CompactQt, [] {
 
 int main(int argc, char** argv)
 {
-    // Both readers are measured with the memory of one parse kept for the next.  Left to
-    // its thresholds, glibc keeps QJsonDocument's many small blocks in its free lists but
-    // hands our few large ones back to the system, and where a page fault costs more than
-    // parsing the page (tens of microseconds in a sandbox) that alone decides the figures.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    // The heap grows to what the large file needs, with both readers' trees at once, before
-    // anything is measured.
+    // As the program runs: freed memory stays with the process for the next read.
+    keepFreedMemoryInProcess();
+    // The heap grows to what the largest file needs before anything is measured, so that
+    // its first growth does not land in some turns.
     {
-        const TJSONParser ours(fileText(largeFile));
+        const TJSONParser ours(fileText(hugeFile));
         const QJsonDocument qt = QJsonDocument::fromJson(fileText(largeFile));
     }
+    const std::string huge = "/" + std::to_string(hugeFile);
     const std::string large = "/" + std::to_string(largeFile);
     const std::string small = "/" + std::to_string(smallFile);
-    const double sizes = double(fileText(smallFile).size()) / double(fileText(largeFile).size());
-    return runBenchmarksWithRatios(
+    const double sizes = double(fileText(smallFile).size()) / double(fileText(hugeFile).size());
+    return runBenchmarksWithFigures(
         argc, argv,
-        {{"read 200,000 samples: ours / QJsonDocument", "BM_ReadOurs" + large, "BM_ReadQt" + large, 1.2},
-         {"read cost per MB: 200,000 / 20,000 samples", "BM_ReadOurs" + large, "BM_ReadOurs" + small, 1.2,
-          sizes}});
+        {ratioFigure("read 200,000 samples: ours / QJsonDocument", "BM_ReadOurs" + large, "BM_ReadQt" + large,
+                     1.2),
+         ratioFigure("read cost per MB: 2,000,000 / 20,000 samples", "BM_ReadOurs" + huge, "BM_ReadOurs" + small,
+                     1.2, sizes)});
 }

@@ -103,5 +103,7 @@ BENCHMARK(BM_NetworkTick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return runQtBenchmarks(argc, argv);
+    return runQtBenchmarks(argc, argv,
+                           {counterFigure("network tick of 100 devices: CPU share of the 1000 ms tick (%)",
+                                          "BM_NetworkTick", "tickCpuPercent", 0.5)});
 }

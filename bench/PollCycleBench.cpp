@@ -1,8 +1,10 @@
 // The CPU time of one fieldbus poll cycle over 30 bus addresses against a simulated
 // interface program that answers at once, next to the bare cost of carrying as many
-// answers through the event loop.  A cycle must stay far below its 2000 ms grid.
-#include "tests/support/SimulatedFieldbus.h"
+// answers through the event loop.  A cycle must stay under 1% of its 2000 ms grid: the
+// counter cycleCpuPercent is that share.
 #include "QtBenchmarkMain.h"
+#include "ThreadCpuTime.h"
+#include "tests/support/SimulatedFieldbus.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int addressCount = 30;
+constexpr double gridSeconds = TFieldbusPollCycle::cycleIntervalMs / 1000.0;
 // Every device is asked for its status, its text input and its changed speed page.
 constexpr int telegramsPerCycle = 3 * addressCount;
 
@@ -38,12 +41,16 @@ void BM_PollCycle(benchmark::State& state)
         return;
     }
     std::size_t telegrams = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        const double before = threadCpuSeconds();
         f->runPollCycle();
+        cpu += threadCpuSeconds() - before;
         telegrams = f->bus.sent.size();
         f->forgetHistory();
     }
     state.counters["telegrams"] = double(telegrams);
+    state.counters["cycleCpuPercent"] = cpu / double(state.iterations()) / gridSeconds * 100;
 }
 BENCHMARK(BM_PollCycle)->Unit(benchmark::kMicrosecond);
 
@@ -71,5 +78,7 @@ BENCHMARK(BM_EventLoopOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return runQtBenchmarks(argc, argv);
+    return runQtBenchmarks(argc, argv,
+                           {counterFigure("poll cycle of 30 devices: CPU share of the 2000 ms grid (%)",
+                                          "BM_PollCycle", "cycleCpuPercent", 1.0)});
 }

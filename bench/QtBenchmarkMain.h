@@ -1,18 +1,16 @@
 #pragma once
 
+#include "FigureReporterClass.h"
+
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
+#include <utility>
+#include <vector>
 
 // The main of a benchmark program whose code needs a Qt application (QApplication for
 // widgets).
 template <class Application = QCoreApplication>
-int runQtBenchmarks(int argc, char** argv)
+int runQtBenchmarks(int argc, char** argv, std::vector<TBenchFigure> figures)
 {
     Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithFigures(argc, argv, std::move(figures));
 }

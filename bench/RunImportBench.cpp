@@ -1,8 +1,9 @@
 // The run-file import of 1,000 enciphered run protocols against the same 1,000 runs as
 // plain protocols, each stored with its actual-value file into the installed program's
-// database; the ratio is printed at the end.  Run it with TMPDIR=/dev/shm to take the
-// disk's sync out of it.
-#include "RatioReporterClass.h"
+// database; the ratio is printed at the end.  Every turn starts from the database and the
+// data folder as the installation left them, and every file must be imported.  Run it
+// with TMPDIR=/dev/shm to take the disk's sync out of it.
+#include "FigureReporterClass.h"
 #include "comm/AsciiImportHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/ProgramErrorHandlerClass.h"
@@ -14,11 +15,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -56,16 +61,53 @@ public:
         TInstallationSettings settings;
         settings.load(TInstallationSettings::fileName(TProgramFolder(programFolder)));
         writeProtocols(TEncipheredRunFileWriter(settings.runFilePassPhrase()));
+        installedFiles = dataFiles();
+        pristineDatabase = dir.filePath(QStringLiteral("installed.data"));
+        booted = booted && QFile::copy(ConfigurationHandler->getDatabaseFileName(), pristineDatabase);
     }
     ~TInstalledProgram() { releaseProgramObjects(); }
     TInstalledProgram(const TInstalledProgram&) = delete;
     TInstalledProgram& operator=(const TInstalledProgram&) = delete;
+
+    // The database back as installed, through the program's open connection's file, and
+    // every file that an import added to the data folder gone.
+    bool restoreInstallation() const
+    {
+        sqlite3* live = nullptr;
+        sqlite3* installed = nullptr;
+        bool restored =
+            sqlite3_open_v2(ConfigurationHandler->getDatabaseFileName().toUtf8().constData(), &live,
+                            SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_open_v2(pristineDatabase.toUtf8().constData(), &installed, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK;
+        if (restored) {
+            sqlite3_backup* backup = sqlite3_backup_init(live, "main", installed, "main");
+            restored = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            restored = sqlite3_backup_finish(backup) == SQLITE_OK && restored;
+        }
+        sqlite3_close(installed);
+        sqlite3_close(live);
+        for (const QString& file : dataFiles()) {
+            if (!installedFiles.contains(file))
+                restored = QFile::remove(file) && restored;
+        }
+        return restored;
+    }
 
     bool booted = false;
     QStringList plainFiles;
     QStringList encipheredFiles;
 
 private:
+    static QSet<QString> dataFiles()
+    {
+        QSet<QString> files;
+        QDirIterator walk(ConfigurationHandler->getDataDirectory(), QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            files.insert(walk.next());
+        return files;
+    }
+
     // A run of the first Velocor with its bags, a device error, a review, a bag result and
     // a minute of samples.
     static QList<QByteArray> protocol(int index)
@@ -113,6 +155,8 @@ private:
     }
 
     QTemporaryDir dir;
+    QSet<QString> installedFiles;
+    QString pristineDatabase;
 };
 
 // Made by main, inside the application, and released there.
@@ -130,10 +174,21 @@ void importAll(benchmark::State& state, const QStringList& files)
         return;
     }
     for (auto _ : state) {
-        AsciiImportHandler->importFiles(files);
-        if (AsciiImportHandler->getImportStatus(fileCount - 1) != 0) {
-            state.SkipWithError("a protocol was not imported");
+        state.PauseTiming();
+        const bool restored = program().restoreInstallation();
+        state.ResumeTiming();
+        if (!restored) {
+            state.SkipWithError("the installation could not be restored");
             return;
+        }
+        AsciiImportHandler->importFiles(files);
+        for (int i = 0; i < files.size(); ++i) {
+            if (const qint32 status = AsciiImportHandler->getImportStatus(i); status != 0) {
+                const std::string refused = files[i].toStdString() + " was not imported (status " +
+                                            std::to_string(status) + ")";
+                state.SkipWithError(refused.c_str());
+                return;
+            }
         }
     }
 }
@@ -161,7 +216,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const auto installed = std::make_unique<TInstalledProgram>();
     installedProgram = installed.get();
-    return runBenchmarksWithRatios(
+    return runBenchmarksWithFigures(
         argc, argv,
-        {{"import 1,000 files: enciphered / plain", "BM_ImportEnciphered", "BM_ImportPlain", 1.5}});
+        {ratioFigure("import 1,000 files: enciphered / plain", "BM_ImportEnciphered", "BM_ImportPlain", 1.5)});
 }

@@ -1,12 +1,13 @@
 // The run information window opened on a run with 20,000 samples, up to its graph painted,
 // against reading the run's actual-value file with QJsonDocument; the ratio is printed at
 // the end (at most 2).
-#include "RatioReporterClass.h"
+#include "FigureReporterClass.h"
 #include "comm/ActualValueFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "platform/HeapSettings.h"
 #include "platform/ProgramFolder.h"
 #include "ui/evaluation/RunInformationWindow.h"
 #include "ui/main/ProgramObjects.h"
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -133,20 +133,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    // As in the JSON benchmark: both sides keep the memory of one turn for the next, so that
-    // what glibc hands back to the system between turns does not decide the figures where a
-    // page fault costs more than parsing the page.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    // As in the JSON benchmark: both sides keep the memory of one turn for the next, so that
-    // what glibc hands back to the system between turns does not decide the figures where a
-    // page fault costs more than parsing the page.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    // The program's own heap settings, under which both sides keep the memory of one turn
+    // for the next.
+    keepFreedMemoryInProcess();
     QApplication app(argc, argv);
     TProgramWithRun withRun;
     program = &withRun;
-    return runBenchmarksWithRatios(argc, argv,
-                                   {{"information window opened / value file read with QJsonDocument",
-                                     "BM_OpenInformationWindow", "BM_ReadValueFileQt", 2.0}});
+    return runBenchmarksWithFigures(argc, argv,
+                                   {ratioFigure("information window opened / value file read with QJsonDocument",
+                                                "BM_OpenInformationWindow", "BM_ReadValueFileQt", 2.0)});
 }

@@ -3,7 +3,7 @@
 // same statement stepped through the SQLite C API with nothing else done, and the window
 // opened on that period up to its first rows painted, against reading the side tables of
 // every run (what the window does not do).  The ratios of the medians are printed at the end.
-#include "RatioReporterClass.h"
+#include "FigureReporterClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/ProgramFolder.h"
@@ -220,9 +220,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    return runBenchmarksWithRatios(
+    return runBenchmarksWithFigures(
         argc, argv,
-        {{"period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain", 1.2},
-         {"first rows of the window / side tables of every run", "BM_WindowFirstRows",
-          "BM_EveryRunsSideTables", 1.0}});
+        {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain", 1.2),
+         ratioFigure("first rows of the window / side tables of every run", "BM_WindowFirstRows",
+                     "BM_EveryRunsSideTables", 1.0)});
 }

@@ -7,7 +7,8 @@
 // an installed data folder: its boot reads the registry before the window maps and the
 // database right after; the boot's designed delay comes after the window and is not
 // counted.
-#include "RatioReporterClass.h"
+#include "DesktopSessionClass.h"
+#include "FigureReporterClass.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -161,69 +161,17 @@ void BM_MenuWindowStart(benchmark::State& state)
 }
 BENCHMARK(BM_MenuWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A server of the benchmark's own, which writes where to reach it as its first line.
-std::unique_ptr<QProcess> startPrivateServer(const QString& program, const QStringList& arguments,
-                                             QString& firstLine)
-{
-    auto server = std::make_unique<QProcess>();
-    server->start(program, arguments);
-    QByteArray line;
-    while (server->waitForStarted(5000) && !line.endsWith('\n') && server->waitForReadyRead(10000))
-        line += server->readAllStandardOutput();
-    firstLine = QString::fromLatin1(line.trimmed());
-    return server;
-}
-
-// Xvfb picks a free display and writes its number; it stays as it is when the last
-// program leaves it.
-std::unique_ptr<QProcess> startPrivateXServer()
-{
-    QString number;
-    auto server =
-        startPrivateServer(QStringLiteral("Xvfb"),
-                           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-noreset")},
-                           number);
-    displayName = u':' + number;
-    return server;
-}
-
-// Without a session bus, the first widget text switches the accessibility bridge on, and
-// it waits for a bus that a desktop would have; the bare window sets no text.
-std::unique_ptr<QProcess> startPrivateSessionBus()
-{
-    return startPrivateServer(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
-        sessionBusAddress);
-}
-
-void endPrivateServer(const std::unique_ptr<QProcess>& server)
-{
-    if (!server)
-        return;
-    server->terminate();
-    server->waitForFinished(3000);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    displayName = qEnvironmentVariable("DISPLAY");
-    std::unique_ptr<QProcess> server;
-    if (displayName.isEmpty())
-        server = startPrivateXServer();
-    sessionBusAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    std::unique_ptr<QProcess> bus;
-    if (sessionBusAddress.isEmpty())
-        bus = startPrivateSessionBus();
-    const int result = runBenchmarksWithRatios(
+    const TDesktopSession session;
+    displayName = session.display();
+    sessionBusAddress = session.sessionBusAddress();
+    return runBenchmarksWithFigures(
         argc, argv,
-        {{"mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5},
-         {"mapped main window / window with menus only", "BM_MainWindowStart", "BM_MenuWindowStart", 1.5}});
-    endPrivateServer(bus);
-    endPrivateServer(server);
-    return result;
+        {ratioFigure("mapped main window / bare window", "BM_MainWindowStart", "BM_BareWindowStart", 1.5),
+         ratioFigure("mapped main window / window with menus only", "BM_MainWindowStart", "BM_MenuWindowStart",
+                     1.5)});
 }

@@ -1,11 +1,12 @@
 // The database handler against plain SQLite on the same rows: storing 1,000 runs (16 bags,
 // 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
-// transaction per run), and reading 10,000 users with the fingerprint check against a
-// plain SELECT of them.  Then the run tables' indexes: reading one stored run back through
+// transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
+// disk is measured, and reading 10,000 users with the fingerprint check against a plain
+// SELECT of them.  Then the run tables' indexes: reading one stored run back through
 // the run manager with 100,000 runs in the database against the same read with 1,000, and
 // storing one run on disk with the indexes against storing it without them.  The ratios
 // are printed at the end.
-#include "RatioReporterClass.h"
+#include "FigureReporterClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
 
@@ -36,6 +37,13 @@ constexpr int manyRuns = 100000;
 // Any constant will do: the benchmark compares costs, not fingerprints.
 const QByteArray fingerprintConstant("3f2a9c0d7e51b86a4c09d2e7f1b3a5c8d6e40b29");
 const QString plainFingerprint = QStringLiteral("0123456789abcdef");
+
+// A memory-backed folder where there is one.
+QString memoryFolder()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    return QDir(memory).exists() ? memory : QDir::tempPath();
+}
 
 // A copy of the generated template in a folder of its own.
 class ScratchDatabase
@@ -116,22 +124,27 @@ const std::vector<std::unique_ptr<TRunInformation>>& runs()
     return all;
 }
 
+// Both stores open and close their database outside the measured time.
 void BM_StoreRunsHandler(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        ScratchDatabase database;
-        TDatabaseHandler handler;
-        handler.setFingerprintConstant(fingerprintConstant);
-        if (!handler.openDatabase(database.path()))
+        auto database = std::make_unique<ScratchDatabase>(memoryFolder());
+        auto handler = std::make_unique<TDatabaseHandler>();
+        handler->setFingerprintConstant(fingerprintConstant);
+        if (!handler->openDatabase(database->path()))
             state.SkipWithError("cannot open the database");
         state.ResumeTiming();
         for (const auto& run : runs()) {
-            if (!handler.addRun(*run)) {
+            if (!handler->addRun(*run)) {
                 state.SkipWithError("store failed");
                 break;
             }
         }
+        state.PauseTiming();
+        handler.reset();
+        database.reset();
+        state.ResumeTiming();
     }
     state.counters["runs/s"] =
         benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
@@ -281,24 +294,24 @@ void BM_StoreRunsPlain(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        ScratchDatabase database;
+        auto database = std::make_unique<ScratchDatabase>(memoryFolder());
         sqlite3* db = nullptr;
-        sqlite3_open_v2(database.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(database->path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         state.ResumeTiming();
-        {
-            PlainInserts inserts(db);
-            for (const auto& run : runs()) {
-                sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
-                const bool stored = inserts.insert(*run) != 0;
-                sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-                if (!stored) {
-                    state.SkipWithError("store failed");
-                    break;
-                }
+        auto inserts = std::make_unique<PlainInserts>(db);
+        for (const auto& run : runs()) {
+            sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+            const bool stored = inserts->insert(*run) != 0;
+            sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!stored) {
+                state.SkipWithError("store failed");
+                break;
             }
         }
         state.PauseTiming();
+        inserts.reset();
         sqlite3_close(db);
+        database.reset();
         state.ResumeTiming();
     }
     state.counters["runs/s"] =
@@ -310,8 +323,7 @@ void BM_StoreRunsPlain(benchmark::State& state)
 const ScratchDatabase& userDatabase()
 {
     static const std::unique_ptr<ScratchDatabase> database = [] {
-        const QString memory = QStringLiteral("/dev/shm");
-        auto scratch = std::make_unique<ScratchDatabase>(QDir(memory).exists() ? memory : QDir::tempPath());
+        auto scratch = std::make_unique<ScratchDatabase>(memoryFolder());
         TDatabaseHandler handler;
         handler.setFingerprintConstant(fingerprintConstant);
         handler.openDatabase(scratch->path());
@@ -503,8 +515,9 @@ void BM_StoreOneRun(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The stores repeat often in short turns, as the reads below: a busy machine sways them.
+BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
+BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The pairs behind the indexes' ratios repeat more often, in shorter turns: a busy machine
@@ -528,11 +541,12 @@ BENCHMARK(BM_StoreOneRun)
 
 int main(int argc, char** argv)
 {
-    return runBenchmarksWithRatios(
+    return runBenchmarksWithFigures(
         argc, argv,
-        {{"store: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.5},
-         {"read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0},
-         {"read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000", "BM_ReadStoredRun/1000", 1.5},
-         {"store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1", "BM_StoreOneRun/indexed:0",
-          1.2}});
+        {ratioFigure("store in memory: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.3),
+         ratioFigure("read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0),
+         ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000", "BM_ReadStoredRun/1000",
+                     1.5),
+         ratioFigure("store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1",
+                     "BM_StoreOneRun/indexed:0", 1.2)});
 }

@@ -24,6 +24,8 @@ enum NetworkRequestBit : quint32
     nrbTerminate = 0x40000000,
 };
 inline constexpr quint32 dataRequestBits = 0xFFF;
+// The user's answer about a device of another installation.
+inline constexpr quint32 decisionRequestBits = nrbLeaveAlone | nrbTakeOver;
 // Work is waiting: the next poll comes at once.
 inline constexpr quint32 workRequestBits = 0x300FFF;
 // Something to exchange in sync mode.

@@ -237,9 +237,11 @@ bool TNetworkDevice::answerWaitingState(qint32 status)
         const int kind = state == ndsClaimSent ? nrkClaim : nrkRelease;
         if (ok) {
             if (sendSignedReadRequest(nrkReadOwnership)) {
-                // A device just claimed is sent everything there is.
+                // A device just claimed is sent everything there is.  A stop, lock or
+                // confirmation raised meanwhile still waits; only a decision about another
+                // installation's device is answered by the claim.
                 if (state == ndsClaimSent)
-                    pendingRequests = dataRequestBits;
+                    pendingRequests = dataRequestBits | (pendingRequests & ~decisionRequestBits);
                 enterState(ndsOwnershipCheck);
             }
             return true;

@@ -449,6 +449,14 @@ bool TDatabaseHandler::transactionBegun(const TSqliteTransaction& transaction, D
     return false;
 }
 
+bool TDatabaseHandler::checkedTransactionBegun(const TSqliteTransaction& transaction, DatabaseTable table,
+                                               TableFailure failure)
+{
+    if (!connection.isOpen())
+        return checkRecordTable(table);
+    return transactionBegun(transaction, table, failure) && checkRecordTable(table);
+}
+
 void TDatabaseHandler::addTableError(DatabaseTable table, TableFailure failure, const QString& detail)
 {
     ProgramErrorHandler->addError(tableErrorCode(table, failure), detail);

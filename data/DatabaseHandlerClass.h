@@ -337,6 +337,11 @@ private:
     bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
     // False, with the table's code of the write, when the transaction could not begin.
     bool transactionBegun(const TSqliteTransaction& transaction, DatabaseTable table, TableFailure failure);
+    // The same, then the table check, inside the transaction: there the check needs no lock
+    // of its own, which outside it is taken and given back.  A closed database is reported
+    // by the check.
+    bool checkedTransactionBegun(const TSqliteTransaction& transaction, DatabaseTable table,
+                                 TableFailure failure);
 
     static void addTableError(DatabaseTable table, TableFailure failure, const QString& detail = {});
     // The named columns, in the order of the names.

@@ -23,10 +23,8 @@ bool TDatabaseHandler::addRun(TRunInformation& run)
 {
     ProgramErrorHandler->clearErrors();
     constexpr DatabaseTable table = DatabaseTable::Runs;
-    if (!checkRecordTable(table))
-        return false;
     TSqliteTransaction transaction(connection);
-    if (!transactionBegun(transaction, table, TableFailure::InsertFailed))
+    if (!checkedTransactionBegun(transaction, table, TableFailure::InsertFailed))
         return false;
     run.FINGERPRINT = fingerprintOf(run);
     qint64 runId = 0;

@@ -1,17 +1,40 @@
 #include "platform/ChildProcess.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
-#include <QProcess>
 
+#include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <set>
+#include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-// The parent of the children: when the application object goes, it ends those still
-// running, as their parent-death signal would a moment later, and tells nobody.
+// Tells a child which process started it, so that it can tell whether its starter died
+// before it asked to be ended with it.
+constexpr char starterVariable[] = "QUORLANE_STARTING_PROCESS";
+
+void waitForEnd(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits for the children's ends on threads of their own and reports them on the event loop.
+// When the application object goes, it ends those still running, as their parent-death
+// signal would a moment later, and tells nobody.
 class TChildKeeper final : public QObject
 {
 public:
@@ -19,48 +42,117 @@ public:
 
     ~TChildKeeper() override
     {
-        for (QProcess* child : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
-            child->disconnect();
-            child->kill();
-            child->waitForFinished();
-        }
+        std::unique_lock lock(mutex);
+        closing = true;
+        for (const pid_t child : running)
+            ::kill(child, SIGKILL);
+        idle.wait(lock, [this] { return waiters == 0; });
     }
+
+    void watch(pid_t child, std::function<void()> ended)
+    {
+        const std::lock_guard lock(mutex);
+        running.insert(child);
+        ++waiters;
+        std::thread([this, child, ended = std::move(ended)]() mutable {
+            waitForEnd(child);
+            const std::lock_guard lock(mutex);
+            running.erase(child);
+            if (!closing && ended)
+                QMetaObject::invokeMethod(this, std::move(ended), Qt::QueuedConnection);
+            --waiters;
+            idle.notify_all();
+        }).detach();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::set<pid_t> running;
+    int waiters = 0;
+    bool closing = false;
 };
 
-QObject* childKeeper()
+TChildKeeper* childKeeper()
 {
-    static QPointer<QObject> keeper;
+    static QPointer<TChildKeeper> keeper;
     if (!keeper && QCoreApplication::instance())
         keeper = new TChildKeeper(QCoreApplication::instance());
     return keeper;
+}
+
+// This process's environment with the starter's process id in place of any inherited one.
+std::vector<QByteArray> childEnvironment()
+{
+    const QByteArray prefix = QByteArray(starterVariable) + '=';
+    std::vector<QByteArray> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!QByteArray(*entry).startsWith(prefix))
+            entries.emplace_back(*entry);
+    }
+    entries.push_back(prefix + QByteArray::number(qint64(::getpid())));
+    return entries;
+}
+
+std::vector<char*> pointersOf(std::vector<QByteArray>& texts)
+{
+    std::vector<char*> pointers;
+    for (QByteArray& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// posix_spawn shares the address space until the exec instead of copying it; the child
+// starts with the signal dispositions and mask of a fresh process.
+pid_t spawn(const QString& program, const QStringList& arguments)
+{
+    std::vector<QByteArray> argumentTexts{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        argumentTexts.push_back(argument.toLocal8Bit());
+    std::vector<QByteArray> environmentTexts = childEnvironment();
+    const std::vector<char*> argv = pointersOf(argumentTexts);
+    const std::vector<char*> envp = pointersOf(environmentTexts);
+
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return 0;
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int failure = posix_spawn(&child, argv.front(), nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    return failure == 0 ? child : 0;
 }
 
 } // namespace
 
 qint64 startChildProcess(const QString& program, const QStringList& arguments, std::function<void()> ended)
 {
-    auto* process = new QProcess(childKeeper());
-    process->setProgram(program);
-    process->setArguments(arguments);
-    // The child writes where this program writes; nothing collects its output here.
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    const pid_t parent = ::getpid();
-    // Runs in the child between fork and exec: only calls that are safe there.
-    process->setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(EXIT_FAILURE);
-    });
-    QObject::connect(process, &QProcess::finished, process, [process, ended = std::move(ended)] {
-        process->deleteLater();
-        if (ended)
-            ended();
-    });
-    process->start();
-    if (!process->waitForStarted()) {
-        delete process;
+    const pid_t child = spawn(program, arguments);
+    if (child == 0)
         return 0;
+    if (TChildKeeper* keeper = childKeeper()) {
+        keeper->watch(child, std::move(ended));
+    } else {
+        // Without an event loop nobody is told; the end is still waited for, so that the
+        // child never lingers as a zombie.
+        std::thread([child] { waitForEnd(child); }).detach();
     }
-    return process->processId();
+    return child;
+}
+
+void endWithStartingProgram()
+{
+    const QByteArray starter = qgetenv(starterVariable);
+    if (starter.isEmpty())
+        return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (qint64(::getppid()) != starter.toLongLong())
+        ::_exit(EXIT_FAILURE);
 }

@@ -5,12 +5,14 @@
 #include <QtGlobal>
 #include <functional>
 
-// Starts a program as a child of this process whose life is bound to this one: the child
-// asks for a kill signal at its parent's death right after the fork, so it ends when this
-// process ends, however that happens (a kill with SIGKILL included), and a child that
-// finds its parent gone before it asked ends at once.  A child still running when the
-// application object goes is ended with it.  `ended` runs on this thread's event loop once
-// the child has ended, whatever ended it.
+// Starts a program as a child of this process whose life is bound to this one, without
+// copying this process: a fork of a large program stalls its thread for as long as the copy
+// of its page tables takes, and afterwards every page it writes faults once more, which on
+// a loaded machine held the poll cycles back.  The child (a program of ours that calls
+// `endWithStartingProgram` first thing) ends when this process ends, however that happens
+// (a kill with SIGKILL included).  A child still running when the application object goes
+// is ended with it.  `ended` runs on the main thread's event loop once the child has ended,
+// whatever ended it.
 //
 // The parent-death signal follows the thread that starts the child: start children only
 // from a thread that lives as long as the program (the main thread).
@@ -18,3 +20,8 @@
 // The process id, 0 when the program could not be started.
 qint64 startChildProcess(const QString& program, const QStringList& arguments,
                          std::function<void()> ended = {});
+
+// For a program started by `startChildProcess`: asks for a kill at its starter's death, and
+// ends at once when the starter is already gone.  Does nothing in a program started
+// otherwise (by hand, say).
+void endWithStartingProgram();

@@ -2,6 +2,7 @@
 // and the event loop.  Exit codes: 0 after a normal end, 1 when the start had to be
 // ended after fatal start-up errors, 2 when another instance is already running (which
 // then comes to the front, while this one says so in a box).
+#include "platform/HeapSettings.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "ui/main/FontSubstitutions.h"
@@ -25,6 +26,7 @@ constexpr int alreadyRunningExitCode = 2;
 
 int main(int argc, char** argv)
 {
+    keepFreedMemoryInProcess();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorlane"));
     installQtTranslations();

@@ -1,4 +1,5 @@
 // The virtual fieldbus interface: started by the main program with its messenger handle.
+#include "platform/ChildProcess.h"
 #include "virtual/bridgmar/MainUnit.h"
 #include "virtual/bridgmar/ProgramShell.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    endWithStartingProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bridgmar"));
     Bridgmar::TQtProgramShell shell;

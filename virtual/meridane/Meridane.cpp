@@ -1,5 +1,6 @@
 // The touch-screen mock-up of a network centrifuge: started by the main program's network
 // road, one per network instrument, with "handle,instrument id,host".
+#include "platform/ChildProcess.h"
 #include "virtual/meridane/MainScreen.h"
 #include "virtual/meridane/ProgramShell.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    endWithStartingProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meridane"));
     Meridane::TQtProgramShell shell;

@@ -1,4 +1,5 @@
 // The virtual centrifuge: started by Bridgmar with its messenger handle, one per bus address.
+#include "platform/ChildProcess.h"
 #include "virtual/velocor/ProgramShell.h"
 #include "virtual/velocor/Zf_Select.h"
 #include "virtual/velocor/Zf_main.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    endWithStartingProgram();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velocor"));
     Velocor::TQtProgramShell shell;

@@ -2,7 +2,28 @@
 
 #include "tests/support/MessageTestKit.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t pageSize = 4096;
+
+// Writes one byte of every page; the minor page faults the calling thread took meanwhile.
+long writeEveryPage(std::vector<char>& memory)
+{
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    for (std::size_t i = 0; i < memory.size(); i += pageSize)
+        memory[i] = char(memory[i] + 1);
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    return after.ru_minflt - before.ru_minflt;
+}
+
+} // namespace
 
 TEST(ExecFile, StartsTheProgramWithItsArgumentsAsGiven)
 {
@@ -46,4 +67,21 @@ TEST(ExecFile, ProgramThatCannotStartRaisesOnFail)
     TExecFile withoutHandler;
     withoutHandler.CommandLine = QStringLiteral("/nonexistent/velocor");
     EXPECT_FALSE(withoutHandler.Execute());
+}
+
+// A start must not copy the caller: a copy stalls a large program, and every page it writes
+// afterwards faults once more.  The started program, once ended, is not left behind.
+TEST(ExecFile, AStartLeavesTheCallersMemoryAsItWasAndItsEndedProgramGone)
+{
+    std::vector<char> memory(64 * 1024 * 1024);
+    writeEveryPage(memory);
+    TExecFile launcher;
+    launcher.CommandLine = programPath(QStringLiteral("quorlane-msg"));
+    launcher.Parameters = {QStringLiteral("handles")};
+    ASSERT_TRUE(launcher.Execute());
+
+    const long pages = long(memory.size() / pageSize);
+    EXPECT_LT(writeEveryPage(memory), pages / 16);
+    const QString entry = QStringLiteral("/proc/%1").arg(launcher.ProcessId());
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(entry); })) << "the ended program was left as a zombie";
 }

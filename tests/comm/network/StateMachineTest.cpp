@@ -2,6 +2,7 @@
 #include "tests/comm/network/NetworkFixture.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -258,6 +259,46 @@ TEST_F(StateMachine, ATakenOverDeviceIsReleasedInTheOtherOwnersNameThenClaimed)
     EXPECT_EQ(d.requests[2].signature, signatureFor(data.id, d.requests[2].body));
     EXPECT_EQ(d.owner, data.id);
     EXPECT_EQ(pendingOf(0) & ~quint32(nrbTakeOver), 0xFFFu);
+}
+
+// A request raised while the claim is under way outlives it; only a decision about another
+// installation's device is settled by the claim itself.
+TEST_F(StateMachine, AClaimKeepsTheRequestsRaisedWhileItWasUnderWay)
+{
+    struct TCase
+    {
+        const char* name;
+        quint32 raised;
+        quint32 pendingAfterClaim;
+    };
+    const TCase cases[] = {
+        {"stop", nrbTerminate, 0xFFFu | nrbTerminate},
+        {"lock", nrbLock, 0xFFFu | nrbLock},
+        {"unlock", nrbUnlock, 0xFFFu | nrbUnlock},
+        {"run confirmation", nrbConfirmRuns, 0xFFFu | nrbConfirmRuns},
+        {"decision to leave it alone", nrbLeaveAlone, 0xFFFu},
+    };
+    const qint64 firstId = 20;
+    for (qint64 id = firstId; id < firstId + qint64(std::size(cases)); ++id)
+        addDevice(id, QStringLiteral("10.0.1.%1").arg(id));
+    start();
+    advanceTick();
+    advanceTick();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ASSERT_EQ(stateOf(i), ndsClaimSent) << cases[i].name;
+        handler.raiseRequestOnDevice(cases[i].raised, firstId + i);
+    }
+    advanceTick();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(stateOf(i), ndsOwnershipCheck);
+        EXPECT_EQ(pendingOf(i), cases[i].pendingAfterClaim);
+    }
+
+    // The stop ends its device at its first idle tick, not after the stop's whole wait.
+    for (int i = 0; i < 5 && stateOf(0) != ndsTerminated; ++i)
+        advanceTick();
+    EXPECT_EQ(stateOf(0), ndsTerminated);
 }
 
 TEST_F(StateMachine, ARefusedClaimOrReleaseIsALoss)
