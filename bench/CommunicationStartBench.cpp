@@ -99,11 +99,13 @@ private:
     QElapsedTimer clock;
 };
 
-qint64 launchFromProgramFolder(const QString& program, const QStringList& parameters)
+qint64 launchFromProgramFolder(const QString& program, const QStringList& parameters,
+                               std::function<void()> ended = {})
 {
     TExecFile execFile;
     execFile.CommandLine = programPath(program);
     execFile.Parameters = parameters;
+    execFile.OnEnded = std::move(ended);
     return execFile.Execute() ? execFile.ProcessId() : 0;
 }
 
@@ -162,8 +164,9 @@ public:
         createProgramObjects(programFolder, registry, commonData);
 
         seams.intervalTimer = &pollTimer;
-        seams.launchInterface = [this](MessageHandle starter) {
-            bridgmar = launchFromProgramFolder(QStringLiteral("bridgmar"), {QString::number(starter)});
+        seams.launchInterface = [this](MessageHandle starter, std::function<void()> ended) {
+            bridgmar =
+                launchFromProgramFolder(QStringLiteral("bridgmar"), {QString::number(starter)}, std::move(ended));
             return bridgmar;
         };
         installFieldbusSeams(&seams);

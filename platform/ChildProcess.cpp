@@ -56,7 +56,7 @@ public:
         ++waiters;
         std::thread([this, child, ended = std::move(ended)]() mutable {
             waitForEnd(child);
-            const std::lock_guard lock(mutex);
+            const std::lock_guard reaped(mutex);
             running.erase(child);
             if (!closing && ended)
                 QMetaObject::invokeMethod(this, std::move(ended), Qt::QueuedConnection);

@@ -175,6 +175,8 @@ TEST_F(BridgmarProcess, StartsRelaysToAndEndsItsCentrifuges)
     EXPECT_TRUE(waitUntil([&] { return centrifugeLogs().count("220 " + from) == 1; }));
     EXPECT_EQ(answerTo(framed("03103F1")), framed("030E60"));
     EXPECT_EQ(answerTo(framed("05105F1")), ACK);
+    // Only the last message of a decode interval counts: the relayed answer comes first.
+    EXPECT_TRUE(starter.nextWithKey(121));
     starter.send(handle, 111);
     EXPECT_TRUE(waitUntil([&] { return centrifugeLogs().count("220 " + from) == 2; }));
     EXPECT_EQ(answerTo(framed("05105F1")), framed("050E60"));
