@@ -23,7 +23,7 @@ public:
     QString CommandLine;
     QStringList Parameters;
     std::function<void(TExecFile& sender)> OnFail;
-    // Runs from the event loop once the program started last has ended, whatever ended it.
+    // Runs from the event loop once the program of this start has ended, whatever ended it.
     std::function<void()> OnEnded;
 
 private:

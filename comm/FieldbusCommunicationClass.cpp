@@ -7,6 +7,7 @@
 #include "comm/FieldbusTransportClass.h"
 #include "comm/LegacyDataProcessing.h"
 #include "data/ProgramConfigurationClass.h"
+#include "platform/ChildProcess.h"
 #include "platform/EventWait.h"
 #include "platform/MessageBoxes.h"
 
@@ -99,6 +100,9 @@ bool TFieldbusCommunication::startInterfaceProgram()
 void TFieldbusCommunication::endInterfaceProgram()
 {
     sendToInterface(BroadcastKey::EndInterface, {});
+    // One that never greeted cannot be asked; it would linger with its centrifuges.
+    if (layer().interfaceHandle() == 0)
+        endChildProcess(interfaceProcess);
     forgetInterfaceProgram();
 }
 

@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@ namespace {
 // before it asked to be ended with it.
 constexpr char starterVariable[] = "QUORLANE_STARTING_PROCESS";
 
+// Reaps the child once it has ended.
 void waitForEnd(pid_t child)
 {
     int status = 0;
@@ -32,9 +35,19 @@ void waitForEnd(pid_t child)
     }
 }
 
+// Waits until the child has ended without reaping it, so that its process id stays its own
+// (and a kill cannot reach another process) until it is reaped.
+void waitForEndUnreaped(pid_t child)
+{
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+}
+
 // Waits for the children's ends on threads of their own and reports them on the event loop.
 // When the application object goes, it ends those still running, as their parent-death
-// signal would a moment later, and tells nobody.
+// signal would a moment later, and tells nobody.  A child is reaped only under the lock, so
+// a process id in `running` is always a child of ours.
 class TChildKeeper final : public QObject
 {
 public:
@@ -49,23 +62,41 @@ public:
         idle.wait(lock, [this] { return waiters == 0; });
     }
 
-    void watch(pid_t child, std::function<void()> ended)
+    // False when no thread could be made to wait for the child.
+    bool watch(pid_t child, std::function<void()> ended)
     {
         const std::lock_guard lock(mutex);
+        try {
+            std::thread([this, child, ended = std::move(ended)]() mutable { report(child, std::move(ended)); })
+                .detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
         running.insert(child);
         ++waiters;
-        std::thread([this, child, ended = std::move(ended)]() mutable {
-            waitForEnd(child);
-            const std::lock_guard reaped(mutex);
-            running.erase(child);
-            if (!closing && ended)
-                QMetaObject::invokeMethod(this, std::move(ended), Qt::QueuedConnection);
-            --waiters;
-            idle.notify_all();
-        }).detach();
+        return true;
+    }
+
+    void end(pid_t child)
+    {
+        const std::lock_guard lock(mutex);
+        if (running.count(child) != 0)
+            ::kill(child, SIGKILL);
     }
 
 private:
+    void report(pid_t child, std::function<void()> ended)
+    {
+        waitForEndUnreaped(child);
+        const std::lock_guard lock(mutex);
+        running.erase(child);
+        waitForEnd(child);
+        if (!closing && ended)
+            QMetaObject::invokeMethod(this, std::move(ended), Qt::QueuedConnection);
+        --waiters;
+        idle.notify_all();
+    }
+
     std::mutex mutex;
     std::condition_variable idle;
     std::set<pid_t> running;
@@ -134,17 +165,23 @@ pid_t spawn(const QString& program, const QStringList& arguments)
 
 qint64 startChildProcess(const QString& program, const QStringList& arguments, std::function<void()> ended)
 {
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     const pid_t child = spawn(program, arguments);
     if (child == 0)
         return 0;
-    if (TChildKeeper* keeper = childKeeper()) {
-        keeper->watch(child, std::move(ended));
-    } else {
-        // Without an event loop nobody is told; the end is still waited for, so that the
-        // child never lingers as a zombie.
-        std::thread([child] { waitForEnd(child); }).detach();
-    }
-    return child;
+    TChildKeeper* keeper = childKeeper();
+    if (keeper && keeper->watch(child, std::move(ended)))
+        return child;
+    // Nobody could be told of its end, which a caller relies on: the start counts as failed.
+    ::kill(child, SIGKILL);
+    waitForEnd(child);
+    return 0;
+}
+
+void endChildProcess(qint64 process)
+{
+    if (TChildKeeper* keeper = childKeeper())
+        keeper->end(pid_t(process));
 }
 
 void endWithStartingProgram()

@@ -1,6 +1,7 @@
 // Sends and listens to the messages that the programs exchange: for tests, and for a look
 // into a running system. Texts are Windows-1252 bytes; "\xNN" stands for any byte.
 #include "comm/Brdcast.h"
+#include "platform/ChildProcess.h"
 #include "platform/HexDigits.h"
 #include "platform/Windows1252.h"
 
@@ -233,6 +234,8 @@ int listen(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // Started by Bridgmar in place of a centrifuge, it ends with its starter as they do.
+    endWithStartingProgram();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2)
