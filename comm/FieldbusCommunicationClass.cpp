@@ -84,15 +84,13 @@ bool TFieldbusCommunication::startInterfaceProgram()
 {
     if (isInterfaceStarted())
         return true;
-    // The end is told by the process id: a program ended earlier on purpose says nothing
-    // about the one that runs.
-    auto started = std::make_shared<qint64>(0);
-    *started = links.launchInterface(links.transport.ownHandle(),
-                                     [this, running = std::weak_ptr<bool>(alive), started] {
-                                         if (!running.expired())
-                                             interfaceProgramEnded(*started);
-                                     });
-    interfaceProcess = *started;
+    // A program ended earlier on purpose says nothing about the one that runs.
+    const quint64 start = ++interfaceStarts;
+    interfaceProcess = links.launchInterface(links.transport.ownHandle(),
+                                             [this, running = std::weak_ptr<bool>(alive), start] {
+                                                 if (!running.expired())
+                                                     interfaceProgramEnded(start);
+                                             });
     layer().setInterfaceProcess(interfaceProcess);
     return isInterfaceStarted();
 }
@@ -108,9 +106,9 @@ void TFieldbusCommunication::endInterfaceProgram()
 
 // A program that ends while the bus is polled stops the communication as a stop would;
 // the owner hears of it once the stop has run.
-void TFieldbusCommunication::interfaceProgramEnded(qint64 process)
+void TFieldbusCommunication::interfaceProgramEnded(quint64 start)
 {
-    if (process == 0 || process != interfaceProcess)
+    if (start != interfaceStarts || !isInterfaceStarted())
         return;
     forgetInterfaceProgram();
     if (!poll.isPolling())

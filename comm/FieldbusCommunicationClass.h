@@ -126,7 +126,7 @@ public:
     TFieldbusPollCycle& pollCycle() { return poll; }
 
 private:
-    void interfaceProgramEnded(qint64 process);
+    void interfaceProgramEnded(quint64 start);
     void forgetInterfaceProgram();
     void connectInterfaceProgram();
     void waitForGreeting();
@@ -156,6 +156,9 @@ private:
     TFieldbusPollCycle poll;
     // The interface program this object started and that has not ended; 0 for none.
     qint64 interfaceProcess = 0;
+    // Counts the starts, so that an end heard late is told from the end of the program that
+    // runs, even one that took over the ended one's process id.
+    quint64 interfaceStarts = 0;
     bool stoppedByInterfaceEnd = false;
     // The end of an interface program may be noticed after this object has gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

@@ -147,3 +147,19 @@ TEST(FieldbusStop, AnInterfaceProgramEndedBetweenTwoStartsIsOnlyForgotten)
     EXPECT_TRUE(f.events.empty());
     EXPECT_EQ(told, 0);
 }
+
+// An end heard late, of a program ended on purpose before, leaves the one started since
+// alone, even when that one took over the ended one's process id.
+TEST(FieldbusStop, ALateEndOfAnEarlierInterfaceProgramLeavesTheRunningOneAlone)
+{
+    TSimulatedFieldbus f;
+    ASSERT_TRUE(f.comm.startInterfaceProgram());
+    const std::function<void()> earlierEnded = f.interfaceEnded;
+    f.comm.endInterfaceProgram();
+    ASSERT_TRUE(f.startWith({3}, 3));
+    ASSERT_EQ(f.launchedWith.size(), 2u) << "the same process id, as the stand-in gives";
+
+    earlierEnded();
+    EXPECT_TRUE(f.comm.isInterfaceStarted());
+    EXPECT_FALSE(f.comm.pollCycle().isStopRequested());
+}
