@@ -63,6 +63,11 @@ bool runsProgram(qint64 process, const QString& program)
     return !path.isEmpty() && QFileInfo(QString::fromLocal8Bit(path)).fileName() == program;
 }
 
+bool processIsKnown(qint64 process)
+{
+    return process > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(process));
+}
+
 void killProgram(qint64 process, const QString& program)
 {
     if (runsProgram(process, program))

@@ -46,6 +46,9 @@ bool runsProgram(qint64 process, const QString& program);
 // Ends the process at once if it still runs that program, and not whatever took over the
 // id of one that ended.
 void killProgram(qint64 process, const QString& program);
+// Whether the process is still known to the system: it runs, or it has ended and nobody
+// has reaped it yet.
+bool processIsKnown(qint64 process);
 
 // A messenger that keeps what it receives; `respond` may answer from inside the handler.
 class TMessageInbox

@@ -2,7 +2,6 @@
 
 #include "tests/support/MessageTestKit.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <vector>
@@ -82,6 +81,6 @@ TEST(ExecFile, AStartLeavesTheCallersMemoryAsItWasAndItsEndedProgramGone)
 
     const long pages = long(memory.size() / pageSize);
     EXPECT_LT(writeEveryPage(memory), pages / 16);
-    const QString entry = QStringLiteral("/proc/%1").arg(launcher.ProcessId());
-    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(entry); })) << "the ended program was left as a zombie";
+    EXPECT_TRUE(waitUntil([&] { return !processIsKnown(launcher.ProcessId()); }))
+        << "the ended program was left as a zombie";
 }
