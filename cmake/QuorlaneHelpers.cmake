@@ -1,6 +1,6 @@
-# Each source folder is one static library whose sources are found by glob, so that
-# adding a unit needs no edit here.  Every library registers itself so that tests and
-# benchmarks can link the whole set.
+# Each source folder is one library (static, or shared in the test build) whose sources
+# are found by glob, so that adding a unit needs no edit here.  Every library registers
+# itself so that tests and benchmarks can link the whole set.
 function(quorlane_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS;EXCLUDE" ${ARGN})
   set(sources)
@@ -15,7 +15,11 @@ function(quorlane_add_library name)
     # A folder whose first unit has not landed yet; the glob re-runs when one does.
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  if(QUORLANE_SHARED_LIBRARIES)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_property(GLOBAL APPEND PROPERTY QUORLANE_LIBRARIES ${name})
@@ -29,14 +33,19 @@ endfunction()
 # platform/, data/ and comm/ know no widgets: their libraries link neither Qt Widgets nor
 # Qt Gui, so a widget header does not compile there.  This check also links the whole of
 # such a library into an empty program with nothing but its own dependencies, so a call
-# into a library it does not link fails the build as well.
+# into a library it does not link fails the build as well (a shared library is linked
+# whole anyway, and the linker refuses one with a symbol that nothing it links defines).
 function(quorlane_check_layer_links name)
   set(main ${CMAKE_BINARY_DIR}/layer-checks/main.cpp)
   if(NOT EXISTS ${main})
     file(WRITE ${main} "int main()\n{\n    return 0;\n}\n")
   endif()
   add_executable(${name}_links ${main})
-  target_link_libraries(${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  if(QUORLANE_SHARED_LIBRARIES)
+    target_link_libraries(${name}_links PRIVATE ${name})
+  else()
+    target_link_libraries(${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  endif()
   set_target_properties(${name}_links PROPERTIES AUTOMOC OFF
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
 endfunction()
