@@ -35,12 +35,17 @@ public:
     void press(QPoint key) const { clickVelocorKey(xServer, window, key); }
 
     // The window's close button, as a window manager passes it on, then Yes in the question
-    // whether to shut the centrifuge down; the program ends.
+    // whether to shut the centrifuge down; the program ends.  Qt drops a close request while
+    // a modal box blocks the window, and on a loaded machine one went unheard: the request
+    // is given again while the question does not show (once it shows, it blocks the window).
     void close() const
     {
-        ASSERT_TRUE(xServer.requestClose(window.id));
+        const QString question = QStringLiteral("Confirm");
+        ASSERT_TRUE(repeatUntil([&] { xServer.requestClose(window.id); },
+                                [&] { return !windowsOfVelocor(question).isEmpty(); }, deadline))
+            << "no box \"Confirm\" opened" << shownNames().toStdString();
         answerBox(
-            QStringLiteral("Confirm"), [&] { xdotool({QStringLiteral("key"), QStringLiteral("y")}); },
+            question, [&] { xdotool({QStringLiteral("key"), QStringLiteral("y")}); },
             [&] { return windowsOfVelocor().isEmpty(); });
     }
 
