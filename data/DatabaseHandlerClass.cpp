@@ -153,14 +153,15 @@ bool TDatabaseHandler::updateDatabase(const QString& fileName)
         return false;
     }
     TSqliteTransaction transaction(db);
+    TAddedColumns added;
     if (!transaction.begun())
         ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
-    else if (applyUpgrade(db) && signAllRows(db) && !transaction.commit())
+    else if (applyUpgrade(db, added) && signUpgradedRows(db, added) && !transaction.commit())
         ProgramErrorHandler->addError(dbUpgradeFailed, db.errorMessage());
     return ProgramErrorHandler->succeeded();
 }
 
-bool TDatabaseHandler::applyUpgrade(TSqliteConnection& db)
+bool TDatabaseHandler::applyUpgrade(TSqliteConnection& db, TAddedColumns& added)
 {
     QSet<QString> tables;
     UpgradeColumns missing;
@@ -184,6 +185,7 @@ bool TDatabaseHandler::applyUpgrade(TSqliteConnection& db)
         if (!runStatement(db, addColumn, {}, dbUpgradeFailed) ||
             !runStatement(db, setInitial, {initial}, dbUpgradeFailed))
             return false;
+        added[std::size_t(upgrade->table)].insert(upgrade->column);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "data/BagResultInformationClass.h"
 #include "data/BagScheduleInformationClass.h"
 #include "data/DatabaseTables.h"
+#include "data/FingerprintWriterClass.h"
 #include "data/InstrumentInformationClass.h"
 #include "data/ProductInformationClass.h"
 #include "data/ProgramErrorHandlerClass.h"
@@ -56,9 +57,10 @@ public:
     // write that a crash cut off is rolled back before the file is read.
     bool checkDatabase(const QString& fileName);
     // Backs the file up first and refuses without the copy.  The added columns change what
-    // the rows are signed over, so every fingerprinted row but the access history's is
-    // signed anew with them, in the same transaction: a failure (10007), or a crash, leaves
-    // the file as it was, and a row is never left waiting to be signed.
+    // the rows of their tables are signed over, so a row that matched its fingerprint
+    // without them is signed anew with them, in the same transaction: a failure (10007),
+    // or a crash, leaves the file as it was.  A row that did not match stays as it is and
+    // is refused as before: signing it would make a change made outside the program valid.
     bool updateDatabase(const QString& fileName);
     // "yyyymmdd_QUORLANE_DATA.BAK" beside the file, at most one a day; true when today's
     // copy exists.  Leaves the collector alone.
@@ -281,6 +283,9 @@ protected:
 
     template <FingerprintedRecord TRecord>
     QString fingerprintOf(const TRecord& record) const;
+    // As a file signed the record whose table lacked the `absent` columns.
+    template <VersionedRecord TRecord>
+    QString fingerprintOf(const TRecord& record, const TColumnNames& absent) const;
     // Run on every row right after it is read: a row that does not match its fingerprint,
     // whatever it holds in place of one, is marked "INVALID" in memory only.
     template <FingerprintedRecord TRecord>
@@ -302,11 +307,13 @@ private:
     bool readBagList(const QString& sql, const TSqlParams& params, TBagListTable& table);
 
     bool makeBackup(const QString& fileName, QString& error) const;
-    static bool applyUpgrade(TSqliteConnection& db);
-    // Every row of the fingerprinted tables that the file holds, the access history left out.
-    bool signAllRows(TSqliteConnection& db) const;
-    template <FingerprintedRecord TRecord>
-    bool signRows(TSqliteConnection& db) const;
+    // The upgrade columns that the upgrade added, by table.
+    using TAddedColumns = std::array<TColumnNames, databaseTableCount>;
+    static bool applyUpgrade(TSqliteConnection& db, TAddedColumns& added);
+    // The rows of the tables that gained columns, each as its file signed it without them.
+    bool signUpgradedRows(TSqliteConnection& db, const TAddedColumns& added) const;
+    template <VersionedRecord TRecord>
+    bool signRows(TSqliteConnection& db, const TColumnNames& added) const;
     void addChildIndexes();
 
     // The steps below the row operations; each adds the table's code when it fails.
@@ -586,6 +593,14 @@ QString TDatabaseHandler::fingerprintOf(const TRecord& record) const
 {
     QByteArray stream;
     record.writeFingerprintData(stream);
+    return createFingerprint(stream);
+}
+
+template <VersionedRecord TRecord>
+QString TDatabaseHandler::fingerprintOf(const TRecord& record, const TColumnNames& absent) const
+{
+    QByteArray stream;
+    record.writeFingerprintData(stream, absent);
     return createFingerprint(stream);
 }
 

@@ -56,13 +56,13 @@ bool TInstrumentInformation::getChanges(const TInstrumentInformation& other, QSt
     return list.isEmpty();
 }
 
-void TInstrumentInformation::writeFingerprintData(QByteArray& stream) const
+void TInstrumentInformation::writeFingerprintData(QByteArray& stream, const TColumnNames& absent) const
 {
-    TFingerprintWriter writer(stream);
+    TFingerprintWriter writer(stream, absent);
     writer.write(DEVICETYPE_ID).write(EMULATIONTYPE_ID).write(OPERATION_MODE);
     writer.write(usesFieldbus()).write(FIELDBUS_ADDRESS);
-    for (const bool flag : getUpdateFlags())
-        writer.write(flag);
+    for (const TUpdateFlag& flag : updateFlags)
+        writer.field(flag.column, (this->*flag.get)());
     writeAuditNumbers(writer);
     writer.write(DESCRIPTION).write(SERIAL_NUMBER).write(IP_ADDRESS);
     writeAuditTimes(writer);

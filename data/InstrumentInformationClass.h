@@ -80,7 +80,8 @@ public:
     bool isEqual(const TInstrumentInformation& other) const;
     // Clears the list first; the update flags never appear.  True when it stays empty.
     bool getChanges(const TInstrumentInformation& other, QStringList& list) const;
-    void writeFingerprintData(QByteArray& stream) const;
+    // Without the fields of the `absent` columns, as a file that lacked them was signed.
+    void writeFingerprintData(QByteArray& stream, const TColumnNames& absent = {}) const;
 
 private:
     std::array<bool, 12> getUpdateFlags() const;

@@ -117,9 +117,9 @@ bool TProductInformation::getChanges(const TProductInformation& other, QStringLi
     return list.isEmpty();
 }
 
-void TProductInformation::writeFingerprintData(QByteArray& stream) const
+void TProductInformation::writeFingerprintData(QByteArray& stream, const TColumnNames& absent) const
 {
-    TFingerprintWriter writer(stream);
+    TFingerprintWriter writer(stream, absent);
     writer.write(COLOR_CODE).write(SETUP_ID).write(SETTINGS_ID).write(LIMITS_ID);
     writeAuditNumbers(writer);
     writer.write(BARCODE).write(SCREEN_NAME).write(DESCRIPTION);

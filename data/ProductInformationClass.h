@@ -65,7 +65,8 @@ public:
     // Clears the list first; true when it stays empty.
     bool getChanges(const TProductInformation& other, QStringList& list) const;
     // The product row only: its setup, steps and limits carry fingerprints of their own.
-    void writeFingerprintData(QByteArray& stream) const;
+    // Without the fields of the `absent` columns, as a file that lacked them was signed.
+    void writeFingerprintData(QByteArray& stream, const TColumnNames& absent = {}) const;
 
 private:
     bool hasEqualSettings(const TProductInformation& other) const;

@@ -17,9 +17,9 @@ bool TResultCodeInformation::getChanges(const TResultCodeInformation& other, QSt
     return list.isEmpty();
 }
 
-void TResultCodeInformation::writeFingerprintData(QByteArray& stream) const
+void TResultCodeInformation::writeFingerprintData(QByteArray& stream, const TColumnNames& absent) const
 {
-    TFingerprintWriter writer(stream);
+    TFingerprintWriter writer(stream, absent);
     writeAuditNumbers(writer);
     writer.write(BARCODE).write(DESCRIPTION);
     writeAuditTimes(writer);

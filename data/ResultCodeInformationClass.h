@@ -22,7 +22,8 @@ public:
     bool isEqual(const TResultCodeInformation& other) const;
     // Clears the list first; true when it stays empty.
     bool getChanges(const TResultCodeInformation& other, QStringList& list) const;
-    void writeFingerprintData(QByteArray& stream) const;
+    // Without the fields of the `absent` columns, as a file that lacked them was signed.
+    void writeFingerprintData(QByteArray& stream, const TColumnNames& absent = {}) const;
 
 protected:
     TResultCodeInformation() = default;

@@ -60,14 +60,15 @@ bool TUserInformation::getChanges(const TUserInformation& other, QStringList& li
     return list.isEmpty();
 }
 
-void TUserInformation::writeFingerprintData(QByteArray& stream) const
+void TUserInformation::writeFingerprintData(QByteArray& stream, const TColumnNames& absent) const
 {
-    TFingerprintWriter writer(stream);
+    TFingerprintWriter writer(stream, absent);
     writer.write(hasPcAccess()).write(isNewPswRequested()).write(PRIVILEGES).write(LOGON_ATTEMPTS);
-    writer.write(operatesCentrifuge()).write(ACCESS_LEVEL).write(DEVICE_ACCESS_STATE);
+    writer.write(operatesCentrifuge()).write(ACCESS_LEVEL).field("DEVICE_ACCESS_STATE", DEVICE_ACCESS_STATE);
     writeAuditNumbers(writer);
     writer.write(FIRST_NAME).write(LAST_NAME).write(LOG_ON_NAME).write(PASSWORD_HASH);
     writer.write(USER_NAME).write(PIN_HASH).write(BARCODE);
-    writer.times({LAST_PSW_CHANGE, NEXT_PSW_CHANGE, NEXT_LOGON_ATTEMPT, LAST_PIN_CHANGE});
+    writer.times({LAST_PSW_CHANGE, NEXT_PSW_CHANGE});
+    writer.timeField("NEXT_LOGON_ATTEMPT", NEXT_LOGON_ATTEMPT).timeField("LAST_PIN_CHANGE", LAST_PIN_CHANGE);
     writeAuditTimes(writer);
 }

@@ -70,7 +70,8 @@ public:
     // Clears the list first; password, PIN, lock and counter fields never appear.  True
     // when the list stays empty.
     bool getChanges(const TUserInformation& other, QStringList& list) const;
-    void writeFingerprintData(QByteArray& stream) const;
+    // Without the fields of the `absent` columns, as a file that lacked them was signed.
+    void writeFingerprintData(QByteArray& stream, const TColumnNames& absent = {}) const;
 
 private:
     bool hasEqualPassword(const TUserInformation& other) const;

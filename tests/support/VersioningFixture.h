@@ -54,6 +54,32 @@ inline QString expectedFingerprint(const QByteArray& constant, const QByteArray&
         QCryptographicHash::hash(constant + stream, QCryptographicHash::Md5).left(8).toHex());
 }
 
+// Makes the record's table of the file one of an older schema, as the upgrade finds it:
+// every row signed as the program that wrote such a file signed it, without the fields of
+// the `absent` columns, and those columns dropped.
+template <VersionedRecord TRecord>
+void signAsAnOlderSchema(const QString& file, const TColumnNames& absent)
+{
+    const QString table = tableName(TTableRow<TRecord>::table);
+    const QByteArray constant = installedSettings().fingerprintConstant();
+    TResultTable rows = DatabaseFiles::select(file, QStringLiteral("SELECT * FROM [%1]").arg(table));
+    TSqliteConnection db;
+    ASSERT_TRUE(db.open(file, TSqliteConnection::OpenMode::ReadWrite));
+    for (rows.moveFirst(); !rows.eof(); rows.next()) {
+        TRecord record;
+        TTableRow<TRecord>::readRecord(rows, record);
+        readAuditBlock(rows, record);
+        QByteArray stream;
+        record.writeFingerprintData(stream, absent);
+        ASSERT_TRUE(db.execute(QStringLiteral("UPDATE [%1] SET FINGERPRINT = ? WHERE ID = ?").arg(table),
+                               {expectedFingerprint(constant, stream), record.ID}));
+    }
+    for (const std::string_view column : absent)
+        ASSERT_TRUE(db.execute(QStringLiteral("ALTER TABLE [%1] DROP COLUMN [%2]")
+                                   .arg(table, QLatin1String(column.data(), qsizetype(column.size())))))
+            << db.errorMessage().toStdString();
+}
+
 class VersioningTest : public ::testing::Test
 {
 protected:

@@ -4,9 +4,9 @@
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "data/RecordTablesProducts.h"
 
 #include <QMap>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -109,7 +109,7 @@ protected:
 
     DatabaseFiles files;
     TFakeClock clock{encodeDateTime(2024, 3, 5, 8, 0, 0)};
-    TDatabaseHandler handler{clock};
+    TVersioningHandler handler{clock};
 };
 
 TEST_F(DatabaseUpgradeTest, CheckAsksForTheUpgradeOnlyWhereItHelps)
@@ -352,31 +352,76 @@ TEST_F(DatabaseUpgradeTest, AFileThatCannotBeWrittenNowOpensWithoutTheIndexes)
     EXPECT_EQ(indexes(file).keys(), runIndexes);
 }
 
-TEST_F(DatabaseUpgradeTest, SignsEveryFingerprintedRowButTheAccessHistory)
+// A file of an older schema: its rows were signed without the columns it lacks.  The
+// upgrade signs them anew with those columns; a row changed since keeps its fingerprint and
+// is still refused, and so is every row of a table that gained no column.
+TEST_F(DatabaseUpgradeTest, SignsAnewOnlyTheRowsThatMatchedWithoutTheAddedColumns)
 {
-    const QStringList signedTables = {"USERS",       "INSTRUMENTS",  "PRODUCTS",     "BAG_RESULTS",
-                                      "RUN_RESULTS", "BAG_FINDINGS", "RUN_FINDINGS", "LIMITS",
-                                      "SETUPS",      "SETTINGS",     "BAGS",         "RUNS",
-                                      "RUN_REVIEWS", "RUN_ERRORS",   "BAG_SCHEDULES"};
-    QStringList fill{dropColumn("USERS", "LAST_PIN_CHANGE")};
-    for (const QString& table : signedTables + QStringList{QStringLiteral("ACCESS_HISTORY")})
-        fill << QStringLiteral("INSERT INTO %1 (FINGERPRINT) VALUES ('0123456789abcdef')").arg(table);
-    const QString file = files.fromTemplate(fill);
-
-    const auto fingerprint = [&](const QString& table) {
-        TResultTable rows =
-            DatabaseFiles::select(file, QStringLiteral("SELECT FINGERPRINT FROM %1").arg(table));
+    const QString file = files.fromTemplate();
+    const auto fingerprint = [&](const QString& table, qint64 id) {
+        TResultTable rows = DatabaseFiles::select(
+            file, QStringLiteral("SELECT FINGERPRINT FROM %1 WHERE ID = ?").arg(table), {id});
         rows.moveFirst();
         return rows.fieldAsString(QStringLiteral("FINGERPRINT"));
     };
+    // Each table, by the operation that adds its rows, with the columns it lacked; its first
+    // two rows have the IDs 1 and 2.
+    const auto eachTable = [](auto&& step) {
+        step(&TDatabaseHandler::addUser, {"NEXT_LOGON_ATTEMPT", "LAST_PIN_CHANGE", "DEVICE_ACCESS_STATE",
+                                          "TIME_ACTIVATED", "ACTIVATED_BY"});
+        step(&TDatabaseHandler::addInstrument,
+             {"PIN_SETUP_UPDATE", "USER_LOCKOUT_UPDATE", "USER_UNLOCK_UPDATE", "DEVICE_CLOCK_UPDATE",
+              "TIME_ACTIVATED", "ACTIVATED_BY"});
+        step(&TDatabaseHandler::addProduct, {"TIME_ACTIVATED", "ACTIVATED_BY"});
+        step(&TDatabaseHandler::addRunResult, {"TIME_ACTIVATED", "ACTIVATED_BY"});
+        step(&TDatabaseHandler::addBagResult, {"TIME_ACTIVATED", "ACTIVATED_BY"});
+    };
+    const qint64 sound = 1;
+    const qint64 changed = 2;
+
+    ASSERT_TRUE(handler.openDatabase(file));
+    eachTable([&]<VersionedRecord TRecord>(bool (TDatabaseHandler::*add)(TRecord&), const TColumnNames&) {
+        TRecord first;
+        TRecord second;
+        ASSERT_TRUE((handler.*add)(first));
+        ASSERT_TRUE((handler.*add)(second));
+    });
+    handler.closeDatabase();
+    const QStringList plainTables = {"BAG_FINDINGS", "RUN_FINDINGS",  "LIMITS",        "SETUPS",
+                                     "SETTINGS",     "BAGS",          "RUNS",          "RUN_REVIEWS",
+                                     "RUN_ERRORS",   "BAG_SCHEDULES", "ACCESS_HISTORY"};
+    for (const QString& table : plainTables)
+        DatabaseFiles::run(file, {QStringLiteral("INSERT INTO %1 (ID, FINGERPRINT) VALUES (100, "
+                                                 "'0123456789abcdef')")
+                                      .arg(table)});
+    QMap<QString, QString> changedFingerprints;
+    eachTable([&]<VersionedRecord TRecord>(bool (TDatabaseHandler::*)(TRecord&), const TColumnNames& older) {
+        const QString table = tableName(TTableRow<TRecord>::table);
+        signAsAnOlderSchema<TRecord>(file, older);
+        DatabaseFiles::run(
+            file, {QStringLiteral("UPDATE %1 SET CREATED_BY = 99 WHERE ID = %2").arg(table).arg(changed)});
+        changedFingerprints.insert(table, fingerprint(table, changed));
+    });
+
     ASSERT_TRUE(handler.updateDatabase(file)) << firstDetail().toStdString();
-    const QRegularExpression digest(QStringLiteral("^[0-9a-f]{16}$"));
-    for (const QString& table : signedTables) {
+    ASSERT_TRUE(handler.openDatabase(file));
+    eachTable([&]<VersionedRecord TRecord>(bool (TDatabaseHandler::*)(TRecord&), const TColumnNames&) {
+        const QString table = tableName(TTableRow<TRecord>::table);
         SCOPED_TRACE(table.toStdString());
-        EXPECT_TRUE(digest.match(fingerprint(table)).hasMatch()) << fingerprint(table).toStdString();
-        EXPECT_NE(fingerprint(table), QStringLiteral("0123456789abcdef"));
+        TRecord read;
+        read.ID = sound;
+        ASSERT_TRUE(handler.getRecord(read));
+        EXPECT_NE(read.FINGERPRINT, invalidFingerprint);
+        EXPECT_EQ(fingerprint(table, sound), read.FINGERPRINT);
+        read.ID = changed;
+        ASSERT_TRUE(handler.getRecord(read));
+        EXPECT_EQ(read.FINGERPRINT, invalidFingerprint);
+        EXPECT_EQ(fingerprint(table, changed), changedFingerprints.value(table));
+    });
+    for (const QString& table : plainTables) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(fingerprint(table, 100), QStringLiteral("0123456789abcdef"));
     }
-    EXPECT_EQ(fingerprint(QStringLiteral("ACCESS_HISTORY")), QStringLiteral("0123456789abcdef"));
 }
 
 } // namespace

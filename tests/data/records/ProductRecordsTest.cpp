@@ -165,6 +165,15 @@ TEST(ProductRecords, StreamsMatchTheirLayoutByteForByte)
              "ller" +
              "44197.500000" + "0.000000" + "44198.250000" + "0.000000",
          73},
+        // As a file of an older schema, without the columns that later ones added, signed it.
+        {"product without its later columns", streamOf(product, {"TIME_ACTIVATED", "ACTIVATED_BY"}),
+         hexBytes("0080FF0000000000 0500000000000000 0600000000000000 0700000000000000 0800000000000000"
+                  "0900000000000000 0A00000000000000 01 0C00000000000000") +
+             "P-1" +
+             "M\xFC"
+             "ller" +
+             "44197.500000" + "0.000000" + "44198.250000",
+         65},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FingerprintWriterClass.h"
+
 #include <QByteArray>
 
 // Expected fingerprint streams are written out by hand from the record layouts: numbers
@@ -15,5 +17,14 @@ QByteArray streamOf(const TRecord& record)
 {
     QByteArray stream;
     record.writeFingerprintData(stream);
+    return stream;
+}
+
+// The stream of a record of a file whose table lacked the `absent` columns.
+template <class TRecord>
+QByteArray streamOf(const TRecord& record, const TColumnNames& absent)
+{
+    QByteArray stream;
+    record.writeFingerprintData(stream, absent);
     return stream;
 }

@@ -162,6 +162,11 @@ TEST(RunRecords, StreamsMatchTheirLayoutByteForByte)
          hexBytes("0B00000000000000 0C00000000000000 0D00000000000000") + "0.000000"},
         {"run result", streamOf(resultCode<TRunResultInformation>()), resultStream},
         {"bag result", streamOf(resultCode<TBagResultInformation>()), resultStream},
+        // As a file of an older schema, without the columns that later ones added, signed it.
+        {"bag result without its later columns",
+         streamOf(resultCode<TBagResultInformation>(), {"TIME_ACTIVATED", "ACTIVATED_BY"}),
+         hexBytes("0100000000000000 0200000000000000 0300000000000000 01 0500000000000000") + "R1" +
+             "Gerinnsel" + "45000.500000" + "45001.000000" + "0.000000"},
         {"bag schedule", streamOf(schedule), QByteArray("B1PRD-1") + "45400.500000"},
         // Empty barcodes leave nothing but the time.
         {"empty bag schedule", streamOf(TBagScheduleInformation()), "0.000000"},

@@ -81,6 +81,14 @@ TEST(UserInstrumentRecords, StreamsMatchTheirLayoutByteForByte)
     event.FIRST_NAME = "Jörg";
     event.LAST_NAME = "Müller";
 
+    const QByteArray userTexts = QByteArray("J\xF6"
+                                            "rg") +
+                                 "M\xFC"
+                                 "ller" +
+                                 "jm" + "ab12" + "JM" + "cd34" +
+                                 "\x80"
+                                 "1";
+
     struct Case
     {
         const char* name;
@@ -91,19 +99,26 @@ TEST(UserInstrumentRecords, StreamsMatchTheirLayoutByteForByte)
         {"user", streamOf(distinctUser()),
          hexBytes("01 00 71000030 03000000 01 02000000 03000000 0400000000000000 0500000000000000"
                   "0000000000000000 0000000000000000 01 0600000000000000") +
-             "J\xF6"
-             "rg" +
-             "M\xFC"
-             "ller" +
-             "jm" + "ab12" + "JM" + "cd34" +
-             "\x80"
-             "1" +
-             "45000.250000" + "45090.500000" + "0.000000" + "45001.125000" + "44000.000000" + "44500.750000" +
-             "0.000000" + "0.000000"},
+             userTexts + "45000.250000" + "45090.500000" + "0.000000" + "45001.125000" + "44000.000000" +
+             "44500.750000" + "0.000000" + "0.000000"},
         {"instrument", streamOf(distinctInstrument()),
          hexBytes("0300000000000000 0400000000000000 02000000 01 11000000 01 00 00 00 01 00 00 00 00 00 00 01"
                   "0100000000000000 0200000000000000 0300000000000000 0400000000000000 00 0500000000000000") +
              "Zentrifuge 1" + "SN-42" + "10.0.0.7" + "45000.500000" + "0.000000" + "0.000000" + "0.000000"},
+        // A file of an older schema lacks the columns that later ones added, and its rows
+        // were signed without their fields.
+        {"user without its later columns",
+         streamOf(distinctUser(), {"NEXT_LOGON_ATTEMPT", "LAST_PIN_CHANGE", "DEVICE_ACCESS_STATE",
+                                   "TIME_ACTIVATED", "ACTIVATED_BY"}),
+         hexBytes("01 00 71000030 03000000 01 02000000 0400000000000000 0500000000000000 0000000000000000"
+                  "01 0600000000000000") +
+             userTexts + "45000.250000" + "45090.500000" + "44000.000000" + "44500.750000" + "0.000000"},
+        {"instrument without its later columns",
+         streamOf(distinctInstrument(), {"PIN_SETUP_UPDATE", "USER_LOCKOUT_UPDATE", "USER_UNLOCK_UPDATE",
+                                         "DEVICE_CLOCK_UPDATE", "TIME_ACTIVATED", "ACTIVATED_BY"}),
+         hexBytes("0300000000000000 0400000000000000 02000000 01 11000000 01 00 00 00 01 00 00 00"
+                  "0100000000000000 0200000000000000 0300000000000000 00 0500000000000000") +
+             "Zentrifuge 1" + "SN-42" + "10.0.0.7" + "45000.500000" + "0.000000" + "0.000000"},
         {"access history", streamOf(event),
          hexBytes("0C00000000000000 6E000000 0E9D0000") +
              "j\xF6"

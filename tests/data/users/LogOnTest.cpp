@@ -234,10 +234,8 @@ TEST_F(LogOn, TheMarkerOfAnUpgradeWrittenByHandGivesNoRight)
 
 TEST_F(LogOn, AUserOfAnUpgradedFileLogsOnAsBefore)
 {
-    // A file of an older program: a column less, its rows signed over other data.
     handler.closeDatabase();
-    tamper(QStringLiteral("ALTER TABLE USERS DROP COLUMN DEVICE_ACCESS_STATE"));
-    tamper(QStringLiteral("UPDATE USERS SET FINGERPRINT = '0123456789abcdef'"));
+    signAsAnOlderSchema<TUserInformation>(database, {"DEVICE_ACCESS_STATE"});
     ASSERT_TRUE(handler.updateDatabase(database));
     ASSERT_TRUE(handler.openDatabase(database));
     load();

@@ -175,16 +175,15 @@ TEST_F(FingerprintCheck, AMarkerInPlaceOfTheFingerprintIsAChangeLikeAnyOther)
     EXPECT_EQ(countRows(QStringLiteral("RUN_RESULTS")), 1);
 }
 
-// The upgrade adds columns that the rows are signed over; it signs every row anew with
-// them, in its own transaction.
+// The upgrade adds columns that the rows are signed over; it signs the rows that matched
+// without them anew with them, in its own transaction.
 TEST_F(FingerprintCheck, TheUpgradeSignsTheRowsAsTheyAreNow)
 {
     const TRunResultInformation first = storedRunResult(QStringLiteral("RC1"), QStringLiteral("eins"));
     const TRunResultInformation second = storedRunResult(QStringLiteral("RC2"), QStringLiteral("zwei"));
     handler.closeDatabase();
-    // A file of an older program: a column less, its rows signed over other data.
-    tamper(QStringLiteral("ALTER TABLE RUN_RESULTS DROP COLUMN ACTIVATED_BY"));
-    tamper(QStringLiteral("UPDATE RUN_RESULTS SET FINGERPRINT = '0123456789abcdef'"));
+    signAsAnOlderSchema<TRunResultInformation>(database, {"ACTIVATED_BY"});
+    ASSERT_NE(storedFingerprint(QStringLiteral("RUN_RESULTS"), first.ID), first.FINGERPRINT);
     ASSERT_TRUE(handler.updateDatabase(database)) << collectedErrorCodes().front();
 
     for (const TRunResultInformation& code : {first, second}) {
