@@ -3,9 +3,9 @@
 // transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
 // disk is measured, and reading 10,000 users with the fingerprint check against a plain
 // SELECT of them.  Then the run tables' indexes: reading one stored run back through
-// the run manager with 100,000 runs in the database against the same read with 1,000, and
-// storing one run on disk with the indexes against storing it without them.  The ratios
-// are printed at the end.
+// the run manager with 100,000 runs in the database against the same read with 1,000, the
+// same for looking up a new run's stored twin, and storing one run on disk with the indexes
+// against storing it without them.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
@@ -433,8 +433,8 @@ public:
         // The open gives a file its missing indexes, so they are taken away behind it, while
         // the tables are still empty.
         if (!indexed) {
-            for (const char* index : {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID",
-                                      "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"})
+            for (const char* index : {"RUNS_PROCESS_START", "BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID",
+                                      "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"})
                 sqlite3_exec(db, ("DROP INDEX " + std::string(index)).c_str(), nullptr, nullptr, nullptr);
         }
         {
@@ -496,6 +496,33 @@ void BM_ReadStoredRun(benchmark::State& state)
     }
 }
 
+// Whether a new run is stored already, as every protocol read in and every run a device
+// offers asks; this one started between the first two runs of the shape above, so no
+// stored run is its twin.
+void BM_FindStoredTwin(benchmark::State& state)
+{
+    TDatabaseHandler* handler = filledDatabase(int(state.range(0))).handler();
+    if (!handler) {
+        state.SkipWithError("cannot fill the database");
+        return;
+    }
+    NoReferences references;
+    TRunManager manager(*handler, references);
+    const qint64 key = manager.createRun();
+    manager.setInstrumentId(1, key);
+    manager.setProcessStart(45000.255, key);
+    manager.addBag(QStringLiteral("=A9997999999900"), key);
+    const TActualValueSamples noSamples;
+    const TRunTwinEvidence evidence{TRunOrigin::Protocol, noSamples, QString()};
+    for (auto _ : state) {
+        qint64 twin = 0;
+        if (!manager.findStoredTwin(key, evidence, twin) || twin != 0) {
+            state.SkipWithError("lookup failed");
+            break;
+        }
+    }
+}
+
 // One run stored after another into a year's database, each in its own transaction.
 void BM_StoreOneRun(benchmark::State& state)
 {
@@ -513,6 +540,17 @@ void BM_StoreOneRun(benchmark::State& state)
     }
 }
 
+// A database of a few weeks' runs against a year's.
+void aYearAgainstWeeks(benchmark::internal::Benchmark* pair)
+{
+    pair->Arg(fewRuns)
+        ->Arg(manyRuns)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(0.2)
+        ->Repetitions(15);
+}
+
 } // namespace
 
 // The stores repeat often in short turns, as the reads below: a busy machine sways them.
@@ -523,13 +561,8 @@ BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The pairs behind the indexes' ratios repeat more often, in shorter turns: a busy machine
 // (and a busy disk) swings between faster and slower spells, and many turns give both
 // sides of a ratio the same mix of them.
-BENCHMARK(BM_ReadStoredRun)
-    ->Arg(fewRuns)
-    ->Arg(manyRuns)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->MinTime(0.2)
-    ->Repetitions(15);
+BENCHMARK(BM_ReadStoredRun)->Apply(aYearAgainstWeeks);
+BENCHMARK(BM_FindStoredTwin)->Apply(aYearAgainstWeeks);
 BENCHMARK(BM_StoreOneRun)
     ->ArgName("indexed")
     ->Arg(1)
@@ -545,8 +578,10 @@ int main(int argc, char** argv)
         argc, argv,
         {ratioFigure("store in memory: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.3),
          ratioFigure("read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0),
-         ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000", "BM_ReadStoredRun/1000",
-                     1.5),
+         ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000",
+                     "BM_ReadStoredRun/1000", 1.5),
+         ratioFigure("look for a run's twin: 100,000 runs / 1,000 runs", "BM_FindStoredTwin/100000",
+                     "BM_FindStoredTwin/1000", 1.5),
          ratioFigure("store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1",
                      "BM_StoreOneRun/indexed:0", 1.2)});
 }

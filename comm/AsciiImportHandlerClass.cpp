@@ -259,7 +259,9 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run)
     qint64 storedId = 0;
     const QString folder = links.configuration.getRunLogImportDirectory();
     QSaveFile copy(folder + QFileInfo(currentFilePath).fileName());
-    if (!links.runs.findStoredTwin(run.key, storedId) || !makePrivatePath(folder) ||
+    const TRunTwinEvidence evidence{TRunOrigin::Protocol, run.samples,
+                                    links.configuration.getRunDataDirectory()};
+    if (!links.runs.findStoredTwin(run.key, evidence, storedId) || !makePrivatePath(folder) ||
         !openPrivate(copy, QIODevice::WriteOnly) || copy.write(fileBytes) != fileBytes.size() ||
         !copy.flush()) {
         status |= risNotStored;
@@ -274,7 +276,7 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run)
 // A value file of a run that is not stored belongs to nothing.
 bool TAsciiImportHandler::storeNewRun(TImportRun& run)
 {
-    if (!run.actualValues.isEmpty() && !writeActualValues(run)) {
+    if (!run.samples.empty() && !writeActualValues(run)) {
         clearUnstoredValueNote();
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/ActualValueFileClass.h"
 #include "platform/Clock.h"
 #include "platform/DelphiDateTime.h"
 #include "platform/PostedMessage.h"
@@ -72,8 +73,9 @@ struct TRunImportLinks
 // export writes it (also the older form of that text), or the same text with every line
 // enciphered and a closing checksum line.  Each file gets a status; a file with any failure
 // is neither stored nor copied to the import folder.  A run is stored once: a protocol whose
-// run is stored already (under another file name, or by an import that ended before its copy
-// was made) is only copied.  Registered windows get a notice after each file.
+// run is stored already (read in under another file name, by an import that ended before its
+// copy was made, or stored by a centrifuge road that exported it) is only copied.
+// Registered windows get a notice after each file.
 //
 // File contents are untrusted: sizes are bounded, every number is checked, and what is
 // written is only the run, its actual-value file and the file's copy.  Main thread only.
@@ -128,8 +130,8 @@ private:
     {
         qint64 key = 0;
         TDateTime processStart = 0;
-        // The content of its actual-value file, and the file once it is written.
-        QByteArray actualValues;
+        // Its actual values, and their file once it is written.
+        TActualValueSamples samples;
         QString actualValuePath;
     };
 

@@ -385,7 +385,6 @@ void TAsciiImportHandler::importActualValues(TImportRun& run)
         firstKind != 0 ? firstItems.size() - timeItemCount(firstKind) >= 2
                        : !firstItems.isEmpty() &&
                              (firstItems.last().startsWith(u'+') || firstItems.last().startsWith(u'-'));
-    TActualValueSamples samples;
     for (int i = 0; i < sampleLines.size(); ++i) {
         const QString& line = sampleLines[i];
         const QStringList items = splitLine(line);
@@ -411,11 +410,8 @@ void TAsciiImportHandler::importActualValues(TImportRun& run)
                                 : run.processStart + i * untimedSampleSpacing;
         sample.rpm = speed;
         sample.temperature = temperature;
-        samples.push_back(sample);
+        run.samples.push_back(sample);
     }
-    // Written only once the run is known to be stored now.
-    if (!samples.empty() && status == 0)
-        run.actualValues = TActualValueFile::buildContent(samples);
 }
 
 QString TAsciiImportHandler::buildActualValueFileName(qint64 instrumentId, int counter,
@@ -437,7 +433,8 @@ bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 inst
            name == buildActualValueFileName(instrumentId, counter, processStart);
 }
 
-// The note names the file before it exists, so that no end of the import leaves it unnoted.
+// Written only once the run is known to be stored now.  The note names the file before it
+// exists, so that no end of the import leaves it unnoted.
 bool TAsciiImportHandler::writeActualValues(TImportRun& run)
 {
     const TActualValueFile file(links.configuration.getRunDataDirectory());
@@ -446,7 +443,8 @@ bool TAsciiImportHandler::writeActualValues(TImportRun& run)
         return buildActualValueFileName(instrumentId, counter, run.processStart);
     };
     if (!noteUnstoredValueFile(instrumentId, run.processStart) ||
-        !file.writeContent(nameOf, 0, run.processStart, run.actualValues, run.actualValuePath)) {
+        !file.writeContent(nameOf, 0, run.processStart, TActualValueFile::buildContent(run.samples),
+                           run.actualValuePath)) {
         status |= risActualValueFile;
         return false;
     }

@@ -118,7 +118,9 @@ bool TRealtimeDataManager::importRun(const TJSONObject& entry, qint64 instrument
     // device may leave to the samples.
     completeRunTimes(samples, key);
     qint64 storedId = 0;
-    if (!runs.findStoredTwin(key, storedId))
+    const TRunTwinEvidence evidence{TRunOrigin::Device, samples,
+                                    runLinks->configuration.getRunDataDirectory()};
+    if (!runs.findStoredTwin(key, evidence, storedId))
         return false;
     if (storedId != 0)
         return true;

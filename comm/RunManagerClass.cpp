@@ -119,36 +119,11 @@ qint64 TRunManager::storeRun(qint64 key)
     return run->ID;
 }
 
-// Bags in any order: a centrifuge that offers a run again may list them differently.
-bool TRunManager::findStoredTwin(qint64 key, qint64& runId) const
+bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
 {
     runId = 0;
     const TRunInformation* run = findRun(key);
-    if (!run)
-        return true;
-    TRunsDataArray candidates;
-    if (!database.queryRuns(
-            QStringLiteral("SELECT * FROM [RUNS] WHERE [INSTRUMENT_ID] = ? AND [PROCESS_START] = ?"),
-            {run->INSTRUMENT_ID, roundTo6Decimals(run->PROCESS_START)}, candidates))
-        return false;
-    QStringList wanted;
-    getBagBarcodes(wanted, key);
-    wanted.sort();
-    for (const auto& candidate : candidates) {
-        TBagsDataArray bags;
-        if (!database.queryBags(QStringLiteral("SELECT * FROM [BAGS] WHERE [RUN_ID] = ?"), {candidate->ID},
-                                bags))
-            return false;
-        QStringList stored;
-        for (const auto& bag : bags)
-            stored << bag->BARCODE;
-        stored.sort();
-        if (stored == wanted) {
-            runId = candidate->ID;
-            return true;
-        }
-    }
-    return true;
+    return !run || TStoredTwinFinder(database, references).findStoredTwin(*run, evidence, runId);
 }
 
 bool TRunManager::findRunByActualValueFile(const QString& fileName, qint64& runId) const

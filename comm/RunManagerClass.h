@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/RunReferenceLookupClass.h"
+#include "comm/StoredTwinFinderClass.h"
 #include "data/RunInformationClass.h"
 #include "platform/DelphiDateTime.h"
 
@@ -37,10 +38,10 @@ public:
     qint64 storeRun(qint64 key);
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
-    // The id of a stored run of the same instrument with the same process start and the
-    // same bags as the run with the key (a run that its centrifuge offers again), 0 when
-    // there is none; false when the database cannot tell.
-    bool findStoredTwin(qint64 key, qint64& runId) const;
+    // The id of the stored run that is the same run as the run with the key (one that its
+    // centrifuge offers again, or whose protocol is read in again), 0 when there is none;
+    // false when the database cannot tell.
+    bool findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const;
     // The id of the stored run whose actual-value file has that name, 0 when there is none;
     // false when the database cannot tell.
     bool findRunByActualValueFile(const QString& fileName, qint64& runId) const;

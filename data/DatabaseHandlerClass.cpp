@@ -59,10 +59,12 @@ struct ChildIndex
     const char* column;
 };
 
-// Reading a run back looks its children up by the run and each bag's findings by the bag;
-// without these indexes every such read goes through the whole table.  Each is named
-// TABLE_COLUMN, as the template's schema names it.
-constexpr std::array<ChildIndex, 5> childIndexes{{
+// Reading a run back looks its children up by the run and each bag's findings by the bag,
+// and a new run's twin is looked for among the runs of its start; without these indexes
+// every such read goes through the whole table.  Each is named TABLE_COLUMN, as the
+// template's schema names it.
+constexpr std::array<ChildIndex, 6> childIndexes{{
+    {DatabaseTable::Runs, "PROCESS_START"},
     {DatabaseTable::Bags, "RUN_ID"},
     {DatabaseTable::RunErrors, "RUN_ID"},
     {DatabaseTable::RunReviews, "RUN_ID"},

@@ -369,8 +369,10 @@ CREATE TABLE [RUN_REVIEWS] (
   [FINGERPRINT] TEXT
 );
 
--- Reading a run back looks its children up by the run and each bag's findings by the bag.
--- The program adds these indexes, exactly so, when it opens a file that lacks them.
+-- Reading a run back looks its children up by the run and each bag's findings by the bag;
+-- a new run's twin is looked for among the runs of its start.  The program adds these
+-- indexes, exactly so, when it opens a file that lacks them.
+CREATE INDEX [RUNS_PROCESS_START] ON [RUNS] ([PROCESS_START]);
 CREATE INDEX [BAGS_RUN_ID] ON [BAGS] ([RUN_ID]);
 CREATE INDEX [RUN_ERRORS_RUN_ID] ON [RUN_ERRORS] ([RUN_ID]);
 CREATE INDEX [RUN_REVIEWS_RUN_ID] ON [RUN_REVIEWS] ([RUN_ID]);

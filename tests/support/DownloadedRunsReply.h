@@ -80,3 +80,25 @@ inline QByteArray runsReply(const std::vector<TDownloadedRun>& runs)
     json.endArray();
     return json.getText();
 }
+
+// A run of the product that the operator stopped ten minutes after its start, with a device
+// error after 200 s and 40 samples 15 s apart, turning at 3000 rpm from the third to the
+// 38th and cooling down by a degree each.
+inline TDownloadedRun stoppedRun(qint32 id, qint64 programId, std::vector<std::pair<QByteArray, qint64>> bags,
+                                 TDateTime start)
+{
+    TDownloadedRun run;
+    run.id = id;
+    run.programId = programId;
+    run.bags = std::move(bags);
+    run.startTime = start;
+    run.endTime = start + 600 / 86400.0;
+    run.endState = 3;
+    run.error = {{26, start + 200 / 86400.0}};
+    TActualValueSamples samples;
+    for (int i = 0; i < 40; ++i)
+        samples.push_back(
+            {start + i * 15 / 86400.0, qint64(i < 2 || i > 37 ? 0 : 3000), std::nullopt, qint64(22 - i)});
+    run.samples = samples;
+    return run;
+}

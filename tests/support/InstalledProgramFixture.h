@@ -48,6 +48,22 @@ protected:
         return network.empty() ? 0 : network.front()->ID;
     }
 
+    // Changes a stored instrument as the instrument window does, which writes a new version
+    // of its row under a new ID; gives that ID.
+    static qint64 changeInstrument(qint64 id, const std::function<void(TInstrumentInformation&)>& change)
+    {
+        TInstrumentInformation instrument;
+        instrument.ID = id;
+        InstrumentManager->startEditing();
+        EXPECT_TRUE(InstrumentManager->readEditInstrument(instrument));
+        change(instrument);
+        EXPECT_TRUE(InstrumentManager->updateEditInstrument(instrument));
+        EXPECT_TRUE(InstrumentManager->commitEditing());
+        const qint64 changed = InstrumentManager->getInstrumentIdBySerialNumber(instrument.SERIAL_NUMBER);
+        EXPECT_NE(changed, id);
+        return changed;
+    }
+
     std::vector<qint64> storedRunIds() const
     {
         TSqliteConnection db;

@@ -227,6 +227,58 @@ TEST_F(RunImport, ARunOfferedAgainIsOnlyConfirmed)
     EXPECT_EQ(newRunIds().size(), 3u);
 }
 
+// The instrument window gives a changed instrument a new row, by which the device is known
+// once communication starts again: a run it offers again is still the stored run.
+TEST_F(RunImport, ARunOfferedAgainAfterItsInstrumentChangedIsOnlyConfirmed)
+{
+    const TDownloadedRun run = storable(53, {{"G1", 0}, {"G2", 0}});
+    import({run});
+    ASSERT_EQ(newRunIds().size(), 1u);
+    instrumentId = changeInstrument(
+        instrumentId, [](TInstrumentInformation& i) { i.DESCRIPTION = QStringLiteral("Labor 3"); });
+    RealtimeDataManager->addInstrument(instrumentId);
+    import({run});
+    EXPECT_EQ(confirmation(), R"({"runLogIds":[53]})");
+    EXPECT_EQ(newRunIds().size(), 1u);
+    EXPECT_EQ(filesIn(runDataFolder()).size(), 1);
+}
+
+// Another run with the same start and bags is another run: stored, not taken for the first.
+TEST_F(RunImport, AnotherRunOfTheSameStartAndBagsIsStored)
+{
+    const TDownloadedRun first = storable(54, {{"H1", 0}, {"H2", 0}});
+    import({first});
+    ASSERT_EQ(newRunIds().size(), 1u);
+    const qint64 otherProduct = addNetworkProduct(QStringLiteral("NET002"));
+    const qint64 bagResult = ResultCodeManager->getBagResultIdByBarcode(QStringLiteral("BRC001"));
+    const struct
+    {
+        const char* name;
+        std::function<void(TDownloadedRun&)> change;
+    } others[] = {
+        {"later end", [](TDownloadedRun& r) { *r.endTime += 20 / 86400.0; }},
+        {"other final state", [](TDownloadedRun& r) { r.endState = 2; }},
+        {"device error",
+         [](TDownloadedRun& r) {
+             r.error = {{26, *r.startTime + 100 / 86400.0}};
+         }},
+        {"other product", [&](TDownloadedRun& r) { r.programId = otherProduct; }},
+        {"bag result", [&](TDownloadedRun& r) { (*r.bags)[1].second = bagResult; }},
+        {"other temperature", [](TDownloadedRun& r) { *(*r.samples)[5].temperature += 1; }},
+    };
+    qint32 id = 55;
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        TDownloadedRun changed = first;
+        changed.id = id;
+        other.change(changed);
+        import({changed});
+        EXPECT_EQ(confirmation(), QStringLiteral(R"({"runLogIds":[%1]})").arg(id).toUtf8());
+        EXPECT_EQ(newRunIds().size(), std::size_t(id - 53));
+        ++id;
+    }
+}
+
 TEST_F(RunImport, ARunTheDatabaseRefusesStaysOnTheDeviceWithoutAFile)
 {
     alterDatabase(QStringLiteral(

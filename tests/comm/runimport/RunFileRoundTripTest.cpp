@@ -11,6 +11,7 @@
 #include "comm/RealtimeDataManagerClass.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -133,19 +134,8 @@ TEST_F(RunFileRoundTrip, ANetworkRunReadsBackEqual)
 {
     configureRunLog(0, 2);
     const qint64 instrument = networkInstrumentId();
-    TDownloadedRun entry;
-    entry.id = 7;
-    entry.programId = productId("PRG001");
-    entry.bags = {{"=A9997123", bagResultId("BRC002")}, {"B-2", 0}};
-    entry.startTime = start;
-    entry.endTime = start + 600 / 86400.0;
-    entry.endState = 3;
-    entry.error = {{26, start + 200 / 86400.0}};
-    TActualValueSamples samples;
-    for (int i = 0; i < 40; ++i)
-        samples.push_back(
-            {start + i * 15 / 86400.0, qint64(i < 2 || i > 37 ? 0 : 3000), std::nullopt, qint64(22 - i)});
-    entry.samples = samples;
+    const TDownloadedRun entry =
+        stoppedRun(7, productId("PRG001"), {{"=A9997123", bagResultId("BRC002")}, {"B-2", 0}}, start);
     QByteArray reply = runsReply({entry});
     reply.replace(R"("programId")", R"("userIdAtStart":)" + QByteArray::number(userId("USR001")) +
                                         R"(,"userIdAtUnload":)" + QByteArray::number(userId("USR002")) +
@@ -198,6 +188,37 @@ TEST_F(RunFileRoundTrip, AFieldbusRunWithFindingsReadsBackEqual)
     ASSERT_NE(id, 0);
     ASSERT_TRUE(AsciiExportHandler->exportRunToRunFile(id));
     expectReadBack(*loadRun(id), onlyProtocol());
+}
+
+// A fieldbus run keeps its start to a fraction of a second, and its protocol the minute of
+// the start rounded to the second, here the next minute.  Read back in, under every kind of
+// time stamp, the protocol is found to be the stored run's.
+TEST_F(RunFileRoundTrip, AFieldbusRunReadBackIsTheStoredRun)
+{
+    for (int style = 0; style <= 3; ++style) {
+        SCOPED_TRACE(style);
+        configureRunLog(style, 0);
+        const TDateTime processStart = start + encodeTime(style, 5, 59) + 0.7 / 86400.0;
+        const qint64 key = RunManager->createRun();
+        RunManager->setInstrumentId(InstrumentManager->getInstrumentIdByBusAddress(1), key);
+        RunManager->setProductByBarcode(QStringLiteral("PRG002"), key);
+        RunManager->addBag(QStringLiteral("L%1").arg(style), key);
+        RunManager->setProcessStart(processStart, key);
+        RunManager->setProcessEnd(processStart + encodeTime(0, 12, 0), key);
+        RunManager->addRunError(30, 0, processStart + 60.5 / 86400.0, key);
+        RunManager->addRunReview(12, 250, processStart + encodeTime(0, 5, 7), key);
+        const qint64 id = RunManager->storeRun(key);
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(AsciiExportHandler->exportRunToRunFile(id));
+        RunManager->releaseRun(id);
+        const std::vector<qint64> stored = newRunIds();
+        const QString protocol = onlyProtocol();
+
+        EXPECT_EQ(importOne(protocol), 0);
+        EXPECT_EQ(newRunIds(), stored);
+        EXPECT_TRUE(QFileInfo::exists(importFolder() + QFileInfo(protocol).fileName()));
+        ASSERT_TRUE(QFile::remove(protocol));
+    }
 }
 
 // An older protocol's samples without temperatures are kept without them, and the run's

@@ -87,8 +87,8 @@ QString tablesSql(const QString& file)
     return rows.fieldAsString(QStringLiteral("s"));
 }
 
-const QStringList runIndexes = {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID",
-                                "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"};
+const QStringList runIndexes = {"BAGS_RUN_ID",       "BAG_FINDINGS_BAG_ID", "RUNS_PROCESS_START",
+                                "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"};
 
 // A file as it was before the run tables had their indexes.
 QStringList withoutRunIndexes(const QStringList& more = {})
@@ -313,7 +313,8 @@ TEST_F(DatabaseUpgradeTest, OpenAddsTheRunIndexesAsTheTemplateHasThem)
         // A table the file lacks stays missing, and so does its index.
         {"without run reviews",
          {QStringLiteral("DROP TABLE RUN_REVIEWS")},
-         {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID"}},
+         {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUNS_PROCESS_START", "RUN_ERRORS_RUN_ID",
+          "RUN_FINDINGS_RUN_ID"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

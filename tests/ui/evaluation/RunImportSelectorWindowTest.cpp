@@ -1,7 +1,9 @@
 // The run import selector: protocol files chosen from a folder, imported, and coloured by
 // the outcome that each file's notice brings; and the list's rules on their own.
 #include "tests/comm/runimport/RunImportFixture.h"
+#include "tests/support/DownloadedRunsReply.h"
 
+#include "comm/RealtimeDataManagerClass.h"
 #include "ui/evaluation/RunImportFileListClass.h"
 #include "ui/evaluation/RunImportSelectorWindow.h"
 #include "ui/main/TextMessageWindow.h"
@@ -61,6 +63,26 @@ protected:
     }
 
     QString lastBox() const { return boxes.shown.empty() ? QString() : boxes.shown.back().text; }
+
+    // A new window on the folder, for the program objects that a restart made.
+    void reopenWindow(const QString& folder)
+    {
+        window = std::make_unique<TWndRunImportSelector>();
+        window->show();
+        window->selectFileListDirectory(folder);
+    }
+
+    // Selects the files, presses "Laufdaten importieren" and gives the new rows' states.
+    QStringList importFiles(const QStringList& names)
+    {
+        const int first = window->fileList().count() + 1;
+        addFiles(names);
+        window->BtnImportSelectedFiles->click();
+        QStringList states;
+        for (int row = first; row < first + names.size(); ++row)
+            states << cell(row, 2);
+        return states;
+    }
 
     std::unique_ptr<TWndRunImportSelector> window;
 };
@@ -171,6 +193,96 @@ TEST_F(RunImportSelectorWindowTest, ImportingTheListAgainStoresEachRunOnce)
     window->selectFileListDirectory(filesFolder());
     addFiles({"a_plain.QXP", "b_same_run.QXP"});
     EXPECT_EQ(lastBox(), QStringLiteral("Es wurden keine neue Dateien zur Liste hinzugefügt."));
+}
+
+// Runs of one centrifuge with the same minute and bags are different runs when anything else
+// their protocols hold differs: each is stored, with its value file.  Only the same run, its
+// bags listed in another order, is not stored again.
+TEST_F(RunImportSelectorWindowTest, RunsOfOneMinuteAndBagsAreStoredUnlessTheyAreTheSameRun)
+{
+    const struct
+    {
+        const char* file;
+        int line;
+        const char* text;
+        bool anotherRun;
+    } protocols[] = {
+        {"b_other_error.QXP", 8, "00'05'30;E-14;Unwucht", true},
+        {"c_error_later.QXP", 8, "00'05'40;E-12;Unwucht", true},
+        {"d_review_instead.QXP", 8, "00'05'30;F-12;Drehzahlfehler;250rpm", true},
+        {"e_other_values.QXP", 6, "00'00'10;1250;21", true},
+        {"f_other_product.QXP", 1, "Velocor K4;00000001;USR001;USR002;PRG002;B001;B002;010520231405", true},
+        {"g_other_user.QXP", 1, "Velocor K4;00000001;USR003;USR002;PRG001;B001;B002;010520231405", true},
+        {"h_other_result.QXP", 10, "B001;BRC002;Sonstiges", true},
+        {"i_result_other_bag.QXP", 10, "B002;BRC001;Gerinnsel", true},
+        {"j_same_run.QXP", 1, "Velocor K4;00000001;USR001;USR002;PRG001;B002;B001;010520231405", false},
+    };
+    writePlain(QStringLiteral("a_first.QXP"), goodProtocol());
+    QStringList names{QStringLiteral("a_first.QXP")};
+    std::size_t runs = 1;
+    for (const auto& protocol : protocols) {
+        QStringList lines = goodProtocol();
+        lines[protocol.line] = QString::fromUtf8(protocol.text);
+        writePlain(QString::fromLatin1(protocol.file), lines);
+        names << QString::fromLatin1(protocol.file);
+        runs += protocol.anotherRun ? 1 : 0;
+    }
+    window->selectFileListDirectory(filesFolder());
+
+    EXPECT_EQ(importFiles(names), QStringList(names.size(), QStringLiteral("importiert")));
+    EXPECT_EQ(newRunIds().size(), runs);
+    EXPECT_EQ(std::size_t(QDir(dataFolder() + "RunData/2023-05").entryList(QDir::Files).size()), runs);
+}
+
+// Changing an instrument in the instrument window gives it a new row each time; a protocol
+// of a run stored before is still that run's protocol.
+TEST_F(RunImportSelectorWindowTest, AProtocolReadInAgainAfterInstrumentChangesIsStoredOnce)
+{
+    writePlain(QStringLiteral("a_first.QXP"), goodProtocol());
+    writeEnciphered(QStringLiteral("b_again.VXP"), goodProtocol());
+    window->selectFileListDirectory(filesFolder());
+    ASSERT_EQ(importFiles({"a_first.QXP"}), QStringList{"importiert"});
+    ASSERT_EQ(newRunIds().size(), 1u);
+
+    const qint64 first = InstrumentManager->getInstrumentIdBySerialNumber(QStringLiteral("00000001"));
+    const qint64 second =
+        changeInstrument(first, [](TInstrumentInformation& i) { i.DESCRIPTION = QStringLiteral("Raum 2"); });
+    changeInstrument(second, [](TInstrumentInformation& i) { i.OPERATION_MODE = 2; });
+    EXPECT_EQ(importFiles({"b_again.VXP"}), QStringList{"importiert"});
+    EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// A network run keeps the seconds of its start, its protocol only the minute: read back in,
+// whatever the protocol's time stamps, it is the run stored already.
+TEST_F(RunImportSelectorWindowTest, ANetworkRunReadBackFromItsProtocolIsStoredOnce)
+{
+    for (int style = 0; style <= 3; ++style) {
+        SCOPED_TRACE(style);
+        const QString folder = commonData() + QStringLiteral("runlogs/%1/").arg(style);
+        window.reset();
+        reconfigure([&](TProgramConfiguration& configuration) {
+            configuration.systemConfig.useWinSeparator = false;
+            configuration.systemConfig.listSeparator = u';';
+            configuration.runLogFileConfig.createFile = true;
+            configuration.runLogFileConfig.directory = folder;
+            configuration.runLogFileConfig.timeStampStyle = std::int8_t(style);
+        });
+        const qint64 instrument = networkInstrumentId();
+        RealtimeDataManager->addInstrument(instrument);
+        const QByteArray number = QByteArray::number(style);
+        const TDownloadedRun entry =
+            stoppedRun(20 + style, ProductManager->getProductIdByBarcode(QStringLiteral("PRG001")),
+                       {{"N" + number, 0}, {"M" + number, 0}}, encodeDateTime(2024, 3, 5, 14 + style, 5, 37));
+        ASSERT_TRUE(RealtimeDataManager->storeRunsReply(runsReply({entry}), instrument));
+        RealtimeDataManager->importDownloadedRuns(instrument);
+        ASSERT_EQ(newRunIds().size(), std::size_t(style) + 1);
+        const QStringList protocols = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(protocols.size(), 1);
+
+        reopenWindow(folder);
+        EXPECT_EQ(importFiles(protocols), QStringList{"importiert"});
+        EXPECT_EQ(newRunIds().size(), std::size_t(style) + 1);
+    }
 }
 
 TEST(RunImportFileList, TheGridGrowsWithTheFilesFromTenRows)
