@@ -5,6 +5,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -70,6 +71,7 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 {
     path.clear();
     const QString folder = getFolder(processStart);
+    const bool newFolder = !QFileInfo(folder).isDir();
     if (!makePrivatePath(folder))
         return false;
     // Creating the file only when it does not exist yet takes the first free counter
@@ -81,9 +83,12 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
                 continue;
             return false;
         }
-        const bool written = file.write(content) == content.size() && file.flush();
+        // The run's row is committed after this: the file, its name in the folder and a
+        // new folder's name in the run-data folder are on the disk by then.
+        const bool written = file.write(content) == content.size() && syncFile(file);
         file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
+        if (!written || file.error() != QFileDevice::NoError || !syncFolder(folder) ||
+            (newFolder && !syncFolder(runDataDirectory))) {
             file.remove();
             return false;
         }

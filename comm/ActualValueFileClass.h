@@ -46,8 +46,8 @@ public:
     static QByteArray buildContent(const TActualValueSamples& samples);
 
     // Writes the samples under the first name whose counter (from 1) is free and gives its
-    // full path.  False, with no file left behind, when the folder or the file cannot be
-    // written.
+    // full path, once file and folder are on the disk.  False, with no file left behind,
+    // when the folder or the file cannot be written.
     bool write(QChar source, qint32 number, TDateTime processStart, const TActualValueSamples& samples,
                QString& path) const;
     // The same with a name of the caller's for each counter, from the first counter up.
