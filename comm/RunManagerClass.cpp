@@ -119,6 +119,11 @@ qint64 TRunManager::storeRun(qint64 key)
     return run->ID;
 }
 
+void TRunManager::setLockWaiting(bool wait)
+{
+    database.setLockWaiting(wait);
+}
+
 // Bags in any order: a centrifuge that offers a run again may list them differently.
 bool TRunManager::findStoredTwin(qint64 key, qint64& runId) const
 {
