@@ -1,9 +1,11 @@
 #include "comm/ActualValueFileClass.h"
 
+#include "comm/RunManagerClass.h"
 #include "data/SimpleJsonClass.h"
 #include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -95,6 +97,33 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
         path = file.fileName();
         return true;
     }
+}
+
+bool TActualValueFile::isFileName(const QString& name, QChar source, qint32 number, TDateTime processStart)
+{
+    const QString pattern = buildFileName(source, number, 0, processStart);
+    const qsizetype counterAt = pattern.indexOf(u'C') + 1;
+    const qsizetype tail = pattern.size() - counterAt - 2;
+    bool isNumber = false;
+    const int counter = name.mid(counterAt, name.size() - counterAt - tail).toInt(&isNumber);
+    return isNumber && counter >= 0 && name == buildFileName(source, number, counter, processStart);
+}
+
+bool TActualValueFile::removeUnnamedFiles(TDateTime processStart,
+                                          const std::function<bool(const QString&)>& isRunFile,
+                                          const TRunManager& runs, const QStringList& kept) const
+{
+    const QDir folder(getFolder(processStart));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        qint64 runId = 0;
+        if (!isRunFile(name) || kept.contains(name))
+            continue;
+        if (!runs.findRunByActualValueFile(name, runId))
+            return false;
+        if (runId == 0)
+            QFile::remove(folder.filePath(name));
+    }
+    return true;
 }
 
 bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)
