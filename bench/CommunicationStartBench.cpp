@@ -6,8 +6,16 @@
 // largest gap between two poll cycles from the poll's arming until three cycles after the
 // start, in 2000 ms grid periods (at most 2).  The network centrifuge cannot be reached by
 // this build: its start waits for the device's response time-out.
+//
+// Then, with communication running, another connection holds the database's write lock for
+// 20 s (a second installation on a shared workspace, or a backup tool) while the run cycle
+// keeps a finished run that the lock refused and tries it again at every poll cycle: it
+// prints the largest gap between two poll cycles meanwhile (at most 2 grid periods) and the
+// longest stall of the program's thread.
 #include "DesktopSessionClass.h"
 #include "FigureReporterClass.h"
+#include "tests/support/HeldDatabaseLock.h"
+#include "tests/support/HeldFieldbusRun.h"
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/ScriptedModalDialogs.h"
@@ -16,6 +24,7 @@
 #include "comm/Execfile.h"
 #include "comm/FieldbusPollCycleClass.h"
 #include "data/InstallationSettingsClass.h"
+#include "data/InstrumentManagerClass.h"
 #include "platform/OneShotTimer.h"
 #include "ui/main/BootManagerClass.h"
 #include "ui/main/MainScreenWindow.h"
@@ -47,6 +56,7 @@ constexpr int bootTimeoutMs = 60000;
 constexpr int cyclesTimeoutMs = 30000;
 constexpr int programsEndTimeoutMs = 30000;
 const QString activeText = QStringLiteral(" Kommunikation mit Zentrifugen aktiv");
+constexpr int lockHeldMs = 20000;
 
 // This process and everything it starts from now on run on the first two cores it may use.
 bool confineToTwoCores()
@@ -373,6 +383,72 @@ void BM_CommunicationStart(benchmark::State& state)
 }
 BENCHMARK(BM_CommunicationStart)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3)->Repetitions(1);
 
+// A run of the Velocor at bus address 1 that its run cycle ends, outside the poll's own
+// records, so that the Velocors go on as they are.
+void finishARun()
+{
+    tZentrifugendaten record;
+    record.busAddress = 1;
+    record.instrumentId = InstrumentManager->getInstrumentIdByBusAddress(1);
+    holdFieldbusRun(record);
+    ProgramFieldbus->runCycle().finishFieldbusRun(record);
+}
+
+void BM_PollUnderHeldLock(benchmark::State& state)
+{
+    if (!installation || !installation->booted) {
+        state.SkipWithError("the program did not boot");
+        return;
+    }
+    TDemoInstallation& demo = *installation;
+    TWatchedIntervalTimer& poll = demo.pollTimer;
+    TKeptRunStore& kept = ProgramFieldbus->runCycle().keptRuns();
+    double largestGapMs = 0;
+    double longestStallMs = 0;
+    for (auto _ : state) {
+        demo.window->command(QStringLiteral("FmComStart"))->trigger();
+        const std::size_t firedBefore = poll.fired.size();
+        if (demo.window->statusPanelText(1) != activeText ||
+            !waitUntil([&] { return poll.fired.size() > firedBefore; }, cyclesTimeoutMs, 50)) {
+            state.SkipWithError("communication did not start");
+            return;
+        }
+        std::optional<THeldDatabaseLock> lock(std::in_place, ConfigurationHandler->getDatabaseFileName());
+        if (!lock->isHeld()) {
+            state.SkipWithError("the lock was not taken");
+            return;
+        }
+        const std::size_t lockedFrom = poll.fired.size() - 1;
+        std::optional<TStallWatch> stalls(std::in_place);
+        finishARun();
+        if (kept.getKeptRunCount() != 1) {
+            state.SkipWithError("the run was not kept");
+            return;
+        }
+        const qint64 lockEnd = poll.now() + lockHeldMs;
+        waitUntil([&] { return poll.now() >= lockEnd; }, lockHeldMs + cyclesTimeoutMs, 50);
+        const std::size_t lockedTo = poll.fired.size();
+        longestStallMs = std::max(longestStallMs, double(stalls->longestMs));
+        stalls.reset();
+        lock.reset();
+        // Up to the first cycle after the lock, which stores the run.
+        if (!waitUntil([&] { return kept.getKeptRunCount() == 0 && poll.fired.size() > lockedTo; },
+                       cyclesTimeoutMs, 50)) {
+            state.SkipWithError("the kept run was not stored");
+            return;
+        }
+        for (std::size_t i = lockedFrom + 1; i <= lockedTo; ++i)
+            largestGapMs = std::max(largestGapMs, double(poll.fired[i] - poll.fired[i - 1]));
+        if (!demo.stop()) {
+            state.SkipWithError("communication did not stop");
+            return;
+        }
+    }
+    state.counters["largestPollGapPeriods"] = largestGapMs / gridMs;
+    state.counters["longestStallMs"] = longestStallMs;
+}
+BENCHMARK(BM_PollUnderHeldLock)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -392,15 +468,22 @@ int main(int argc, char** argv)
         installation = &demo;
         result = runBenchmarksWithFigures(
             argc, argv,
-            {counterFigure("communication start to \"aktiv\" (s)", "BM_CommunicationStart", "startSeconds", {}),
+            {counterFigure("communication start to \"aktiv\" (s)", "BM_CommunicationStart", "startSeconds",
+                           {}),
              counterFigure("  of it the bus start (s)", "BM_CommunicationStart", "busStartSeconds", {}),
-             counterFigure("  of it the network start (s)", "BM_CommunicationStart", "networkStartSeconds", {}),
-             counterFigure("largest gap between poll cycles while starting (grid periods)", "BM_CommunicationStart",
-                           "largestPollGapPeriods", 2.0),
-             counterFigure("longest stall of the program's thread while starting (ms)", "BM_CommunicationStart",
-                           "longestStallMs", {}),
+             counterFigure("  of it the network start (s)", "BM_CommunicationStart", "networkStartSeconds",
+                           {}),
+             counterFigure("largest gap between poll cycles while starting (grid periods)",
+                           "BM_CommunicationStart", "largestPollGapPeriods", 2.0),
+             counterFigure("longest stall of the program's thread while starting (ms)",
+                           "BM_CommunicationStart", "longestStallMs", {}),
              counterFigure("longest start of Meridane (ms)", "BM_CommunicationStart", "deviceProgramLaunchMs",
-                           {})});
+                           {}),
+             counterFigure(
+                 "largest gap between poll cycles while the database is locked for 20 s (grid periods)",
+                 "BM_PollUnderHeldLock", "largestPollGapPeriods", 2.0),
+             counterFigure("longest stall of the program's thread while the database is locked (ms)",
+                           "BM_PollUnderHeldLock", "longestStallMs", {})});
         installation = nullptr;
     }
     return result;

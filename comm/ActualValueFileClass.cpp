@@ -1,10 +1,13 @@
 #include "comm/ActualValueFileClass.h"
 
+#include "comm/RunManagerClass.h"
 #include "data/SimpleJsonClass.h"
 #include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -70,6 +73,7 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 {
     path.clear();
     const QString folder = getFolder(processStart);
+    const bool newFolder = !QFileInfo(folder).isDir();
     if (!makePrivatePath(folder))
         return false;
     // Creating the file only when it does not exist yet takes the first free counter
@@ -81,15 +85,45 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
                 continue;
             return false;
         }
-        const bool written = file.write(content) == content.size() && file.flush();
+        // The run's row is committed after this: the file, its name in the folder and a
+        // new folder's name in the run-data folder are on the disk by then.
+        const bool written = file.write(content) == content.size() && syncFile(file);
         file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
+        if (!written || file.error() != QFileDevice::NoError || !syncFolder(folder) ||
+            (newFolder && !syncFolder(runDataDirectory))) {
             file.remove();
             return false;
         }
         path = file.fileName();
         return true;
     }
+}
+
+bool TActualValueFile::isFileName(const QString& name, QChar source, qint32 number, TDateTime processStart)
+{
+    const QString pattern = buildFileName(source, number, 0, processStart);
+    const qsizetype counterAt = pattern.indexOf(u'C') + 1;
+    const qsizetype tail = pattern.size() - counterAt - 2;
+    bool isNumber = false;
+    const int counter = name.mid(counterAt, name.size() - counterAt - tail).toInt(&isNumber);
+    return isNumber && counter >= 0 && name == buildFileName(source, number, counter, processStart);
+}
+
+bool TActualValueFile::removeUnnamedFiles(TDateTime processStart,
+                                          const std::function<bool(const QString&)>& isRunFile,
+                                          const TRunManager& runs, const QStringList& kept) const
+{
+    const QDir folder(getFolder(processStart));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        qint64 runId = 0;
+        if (!isRunFile(name) || kept.contains(name))
+            continue;
+        if (!runs.findRunByActualValueFile(name, runId))
+            return false;
+        if (runId == 0)
+            QFile::remove(folder.filePath(name));
+    }
+    return true;
 }
 
 bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)

@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
 #include <vector>
 
 class TJSONObject;
+class TRunManager;
 
 // One sample of a run's actual values.  A fieldbus sample always has its speed in rpm; a
 // network device sends rpm or RCF, and the file keeps what was sent.  Only a run read in
@@ -42,17 +44,25 @@ public:
     // `source` ("F" fieldbus, "N" network) and `number` (bus address or instrument id) keep
     // apart the files of different centrifuges; the counter those of one centrifuge.
     static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);
+    // Whether the name is one that buildFileName() gives for some counter.
+    static bool isFileName(const QString& name, QChar source, qint32 number, TDateTime processStart);
     // A sample without a temperature leaves the key out.
     static QByteArray buildContent(const TActualValueSamples& samples);
 
     // Writes the samples under the first name whose counter (from 1) is free and gives its
-    // full path.  False, with no file left behind, when the folder or the file cannot be
-    // written.
+    // full path, once file and folder are on the disk.  False, with no file left behind,
+    // when the folder or the file cannot be written.
     bool write(QChar source, qint32 number, TDateTime processStart, const TActualValueSamples& samples,
                QString& path) const;
     // The same with a name of the caller's for each counter, from the first counter up.
     bool writeContent(const std::function<QString(int counter)>& nameOf, int firstCounter,
                       TDateTime processStart, const QByteArray& content, QString& path) const;
+    // Removes the files in the folder of the process start that `isRunFile` takes for files
+    // of one run, unless a stored run or the caller (`kept`) names them: what a write left
+    // behind when its run was not stored.  False, and the rest left, when the database
+    // cannot tell.
+    bool removeUnnamedFiles(TDateTime processStart, const std::function<bool(const QString& name)>& isRunFile,
+                            const TRunManager& runs, const QStringList& kept = {}) const;
     // Appends the file's samples, with or without temperatures, as the program writes
     // them; false when the file is missing or any of its samples cannot be read.
     static bool read(const QString& path, TActualValueSamples& samples);

@@ -484,6 +484,15 @@ bool TAsciiExportHandler::exportRunToTableFile(qint64 runKey)
     return loadRunRecords(*run, records) && buildTableLines(*run, records, lines) && writeTableLines(lines);
 }
 
+void TAsciiExportHandler::exportStoredRun(qint64 runId, TRunManager& runs)
+{
+    const TProgramConfiguration& settings = configuration.getConfiguration();
+    if (settings.runLogFileConfig.createFile && exportRunToRunFile(runId))
+        runs.clearLogFilePending(runId);
+    if (settings.exportFileConfig.createFile && exportRunToTableFile(runId))
+        runs.clearExportPending(runId);
+}
+
 bool TAsciiExportHandler::buildTableLines(const TRunInformation& run, const TRunRecords& records,
                                           QStringList& lines)
 {

@@ -12,6 +12,7 @@
 
 class TConfigurationHandler;
 class TRegistryHandler;
+class TRunManager;
 
 // What a run protocol file name is built from: the template and the values of its
 // placeholders Z, K and L, and the time its date-time letters are formatted at.
@@ -40,6 +41,9 @@ public:
     bool exportRunToRunFile(qint64 runKey);
     // True without writing when the run has no bag.
     bool exportRunToTableFile(qint64 runKey);
+    // Both exports of a run stored with both pending flags set, as configured; each that is
+    // written has its flag cleared, the others keep theirs for run management.
+    void exportStoredRun(qint64 runId, TRunManager& runs);
 
     // The name a template gives with the sample values the configuration window shows.
     void previewFileName(const QString& fileNameTemplate, QString& name) const;

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -325,18 +324,12 @@ bool TAsciiImportHandler::removeUnstoredValueFiles()
     bool startRead = false;
     const qint64 instrumentId = items.value(0).toLongLong(&instrumentRead);
     const TDateTime processStart = items.value(1).toDouble(&startRead);
-    if (instrumentRead && startRead && isValidDateTime(processStart)) {
-        const QDir folder(
-            TActualValueFile(links.configuration.getRunDataDirectory()).getFolder(processStart));
-        for (const QString& name : folder.entryList(QDir::Files)) {
-            qint64 runId = 0;
-            if (!isActualValueFileName(name, instrumentId, processStart))
-                continue;
-            if (!links.runs.findRunByActualValueFile(name, runId))
-                return false;
-            if (runId == 0)
-                QFile::remove(folder.filePath(name));
-        }
-    }
+    if (instrumentRead && startRead && isValidDateTime(processStart) &&
+        !TActualValueFile(links.configuration.getRunDataDirectory())
+             .removeUnnamedFiles(
+                 processStart,
+                 [&](const QString& name) { return isActualValueFileName(name, instrumentId, processStart); },
+                 links.runs))
+        return false;
     return note.remove();
 }

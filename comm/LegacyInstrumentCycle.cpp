@@ -1,20 +1,16 @@
 #include "comm/LegacyInstrumentCycle.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/AsciiExportHandlerClass.h"
 #include "comm/FieldbusDisplayTexts.h"
 #include "comm/FieldbusRunLinksClass.h"
 #include "comm/FieldbusTelegramLayerClass.h"
 #include "comm/LegacyDataProcessing.h"
 #include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
-#include "data/ConfigurationHandlerClass.h"
 #include "data/ProgramConfigurationClass.h"
-#include "data/ProgramErrorHandlerClass.h"
 #include "platform/DelphiDateTime.h"
 #include "platform/Windows1252.h"
 
-#include <QFileInfo>
 #include <limits>
 
 namespace {
@@ -88,21 +84,28 @@ tActualValueSample currentSample(const tZentrifugendaten& device, TDateTime time
     return {time, device.istwerte.speed, device.istwerte.temperature};
 }
 
-std::vector<TActualValueEntry> fileEntries(const tZentrifugendaten& device)
+// The record's samples as the run takes them; the record is left without any.  A record
+// whose last index is 0 recorded nothing.
+TActualValueSamples takeSamples(tZentrifugendaten& device)
 {
-    std::vector<TActualValueEntry> entries;
-    entries.reserve(std::size_t(device.lastSampleIndex) + 1);
-    for (std::size_t index = 0; index <= device.lastSampleIndex; ++index) {
-        const tActualValueSample& sample = device.samples[index];
-        entries.push_back({sample.time, sample.speed, std::nullopt, sample.temperature});
+    TActualValueSamples entries;
+    if (device.lastSampleIndex != 0) {
+        entries.reserve(std::size_t(device.lastSampleIndex) + 1);
+        for (std::size_t index = 0; index <= device.lastSampleIndex; ++index) {
+            const tActualValueSample& sample = device.samples[index];
+            entries.push_back({sample.time, sample.speed, std::nullopt, sample.temperature});
+        }
     }
+    device.samples.clear();
+    device.lastSampleIndex = 0;
     return entries;
 }
 
 } // namespace
 
 TLegacyInstrumentCycle::TLegacyInstrumentCycle(TFieldbusRunLinks& links)
-    : links(links), firstStep(CycleStep::firstStep(links.configuration.flowControlConfig.logLoadingUser))
+    : links(links), firstStep(CycleStep::firstStep(links.configuration.flowControlConfig.logLoadingUser)),
+      kept(links)
 {}
 
 void TLegacyInstrumentCycle::setFirstCycleStep(qint32 step)
@@ -145,7 +148,7 @@ void TLegacyInstrumentCycle::setUpInstrumentCycle(tZentrifugendaten& device)
 
 void TLegacyInstrumentCycle::executeInstrumentCycle(tZentrifugendaten& device)
 {
-    storeUnstoredRuns();
+    storeKeptRuns();
     handleSwitchedOff(device);
     handleSetValues(device);
     handleSwitchedOffStep(device);
@@ -181,7 +184,7 @@ void TLegacyInstrumentCycle::executeInstrumentCycle(tZentrifugendaten& device)
 // incomplete bags, QC runs) are not stored here either.
 void TLegacyInstrumentCycle::interruptInstrumentCycle(tZentrifugendaten& device)
 {
-    storeUnstoredRuns();
+    storeKeptRuns();
     const qint32 step = device.cycleStep;
     if (!isRecordingStep(step))
         return;
@@ -189,10 +192,8 @@ void TLegacyInstrumentCycle::interruptInstrumentCycle(tZentrifugendaten& device)
     const TRunInterruption interruption{
         quint8(lost ? RunReviewIndex::centrifugeLostWhileRecording : RunReviewIndex::busStopWhileRecording),
         lost ? device.lostSince : now()};
-    if (inSteps(step, CycleStep::processStarted, CycleStep::stopped)) {
+    if (inSteps(step, CycleStep::processStarted, CycleStep::stopped))
         device.processEnd = interruption.time;
-        writeFieldbusRunLogFile(device);
-    }
     finishFieldbusRun(device, interruption);
     clearRunData(device);
 }
@@ -449,7 +450,6 @@ void TLegacyInstrumentCycle::handleStoppedStep(tZentrifugendaten& device)
     if (isLidOpen(device)) {
         device.processEnd = now();
         storeFinalActualValue(device);
-        writeFieldbusRunLogFile(device);
         if (!askForUnloadingEntries(device))
             finishAndCheckLock(device);
         return;
@@ -832,24 +832,12 @@ void TLegacyInstrumentCycle::storeFinalActualValue(tZentrifugendaten& device)
         device.samples[device.lastSampleIndex] = currentSample(device, now());
 }
 
-void TLegacyInstrumentCycle::writeFieldbusRunLogFile(tZentrifugendaten& device)
-{
-    device.actualValueFileName.clear();
-    if (device.lastSampleIndex == 0)
-        return;
-    const TActualValueFile file(links.folders.getRunDataDirectory());
-    QString path;
-    if (file.write(u'F', device.busAddress, device.processStart, fileEntries(device), path))
-        device.actualValueFileName = path;
-    device.samples.clear();
-    device.lastSampleIndex = 0;
-}
-
 // --- Run end ---
 
 void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
                                                const std::optional<TRunInterruption>& interruption)
 {
+    TActualValueSamples samples = takeSamples(device);
     if (!device.prozessdaten.productKnown || !device.prozessdaten.bagsComplete)
         return;
     const qint64 key = links.runs.createRun();
@@ -860,9 +848,9 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
                                 key);
     addRunErrors(device, key);
     setFinalState(device, key);
-    links.runs.setActualValueFileName(QFileInfo(device.actualValueFileName).fileName(), key);
-    exportRun(key);
-    storeRun(key, device);
+    // A refused run is not tried again by the next device's pass in the same poll cycle.
+    if (!kept.storeRun(key, device.busAddress, std::move(samples), TKeptRunStore::TLockWait::FailAtOnce))
+        lastStoreRetry = now();
 }
 
 void TLegacyInstrumentCycle::addRunRecords(const tZentrifugendaten& device, qint64 key)
@@ -926,64 +914,11 @@ void TLegacyInstrumentCycle::setFinalState(const tZentrifugendaten& device, qint
     links.runs.setFinalState(state, key);
 }
 
-void TLegacyInstrumentCycle::exportRun(qint64 key)
-{
-    const TProgramConfiguration& configuration = links.configuration;
-    if (!configuration.runLogFileConfig.createFile || !links.exports.exportRunToRunFile(key))
-        links.runs.setLogFilePending(key);
-    if (!configuration.exportFileConfig.createFile || !links.exports.exportRunToTableFile(key))
-        links.runs.setExportPending(key);
-}
-
-void TLegacyInstrumentCycle::storeRun(qint64 key, const tZentrifugendaten& device)
-{
-    const qint64 runId = links.runs.storeRun(key);
-    if (runId != 0) {
-        links.runs.releaseRun(runId);
-        return;
-    }
-    // The run stays in the run manager under its temporary key until a store succeeds; this
-    // poll cycle has had its try, the next device's pass must not try again.
-    unstoredRuns.push_back({key, device.busAddress});
-    lastStoreRetry = now();
-    reportStoreFailure(device);
-}
-
 // Once per poll cycle, at the first device that the cycle hands on, and once at the stop.
-void TLegacyInstrumentCycle::storeUnstoredRuns()
+void TLegacyInstrumentCycle::storeKeptRuns()
 {
-    if (unstoredRuns.empty() || lastStoreRetry == now())
+    if (kept.getKeptRunCount() == 0 || lastStoreRetry == now())
         return;
-    storeKeptRuns();
-}
-
-bool TLegacyInstrumentCycle::storeKeptRuns()
-{
     lastStoreRetry = now();
-    std::erase_if(unstoredRuns, [&](const TUnstoredRun& run) {
-        const qint64 runId = links.runs.storeRun(run.key);
-        if (runId != 0)
-            links.runs.releaseRun(runId);
-        return runId != 0;
-    });
-    if (unstoredRuns.empty())
-        storeFailureReported = false;
-    return unstoredRuns.empty();
-}
-
-void TLegacyInstrumentCycle::reportStoreFailure(const tZentrifugendaten& device)
-{
-    if (storeFailureReported)
-        return;
-    storeFailureReported = true;
-    TProgramErrorObject error;
-    ProgramErrorHandler->getFirstError(error);
-    links.windows.showRunStoreWarning(
-        QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
-                       "Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) konnte nicht "
-                       "in der Datenbank gespeichert werden (Fehlercode %3). Die Software versucht es "
-                       "bei jedem Abfragezyklus und beim Anhalten der Kommunikation erneut.")
-            .arg(device.busAddress)
-            .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", device.processStart))
-            .arg(error.code));
+    kept.storeKeptRuns(TKeptRunStore::TLockWait::FailAtOnce);
 }

@@ -2,24 +2,24 @@
 
 #include "comm/FieldbusPollCycleClass.h"
 #include "comm/FieldbusRunSteps.h"
+#include "comm/KeptRunStoreClass.h"
 #include "comm/Net_type.h"
 #include "platform/DelphiDateTime.h"
 
 #include <QtGlobal>
 #include <optional>
-#include <vector>
 
 struct TFieldbusRunLinks;
 
 // The run cycle of a fieldbus centrifuge: a step machine on the device's record that runs
 // once after every completed poll of the device.  It leads the operator through the
-// entries at the centrifuge, follows the run, records the actual values, writes the
-// actual-value file when the lid opens and hands the finished run to the run manager.
+// entries at the centrifuge, follows the run, records the actual values and hands the
+// finished run with them to the run manager and the kept-run store, which writes the
+// actual-value file with the run's store.
 //
-// A run that the database refuses is kept in the run manager and stored again at the next
-// poll cycle and at the stop of communication, so no finished run is lost while the
-// program runs; the warning window tells of it.  A run still in progress when the
-// communication stops is stored as incomplete.
+// A run that cannot be stored is kept and tried again at the next poll cycle, at the stop
+// of communication and at the next start of the program; the warning window tells of it.
+// A run still in progress when the communication stops is stored as incomplete.
 class TLegacyInstrumentCycle final : public TFieldbusRunCycle
 {
 public:
@@ -38,9 +38,6 @@ public:
     void startActualValues(tZentrifugendaten& device);
     void updateActualValues(tZentrifugendaten& device);
     void storeFinalActualValue(tZentrifugendaten& device);
-    // A file that cannot be written leaves the record without a file name; the run is
-    // stored without it.
-    void writeFieldbusRunLogFile(tZentrifugendaten& device);
 
     // Why a run ends before its centrifuge ended it: the review it gets, and since when.
     struct TRunInterruption
@@ -49,21 +46,14 @@ public:
         TDateTime time = 0;
     };
 
-    // Hands a run with its product and complete bags to the run manager and stores it.
+    // Hands a run with its product and complete bags, and its actual values, to the run
+    // manager and stores it; the record's samples are taken in any case.
     void finishFieldbusRun(tZentrifugendaten& device,
                            const std::optional<TRunInterruption>& interruption = std::nullopt);
-    // The temporary keys of finished runs that the database has refused so far.
-    int getUnstoredRunCount() const { return int(unstoredRuns.size()); }
-    // Tries every kept run again now; true when none is left.
-    bool storeKeptRuns();
+    // The runs that could not be stored yet; the program's start and end try them too.
+    TKeptRunStore& keptRuns() { return kept; }
 
 private:
-    struct TUnstoredRun
-    {
-        qint64 key = 0;
-        qint32 busAddress = 0;
-    };
-
     // The blocks of one pass, in their order.
     void handleSwitchedOff(tZentrifugendaten& device);
     void handleSetValues(tZentrifugendaten& device);
@@ -117,16 +107,11 @@ private:
     void addRunReviews(const tZentrifugendaten& device, qint64 key);
     void addRunErrors(const tZentrifugendaten& device, qint64 key);
     void setFinalState(const tZentrifugendaten& device, qint64 key);
-    void exportRun(qint64 key);
-    void storeRun(qint64 key, const tZentrifugendaten& device);
-    void storeUnstoredRuns();
-    void reportStoreFailure(const tZentrifugendaten& device);
+    void storeKeptRuns();
 
     TFieldbusRunLinks& links;
     qint32 firstStep;
-    std::vector<TUnstoredRun> unstoredRuns;
+    TKeptRunStore kept;
     // The poll cycle that last tried to store a run; one try per poll cycle.
     TDateTime lastStoreRetry = 0;
-    // Told once until every kept run is stored.
-    bool storeFailureReported = false;
 };

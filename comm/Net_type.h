@@ -324,7 +324,6 @@ struct tZentrifugendaten
 
     std::vector<tActualValueSample> samples;
     quint16 lastSampleIndex = 0;
-    QString actualValueFileName;
 };
 
 // The records of all fieldbus instruments, in the instrument manager's order.  The list

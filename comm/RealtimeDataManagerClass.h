@@ -183,7 +183,6 @@ private:
     void readDownloadedBags(const TJSONObject& entry, qint64 key);
     void readDownloadedRecords(const TJSONObject& entry, qint64 key);
     void addFinalStateReview(qint32 finalState, qint64 key);
-    void exportStoredRun(qint64 runId);
 
     void checkRunLimits(const TRunCheck& run);
     void checkHoldTime(const TRunCheck& run);

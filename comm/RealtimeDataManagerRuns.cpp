@@ -139,7 +139,7 @@ bool TRealtimeDataManager::importRun(const TJSONObject& entry, qint64 instrument
         return false;
     }
     key = runId;
-    exportStoredRun(runId);
+    runLinks->exports.exportStoredRun(runId, runs);
     return true;
 }
 
@@ -205,18 +205,6 @@ bool TRealtimeDataManager::writeActualValueLogFile(const TActualValueSamples& sa
     const TRunManager& runs = runLinks->runs;
     const TActualValueFile file(runLinks->configuration.getRunDataDirectory());
     return file.write(u'N', qint32(runs.getInstrumentId(key)), runs.getProcessStart(key), samples, path);
-}
-
-// An export that is not configured or fails keeps its pending flag for run management.
-void TRealtimeDataManager::exportStoredRun(qint64 runId)
-{
-    TRunManager& runs = runLinks->runs;
-    TAsciiExportHandler& exports = runLinks->exports;
-    const TProgramConfiguration& configuration = runLinks->configuration.getConfiguration();
-    if (configuration.runLogFileConfig.createFile && exports.exportRunToRunFile(runId))
-        runs.clearLogFilePending(runId);
-    if (configuration.exportFileConfig.createFile && exports.exportRunToTableFile(runId))
-        runs.clearExportPending(runId);
 }
 
 // --- Runs that could not be stored ---

@@ -119,6 +119,11 @@ qint64 TRunManager::storeRun(qint64 key)
     return run->ID;
 }
 
+void TRunManager::setLockWaiting(bool wait)
+{
+    database.setLockWaiting(wait);
+}
+
 bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
 {
     runId = 0;

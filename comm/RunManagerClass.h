@@ -36,6 +36,9 @@ public:
     // id, from then on its key.  On failure 0, and the run stays as it was, under its
     // temporary key; a stored run is never stored a second time.
     qint64 storeRun(qint64 key);
+    // While false, stores and flag updates fail at once where another connection holds the
+    // database's lock, rather than wait for it; for callers that must not stall.
+    void setLockWaiting(bool wait);
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
     // The id of the stored run that is the same run as the run with the key (one that its

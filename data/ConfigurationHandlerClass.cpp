@@ -30,6 +30,8 @@ const QStringList dataSubdirectories = {QStringLiteral("RunData/"),
                                         QStringLiteral("Reports/RunLogs/"),
                                         QStringLiteral("Reports/RunLogs/Imports/"),
                                         QStringLiteral("Reports/Export/")};
+// Made when first needed, beside the database whose rows its files are waiting to become.
+const QString keptRunSubdirectory = QStringLiteral("KeptRuns/");
 
 void addError(int code, const QString& detail = QString())
 {
@@ -141,6 +143,11 @@ QString TConfigurationHandler::getExportDirectory() const
 QString TConfigurationHandler::getDatabaseFileName() const
 {
     return dataFile(getDataDirectory(), databaseFileName);
+}
+
+QString TConfigurationHandler::getKeptRunDirectory() const
+{
+    return getDataDirectory() + keptRunSubdirectory;
 }
 
 QString TConfigurationHandler::getRunLogTargetDirectory() const

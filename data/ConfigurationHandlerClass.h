@@ -56,6 +56,8 @@ public:
     QString getRunLogImportDirectory() const;
     QString getExportDirectory() const;
     QString getDatabaseFileName() const;
+    // Runs of the fieldbus road that are not stored yet (TKeptRunStore).
+    QString getKeptRunDirectory() const;
     QString getRunLogTargetDirectory() const;
     QString getRunLogTargetFileName() const;
     QString getExportTargetDirectory() const;

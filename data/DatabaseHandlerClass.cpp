@@ -265,6 +265,11 @@ void TDatabaseHandler::closeDatabase()
     connection.close();
 }
 
+void TDatabaseHandler::setLockWaiting(bool wait)
+{
+    connection.setBusyTimeout(wait ? TSqliteConnection::defaultBusyTimeoutMs : 0);
+}
+
 bool TDatabaseHandler::isDatabaseUsable()
 {
     bool exists = false;

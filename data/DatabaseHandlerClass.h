@@ -70,6 +70,10 @@ public:
     bool openDatabase(const QString& fileName);
     // Leaves the collector alone.
     void closeDatabase();
+    // Whether a statement waits for a lock that another connection holds (up to five
+    // seconds, the default) or fails at once, with the code of its operation, for a caller
+    // that must not stall and tries again later.  Leaves the collector alone.
+    void setLockWaiting(bool wait);
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
 

@@ -11,9 +11,6 @@ namespace {
 // add a few texts of their own.  When it is full, the kept statements start anew.
 constexpr qsizetype keptStatementLimit = 100;
 
-// How long a statement waits for a lock that another connection holds.
-constexpr int busyTimeoutMs = 5000;
-
 // Put back after every call, with its values released, so that no statement holds the file
 // or its bound texts between calls.
 class StatementReset
@@ -89,14 +86,21 @@ bool TSqliteConnection::open(const QString& fileName, OpenMode mode)
         return false;
     }
     // Another installation on a shared workspace, or the sqlite3 tool, may hold the file's
-    // lock for a moment: a statement waits for it rather than failing at once.
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // lock for a moment: a statement waits for it as long as set rather than failing at once.
+    setBusyTimeout(busyTimeoutMs);
     // SQLite opens lazily; only a first read tells a database from any other file.
     if (!execute(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         close();
         return false;
     }
     return true;
+}
+
+void TSqliteConnection::setBusyTimeout(int ms)
+{
+    busyTimeoutMs = ms;
+    if (db)
+        sqlite3_busy_timeout(db, ms);
 }
 
 void TSqliteConnection::close()

@@ -57,11 +57,16 @@ public:
     TSqliteConnection(const TSqliteConnection&) = delete;
     TSqliteConnection& operator=(const TSqliteConnection&) = delete;
 
+    // How long a statement waits for a lock that another connection holds, unless set.
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
     // The name goes to SQLite as UTF-8.  A file that is no database fails here, not at the
-    // first read.  A statement waits up to five seconds for a lock another connection holds.
+    // first read.
     bool open(const QString& fileName, OpenMode mode);
     void close();
     bool isOpen() const { return db != nullptr; }
+    // 0: a statement that finds the lock held fails at once.  Kept across a new open.
+    void setBusyTimeout(int ms);
 
     // One statement (a second one in the text is refused), each value bound to its '?';
     // the rows it yields are dropped.
@@ -114,6 +119,7 @@ private:
     bool fail(const QString& message);
 
     sqlite3* db = nullptr;
+    int busyTimeoutMs = defaultBusyTimeoutMs;
     QString error;
     QHash<QString, sqlite3_stmt*> statements;
     // Upper-case names of the tables, and the schema version they were read at (-1: none).

@@ -6,7 +6,9 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,4 +46,18 @@ bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode)
         QFile::remove(file.fileName());
     }
     return false;
+}
+
+bool syncFile(QFileDevice& file)
+{
+    return file.flush() && file.handle() >= 0 && ::fsync(file.handle()) == 0;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
 }

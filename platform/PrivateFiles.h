@@ -17,3 +17,9 @@ bool makePrivatePath(const QString& folder);
 // becomes private too).  A file that exists already keeps its mode.  False, with nothing
 // left behind by it, when either step fails.
 bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode);
+
+// A file or folder entry that a record names must survive a power cut once the record is
+// committed: the file's data, and the folder's entry for a new or renamed file, are written
+// through to the disk.  False when the system reports that it could not.
+bool syncFile(QFileDevice& file);
+bool syncFolder(const QString& folder);

@@ -439,6 +439,7 @@ void TWndMainScreen::bootDelayTimerEvent()
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
     AsciiImportHandler->removeUnstoredValueFiles();
+    ProgramFieldbus->runCycle().keptRuns().restoreKeptRuns();
     startInterfaceProgramAtBoot();
     initializeWindowItems();
     completeBootSequence();
@@ -560,10 +561,22 @@ bool TWndMainScreen::FormCloseQuery()
     return true;
 }
 
+// A run kept in its file beside the database is stored at the next start: the end loses
+// nothing and tells the user so.  Only runs kept in memory alone would be lost, and for them
+// the end is asked.
 bool TWndMainScreen::mayEndWithUnstoredRuns()
 {
-    if (!ProgramFieldbus || ProgramFieldbus->runCycle().storeKeptRuns())
+    if (!ProgramFieldbus)
         return true;
+    TKeptRunStore& kept = ProgramFieldbus->runCycle().keptRuns();
+    if (kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait))
+        return true;
+    if (kept.areKeptRunsSaved()) {
+        showInformation(messageLines(
+            {QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden."),
+             QStringLiteral("Sie sind gesichert und werden beim nächsten Programmstart gespeichert.")}));
+        return true;
+    }
     return askConfirmation(messageLines({QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden."),
                                          QStringLiteral("Wird das Programm jetzt beendet, gehen diese Laufdaten verloren."),
                                          QStringLiteral("Soll das Programm dennoch beendet werden?")})) ==

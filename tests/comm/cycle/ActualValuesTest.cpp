@@ -78,11 +78,16 @@ TEST_F(ActualValues, TheArrayGrowsByThirtyEntries)
     EXPECT_EQ(device().samples[60].speed, 3000);
 }
 
+// A run whose record holds no samples (its last index is 0) is stored without a file.
 TEST_F(ActualValues, NoFileWithoutSamples)
 {
-    device().actualValueFileName = QStringLiteral("from an earlier run");
-    cycle->writeFieldbusRunLogFile(device());
-    EXPECT_EQ(device().actualValueFileName, QString());
+    prepareRun();
+    device().processStart = encodeDateTime(2024, 3, 5, 8, 1, 0);
+    device().samples.assign(2, tActualValueSample());
+    cycle->finishFieldbusRun(device());
+    const std::vector<qint64> ids = newRunIds();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(loadRun(ids.front()).LOGFILE, QString());
     EXPECT_FALSE(QDir(runDataFolder()).exists(QStringLiteral("2024-03")));
 }
 

@@ -135,8 +135,8 @@ TEST_F(FullRun, EveryEntryOfTheOperatorIsStoredWithTheRun)
     EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(u'\n').toStdString();
 }
 
-// The exports run on the assembled run before it is stored; only a missing or failed one
-// leaves its pending flag for run management.
+// The exports follow the run's store; only a missing or failed one leaves its pending flag
+// for run management.
 TEST_F(FullRun, ExportsThatSucceedLeaveNoPendingFlag)
 {
     const QString target = commonData() + QStringLiteral("exports/");

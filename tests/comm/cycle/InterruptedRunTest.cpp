@@ -1,5 +1,6 @@
 #include "tests/comm/cycle/CycleFixture.h"
 
+#include "comm/ActualValueFileClass.h"
 #include "comm/FieldbusRunSteps.h"
 #include "comm/RunReviewMessageHandlerClass.h"
 
@@ -78,7 +79,8 @@ TEST_F(InterruptedRun, ARunInTheHoldIsStoredIncompleteWithWhyItEnded)
 }
 
 // Only a run that is recorded is stored: one that waits for its lid to close has not begun,
-// and one whose unloading is asked for is stored with the file its lid's opening wrote.
+// and one whose unloading is asked for is stored with the values up to its lid's opening,
+// which wait with the run for its store.
 TEST_F(InterruptedRun, OnlyARecordedRunIsStored)
 {
     configureFlow(false, true, false);
@@ -88,12 +90,16 @@ TEST_F(InterruptedRun, OnlyARecordedRunIsStored)
 
     runUntilLidOpens();
     ASSERT_EQ(device().cycleStep, CycleStep::unloadingUser);
-    const QString file = QFileInfo(device().actualValueFileName).fileName();
+    EXPECT_FALSE(QFileInfo::exists(runDataFolder() + QStringLiteral("2024-03"))) << "a file without its run";
+    ASSERT_GT(device().lastSampleIndex, 0) << "the values do not wait with the run";
+    const TDateTime lastSample = device().samples[device().lastSampleIndex].time;
     at(8, 20);
     cycle->interruptInstrumentCycle(device());
     const TRunInformation* run = storedRun();
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->LOGFILE, file);
+    TActualValueSamples samples;
+    ASSERT_TRUE(TActualValueFile::read(valueFile(*run), samples));
+    EXPECT_DOUBLE_EQ(samples.back().time, lastSample) << "up to the lid's opening";
     EXPECT_EQ(run->PROCESS_END, timeOfDay(8, 13)) << "the lid's opening ended the process";
     ASSERT_EQ(run->getRunReviewCount(), 1);
     EXPECT_EQ(run->getRunReview(0)->REVIEW_CODE, reviewCode(RunReviewIndex::busStopWhileRecording));

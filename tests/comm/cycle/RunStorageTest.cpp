@@ -1,6 +1,50 @@
 #include "tests/comm/cycle/CycleFixture.h"
+#include "tests/support/FileModes.h"
+#include "tests/support/HeldDatabaseLock.h"
+
+#include "comm/ActualValueFileClass.h"
+#include "data/AccessHistoryInformationClass.h"
+
+#include <QDir>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
+
+using TLockWait = TKeptRunStore::TLockWait;
+
+// Files may grow to this size only; the database's file and journal stay far below it, the
+// value file of a long run does not.
+constexpr rlim_t smallFileSizeLimit = 1024 * 1024;
+constexpr int longRunSamples = 20000;
+
+// A disk that has no room for a large file, for as long as it lives: every write beyond the
+// size limit fails, as on a full disk, where the signal it would raise is ignored.
+class TFullDisk
+{
+public:
+    TFullDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = smallFileSizeLimit;
+        ignoredSignal = std::signal(SIGXFSZ, SIG_IGN);
+        limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~TFullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, ignoredSignal);
+    }
+    TFullDisk(const TFullDisk&) = delete;
+    TFullDisk& operator=(const TFullDisk&) = delete;
+
+    bool limited = false;
+
+private:
+    rlimit saved{};
+    void (*ignoredSignal)(int) = SIG_DFL;
+};
 
 class RunStorage : public CycleFixture
 {
@@ -11,54 +55,144 @@ protected:
                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }
     void acceptRuns() { alterDatabase(QStringLiteral("DROP TRIGGER refuse")); }
+
+    QString keptRunFolder() const { return dataFolder() + QStringLiteral("KeptRuns/"); }
+    QStringList keptFiles() const { return QDir(keptRunFolder()).entryList(QDir::Files); }
+    QString monthFolder() const { return runDataFolder() + QStringLiteral("2024-03/"); }
+
+    // A long hold: the record's samples, a second apart with the speed changing every time,
+    // as the run cycle would have recorded them.
+    void recordLongHold()
+    {
+        device().samples.assign(std::size_t(longRunSamples), tActualValueSample());
+        for (int i = 0; i < longRunSamples; ++i)
+            device().samples[std::size_t(i)] = {timeOfDay(8, 1) + i / 86400.0, quint16(3900 + i % 200), 22};
+        device().lastSampleIndex = quint16(longRunSamples - 1);
+    }
+
+    static qsizetype sampleCount(const QString& valueFile)
+    {
+        TActualValueSamples samples;
+        EXPECT_TRUE(TActualValueFile::read(valueFile, samples)) << valueFile.toStdString();
+        return qsizetype(samples.size());
+    }
 };
 
-TEST_F(RunStorage, AnActualValueFileThatCannotBeWrittenLeavesTheRunWithoutOne)
+// The run's values cannot be written where they belong: the run is not stored without them
+// but kept, samples included, in its file beside the database, and the operator is told.
+// Once the folder takes files again, the next poll cycle stores the run with all of them.
+TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBoth)
 {
-    // A file where the month's folder belongs.
+    QFile blocker(monthFolder().chopped(1));
+    std::optional<TFullDisk> fullDisk;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const Case cases[] = {
+        {"the month's folder cannot be made",
+         [&] {
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             blocker.close();
+         },
+         [&] { ASSERT_TRUE(blocker.remove()); }},
+        {"the disk is full",
+         [&] {
+             ASSERT_LT(QFileInfo(databaseFile()).size(), qint64(smallFileSizeLimit / 2));
+             fullDisk.emplace();
+             ASSERT_TRUE(fullDisk->limited);
+         },
+         [&] { fullDisk.reset(); }},
+    };
     ASSERT_TRUE(QDir().mkpath(runDataFolder()));
-    QFile blocker(runDataFolder() + QStringLiteral("2024-03"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    int minute = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.warnings.clear();
+        const std::vector<qint64> before = newRunIds();
+        startRun(800);
+        at(8, 1, 30);
+        turning(4000);
+        pass();
+        recordLongHold();
+        at(8, 12);
+        turning(0, false);
+        pass();
+        const qsizetype recorded = device().lastSampleIndex + 1;
+        c.block();
+        if (HasFatalFailure())
+            return;
+        at(8, 13);
+        lid(LidState::Open);
+        pass();
 
-    runUntilLidOpens();
-    ASSERT_EQ(newRunIds().size(), 1u);
-    EXPECT_EQ(loadRun(newRunIds().front()).LOGFILE, QString());
-    EXPECT_TRUE(device().samples.empty());
-    EXPECT_EQ(device().cycleStep, 2);
+        EXPECT_EQ(newRunIds(), before) << "stored without its values";
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        EXPECT_TRUE(device().samples.empty()) << "the run took its samples along";
+        EXPECT_EQ(keptFiles().size(), 1);
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_EQ(windows.warnings.front(),
+                  QStringLiteral(
+                      "Fehler bei der Speicherung von Laufdaten!\r\n"
+                      "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
+                      "nicht gespeichert werden (Istwerte nicht schreibbar). Er ist gesichert; die Software "
+                      "versucht es bei jedem Abfragezyklus und Programmstart erneut."));
+
+        c.unblock();
+        if (HasFatalFailure())
+            return;
+        at(8, 20 + minute++);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        std::vector<qint64> after = newRunIds();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const TRunInformation& run = loadRun(after.back());
+        ASSERT_FALSE(run.LOGFILE.isEmpty());
+        EXPECT_EQ(sampleCount(monthFolder() + run.LOGFILE), recorded);
+        EXPECT_TRUE(keptFiles().isEmpty()) << "the stored run is kept no longer";
+    }
+    EXPECT_EQ(QDir(monthFolder()).entryList(QDir::Files).size(), 2) << "only the two runs' value files";
 }
 
 // A run the database refuses stays with the cycle and is stored again at the next poll
 // cycle; the operator is told once in the warning window, not at every try.
 TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
 {
+    const TOpenUmask openUmask;
     refuseRuns();
     runUntilLidOpens();
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+    // Beside the database, for the user alone, as the rest of the data folder.
+    ASSERT_EQ(keptFiles(), QStringList{QStringLiteral("F0001D20240305080100-01.run")});
+    EXPECT_EQ(permissionBits(keptRunFolder()), 0700);
+    EXPECT_EQ(permissionBits(keptRunFolder() + keptFiles().front()), 0600);
     ASSERT_EQ(windows.warnings.size(), 1);
-    EXPECT_TRUE(
-        windows.warnings.front().startsWith(QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
-                                                           "Der Lauf der Zentrifuge mit der Busadresse 1 "
-                                                           "(Prozessstart 05.03.2024 08:01) ")));
-    EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral("gespeichert werden (Fehlercode ")));
+    EXPECT_TRUE(windows.warnings.front().startsWith(QStringLiteral(
+        "Fehler bei der Speicherung von Laufdaten!\r\nDer Lauf der Zentrifuge mit der Busadresse 1 "
+        "(Prozessstart 05.03.2024 08:01) konnte nicht gespeichert werden (Fehlercode ")))
+        << windows.warnings.front().toStdString();
+    EXPECT_TRUE(windows.warnings.front().endsWith(QStringLiteral(
+        "). Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.")));
     EXPECT_TRUE(windows.messages.isEmpty());
     EXPECT_EQ(device().cycleStep, 2) << "the centrifuge goes on with the next run";
 
     pass();
     at(8, 15);
     pass();
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
     runUntilLidOpens();
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 2);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 2);
     EXPECT_EQ(windows.warnings.size(), 1) << "told once";
     EXPECT_TRUE(newRunIds().empty());
 
     acceptRuns();
     pass();
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 2) << "the same poll cycle does not try again";
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 2) << "the same poll cycle does not try again";
     at(8, 16);
     pass();
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 0);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     const std::vector<qint64> ids = newRunIds();
     ASSERT_EQ(ids.size(), 2u);
     const TRunInformation& first = loadRun(ids.front());
@@ -67,6 +201,7 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     EXPECT_EQ(loadRun(ids.back()).LOGFILE, QStringLiteral("F0001C02D20240305080100.log"));
     for (qint64 key : {qint64(-1), qint64(-2)})
         EXPECT_EQ(RunManager->findRun(key), nullptr) << "released once stored";
+    EXPECT_TRUE(keptFiles().isEmpty());
 
     // A new failure after everything was stored is told again.
     refuseRuns();
@@ -81,15 +216,15 @@ TEST_F(RunStorage, ARefusedRunIsNotTriedAgainInTheSamePollCycle)
     tZentrifugendaten& second = addDevice(2);
     refuseRuns();
     runUntilLidOpens();
-    ASSERT_EQ(cycle->getUnstoredRunCount(), 1);
+    ASSERT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
 
     acceptRuns();
     cycle->executeInstrumentCycle(second);
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
     EXPECT_TRUE(newRunIds().empty());
     at(8, 14);
     cycle->executeInstrumentCycle(second);
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 0);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
 }
 
@@ -105,21 +240,50 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
     setDatabaseReadOnly(true);
     at(8, 4);
     cycle->interruptInstrumentCycle(device());
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 1);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
     ASSERT_EQ(windows.warnings.size(), 1);
     EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral("Busadresse 1 (Prozessstart 05.03.2024 08:01)")));
-    EXPECT_FALSE(cycle->storeKeptRuns()) << "still read-only";
+    EXPECT_FALSE(cycle->keptRuns().storeKeptRuns(TLockWait::Wait)) << "still read-only";
     EXPECT_TRUE(newRunIds().empty());
 
     // The next poll cycle, at whichever device it hands on first.
     setDatabaseReadOnly(false);
     at(8, 5);
     cycle->executeInstrumentCycle(second);
-    EXPECT_EQ(cycle->getUnstoredRunCount(), 0);
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     const std::vector<qint64> ids = newRunIds();
     ASSERT_EQ(ids.size(), 1u);
     const TRunInformation& run = loadRun(ids.front());
     EXPECT_EQ(run.getBagCount(), 2);
     EXPECT_FALSE(run.LOGFILE.isEmpty());
-    EXPECT_TRUE(cycle->storeKeptRuns());
+    EXPECT_TRUE(cycle->keptRuns().storeKeptRuns(TLockWait::Wait));
+}
+
+// Another connection holds the database's write lock.  The poll's store does not wait for
+// it: the run is kept at once and stored at the next cycle, which keeps the poll on its
+// grid.  (A lock that lets go by itself before the store's wait would end tells a store
+// that waited: it would have stored the run.)  Windows still wait for such a lock.
+TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
+{
+    constexpr int shorterThanTheWaitMs = 4000;
+    THeldDatabaseLock lock(databaseFile(), shorterThanTheWaitMs);
+    ASSERT_TRUE(lock.isHeld());
+    runUntilLidOpens();
+    lock.release();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1) << "the run end waited for the lock";
+    EXPECT_TRUE(newRunIds().empty());
+
+    {
+        constexpr int briefMs = 200;
+        THeldDatabaseLock brief(databaseFile(), briefMs);
+        ASSERT_TRUE(brief.isHeld());
+        TAccessHistoryInformation entry;
+        entry.LOG_ON_NAME = QStringLiteral("Administrator");
+        EXPECT_TRUE(DatabaseHandler->addAccessHistoryEntry(entry)) << "a window's write did not wait";
+    }
+
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    EXPECT_EQ(newRunIds().size(), 1u);
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/SqliteConnectionClass.h"
+
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// Another connection holding a database's write lock, as a second installation on a shared
+// workspace or a backup tool does: BEGIN IMMEDIATE, so that others still read but no one
+// writes, on a thread of its own, until release() or the end of the object.  With a bound,
+// it lets go by itself after that many milliseconds of the wall clock: a code that waits
+// for the lock instead of failing at once then gets it, which a test can tell.
+class THeldDatabaseLock
+{
+public:
+    explicit THeldDatabaseLock(const QString& databaseFile, std::optional<int> boundMs = std::nullopt)
+    {
+        std::promise<bool> taken;
+        held = taken.get_future().share();
+        holder = std::thread([this, databaseFile, boundMs, taken = std::move(taken)]() mutable {
+            TSqliteConnection connection;
+            const bool locked = connection.open(databaseFile, TSqliteConnection::OpenMode::ReadWrite) &&
+                                connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            taken.set_value(locked);
+            std::unique_lock lock(mutex);
+            if (boundMs)
+                released.wait_for(lock, std::chrono::milliseconds(*boundMs), [this] { return letGo; });
+            else
+                released.wait(lock, [this] { return letGo; });
+            if (locked)
+                connection.execute(QStringLiteral("ROLLBACK"));
+        });
+        held.wait();
+    }
+    ~THeldDatabaseLock() { release(); }
+    THeldDatabaseLock(const THeldDatabaseLock&) = delete;
+    THeldDatabaseLock& operator=(const THeldDatabaseLock&) = delete;
+
+    // Whether the lock was taken (by the time the object was made).
+    bool isHeld() const { return held.get(); }
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        released.notify_all();
+        if (holder.joinable())
+            holder.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    std::shared_future<bool> held;
+    std::thread holder;
+};
