@@ -694,7 +694,7 @@ TEST_F(FieldbusRun, TheEndOfBridgmarStopsCommunicationAndStartBringsItBack)
     EXPECT_TRUE(window->command(QStringLiteral("FmComStart"))->isEnabled());
     EXPECT_FALSE(window->command(QStringLiteral("FmComStop"))->isEnabled());
     EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, entryMs)) << "a Velocor outlived Bridgmar";
-    expectIncompleteRun(1, QStringLiteral("41220013"), RunReviewIndex::busStopWhileRecording);
+    expectIncompleteRun(1, QStringLiteral("41220013"), RunReviewIndex::interfaceEndedWhileRecording);
 
     boxes.shown.clear();
     startFromMenu();
