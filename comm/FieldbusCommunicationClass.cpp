@@ -397,8 +397,10 @@ void TFieldbusCommunication::terminateFieldbusCommunication()
 {
     // The runs in progress end with the stop's time.
     poll.noteCycleStart();
+    const TBusStopCause cause =
+        stoppedByInterfaceEnd ? TBusStopCause::InterfaceEnded : TBusStopCause::Requested;
     for (tZentrifugendaten& device : devices)
-        links.poll.runCycle.interruptInstrumentCycle(device);
+        links.poll.runCycle.interruptInstrumentCycle(device, cause);
     deactivateAllFieldbusDevices();
     poll.clearStopRequest();
     layer().clearBusInterfaceFound();

@@ -15,6 +15,15 @@ class TClock;
 class TOneShotTimer;
 class TProgramConfiguration;
 
+// Why the communication ends while devices may be recording runs.
+enum class TBusStopCause
+{
+    // The stop command, or the program's end.
+    Requested,
+    // The interface program ended by itself, so the bus went silent.
+    InterfaceEnded
+};
+
 // Where the poll hands a device on once its answers are in: its run cycle and the
 // processing of what was typed or scanned at it.
 class TFieldbusRunCycle
@@ -30,7 +39,7 @@ public:
     virtual void executeInstrumentCycle(tZentrifugendaten& device) = 0;
     // The communication ends while the device may be recording a run: a run in progress is
     // stored as incomplete, with what was recorded so far and why it ended.
-    virtual void interruptInstrumentCycle(tZentrifugendaten& device) = 0;
+    virtual void interruptInstrumentCycle(tZentrifugendaten& device, TBusStopCause cause) = 0;
     // The device's barcode text holds what the device sent.
     virtual void processDeviceBarcode(tZentrifugendaten& device) = 0;
 };

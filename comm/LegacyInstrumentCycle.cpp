@@ -180,17 +180,21 @@ void TLegacyInstrumentCycle::executeInstrumentCycle(tZentrifugendaten& device)
 }
 
 // The run ends with what was recorded up to the stop, or up to the loss of a centrifuge
-// that did not come back; its review tells which.  Runs that are never stored (no product,
-// incomplete bags, QC runs) are not stored here either.
-void TLegacyInstrumentCycle::interruptInstrumentCycle(tZentrifugendaten& device)
+// that did not come back; its review tells which, and a stop that nobody asked for, since
+// the interface program ended, is told from one that the user chose.  Runs that are never
+// stored (no product, incomplete bags, QC runs) are not stored here either.
+void TLegacyInstrumentCycle::interruptInstrumentCycle(tZentrifugendaten& device, TBusStopCause cause)
 {
     storeKeptRuns();
     const qint32 step = device.cycleStep;
     if (!isRecordingStep(step))
         return;
     const bool lost = device.lostSince != 0;
+    const int stopReview = cause == TBusStopCause::InterfaceEnded
+                               ? RunReviewIndex::interfaceEndedWhileRecording
+                               : RunReviewIndex::busStopWhileRecording;
     const TRunInterruption interruption{
-        quint8(lost ? RunReviewIndex::centrifugeLostWhileRecording : RunReviewIndex::busStopWhileRecording),
+        quint8(lost ? RunReviewIndex::centrifugeLostWhileRecording : stopReview),
         lost ? device.lostSince : now()};
     if (inSteps(step, CycleStep::processStarted, CycleStep::stopped))
         device.processEnd = interruption.time;

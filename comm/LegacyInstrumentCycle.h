@@ -30,7 +30,8 @@ public:
     void setFirstCycleStep(qint32 step) override;
     void setUpInstrumentCycle(tZentrifugendaten& device) override;
     void executeInstrumentCycle(tZentrifugendaten& device) override;
-    void interruptInstrumentCycle(tZentrifugendaten& device) override;
+    void interruptInstrumentCycle(tZentrifugendaten& device,
+                                  TBusStopCause cause = TBusStopCause::Requested) override;
     void processDeviceBarcode(tZentrifugendaten& device) override;
 
     void restartInstrumentCycle(tZentrifugendaten& device);

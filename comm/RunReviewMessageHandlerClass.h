@@ -18,6 +18,7 @@ inline constexpr int switchedOffWhileRecording = 10;
 inline constexpr int busStopWhileRecording = 11;
 inline constexpr int setValuesInvalid = 13;
 inline constexpr int centrifugeLostWhileRecording = 19;
+inline constexpr int interfaceEndedWhileRecording = 20;
 } // namespace RunReviewIndex
 
 // The run checks and run cycles produce a review index; a run stores the review code of

@@ -75,7 +75,10 @@ public:
         readCycles[device.busAddress] = cycleStartMs();
         target.executeInstrumentCycle(device);
     }
-    void interruptInstrumentCycle(tZentrifugendaten& device) override { target.interruptInstrumentCycle(device); }
+    void interruptInstrumentCycle(tZentrifugendaten& device, TBusStopCause cause) override
+    {
+        target.interruptInstrumentCycle(device, cause);
+    }
     void processDeviceBarcode(tZentrifugendaten& device) override
     {
         barcodes[device.busAddress] << device.barcodeText;

@@ -280,7 +280,11 @@ public:
         if (onExecute)
             onExecute(device);
     }
-    void interruptInstrumentCycle(tZentrifugendaten& device) override { interrupted.push_back(device.busAddress); }
+    void interruptInstrumentCycle(tZentrifugendaten& device, TBusStopCause cause) override
+    {
+        interrupted.push_back(device.busAddress);
+        interruptionCauses.push_back(cause);
+    }
     void processDeviceBarcode(tZentrifugendaten& device) override
     {
         barcodes.push_back({device.busAddress, device.barcodeText});
@@ -290,6 +294,7 @@ public:
     std::vector<int> setUp;
     std::vector<int> executed;
     std::vector<int> interrupted;
+    std::vector<TBusStopCause> interruptionCauses;
     std::vector<std::pair<int, QByteArray>> barcodes;
     std::function<void(tZentrifugendaten&)> onExecute;
 };

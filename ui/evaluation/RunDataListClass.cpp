@@ -5,12 +5,20 @@
 
 namespace {
 
+// All ten columns fit the grid beside its vertical scroll bar, as the sample list's eight
+// do: "Fehler", the last, tells that a run is incomplete or had device errors, and nobody
+// scrolls to find that out.
 constexpr TEvaluationColumn runColumns[TRunDataList::ColumnCount] = {
-    {u"ID", 50, "id"},                      {u"Datum", 70, "date"},
-    {u"Uhrzeit", 60, "time"},               {u"Zentrifuge", 80, "serialNumber"},
-    {u"Zentrifuge", 120, "deviceName"},     {u"Programm", 100, "program"},
-    {u"Anwender", 80, "userName"},          {u"Befundcode", 75, "initialFinding"},
-    {u"Zweitbefund", 100, "secondFinding"}, {u"Fehler", 120, "error"},
+    {u"ID", 45, "id"},
+    {u"Datum", 68, "date"},
+    {u"Uhrzeit", 55, "time"},
+    {u"Zentrifuge", 66, "serialNumber"},
+    {u"Zentrifuge", 95, "deviceName"},
+    {u"Programm", 80, "program"},
+    {u"Anwender", 66, "userName"},
+    {u"Befundcode", 66, "initialFinding"},
+    {u"Zweitbefund", 72, "secondFinding"},
+    {u"Fehler", 120, "error"},
 };
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "ui/main/PrinterClass.h"
 
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace {
@@ -313,6 +314,10 @@ void TWndRunManagement::FormShow()
 {
     showEmptyDataTable(BagsTab);
     showEmptyDataTable(RunsTab);
+    // Where the last showing left a grid scrolled, its first columns (ID, date) would be out
+    // of sight.
+    for (const TTabList& tab : tabs)
+        tab.grid->horizontalScrollBar()->setValue(0);
     initializeFilterLists();
     manager.runs().setDateTimeFormats(RegistryHandler->getFormatDate(), RegistryHandler->getFormatTime());
     showPeriod();

@@ -149,6 +149,10 @@ void TRunReportPage::computePageLayout()
     tl = int(gw * 0.0142);
     minorTick = tl / 2;
 
+    xV = x0 + widest({staffLabel, productCodeLabel, samplesLabel, errorsLabel}) + s;
+    q = (mx + W - xV) / 4;
+    layoutEventLines();
+
     yT = my + p12 / 4;
     runRow = yT + p21;
     staffRow = runRow + p15;
@@ -160,8 +164,9 @@ void TRunReportPage::computePageLayout()
         group.findingRow = group.resultRow + p12;
         y = group.findingRow;
     }
-    errorRows = {y + p15, y + p15 + p12, y + p15 + 2 * p12};
-    runResultRow = errorRows[2] + p15;
+    for (std::size_t row = 0; row < errorRows.size(); ++row)
+        errorRows[row] = y + p15 + int(row) * p12;
+    runResultRow = errorRows.back() + p15;
     yZ = runResultRow + p12;
     yP = yZ + p21;
     productRows = {yP + p18, yP + p18 + p12, yP + p18 + 2 * p12, yP + p18 + 3 * p12};
@@ -174,8 +179,6 @@ void TRunReportPage::computePageLayout()
     gy = limitRows[7] + p27;
     gh = yF - limitRows[7] - 2 * p27;
 
-    xV = x0 + widest({staffLabel, productCodeLabel, samplesLabel, errorsLabel}) + s;
-    q = (mx + W - xV) / 4;
     t = (mx + W - x0) / 3;
     productColumns = {x0, x0 + t, x0 + 2 * t};
     productValues = {
@@ -262,14 +265,58 @@ void TRunReportPage::drawSampleRows()
     drawMoreNote(groups[3].barcodeRow, TRunReportData::bagLines, data.getBagCount());
 }
 
+// The paper protocol is the record that QA keeps, so an error or review line is never cut:
+// the lines stand two to a row, a line too long for its half of the row takes the whole row,
+// and one too long for the row goes on in the rows below, which move the rest of the page
+// down.
+void TRunReportPage::layoutEventLines()
+{
+    const int half = 2 * q - s;
+    const int whole = mx + W - s - xV;
+    eventPieces.clear();
+    int row = 0;
+    bool rightHalf = false;
+    for (int i = 0; i < printedEventLines; ++i) {
+        const QString& text = data.line(Line::firstEvent + i);
+        if (text.trimmed().isEmpty())
+            continue;
+        if (width(bold, text) <= half) {
+            eventPieces.push_back({row, xV + (rightHalf ? 2 * q : 0), text});
+            row += rightHalf ? 1 : 0;
+            rightHalf = !rightHalf;
+            continue;
+        }
+        if (rightHalf) {
+            ++row;
+            rightHalf = false;
+        }
+        for (const QString& piece : wrappedText(bold, text, whole))
+            eventPieces.push_back({row++, xV, piece});
+    }
+    errorRows.assign(std::size_t(std::max(3, row + (rightHalf ? 1 : 0))), 0);
+}
+
+QStringList TRunReportPage::wrappedText(const QFont& font, const QString& text, int room) const
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && width(font, longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return lines << line;
+}
+
 void TRunReportPage::drawEventRows()
 {
     textOut(regular, x0, errorRows[0], errorsLabel);
-    for (int i = 0; i < printedEventLines; ++i) {
-        const int x = xV + (i % 2) * 2 * q;
-        const int right = i % 2 == 0 ? xV + 2 * q - s : mx + W - s;
-        textOutWithin(bold, x, errorRows[i / 2], right, data.line(Line::firstEvent + i));
-    }
+    for (const TEventPiece& piece : eventPieces)
+        textOutWithin(bold, piece.x, errorRows[std::size_t(piece.row)], mx + W - s, piece.text);
     drawMoreNote(errorRows[2], printedEventLines, data.getEventCount());
 }
 

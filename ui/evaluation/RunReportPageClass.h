@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <vector>
 
 // The one portrait page of a run report, drawn on a canvas in device pixels: every
 // position is computed from the page size and the metrics of the report's font, so the
@@ -44,6 +46,14 @@ private:
         int findingRow = 0;
     };
 
+    // A piece of an error or review line and the event row it is drawn on.
+    struct TEventPiece
+    {
+        int row = 0;
+        int x = 0;
+        QString text;
+    };
+
     int width(const QFont& font, const QString& text) const;
     int widest(const QStringList& texts) const;
     // Text with its top left at (x, y).
@@ -52,11 +62,15 @@ private:
     void textOutWithin(const QFont& font, int x, int y, int right, const QString& text);
     // A label in the regular font and its value in bold at the value column.
     void labelledValue(const QString& label, int valueX, int y, const QString& value);
+    // The text broken at blanks into lines no wider than the room; a word wider than the room
+    // stands alone.
+    QStringList wrappedText(const QFont& font, const QString& text, int room) const;
     // "barcode  [description]" of the two lines.
     QString codeWithText(int codeLine, int textLine) const;
     // A note that more entries exist than the page shows, in the label column.
     void drawMoreNote(int y, int shown, int all);
     void drawSampleRows();
+    void layoutEventLines();
     void drawEventRows();
     void drawProductTable();
     void drawProductCell(int labelX, int valueX, int y, const QString& label, const QString& value);
@@ -84,7 +98,9 @@ private:
     // Rows.
     int yT = 0, runRow = 0, staffRow = 0, productCodeRow = 0;
     std::array<TSampleGroup, sampleGroups> groups{};
-    std::array<int, 3> errorRows{};
+    // At least three; more when error or review lines wrap.
+    std::vector<int> errorRows;
+    std::vector<TEventPiece> eventPieces;
     int runResultRow = 0, yZ = 0, yP = 0;
     std::array<int, 4> productRows{};
     int yG = 0;

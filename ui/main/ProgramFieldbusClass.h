@@ -74,7 +74,10 @@ private:
     void setFirstCycleStep(qint32 step) override { cycle->setFirstCycleStep(step); }
     void setUpInstrumentCycle(tZentrifugendaten& device) override { cycle->setUpInstrumentCycle(device); }
     void executeInstrumentCycle(tZentrifugendaten& device) override { cycle->executeInstrumentCycle(device); }
-    void interruptInstrumentCycle(tZentrifugendaten& device) override { cycle->interruptInstrumentCycle(device); }
+    void interruptInstrumentCycle(tZentrifugendaten& device, TBusStopCause cause) override
+    {
+        cycle->interruptInstrumentCycle(device, cause);
+    }
     void processDeviceBarcode(tZentrifugendaten& device) override { cycle->processDeviceBarcode(device); }
     void refreshFieldbusPanelWindows() override;
     void refreshFieldbusDetailedWindow() override;

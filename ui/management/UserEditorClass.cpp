@@ -126,6 +126,7 @@ TEnteredData TUserEditor::processEnteredUserData(const TUserInputs& inputs)
 {
     rejectedPassword = false;
     refused = TUserInput::None;
+    initialPasswordTaken = false;
     if (inputs.lastName.isEmpty()) {
         refuse(TUserInput::LastName, {QStringLiteral("Für jeden Anwender ist die Eingabe eines"),
                                       QStringLiteral("Nachnames erforderlich.")});
@@ -244,7 +245,24 @@ bool TUserEditor::takePassword(const TUserInputs& inputs, TUserInformation& cand
     candidate.NEXT_PSW_CHANGE = addMonths(candidate.LAST_PSW_CHANGE, access.passwordValidMonths);
     candidate.PASSWORD_HASH = TUserManager::hashPasswordSha256(
         TUserManager::buildPasswordSalt(candidate.LAST_PSW_CHANGE), password);
+    initialPasswordTaken = inputs.password == passwordPlaceholder;
     return true;
+}
+
+// The initial password is a default of the installation that the lab has to hand on to the
+// new user anyway; it is shown here, to the administrator who adds the user, and nowhere
+// else.  A user without a password of their own is made to change it at the first log-on.
+QString TUserEditor::initialPasswordNotice() const
+{
+    if (!initialPasswordTaken)
+        return {};
+    return messageLines(
+        {QStringLiteral("Für den Anwender mit der Identifikation \"%1\" wurde kein Kennwort")
+             .arg(edited.LOG_ON_NAME),
+         QStringLiteral("eingegeben. Er meldet sich mit dem Anfangskennwort der Installation an:"), QString(),
+         users.initialPassword(), QString(),
+         QStringLiteral("Bei der ersten Anmeldung muss er dieses Kennwort ändern."),
+         QStringLiteral("Bitte teilen Sie dem Anwender das Anfangskennwort mit.")});
 }
 
 QString TUserEditor::typedPassword(const QString& text) const

@@ -142,6 +142,9 @@ public:
     bool passwordRejected() const { return rejectedPassword; }
     // After Invalid: the input whose message was shown.
     TUserInput refusedInput() const { return refused; }
+    // After Changed: what the administrator must tell a user to whom no password was typed
+    // and who logs on with the installation's initial password; empty for any other entry.
+    QString initialPasswordNotice() const;
     // The input that a code of the manager's uniqueness check concerns; None for others.
     static TUserInput inputOfCode(int code);
 
@@ -182,4 +185,5 @@ private:
     TRegExpr barcodePattern;
     bool rejectedPassword = false;
     TUserInput refused = TUserInput::None;
+    bool initialPasswordTaken = false;
 };

@@ -279,14 +279,7 @@ TRecordList::TSteps TWndUserManagement::listSteps()
                 return QStringList{user.lastName, user.firstName};
             },
         .checkEntry = [this] { return processEnteredUserData(); },
-        .store =
-            [this](bool adding) {
-                TUserInformation& user = editor->editedCopy();
-                if (adding ? UserManager->addEditUser(user) : UserManager->updateEditUser(user))
-                    return true;
-                processRefusedUser();
-                return false;
-            },
+        .store = [this](bool adding) { return storeEditedUser(adding); },
         .editedId = [this] { return editor->editedCopy().ID; },
         .readLines =
             [] {
@@ -347,6 +340,18 @@ void TWndUserManagement::processUserManagerError(const QString& fileName)
 }
 
 // The manager refused the displayed user: the input it refused is shown.
+bool TWndUserManagement::storeEditedUser(bool adding)
+{
+    TUserInformation& user = editor->editedCopy();
+    if (!(adding ? UserManager->addEditUser(user) : UserManager->updateEditUser(user))) {
+        processRefusedUser();
+        return false;
+    }
+    if (const QString notice = editor->initialPasswordNotice(); !notice.isEmpty())
+        showInformation(notice);
+    return true;
+}
+
 void TWndUserManagement::processRefusedUser()
 {
     TProgramErrorObject error;
@@ -659,14 +664,9 @@ void TWndUserManagement::BtnUserCopyClick()
 void TWndUserManagement::BtnUserAddClick()
 {
     userActivity();
-    if (processEnteredUserData() != TEnteredData::Changed)
+    if (processEnteredUserData() != TEnteredData::Changed || !storeEditedUser(true))
         return;
-    TUserInformation& user = editor->editedCopy();
-    if (!UserManager->addEditUser(user)) {
-        processRefusedUser();
-        return;
-    }
-    const TUserInformation added = user;
+    const TUserInformation added = editor->editedCopy();
     list->newMode = false;
     list->highlighted = false;
     showUserManagersEditorList();

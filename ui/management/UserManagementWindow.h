@@ -141,6 +141,8 @@ private:
     void setSelectionForNewUser(const TUserInformation& added);
     void setUserDataFromSelection();
     void processUserManagerError(const QString& fileName = QString());
+    // Adds or updates the edited copy in the working copy; a refusal shows its message.
+    bool storeEditedUser(bool adding);
     void processRefusedUser();
     void showRefusedInput(TUserInput input);
     TUserInputs enteredInputs() const;

@@ -27,21 +27,29 @@ protected:
     }
 };
 
-// Communication stops during the hold, or its centrifuge was lost during the hold and never
-// came back: the run is stored with its bags and the values so far in its file, and a
-// review tells why and since when it is incomplete.
+// Communication stops during the hold, by the user's command or since the interface
+// program ended, or its centrifuge was lost during the hold and never came back: the run is
+// stored with its bags and the values so far in its file, and a review tells why and since
+// when it is incomplete.
 TEST_F(InterruptedRun, ARunInTheHoldIsStoredIncompleteWithWhyItEnded)
 {
     struct Case
     {
         const char* name;
         bool lost;
+        TBusStopCause cause;
         int review;
         TDateTime end;
     };
     const Case cases[] = {
-        {"communication stopped", false, RunReviewIndex::busStopWhileRecording, timeOfDay(8, 5)},
-        {"centrifuge lost", true, RunReviewIndex::centrifugeLostWhileRecording, timeOfDay(8, 3)},
+        {"communication stopped", false, TBusStopCause::Requested, RunReviewIndex::busStopWhileRecording,
+         timeOfDay(8, 5)},
+        {"interface program ended", false, TBusStopCause::InterfaceEnded,
+         RunReviewIndex::interfaceEndedWhileRecording, timeOfDay(8, 5)},
+        {"centrifuge lost", true, TBusStopCause::Requested, RunReviewIndex::centrifugeLostWhileRecording,
+         timeOfDay(8, 3)},
+        {"centrifuge lost before the interface ended", true, TBusStopCause::InterfaceEnded,
+         RunReviewIndex::centrifugeLostWhileRecording, timeOfDay(8, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +63,7 @@ TEST_F(InterruptedRun, ARunInTheHoldIsStoredIncompleteWithWhyItEnded)
             device().lostSince = timeOfDay(8, 3);
         at(8, 5);
 
-        cycle->interruptInstrumentCycle(device());
+        cycle->interruptInstrumentCycle(device(), c.cause);
 
         std::vector<qint64> ids = newRunIds();
         ASSERT_EQ(ids.size(), before.size() + 1);

@@ -48,6 +48,7 @@ TEST(FieldbusStop, RunsInOrderAtTheTickAfterTheRunningCycle)
     EXPECT_EQ(f.events, expected);
     EXPECT_EQ(f.runCycle.executed, (std::vector<int>{3, 12})) << "no cycle ran at the stop's tick";
     EXPECT_EQ(f.runCycle.interrupted, (std::vector<int>{3, 12})) << "their runs in progress end";
+    EXPECT_EQ(f.runCycle.interruptionCauses, std::vector<TBusStopCause>(2, TBusStopCause::Requested));
     EXPECT_TRUE(f.comm.fieldbusDeviceList().empty());
     EXPECT_FALSE(f.intervalTimer.isActive());
     EXPECT_FALSE(f.comm.pollCycle().isPolling());
@@ -120,6 +121,8 @@ TEST(FieldbusStop, TheEndOfTheInterfaceProgramStopsTheBusAndTheNextStartStartsIt
     f.events.clear();
     f.runPollCycle();
     EXPECT_EQ(f.runCycle.interrupted, (std::vector<int>{3, 12}));
+    EXPECT_EQ(f.runCycle.interruptionCauses, std::vector<TBusStopCause>(2, TBusStopCause::InterfaceEnded))
+        << "their runs tell that the interface ended, not that a user stopped";
     EXPECT_TRUE(f.comm.fieldbusDeviceList().empty());
     EXPECT_FALSE(f.comm.pollCycle().isPolling());
     EXPECT_FALSE(f.bus.sentKey(BroadcastKey::EndCentrifuges)) << "nobody is there to end them";

@@ -39,6 +39,7 @@ const ReviewCase reviews[] = {
     {17, 50, "Für das Beschleunigungsprofil sind keine Daten hinterlegt", ""},
     {18, 51, "Für das Bremsprofil sind keine Daten hinterlegt", ""},
     {19, 25, "Verbindung zur Zentrifuge während Aufzeichnung verloren", ""},
+    {20, 26, "Feldbus-Schnittstellenprogramm während Aufzeichnung beendet", ""},
 };
 
 } // namespace
@@ -67,7 +68,7 @@ TEST(RunReviewTexts, IndexIsNotTheCode)
 
 TEST(RunReviewTexts, IndexWithoutReviewGivesCodeZero)
 {
-    for (int index = 20; index <= 255; ++index) {
+    for (int index = 21; index <= 255; ++index) {
         SCOPED_TRACE(index);
         EXPECT_EQ(RunReviewMessageHandler->getReviewCode(std::uint8_t(index)), 0);
     }

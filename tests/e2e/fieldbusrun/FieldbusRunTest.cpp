@@ -5,6 +5,8 @@
 // what the run cycle shows on the Velocor, stores in the database and writes to the files.
 #include "tests/e2e/fieldbusrun/VelocorOperator.h"
 #include "tests/support/FieldbusRoadHarness.h"
+#include "tests/support/PdfPrinter.h"
+#include "tests/support/ScriptedPrintDialogs.h"
 #include "tests/support/WindowPictures.h"
 
 #include "comm/FieldbusRunSteps.h"
@@ -19,15 +21,18 @@
 #include "platform/DelphiDateTime.h"
 #include "platform/Windows1252.h"
 #include "ui/evaluation/RunInformationManagerClass.h"
+#include "ui/evaluation/RunManagementWindow.h"
 #include "ui/evaluation/RunSearchManagerClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/management/UserManagementWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -694,7 +699,7 @@ TEST_F(FieldbusRun, TheEndOfBridgmarStopsCommunicationAndStartBringsItBack)
     EXPECT_TRUE(window->command(QStringLiteral("FmComStart"))->isEnabled());
     EXPECT_FALSE(window->command(QStringLiteral("FmComStop"))->isEnabled());
     EXPECT_TRUE(waitFor([&] { return !anyRunning(firstCentrifuges); }, entryMs)) << "a Velocor outlived Bridgmar";
-    expectIncompleteRun(1, QStringLiteral("41220013"), RunReviewIndex::busStopWhileRecording);
+    expectIncompleteRun(1, QStringLiteral("41220013"), RunReviewIndex::interfaceEndedWhileRecording);
 
     boxes.shown.clear();
     startFromMenu();
@@ -714,6 +719,104 @@ TEST_F(FieldbusRun, TheEndOfBridgmarStopsCommunicationAndStartBringsItBack)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(waitFor([&] { return !runsProgram(bridgmar, QStringLiteral("bridgmar")) && !anyRunning(seenCentrifuges); }, entryMs))
         << "a program outlived the close";
+}
+
+// Bridgmar is killed during a run, and the lab meets the run as its records show it: it is
+// stored with the review that the interface program ended; run management, opened from the
+// main window, shows its codes in "Fehler" without scrolling, and opens again at the first
+// column after a person widened and scrolled the grid; the printed protocol holds the
+// review's text whole.
+TEST_F(FieldbusRun, ARunEndedByTheEndOfBridgmarIsToldSoInRunManagementAndInItsProtocol)
+{
+    startCommunication();
+    ASSERT_FALSE(HasFatalFailure());
+    startRuns({entriesUpToTheStart(1, "USR001", "41220014")});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(::kill(pid_t(bridgmar), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown.empty(); }, runMs)) << "nobody was told";
+    EXPECT_EQ(boxes.shown.front().text, bridgmarEnded);
+    boxes.shown.clear();
+    expectIncompleteRun(1, QStringLiteral("41220014"), RunReviewIndex::interfaceEndedWhileRecording);
+    const qint32 code = RunReviewMessageHandler->getReviewCode(RunReviewIndex::interfaceEndedWhileRecording);
+    QString reviewText;
+    RunReviewMessageHandler->getReviewText(code, reviewText);
+    const QString codeText = QStringLiteral("F-%1").arg(code);
+
+    const QTemporaryDir printed;
+    TPdfPrinter pdf(printed.path());
+    TScriptedPrintDialogs printDialogs;
+    printDialogs.answer(true);
+    dialogs.answer([&](QDialog& shown) {
+        auto& management = static_cast<TWndRunManagement&>(shown);
+        management.BtnExecuteSearch1->click();
+        QTableView* grid = management.HGRunDataList;
+        // The grid lays itself out anew from the event loop.
+        QCoreApplication::processEvents();
+        saveWindowPicture(management, QStringLiteral("run-management"));
+        ASSERT_EQ(management.searchManager().runs().getShownCount(), 1);
+        EXPECT_TRUE(grid->model()->index(0, TRunDataList::ErrorColumn).data().toString().contains(codeText));
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        for (int column = 0; column < TRunDataList::ColumnCount; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(grid->columnViewportPosition(column), 0);
+            EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column),
+                      grid->viewport()->width());
+        }
+        management.BtnPrintReport->click();
+        // A person widens a column to read it and scrolls to the end of the row.
+        grid->horizontalHeader()->resizeSection(TRunDataList::ProductColumn, 400);
+        QCoreApplication::processEvents();
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+        management.BtnCloseWindow->click();
+    });
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    ASSERT_EQ(pdf.jobs.size(), 1);
+    const QString protocol = pdfText(pdf.jobs.front()).simplified();
+    EXPECT_TRUE(protocol.contains(codeText + u',' + reviewText)) << protocol.toStdString();
+
+    dialogs.answer([&](QDialog& shown) {
+        auto& management = static_cast<TWndRunManagement&>(shown);
+        QTableView* grid = management.HGRunDataList;
+        saveWindowPicture(management, QStringLiteral("run-management-reopened"));
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->columnViewportPosition(0), 0) << "ID and date are out of sight";
+        management.BtnCloseWindow->click();
+    });
+    window->command(QStringLiteral("FmEvaluateRunData"))->trigger();
+    EXPECT_EQ(dialogs.shown.count(QStringLiteral("WndRunManagement")), 2);
+}
+
+// An administrator opens the user window from the main window and adds a user with PC use
+// without typing a password: the window names the initial password the user logs on with,
+// and the user does log on with it, to be asked for a password of their own.
+TEST_F(FieldbusRun, TheUserWindowNamesTheInitialPasswordOfAUserAddedWithoutOne)
+{
+    TInstallationSettings settings;
+    ASSERT_TRUE(settings.load(TInstallationSettings::fileName(ConfigurationHandler->getProgramFolder())));
+    const QString initial = settings.initialUserPassword();
+    ASSERT_FALSE(initial.isEmpty());
+    dialogs.answer([&](QDialog& shown) {
+        auto& users = static_cast<TWndUserManagement&>(shown);
+        users.BtnUserNewClick();
+        users.EdCentrifugeLastName->setText(QStringLiteral("Neumann"));
+        users.EdCentrifugeFirstName->setText(QStringLiteral("Nina"));
+        users.CbPcUser->click();
+        users.EdLogOnName->setText(QStringLiteral("nneumann"));
+        users.BtnUserAddClick();
+        saveWindowPicture(users, QStringLiteral("user-added"));
+        users.BtnApplyChangesClick();
+    });
+    window->command(QStringLiteral("FmUserManagement"))->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown.front().kind, TMessageKind::Information);
+    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("\r\n") + initial + QStringLiteral("\r\n")))
+        << boxes.shown.front().text.toStdString();
+    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("\"nneumann\"")));
+    EXPECT_TRUE(UserManager->logOnUser(QStringLiteral("nneumann"), initial));
+    EXPECT_EQ(UserManager->getDaysUntilPasswordChange(), 0) << "the user is not made to change it";
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "tests/ui/evaluation/RunListFixture.h"
 
 #include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/WindowPictures.h"
 
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/WindowsColors.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -341,6 +343,49 @@ TEST_F(RunManagementWindowTest, ClosingLetsGoOfTheRowsAndTheNextShowingStartsEmp
     EXPECT_EQ(window->CbRunProductName->currentText(), QStringLiteral("<alle>"));
     EXPECT_EQ(window->HGRunDataList->model()->rowCount(), 1);
     EXPECT_EQ(cell(window->HGRunDataList, 1, 0), QString());
+}
+
+// A full grid (its vertical scroll bar shown) holds all ten columns, "Fehler" with the codes
+// of an incomplete run included, without a horizontal scroll bar.  A grid that a person
+// widened and scrolled to its right end starts at its first column again when the window
+// is opened the next time.
+TEST_F(RunManagementWindowTest, EveryRunColumnShowsWithoutScrollingAndAReopenedGridStartsAtTheFirst)
+{
+    const qint64 interrupted = storeRun(*DatabaseHandler, {.instrument = instrument("00000001"),
+                                                           .product = product("Kurzlauf"),
+                                                           .processStart = today + encodeTime(7, 0, 0),
+                                                           .errors = {4},
+                                                           .reviews = {22, 26}});
+    for (int minute = 0; minute < 25; ++minute)
+        storeRunAt(today + encodeTime(8, minute, 0));
+    window->BtnExecuteSearch1->click();
+    QTableView* grid = window->HGRunDataList;
+    ASSERT_EQ(grid->model()->rowCount(), 26);
+    // The grid lays itself out anew from the event loop.
+    QCoreApplication::processEvents();
+    saveWindowPicture(*window);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    const int last = TRunDataList::ErrorColumn;
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    for (int column = 0; column <= last; ++column) {
+        SCOPED_TRACE(column);
+        const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(grid->columnWidth(column),
+                  grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption));
+    }
+    ASSERT_EQ(gridIds(grid).front(), interrupted);
+    EXPECT_TRUE(cell(grid, 1, last).endsWith(QStringLiteral("F-22, F-26")))
+        << cell(grid, 1, last).toStdString();
+
+    grid->horizontalHeader()->resizeSection(TRunDataList::DescriptionColumn, 400);
+    QCoreApplication::processEvents();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    window->BtnCloseWindow->click();
+    window->show();
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->columnViewportPosition(0), 0);
 }
 
 TEST_F(RunManagementWindowTest, AGridOfAnotherHeightScalesItsRowsAndColumnsOnce)

@@ -6,9 +6,14 @@
 
 #include "ui/evaluation/ReportPrinterHandlerClass.h"
 
+#include <QPageSize>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -33,12 +38,30 @@ std::vector<TPrintedWord> printedWords(const QString& pdfFile)
     return words;
 }
 
+// Each pair of printed words whose boxes overlap, as "a over b"; with `concerns`, only the
+// pairs that hold a word it picks.
+QStringList overlappingWords(const std::vector<TPrintedWord>& words,
+                             const std::function<bool(const TPrintedWord&)>& concerns = {})
+{
+    QStringList found;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            if (concerns && !concerns(words[i]) && !concerns(words[j]))
+                continue;
+            const QRectF common = words[i].box.intersected(words[j].box);
+            if (common.width() > 0.5 && common.height() > 0.5)
+                found << words[i].text + QStringLiteral(" over ") + words[j].text;
+        }
+    }
+    return found;
+}
+
 class RunReportPrint : public TRunReportFixture
 {
 protected:
     // The text of the one page printed for the run, its white space simplified and its
     // ligatures ("fi") taken apart.
-    QString printed(qint64 runId)
+    QString printed(qint64 runId, const QString& pictureSuffix = QString())
     {
         const qsizetype before = pdf.jobs.size();
         EXPECT_EQ(ReportPrinterHandler->printRunReport(runId), TReportPrinterHandler::TOutcome::Printed);
@@ -46,7 +69,7 @@ protected:
         if (pdf.jobs.size() == before)
             return {};
         EXPECT_EQ(pdfPageCount(pdf.jobs.back()), 1);
-        savePdfPicture(pdf.jobs.back());
+        savePdfPicture(pdf.jobs.back(), pictureSuffix);
         return pdfText(pdf.jobs.back()).normalized(QString::NormalizationForm_KC).simplified();
     }
 
@@ -106,12 +129,54 @@ TEST_F(RunReportPrint, MoreBagsAndMessagesThanThePageHoldsArePrintedAsFarAsTheyF
 
     const std::vector<TPrintedWord> words = printedWords(pdf.jobs.back());
     ASSERT_GT(words.size(), 100u);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        for (std::size_t j = i + 1; j < words.size(); ++j) {
-            const QRectF common = words[i].box.intersected(words[j].box);
-            EXPECT_FALSE(common.width() > 0.5 && common.height() > 0.5)
-                << words[i].text.toStdString() << " over " << words[j].text.toStdString();
+    EXPECT_EQ(overlappingWords(words), QStringList());
+}
+
+// The paper protocol is the record that QA keeps, and it shows each review as the run
+// information window does: a line too long for its half of a row takes the whole row, and
+// on a page too narrow even for that it goes on in the rows below, which push the rest of
+// the page down.  Nothing is cut, nothing overlaps.
+TEST_F(RunReportPrint, ErrorAndReviewLinesArePrintedWholeAndMoveTheRestOfThePageDown)
+{
+    const qint64 runId =
+        storeFieldbusRun({.reviews = {12, 25, 26, 13}, .samples = tenMinuteRun(processStart)});
+    const QStringList reviewLines = {
+        QStringLiteral("F-12,Drehzahlfehler"),
+        QStringLiteral("F-25,Verbindung zur Zentrifuge während Aufzeichnung verloren"),
+        QStringLiteral("F-26,Feldbus-Schnittstellenprogramm während Aufzeichnung beendet"),
+        QStringLiteral("F-13,Temperaturfehler Phase 2"),
+    };
+    QSet<QString> reviewWords;
+    for (const QString& line : reviewLines) {
+        for (const QString& word : line.split(u' '))
+            reviewWords.insert(word);
+    }
+    const auto isReviewWord = [&](const TPrintedWord& word) { return reviewWords.contains(word.text); };
+
+    // A slip as tall as A4 and too narrow for the longer reviews in one row.
+    const std::pair<QPageSize, const char*> pages[] = {
+        {QPageSize(QPageSize::A4), "A4"},
+        {QPageSize(QSizeF(140, 297), QPageSize::Millimeter, QStringLiteral("slip")), "slip"},
+    };
+    for (const auto& [size, name] : pages) {
+        SCOPED_TRACE(name);
+        pdf.settings().setPageSize(size);
+        const QString page = printed(runId, QString::fromLatin1(name));
+        for (const QString& line : reviewLines)
+            EXPECT_TRUE(page.contains(line)) << line.toStdString();
+        const std::vector<TPrintedWord> words = printedWords(pdf.jobs.back());
+        EXPECT_EQ(overlappingWords(words, isReviewWord), QStringList());
+        double lowestReview = 0;
+        std::optional<double> runResultTop;
+        for (const TPrintedWord& word : words) {
+            // Each line begins with its code, the last line's the lowest.
+            if (word.text.startsWith(QStringLiteral("F-")))
+                lowestReview = std::max(lowestReview, word.box.bottom());
+            if (word.text == QStringLiteral("Laufbefund"))
+                runResultTop = word.box.top();
         }
+        ASSERT_TRUE(runResultTop.has_value());
+        EXPECT_GT(*runResultTop, lowestReview) << "the run result row stays below the reviews";
     }
 }
 

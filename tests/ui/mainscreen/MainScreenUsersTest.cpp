@@ -90,8 +90,8 @@ TEST_F(MainScreenUsers, ACopiedUserAddedUnchangedClashesWithItsLogOnName)
 }
 
 // A new user and a centrifuge user given PC access both start with the installation's
-// initial password, which the edits hold behind the placeholder, and must replace it at
-// their first log-on.
+// initial password, which the edits hold behind the placeholder and the window names to the
+// administrator, and must replace it at their first log-on.
 TEST_F(MainScreenUsers, UsersWithoutAPasswordStartWithTheInitialOne)
 {
     QStringList shownPasswords;
@@ -109,7 +109,15 @@ TEST_F(MainScreenUsers, UsersWithoutAPasswordStartWithTheInitialOne)
         users.BtnUserAdd->click();
         users.BtnApplyChanges->click();
     });
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    const QString initial = installedSettings().initialUserPassword();
+    for (const auto& [shown, logOnName] :
+         {std::pair{boxes.shown[0], "jbecker"}, std::pair{boxes.shown[1], "nneumann"}}) {
+        EXPECT_EQ(shown.kind, TMessageKind::Information);
+        EXPECT_TRUE(shown.text.contains(u'"' + QString::fromLatin1(logOnName) + u'"'))
+            << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(initial)) << shown.text.toStdString();
+    }
     EXPECT_EQ(shownPasswords, QStringList(2, TUserEditor::passwordPlaceholder));
     logOnFirstTime(QStringLiteral("jbecker"));
     logOnFirstTime(QStringLiteral("nneumann"));

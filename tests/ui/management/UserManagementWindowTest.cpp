@@ -174,6 +174,79 @@ TEST_F(UserManagementWindowTest, ANewUserLogsOnWithTheTypedPasswordAndMustChange
     EXPECT_TRUE(window->textViewer().isVisible());
 }
 
+// Nothing else in the program names the initial password: an administrator who adds a
+// user to whom no password was typed is told it, with "Hinzufügen" and with "Übernehmen",
+// and the user logs on with it and has to change it.  A typed password, or a user without
+// PC use, gets no such notice.
+TEST_F(UserManagementWindowTest, AUserAddedWithoutATypedPasswordIsToldTheInitialPassword)
+{
+    const QString initial = UserManager->initialPassword();
+    ASSERT_FALSE(initial.isEmpty());
+    const QString notice = QStringLiteral(
+        "Für den Anwender mit der Identifikation \"%1\" wurde kein Kennwort\r\n"
+        "eingegeben. Er meldet sich mit dem Anfangskennwort der Installation an:\r\n\r\n%2\r\n\r\n"
+        "Bei der ersten Anmeldung muss er dieses Kennwort ändern.\r\n"
+        "Bitte teilen Sie dem Anwender das Anfangskennwort mit.");
+    struct Case
+    {
+        const char* name;
+        bool copied;
+        bool applied;
+        TTypedUser typed;
+        bool told;
+    };
+    const Case cases[] = {
+        {"new, added", false, false, {.logOnName = QStringLiteral("neu1"), .password = {}}, true},
+        {"copied, added",
+         true,
+         false,
+         {.userName = QStringLiteral("Kopie2"),
+          .barcode = QStringLiteral("USR102"),
+          .logOnName = QStringLiteral("kopie2"),
+          .password = {}},
+         true},
+        {"new, applied",
+         false,
+         true,
+         {.userName = QStringLiteral("Neu3"),
+          .barcode = QStringLiteral("USR103"),
+          .logOnName = QStringLiteral("neu3"),
+          .password = {}},
+         true},
+        {"password typed",
+         false,
+         false,
+         {.userName = QStringLiteral("Neu4"),
+          .barcode = QStringLiteral("USR104"),
+          .logOnName = QStringLiteral("neu4")},
+         false},
+        {"no PC use",
+         false,
+         false,
+         {.userName = QStringLiteral("Neu5"), .barcode = QStringLiteral("USR105"), .computer = false},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        boxes.shown.clear();
+        c.copied ? window->BtnUserCopyClick() : window->BtnUserNewClick();
+        type(c.typed);
+        if (c.applied)
+            window->BtnApplyChangesClick();
+        else
+            window->BtnUserAddClick();
+        EXPECT_EQ(shownTexts(), c.told ? QStringList{notice.arg(c.typed.logOnName, initial)} : QStringList{});
+        if (!c.applied)
+            window->BtnApplyChangesClick();
+        ASSERT_EQ(window->result(), QDialog::Accepted);
+        if (c.told) {
+            EXPECT_TRUE(UserManager->logOnUser(c.typed.logOnName, initial));
+            EXPECT_EQ(UserManager->getDaysUntilPasswordChange(), 0);
+        }
+    }
+}
+
 TEST_F(UserManagementWindowTest, AUserAddedInThisPhaseHasNoHistoryYet)
 {
     open();

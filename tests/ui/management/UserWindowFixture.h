@@ -17,11 +17,12 @@ struct TTypedUser
     bool centrifuge = true;
     QString userName = QStringLiteral("NinaN");
     // Empty: the PIN edit is left as it is.
-    QString pin;
+    QString pin = {};
     QString barcode = QStringLiteral("USR100");
     int levelIndex = 1;
     bool computer = true;
     QString logOnName = QStringLiteral("nneumann");
+    // Empty: the password edits are left as they are.
     QString password = QStringLiteral("Start#2026pass");
     // Items of the rights list to tick.
     QList<int> privileges{0, 1};
@@ -73,9 +74,11 @@ protected:
             w.CbPcUser->click();
         if (user.computer) {
             w.EdLogOnName->setText(user.logOnName);
-            w.EdFirstPasswordEnter();
-            w.EdFirstPassword->setText(user.password);
-            w.EdSecondPassword->setText(user.password);
+            if (!user.password.isEmpty()) {
+                w.EdFirstPasswordEnter();
+                w.EdFirstPassword->setText(user.password);
+                w.EdSecondPassword->setText(user.password);
+            }
             for (int item : user.privileges)
                 w.LbPrivileges->item(item)->setCheckState(Qt::Checked);
         }
