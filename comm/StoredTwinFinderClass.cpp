@@ -186,14 +186,16 @@ bool TStoredTwinFinder::haveSameEvents(const TRunInformation& run, const TRunInf
 }
 
 // A protocol holds an event's time either as its offset from the process start (of which it
-// keeps only the minute) or as the time of day; an event before the start has offset 0.
+// keeps only the minute) or as the time of day; an event before the start has offset 0.  A
+// time of day holds no date: one before the start's minute is read as the next day's.
 bool TStoredTwinFinder::haveSameEventTime(TDateTime time, const TRunInformation& run, TDateTime storedTime,
                                           const TRunInformation& stored, TRunOrigin origin) const
 {
     if (origin == TRunOrigin::Device)
         return isSameStoredTime(time, storedTime);
+    const TDateTime apart = time - storedTime;
     const TDateTime storedOffset = std::max(0.0, storedTime - stored.PROCESS_START);
-    return std::abs(time - storedTime) <= protocolTolerance ||
+    return std::abs(apart - std::round(apart)) <= protocolTolerance ||
            std::abs(time - run.PROCESS_START - storedOffset) <= protocolTolerance;
 }
 

@@ -191,8 +191,9 @@ TEST_F(RunFileRoundTrip, AFieldbusRunWithFindingsReadsBackEqual)
 }
 
 // A fieldbus run keeps its start to a fraction of a second, and its protocol the minute of
-// the start rounded to the second, here the next minute.  Read back in, under every kind of
-// time stamp, the protocol is found to be the stored run's.
+// the start rounded to the second, here the next minute; an error raised before that minute
+// stands in it with offset 0 or as a time of day that the import puts on the next day.  Read
+// back in, under every kind of time stamp, the protocol is found to be the stored run's.
 TEST_F(RunFileRoundTrip, AFieldbusRunReadBackIsTheStoredRun)
 {
     for (int style = 0; style <= 3; ++style) {
@@ -206,6 +207,8 @@ TEST_F(RunFileRoundTrip, AFieldbusRunReadBackIsTheStoredRun)
         RunManager->setProcessStart(processStart, key);
         RunManager->setProcessEnd(processStart + encodeTime(0, 12, 0), key);
         RunManager->addRunError(30, 0, processStart + 60.5 / 86400.0, key);
+        // Raised while the bags were loaded, before the start's minute.
+        RunManager->addRunError(31, 0, processStart - 50.0 / 86400.0, key);
         RunManager->addRunReview(12, 250, processStart + encodeTime(0, 5, 7), key);
         const qint64 id = RunManager->storeRun(key);
         ASSERT_NE(id, 0);
