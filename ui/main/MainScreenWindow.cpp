@@ -25,6 +25,7 @@
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/KeyboardHandOverClass.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/ProgramObjects.h"
@@ -135,6 +136,7 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
     resize(716, 533);
     setMinimumSize(450, 250);
     setCentralWidget(mdiArea);
+    new TKeyboardHandOver(this);
     createCommands();
     createToolBar();
     QStatusBar* bar = statusBar();
