@@ -273,12 +273,13 @@ void TWndMainScreen::createCommands()
                                       0, &TWndMainScreen::TbOpenDetailedWindowClick);
 }
 
+// The hint is the action's: a tool button takes its action's hint again at every change of
+// the action (enabling by rights included).  Menus show no hints.
 void TWndMainScreen::addToolButton(QAction* action, const char* name, const QString& hint)
 {
+    action->setToolTip(hint);
     TbMainToolBar->addAction(action);
-    QWidget* button = TbMainToolBar->widgetForAction(action);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
+    TbMainToolBar->widgetForAction(action)->setObjectName(QLatin1String(name));
 }
 
 void TWndMainScreen::createToolBar()
