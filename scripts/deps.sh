@@ -11,6 +11,7 @@ packages=(
   sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 fonts-wine poppler-utils socat xdotool x11-utils openbox
+  dbus-daemon at-spi2-core
 )
 
 missing=()

@@ -3,11 +3,14 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/PrivateAccount.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
 TPrivateDesktop::~TPrivateDesktop()
 {
     stopProcess(windowManager);
+    // The accessibility bus and its registry, which the bus started, end with it.
+    stopProcess(sessionBus);
 }
 
 bool TPrivateDesktop::start(int budgetMs)
@@ -44,6 +47,34 @@ bool TPrivateDesktop::startWindowManager()
                            ? QStringLiteral("ja")
                            : QString();
             }).isEmpty();
+}
+
+QString TPrivateDesktop::missingScreenReaderTool()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        return QStringLiteral("dbus-daemon");
+    // The session bus starts the accessibility bus by this service.
+    if (QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                               QStringLiteral("dbus-1/services/org.a11y.Bus.service"))
+            .isEmpty())
+        return QStringLiteral("at-spi2-core");
+    return QString();
+}
+
+// The bus and what it starts live in the account's folders, never in the user's.
+bool TPrivateDesktop::startSessionBus()
+{
+    const QString socket = folder("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    sessionBus.setProcessEnvironment(environment);
+    sessionBus.setStandardOutputFile(QProcess::nullDevice());
+    sessionBus.setStandardErrorFile(QProcess::nullDevice());
+    sessionBus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--address=unix:path=") + socket});
+    if (!sessionBus.waitForStarted(int(until.remainingTime())) ||
+        waitFor([&] { return QFile::exists(socket) ? socket : QString(); }).isEmpty())
+        return false;
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + socket);
+    return true;
 }
 
 QString TPrivateDesktop::folder(const char* variable) const

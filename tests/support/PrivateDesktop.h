@@ -28,6 +28,16 @@ public:
     static bool windowManagerInstalled();
     // False when it did not start or did not take the screen.
     bool startWindowManager();
+    // What a screen reader needs that is not installed (the session bus, the accessibility
+    // bus it starts); empty when all is.
+    static QString missingScreenReaderTool();
+    // A session bus of the account's own, for the programs started from now on and for a
+    // screen reader (TScreenReader); false when it did not come up.
+    bool startSessionBus();
+    QString sessionBusAddress() const
+    {
+        return environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
 
     // The account's folder of that XDG variable.
     QString folder(const char* variable) const;
@@ -51,4 +61,5 @@ private:
     TPrivateXServer server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess windowManager;
+    QProcess sessionBus;
 };

@@ -110,3 +110,25 @@ bool TPrivateXServer::requestClose(const QString& windowId) const
     xcb_disconnect(connection);
     return sent;
 }
+
+QImage TPrivateXServer::screenImage() const
+{
+    xcb_connection_t* connection = xcb_connect(displayName.toLocal8Bit().constData(), nullptr);
+    QImage image;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                              quint16(width), quint16(height), ~0u),
+                                nullptr);
+        // The test's X server has a depth of 24 in 32-bit pixels.
+        if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) == width * height * 4)
+            image = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return image;
+}

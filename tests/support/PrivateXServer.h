@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ public:
     // Asks the window (xdotool's id) to close, as a window manager's close button does
     // (WM_DELETE_WINDOW); false when the request could not be sent.
     bool requestClose(const QString& windowId) const;
+    // What the whole screen shows; null when it could not be read.
+    QImage screenImage() const;
 
 private:
     QString runTool(const QString& program, const QStringList& arguments) const;

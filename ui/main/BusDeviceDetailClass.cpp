@@ -173,7 +173,7 @@ void TBusDeviceDetail::showRunDisplay(const tZentrifugendaten& record)
         return;
     }
     // A centrifuge that does not answer tells nothing of its run: the bars stay.
-    if (record.lost) {
+    if (isDeviceLost(record)) {
         TimeProgress->setText(unknownRemainingTimeText());
         return;
     }

@@ -57,7 +57,7 @@ enum class TValueState
 
 TValueState valueState(const tZentrifugendaten& record)
 {
-    if (record.lost)
+    if (isDeviceLost(record))
         return TValueState::Lost;
     return record.cycleStep == CycleStep::switchedOff ? TValueState::Off : TValueState::Shown;
 }
@@ -311,6 +311,11 @@ TDisplayTexts detailPlaceholders(TBusDeviceModel model)
         break;
     }
     return texts;
+}
+
+bool isDeviceLost(const tZentrifugendaten& record)
+{
+    return record.lost || record.lostSince != 0;
 }
 
 TDisplayTexts panelDisplayTexts(TBusDeviceModel model, const tZentrifugendaten& record)

@@ -26,6 +26,11 @@ std::optional<TBusDeviceModel> busDeviceModelOf(const QString& deviceConfigurati
 // Label object name -> text.
 using TDisplayTexts = QMap<QString, QString>;
 
+// The poll clears a device's lost flag before each request and sets it again only after the
+// last unanswered try, so a lost device looks answering for most of a cycle: it counts as
+// lost until it answers again.
+bool isDeviceLost(const tZentrifugendaten& record);
+
 // The placeholders of every value label, then what the record gives (headers included).
 TDisplayTexts panelDisplayTexts(TBusDeviceModel model, const tZentrifugendaten& record);
 TDisplayTexts detailDisplayTexts(TBusDeviceModel model, const tZentrifugendaten& record);

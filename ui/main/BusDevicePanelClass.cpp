@@ -73,7 +73,7 @@ void TBusDevicePanel::showRunDisplay(const tZentrifugendaten& record)
         return;
     }
     TFieldbusRunLinks* links = manager()->links().fieldbus.runLinks();
-    if (record.lost)
+    if (isDeviceLost(record))
         TimeProgress->setText(unknownRemainingTimeText());
     else if (record.cycleStep == CycleStep::stopped || !links)
         TimeProgress->setText(remainingTimeText(0));

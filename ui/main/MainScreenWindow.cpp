@@ -25,6 +25,7 @@
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/KeyboardHandOverClass.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/ProgramObjects.h"
@@ -135,6 +136,7 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
     resize(716, 533);
     setMinimumSize(450, 250);
     setCentralWidget(mdiArea);
+    new TKeyboardHandOver(this);
     createCommands();
     createToolBar();
     QStatusBar* bar = statusBar();
@@ -271,12 +273,13 @@ void TWndMainScreen::createCommands()
                                       0, &TWndMainScreen::TbOpenDetailedWindowClick);
 }
 
+// The hint is the action's: a tool button takes its action's hint again at every change of
+// the action (enabling by rights included).  Menus show no hints.
 void TWndMainScreen::addToolButton(QAction* action, const char* name, const QString& hint)
 {
+    action->setToolTip(hint);
     TbMainToolBar->addAction(action);
-    QWidget* button = TbMainToolBar->widgetForAction(action);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
+    TbMainToolBar->widgetForAction(action)->setObjectName(QLatin1String(name));
 }
 
 void TWndMainScreen::createToolBar()

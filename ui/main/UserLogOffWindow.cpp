@@ -3,7 +3,9 @@
 #include "data/UserManagerClass.h"
 #include "ui/main/PlacedControls.h"
 
+#include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -26,6 +28,7 @@ TWndUserLogOff::TWndUserLogOff(QWidget* parent)
     LabHeader->setFont(formFont(8, QFont::Bold));
     LabHeader->setAlignment(Qt::AlignHCenter);
     LabMessage->setAlignment(Qt::AlignHCenter);
+    BtnCancelLogOff->setDefault(true);
     connect(BtnCancelLogOff, &QPushButton::clicked, this, &TWndUserLogOff::BtnCancelLogOffClick);
 }
 
@@ -45,11 +48,26 @@ void TWndUserLogOff::autoLogOffNotice(quint64 wParam, qint64 lParam)
     case alnSecondsLeft:
         updateWindow(int(lParam));
         if (isHidden())
-            show();
+            showInFront();
         break;
     default:
         break;
     }
+}
+
+// The box belongs to the window the user works in, a modal one included, for as long as it
+// counts: that window does not block it, and the window manager stacks the box above it and
+// lets it take the keyboard.  Belonging to the main window, it would stand behind an open
+// modal window, unseen and blocked.
+void TWndUserLogOff::showInFront()
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front && parentWidget())
+        front = parentWidget()->window();
+    if (!windowHandle())
+        create();
+    windowHandle()->setTransientParent(front ? front->windowHandle() : nullptr);
+    show();
 }
 
 void TWndUserLogOff::BtnCancelLogOffClick()
@@ -63,4 +81,6 @@ void TWndUserLogOff::showEvent(QShowEvent* event)
     const QRect screenArea = screen()->geometry();
     move(screenArea.left() + (screenArea.width() - width()) / 2,
          screenArea.top() + (screenArea.height() - height()) / 2);
+    raise();
+    activateWindow();
 }

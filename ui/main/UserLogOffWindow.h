@@ -8,7 +8,7 @@
 // The countdown box of the automatic log-off.  It is not modal: the main window passes it
 // the user manager's WM_USER notices (autoLogOffNotice()), which show it with the seconds
 // left and hide it on activity, on disarming and on the log-off.  Each show centres it on
-// the screen.
+// the screen, in front of the window the user works in, with the keyboard.
 class TWndUserLogOff : public QDialog
 {
     Q_OBJECT
@@ -27,4 +27,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void showInFront();
 };

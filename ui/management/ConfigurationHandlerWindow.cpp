@@ -348,9 +348,12 @@ void TWndConfigurationHandler::buildFrame()
         item->setData(0, Qt::UserRole, index++);
         lastOfLevel[node.level] = item;
     }
-    connect(TvCfgDetailSelect, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            selectNode(item->data(0, Qt::UserRole).toInt());
+    // A node is chosen when it is selected: the tree makes its first node the current one
+    // when it takes the keyboard, which chooses nothing.
+    connect(TvCfgDetailSelect, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = TvCfgDetailSelect->selectedItems();
+        if (!chosen.isEmpty())
+            selectNode(chosen.front()->data(0, Qt::UserRole).toInt());
     });
 
     PanCfgDetailHeader = placedLabel(this, "PanCfgDetailHeader",

@@ -183,6 +183,31 @@ TEST_F(BusDeviceWindow, ALostCentrifugeStopsTheRemainingTimeUntilItAnswers)
     EXPECT_GT(detail.HoldProgress->position(), heldBefore);
 }
 
+// The poll clears a lost centrifuge's flag before it asks it again and sets it once the last
+// try has gone unanswered: a window opened between the two shows it lost from its first
+// paint, not its last run values.
+TEST_F(BusDeviceWindow, AWindowOpenedWhileTheLostCentrifugeIsAskedAgainShowsItLost)
+{
+    tZentrifugendaten& record = holdingCentrifuge(10, vk4, true);
+    record.lostSince = now() - 60.0 / 86400;
+    record.lost = false;
+    auto& panel = open<TWndPanelVK4>(record);
+    auto& detail = open<TWndDetailVK4>(record);
+    for (TBusDeviceWindow* window :
+         {static_cast<TBusDeviceWindow*>(&panel), static_cast<TBusDeviceWindow*>(&detail)}) {
+        EXPECT_EQ(window->valueText(QStringLiteral("Wert1Value")), QStringLiteral("LOST"));
+        EXPECT_EQ(window->valueText(QStringLiteral("Wert3Value")), QStringLiteral("--"));
+        EXPECT_EQ(window->TimeProgress->text(), QStringLiteral("--:--:--"));
+    }
+    EXPECT_EQ(detail.HoldProgress->position(), 0);
+    savePicture(detail, QStringLiteral("detail-vk4-asked-again"));
+
+    // Its answer ends the loss.
+    record.lostSince = 0;
+    detail.Fenster_aktualisieren();
+    EXPECT_EQ(detail.valueText(QStringLiteral("Wert1Value")), QStringLiteral("3000"));
+}
+
 TEST_F(BusDeviceWindow, AnErrorReplacesTheStatusAndTheRunDisplay)
 {
     tZentrifugendaten& record = holdingCentrifuge(10, vk4, true);

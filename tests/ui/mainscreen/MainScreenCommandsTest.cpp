@@ -1,6 +1,7 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
 #include "tests/support/LegacyImportFiles.h"
+#include "tests/support/PcUsers.h"
 #include "tests/support/RecordingHelpViewer.h"
 #include "tests/support/RecordingRequestTarget.h"
 #include "tests/support/ScriptedFileDialogs.h"
@@ -266,7 +267,9 @@ TEST_F(MainScreenCommands, AccessHistoryKeepsItsPeriodFromOneOpeningToTheNext)
     EXPECT_EQ(shownStart, QStringLiteral("01.03.2026"));
 }
 
-TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
+// A tool button takes its action's state at every change of it, the enabling by rights
+// included: the hints stand through log-on, a change of the rights and log-off.
+TEST_F(MainScreenCommands, ToolButtonsKeepTheirHintsThroughLogOnRightsAndLogOff)
 {
     const std::pair<const char*, const char*> hints[] = {
         {"TbLogOnUser", "Anwender am System anmelden"},
@@ -281,12 +284,32 @@ TEST_F(MainScreenCommands, ToolButtonsCarryTheirHints)
         {"TbProgramInfo", "Programminformation anzeigen"},
         {"TbProgramHelp", "Online Hilfe anzeigen"},
     };
-    for (const auto& [name, hint] : hints) {
-        SCOPED_TRACE(name);
-        const auto* button = window->findChild<QWidget*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint));
-    }
+    const auto expectHints = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& [name, hint] : hints) {
+            SCOPED_TRACE(name);
+            const auto* button = window->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint));
+        }
+    };
+    expectHints("built");
+    showAndBoot();
+    logOnAdministrator();
+    expectHints("administrator logged on");
+
+    // Another user with fewer rights: the items change their state, not their hints.
+    const QString password = QStringLiteral("Rechte#Wechsel1");
+    addUser(pcUser(QStringLiteral("weniger"), password, clock.now() - 1));
+    window->FmLogOffUserClick();
+    answerLogOn(QStringLiteral("weniger"), password);
+    window->FmLogOnUserClick();
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+    ASSERT_FALSE(enabled("FmConfiguration"));
+    expectHints("user with fewer rights logged on");
+
+    window->FmLogOffUserClick();
+    expectHints("logged off");
 }
 
 // The window is kept: the period, the three check boxes and the pattern filter chosen at

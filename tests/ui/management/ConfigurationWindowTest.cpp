@@ -74,6 +74,35 @@ TEST_F(ConfigurationWindow, EveryNodeShowsItsPageAndHeader)
     EXPECT_EQ(helpPages.last().fragment(), "QXConfigFileExport");
 }
 
+// The tree makes its first node the current one when it takes the keyboard, as it does when
+// the window opens: that chooses no category.  A later opening shows the category chosen
+// last.
+TEST_F(ConfigurationWindow, TheFirstOpeningChoosesNoCategoryAndLaterOnesKeepTheLastChosen)
+{
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->TvCfgDetailSelect->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(window->TvCfgDetailSelect->hasFocus());
+    EXPECT_EQ(window->PanCfgDetailHeader->text(), "Bitte eine Kategorie auswählen");
+    EXPECT_EQ(window->PanCfgPages->currentWidget()->objectName(), "PanCfgDefault");
+    savePicture(QStringLiteral("Konfiguration_erste_Oeffnung"));
+
+    // Down goes from the current node to the next one, which is chosen.
+    QTest::keyClick(window->TvCfgDetailSelect, Qt::Key_Down);
+    EXPECT_EQ(window->PanCfgDetailHeader->text(), "System / Allgemein");
+    window->BtnCfgCancel->click();
+    ASSERT_FALSE(window->isVisible());
+
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->TvCfgDetailSelect->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(window->PanCfgDetailHeader->text(), "System / Allgemein");
+    EXPECT_EQ(window->PanCfgPages->currentWidget()->objectName(), "PanCfgSystemGeneral");
+    EXPECT_EQ(window->selectedNode(), 1);
+}
+
 // The process page shows the run's flow that the build draws, whole and beside (below)
 // the options, covering none of them.
 TEST_F(ConfigurationWindow, TheProcessPageShowsTheProcessFlowPicture)

@@ -3,8 +3,12 @@
 #include "platform/PostedMessage.h"
 #include "ui/main/UserLogOffWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QScreen>
+#include <QTest>
+#include <functional>
 
 namespace {
 
@@ -77,5 +81,33 @@ TEST_F(LogOffBoxTest, CancellingTheLogOffIsActivityThatHidesTheBox)
     EXPECT_TRUE(box.isVisible());
     QCoreApplication::sendPostedEvents(&mainWindow);
     EXPECT_FALSE(box.isVisible());
+    UserManager->setNotifyWindow(nullptr);
+}
+
+// The user works in a modal window when the warning comes: the box stands over it with the
+// keyboard, and both Return and a click cancel the log-off.
+TEST_F(LogOffBoxTest, OverAnOpenModalWindowTheBoxHasTheKeyboardAndCancels)
+{
+    TForwardingWindow mainWindow(box);
+    UserManager->setNotifyWindow(&mainWindow);
+    QCoreApplication::sendPostedEvents(&mainWindow);
+    QDialog users;
+    users.setWindowModality(Qt::ApplicationModal);
+    users.show();
+
+    const std::function<void()> cancels[] = {
+        [&] { QTest::keyClick(&box, Qt::Key_Return); },
+        [&] { QTest::mouseClick(box.BtnCancelLogOff, Qt::LeftButton); },
+    };
+    for (const auto& cancel : cancels) {
+        users.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&users));
+        box.autoLogOffNotice(alnSecondsLeft, 15);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }))
+            << "the keyboard stayed with the modal window";
+        cancel();
+        QCoreApplication::sendPostedEvents(&mainWindow);
+        EXPECT_FALSE(box.isVisible()) << "the log-off was not cancelled";
+    }
     UserManager->setNotifyWindow(nullptr);
 }
