@@ -1,6 +1,7 @@
 #include "ui/main/QtMessageBoxesClass.h"
 
 #include "ui/main/CentredMessageBoxClass.h"
+#include "ui/main/UserLogOffWindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -54,10 +55,12 @@ std::vector<TButton> buttonsOf(TMessageButtons buttons)
 
 // The window the box belongs to: the active one or, while none is active (the window
 // system has not handed the focus over yet, as right after a dialog closed), the modal
-// window on top, else the program's main window.
+// window on top, else the program's main window.  The log-off countdown owns no box: it
+// belongs to the window the user works in and comes back in front of the box.
 QWidget* ownerWindow()
 {
-    if (QWidget* active = QApplication::activeWindow())
+    QWidget* active = QApplication::activeWindow();
+    if (active && !qobject_cast<TWndUserLogOff*>(active))
         return active;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;

@@ -47,7 +47,10 @@ void TWndUserLogOff::autoLogOffNotice(quint64 wParam, qint64 lParam)
         break;
     case alnSecondsLeft:
         updateWindow(int(lParam));
-        if (isHidden())
+        // A modal window the program opened meanwhile took the keyboard and blocks the box
+        // until it belongs to that window: each second brings it back in front.  A keyboard
+        // that another program has is left there.
+        if (isHidden() || (QApplication::activeWindow() && !isActiveWindow()))
             showInFront();
         break;
     default:
@@ -68,6 +71,8 @@ void TWndUserLogOff::showInFront()
         create();
     windowHandle()->setTransientParent(front ? front->windowHandle() : nullptr);
     show();
+    raise();
+    activateWindow();
 }
 
 void TWndUserLogOff::BtnCancelLogOffClick()
@@ -81,6 +86,4 @@ void TWndUserLogOff::showEvent(QShowEvent* event)
     const QRect screenArea = screen()->geometry();
     move(screenArea.left() + (screenArea.width() - width()) / 2,
          screenArea.top() + (screenArea.height() - height()) / 2);
-    raise();
-    activateWindow();
 }

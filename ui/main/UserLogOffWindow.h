@@ -8,7 +8,8 @@
 // The countdown box of the automatic log-off.  It is not modal: the main window passes it
 // the user manager's WM_USER notices (autoLogOffNotice()), which show it with the seconds
 // left and hide it on activity, on disarming and on the log-off.  Each show centres it on
-// the screen, in front of the window the user works in, with the keyboard.
+// the screen, in front of the window the user works in, with the keyboard, and it keeps
+// both for as long as it counts.
 class TWndUserLogOff : public QDialog
 {
     Q_OBJECT

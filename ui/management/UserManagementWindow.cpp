@@ -339,7 +339,6 @@ void TWndUserManagement::processUserManagerError(const QString& fileName)
     showError(userManagerErrorText(error, fileName, editor->accessSettings().minPasswordLength));
 }
 
-// The manager refused the displayed user: the input it refused is shown.
 bool TWndUserManagement::storeEditedUser(bool adding)
 {
     TUserInformation& user = editor->editedCopy();
@@ -352,6 +351,7 @@ bool TWndUserManagement::storeEditedUser(bool adding)
     return true;
 }
 
+// The manager refused the displayed user: the input it refused is shown.
 void TWndUserManagement::processRefusedUser()
 {
     TProgramErrorObject error;

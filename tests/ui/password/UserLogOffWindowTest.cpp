@@ -1,6 +1,7 @@
 #include "tests/ui/password/PasswordFixture.h"
 
 #include "platform/PostedMessage.h"
+#include "ui/main/QtMessageBoxesClass.h"
 #include "ui/main/UserLogOffWindow.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QDialog>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -37,6 +40,45 @@ class LogOffBoxTest : public TPasswordFixture
 {
 protected:
     TWndUserLogOff box;
+};
+
+// The notices reach the box through the main window while the user works in a modal window.
+class LogOffBoxOverAModalWindow : public LogOffBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        LogOffBoxTest::SetUp();
+        UserManager->setNotifyWindow(&mainWindow);
+        QCoreApplication::sendPostedEvents(&mainWindow);
+        users.setWindowModality(Qt::ApplicationModal);
+        users.show();
+    }
+
+    void TearDown() override
+    {
+        UserManager->setNotifyWindow(nullptr);
+        LogOffBoxTest::TearDown();
+    }
+
+    // The warning comes while the modal window has the keyboard.
+    void warnOverUsers()
+    {
+        users.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&users));
+        box.autoLogOffNotice(alnSecondsLeft, 15);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }))
+            << "the keyboard stayed with the modal window";
+    }
+
+    bool cancelled()
+    {
+        QCoreApplication::sendPostedEvents(&mainWindow);
+        return !box.isVisible();
+    }
+
+    TForwardingWindow mainWindow{box};
+    QDialog users;
 };
 
 } // namespace
@@ -86,28 +128,37 @@ TEST_F(LogOffBoxTest, CancellingTheLogOffIsActivityThatHidesTheBox)
 
 // The user works in a modal window when the warning comes: the box stands over it with the
 // keyboard, and both Return and a click cancel the log-off.
-TEST_F(LogOffBoxTest, OverAnOpenModalWindowTheBoxHasTheKeyboardAndCancels)
+TEST_F(LogOffBoxOverAModalWindow, TheBoxHasTheKeyboardAndCancels)
 {
-    TForwardingWindow mainWindow(box);
-    UserManager->setNotifyWindow(&mainWindow);
-    QCoreApplication::sendPostedEvents(&mainWindow);
-    QDialog users;
-    users.setWindowModality(Qt::ApplicationModal);
-    users.show();
-
     const std::function<void()> cancels[] = {
         [&] { QTest::keyClick(&box, Qt::Key_Return); },
         [&] { QTest::mouseClick(box.BtnCancelLogOff, Qt::LeftButton); },
     };
     for (const auto& cancel : cancels) {
-        users.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&users));
-        box.autoLogOffNotice(alnSecondsLeft, 15);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }))
-            << "the keyboard stayed with the modal window";
+        ASSERT_NO_FATAL_FAILURE(warnOverUsers());
+        EXPECT_EQ(box.windowHandle()->transientParent(), users.windowHandle()) << "the modal window blocks the box";
         cancel();
-        QCoreApplication::sendPostedEvents(&mainWindow);
-        EXPECT_FALSE(box.isVisible()) << "the log-off was not cancelled";
+        EXPECT_TRUE(cancelled());
     }
-    UserManager->setNotifyWindow(nullptr);
+}
+
+// A message box the program opens while the box counts (a lost centrifuge) belongs to the
+// window the user works in; within a second the box stands in front of it again, with the
+// keyboard, and its button still cancels the log-off.
+TEST_F(LogOffBoxOverAModalWindow, AMessageBoxOpenedWhileItCountsDoesNotKeepTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(warnOverUsers());
+    QTimer::singleShot(0, &box, [&] {
+        QWidget* message = QApplication::activeModalWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == message; }));
+        EXPECT_EQ(message->parentWidget(), &users);
+        box.autoLogOffNotice(alnSecondsLeft, 14);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }))
+            << "the keyboard stayed with the message box";
+        EXPECT_EQ(box.windowHandle()->transientParent(), message->windowHandle());
+        QTest::mouseClick(box.BtnCancelLogOff, Qt::LeftButton);
+        EXPECT_TRUE(cancelled());
+        message->close();
+    });
+    TQtMessageBoxes().show(TMessageKind::Warning, QStringLiteral("Zentrifuge nicht erreichbar"), TMessageButtons::Ok);
 }
