@@ -58,6 +58,8 @@ bool syncFolder(const QString& folder)
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && synced;
+    // Some file systems (network shares among them) cannot write a folder through at all:
+    // that is no refused write, and the folder is as safe as they make it.
+    const bool done = ::fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    return ::close(descriptor) == 0 && done;
 }

@@ -20,6 +20,7 @@ bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode);
 
 // A file or folder entry that a record names must survive a power cut once the record is
 // committed: the file's data, and the folder's entry for a new or renamed file, are written
-// through to the disk.  False when the system reports that it could not.
+// through to the disk.  False when the system reports that it could not; a file system that
+// cannot write a folder through at all counts as done.
 bool syncFile(QFileDevice& file);
 bool syncFolder(const QString& folder);
