@@ -73,8 +73,7 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 {
     path.clear();
     const QString folder = getFolder(processStart);
-    const bool newFolder = !QFileInfo(folder).isDir();
-    if (!makePrivatePath(folder))
+    if (!makeSyncedPrivatePath(folder))
         return false;
     // Creating the file only when it does not exist yet takes the first free counter
     // without a gap between looking and writing, and never overwrites another run's file.
@@ -85,12 +84,11 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
                 continue;
             return false;
         }
-        // The run's row is committed after this: the file, its name in the folder and a
-        // new folder's name in the run-data folder are on the disk by then.
+        // The run's row is committed after this: the file and its name in the folder are on
+        // the disk by then, as the names of the folders made for it are.
         const bool written = file.write(content) == content.size() && syncFile(file);
         file.close();
-        if (!written || file.error() != QFileDevice::NoError || !syncFolder(folder) ||
-            (newFolder && !syncFolder(runDataDirectory))) {
+        if (!written || file.error() != QFileDevice::NoError || !syncFolder(folder)) {
             file.remove();
             return false;
         }

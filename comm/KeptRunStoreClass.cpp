@@ -339,7 +339,7 @@ QString TKeptRunStore::writeKeptFile(const TKeptRun& run) const
     if (!record)
         return {};
     const QString folder = links.folders.getKeptRunDirectory();
-    if (!makePrivatePath(folder))
+    if (!makeSyncedPrivatePath(folder))
         return {};
     QString path;
     int counter = 0;
