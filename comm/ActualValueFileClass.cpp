@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // The date-time kind of the JSON writer for "yyyy-mm-ddThh:nn:ssZ".
@@ -99,12 +101,21 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 
 bool TActualValueFile::isFileName(const QString& name, QChar source, qint32 number, TDateTime processStart)
 {
-    const QString pattern = buildFileName(source, number, 0, processStart);
-    const qsizetype counterAt = pattern.indexOf(u'C') + 1;
-    const qsizetype tail = pattern.size() - counterAt - 2;
+    return isCounterName(name,
+                         [&](int counter) { return buildFileName(source, number, counter, processStart); });
+}
+
+bool TActualValueFile::isCounterName(const QString& name, const std::function<QString(int counter)>& nameOf)
+{
+    // The counter has at least two digits, and they stand where the names of 0 and 11 differ.
+    const QString zero = nameOf(0);
+    const QString eleven = nameOf(11);
+    const auto differ = std::mismatch(zero.begin(), zero.end(), eleven.begin(), eleven.end());
+    const qsizetype counterAt = differ.first - zero.begin();
+    const qsizetype tail = zero.size() - counterAt - 2;
     bool isNumber = false;
     const int counter = name.mid(counterAt, name.size() - counterAt - tail).toInt(&isNumber);
-    return isNumber && counter >= 0 && name == buildFileName(source, number, counter, processStart);
+    return tail >= 0 && isNumber && counter >= 0 && name == nameOf(counter);
 }
 
 bool TActualValueFile::removeUnnamedFiles(TDateTime processStart,
