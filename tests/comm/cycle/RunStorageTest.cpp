@@ -3,7 +3,6 @@
 #include "tests/support/HeldDatabaseLock.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "data/AccessHistoryInformationClass.h"
 
 #include <QDir>
 #include <csignal>
@@ -260,29 +259,26 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
 }
 
 // Another connection holds the database's write lock.  The poll's store does not wait for
-// it: the run is kept at once and stored at the next cycle, which keeps the poll on its
-// grid.  (A lock that lets go by itself before the store's wait would end tells a store
-// that waited: it would have stored the run.)  Windows still wait for such a lock.
+// it: the run is kept at once and stored at the first cycle after the lock, which keeps the
+// poll on its grid.  Windows still wait for such a lock.
 TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 {
-    constexpr int shorterThanTheWaitMs = 4000;
-    THeldDatabaseLock lock(databaseFile(), shorterThanTheWaitMs);
-    ASSERT_TRUE(lock.isHeld());
-    runUntilLidOpens();
-    lock.release();
-    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1) << "the run end waited for the lock";
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        runUntilLidOpens();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the run end waited for the lock";
+        EXPECT_TRUE(DatabaseHandler->isLockWaiting()) << "windows no longer wait for a lock";
+
+        at(8, 14);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the next cycle waited for the lock";
+    }
     EXPECT_TRUE(newRunIds().empty());
 
-    {
-        constexpr int briefMs = 200;
-        THeldDatabaseLock brief(databaseFile(), briefMs);
-        ASSERT_TRUE(brief.isHeld());
-        TAccessHistoryInformation entry;
-        entry.LOG_ON_NAME = QStringLiteral("Administrator");
-        EXPECT_TRUE(DatabaseHandler->addAccessHistoryEntry(entry)) << "a window's write did not wait";
-    }
-
-    at(8, 14);
+    at(8, 15);
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
