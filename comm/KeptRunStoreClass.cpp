@@ -43,23 +43,6 @@ QString keptFileName(qint32 busAddress, TDateTime processStart, int counter)
            keptFileSuffix;
 }
 
-// The poll's stores fail at once where another connection holds the database's lock; the
-// others wait, as every other operation does.
-class TLockWaitScope
-{
-public:
-    TLockWaitScope(TRunManager& runs, TKeptRunStore::TLockWait wait) : runs(runs)
-    {
-        runs.setLockWaiting(wait == TKeptRunStore::TLockWait::Wait);
-    }
-    ~TLockWaitScope() { runs.setLockWaiting(true); }
-    TLockWaitScope(const TLockWaitScope&) = delete;
-    TLockWaitScope& operator=(const TLockWaitScope&) = delete;
-
-private:
-    TRunManager& runs;
-};
-
 // Times go as JSON numbers, which keep every bit of a double.
 QJsonArray eventEntry(TDateTime time, qint64 code, qint64 value)
 {
@@ -235,7 +218,7 @@ bool TKeptRunStore::areKeptRunsSaved() const
 
 TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, TLockWait wait)
 {
-    const TLockWaitScope lockWait(links.runs, wait);
+    const TRunLockWaitScope lockWait(links.runs, wait == TLockWait::Wait);
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
     if (run.keptFile.isEmpty())
