@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 
 const QString keptFileSuffix = QStringLiteral(".run");
@@ -198,14 +200,17 @@ bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 
 bool TKeptRunStore::restoreKeptRuns()
 {
-    const QDir folder(links.folders.getKeptRunDirectory());
-    for (const QString& name : folder.entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name)) {
-        TKeptRun run;
-        run.keptFile = folder.filePath(name);
-        run.restored = true;
-        // A file that cannot be read stays for whoever looks after the installation.
-        if (readKeptFile(run.keptFile, run))
-            keptRuns.push_back(std::move(run));
+    const QString folder = links.folders.getInstallationKeptRunDirectory();
+    if (!folder.isEmpty()) {
+        takeOverSharedKeptFiles(folder);
+        for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name)) {
+            TKeptRun run;
+            run.keptFile = folder + name;
+            run.restored = true;
+            // A file that cannot be read stays for whoever looks after the installation.
+            if (readKeptFile(run.keptFile, run))
+                keptRuns.push_back(std::move(run));
+        }
     }
     return storeKeptRuns(TLockWait::Wait);
 }
@@ -224,6 +229,7 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, TLockWait wait)
     if (run.keptFile.isEmpty())
         run.keptFile = writeKeptFile(run);
     run.lastOutcome = storeOnce(run);
+    run.tried = true;
     if (run.lastOutcome == TOutcome::Stored)
         forget(run);
     return run.lastOutcome;
@@ -233,7 +239,7 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
 {
     TRunManager& runs = links.runs;
     bool stored = false;
-    if (run.restored && !settleRestoredRun(run, stored))
+    if (!settleEarlierStore(run, stored))
         return TOutcome::Refused;
     if (stored)
         return TOutcome::Stored;
@@ -252,30 +258,57 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     return TOutcome::Stored;
 }
 
-bool TKeptRunStore::settleRestoredRun(TKeptRun& run, bool& stored)
+bool TKeptRunStore::settleEarlierStore(TKeptRun& run, bool& stored)
 {
+    // Another program of this installation on the same workspace takes up at its start what
+    // is in the run's file, and may have stored it since this program's last try.
+    if (!run.restored && (!run.tried || run.keptFile.isEmpty()))
+        return true;
     qint64 storedId = 0;
     if (!links.runs.findStoredTwin(run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()},
                                    storedId))
         return false;
     stored = storedId != 0;
+    if (stored) {
+        dropUnnamedValueFile(run);
+        return true;
+    }
+    if (!run.restored)
+        return true;
     const TDateTime processStart = links.runs.getProcessStart(run.key);
     const auto isRunFile = [&](const QString& name) {
         return TActualValueFile::isFileName(name, u'F', run.busAddress, processStart);
     };
-    if (!stored && !TActualValueFile(links.folders.getRunDataDirectory())
-                        .removeUnnamedFiles(processStart, isRunFile, links.runs, keptValueFileNames()))
+    if (!TActualValueFile(links.folders.getRunDataDirectory())
+             .removeUnnamedFiles(processStart, isRunFile, links.runs, keptValueFileNames()))
         return false;
     run.restored = false;
     return true;
 }
 
+// A value file of an earlier try may have been taken for a crashed program's leftover by
+// the start of another program of this installation: it is written again.
 bool TKeptRunStore::writeValueFile(TKeptRun& run)
 {
-    if (!run.valueFile.isEmpty() || run.samples.empty())
+    if ((!run.valueFile.isEmpty() && QFileInfo::exists(run.valueFile)) || run.samples.empty())
         return true;
     return TActualValueFile(links.folders.getRunDataDirectory())
         .write(u'F', run.busAddress, links.runs.getProcessStart(run.key), run.samples, run.valueFile);
+}
+
+void TKeptRunStore::dropValueFile(TKeptRun& run)
+{
+    if (!run.valueFile.isEmpty() && QFile::remove(run.valueFile))
+        run.valueFile.clear();
+}
+
+// The program that stored the run wrote a value file of its own.
+void TKeptRunStore::dropUnnamedValueFile(TKeptRun& run)
+{
+    qint64 namingRun = 0;
+    if (!run.valueFile.isEmpty() &&
+        links.runs.findRunByActualValueFile(QFileInfo(run.valueFile).fileName(), namingRun) && namingRun == 0)
+        dropValueFile(run);
 }
 
 void TKeptRunStore::forget(const TKeptRun& run)
@@ -321,8 +354,8 @@ QString TKeptRunStore::writeKeptFile(const TKeptRun& run) const
     const TRunInformation* record = links.runs.findRun(run.key);
     if (!record)
         return {};
-    const QString folder = links.folders.getKeptRunDirectory();
-    if (!makeSyncedPrivatePath(folder))
+    const QString folder = links.folders.getInstallationKeptRunDirectory();
+    if (folder.isEmpty() || !makeSyncedPrivatePath(folder))
         return {};
     QString path;
     int counter = 0;
@@ -355,4 +388,22 @@ bool TKeptRunStore::readKeptFile(const QString& path, TKeptRun& run)
     run.busAddress = qint32(kept.value("busAddress").toInteger());
     run.key = createRun(links.runs, record);
     return true;
+}
+
+// Runs kept before each installation had a folder of its own belong to none that runs now.
+// A rename takes a file over whole, and only one of two programs that start together gets it.
+void TKeptRunStore::takeOverSharedKeptFiles(const QString& folder) const
+{
+    const QDir shared(links.folders.getKeptRunDirectory());
+    const QStringList names = shared.entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name);
+    if (names.isEmpty() || !makeSyncedPrivatePath(folder))
+        return;
+    for (const QString& name : names) {
+        QString target = folder + name;
+        for (int counter = 2; QFileInfo::exists(target); ++counter)
+            target = folder + QFileInfo(name).completeBaseName() + u'-' + QString::number(counter) + keptFileSuffix;
+        if (::rename(QFile::encodeName(shared.filePath(name)).constData(), QFile::encodeName(target).constData()) == 0)
+            syncFolder(folder);
+    }
+    syncFolder(shared.path());
 }

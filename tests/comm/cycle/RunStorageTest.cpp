@@ -1,10 +1,14 @@
 #include "tests/comm/cycle/CycleFixture.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/HeldDatabaseLock.h"
+#include "tests/support/KeptRunFiles.h"
 
 #include "comm/ActualValueFileClass.h"
+#include "data/ConfigurationHandlerClass.h"
+#include "data/RegistryHandlerClass.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -55,9 +59,43 @@ protected:
     }
     void acceptRuns() { alterDatabase(QStringLiteral("DROP TRIGGER refuse")); }
 
-    QString keptRunFolder() const { return dataFolder() + QStringLiteral("KeptRuns/"); }
-    QStringList keptFiles() const { return QDir(keptRunFolder()).entryList(QDir::Files); }
     QString monthFolder() const { return runDataFolder() + QStringLiteral("2024-03/"); }
+    QStringList valueFiles() const { return QDir(monthFolder()).entryList(QDir::Files); }
+
+    // Runs of one centrifuge at the same times are told apart by their bags here, so that no
+    // run is taken for another's twin.
+    void numberRun(int number) { device().prozessdaten.bags[0] = "BAG-RUN-" + QByteArray::number(number); }
+
+    // Another program on the same data folder and database: of another installation (on
+    // the computer named), or of this one.
+    TFieldbusRunLinks& anotherProgram(const std::optional<QString>& computerName)
+    {
+        otherFolders.emplace(ConfigurationHandler->getProgramFolder(), *RegistryHandler, commonData());
+        if (computerName)
+            otherFolders->buildInstallationId(*computerName);
+        else
+            otherFolders->buildInstallationId();
+        const TFieldbusRunLinks& own = *links;
+        otherLinks.emplace(TFieldbusRunLinks{own.configuration, own.context, own.layer, own.windows,
+                                             own.users, own.products, own.resultCodes, own.bagSchedules,
+                                             own.setups, *otherFolders, own.runs, own.exports, own.reviews,
+                                             own.bagPattern, own.bagPatternReady});
+        return *otherLinks;
+    }
+
+    // The one run stored since the test began, with its values in the one value file of the
+    // month, and no run kept in a file by any installation.
+    void expectStoredOnceWithItsValues()
+    {
+        const std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), 1u);
+        const TRunInformation& run = loadRun(ids.front());
+        EXPECT_EQ(valueFiles(), QStringList{run.LOGFILE});
+        EXPECT_GT(sampleCount(monthFolder() + run.LOGFILE), 0);
+        QDirIterator kept(sharedKeptRunFolder(dataFolder()), {QStringLiteral("*.run")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+        EXPECT_FALSE(kept.hasNext()) << kept.next().toStdString();
+    }
 
     // A long hold: the record's samples, a second apart with the speed changing every time,
     // as the run cycle would have recorded them.
@@ -75,6 +113,9 @@ protected:
         EXPECT_TRUE(TActualValueFile::read(valueFile, samples)) << valueFile.toStdString();
         return qsizetype(samples.size());
     }
+
+    std::optional<TConfigurationHandler> otherFolders;
+    std::optional<TFieldbusRunLinks> otherLinks;
 };
 
 // The run's values cannot be written where they belong: the run is not stored without them
@@ -112,6 +153,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         windows.warnings.clear();
         const std::vector<qint64> before = newRunIds();
         startRun(800);
+        numberRun(minute);
         at(8, 1, 30);
         turning(4000);
         pass();
@@ -130,7 +172,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         EXPECT_EQ(newRunIds(), before) << "stored without its values";
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
         EXPECT_TRUE(device().samples.empty()) << "the run took its samples along";
-        EXPECT_EQ(keptFiles().size(), 1);
+        EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
         ASSERT_EQ(windows.warnings.size(), 1);
         EXPECT_EQ(windows.warnings.front(),
                   QStringLiteral(
@@ -150,7 +192,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         const TRunInformation& run = loadRun(after.back());
         ASSERT_FALSE(run.LOGFILE.isEmpty());
         EXPECT_EQ(sampleCount(monthFolder() + run.LOGFILE), recorded);
-        EXPECT_TRUE(keptFiles().isEmpty()) << "the stored run is kept no longer";
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty()) << "the stored run is kept no longer";
     }
     EXPECT_EQ(QDir(monthFolder()).entryList(QDir::Files).size(), 2) << "only the two runs' value files";
 }
@@ -164,9 +206,9 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     runUntilLidOpens();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
     // Beside the database, for the user alone, as the rest of the data folder.
-    ASSERT_EQ(keptFiles(), QStringList{QStringLiteral("F0001D20240305080100-01.run")});
-    EXPECT_EQ(permissionBits(keptRunFolder()), 0700);
-    EXPECT_EQ(permissionBits(keptRunFolder() + keptFiles().front()), 0600);
+    ASSERT_EQ(keptFiles(dataFolder()), QStringList{QStringLiteral("F0001D20240305080100-01.run")});
+    EXPECT_EQ(permissionBits(keptRunFolder(dataFolder())), 0700);
+    EXPECT_EQ(permissionBits(keptRunFolder(dataFolder()) + keptFiles(dataFolder()).front()), 0600);
     ASSERT_EQ(windows.warnings.size(), 1);
     EXPECT_TRUE(windows.warnings.front().startsWith(QStringLiteral(
         "Fehler bei der Speicherung von Laufdaten!\r\nDer Lauf der Zentrifuge mit der Busadresse 1 "
@@ -181,7 +223,9 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     at(8, 15);
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-    runUntilLidOpens();
+    startRun(800);
+    numberRun(2);
+    turnUntilLidOpens();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 2);
     EXPECT_EQ(windows.warnings.size(), 1) << "told once";
     EXPECT_TRUE(newRunIds().empty());
@@ -200,7 +244,7 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     EXPECT_EQ(loadRun(ids.back()).LOGFILE, QStringLiteral("F0001C02D20240305080100.log"));
     for (qint64 key : {qint64(-1), qint64(-2)})
         EXPECT_EQ(RunManager->findRun(key), nullptr) << "released once stored";
-    EXPECT_TRUE(keptFiles().isEmpty());
+    EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
 
     // A new failure after everything was stored is told again.
     refuseRuns();
@@ -225,6 +269,70 @@ TEST_F(RunStorage, ARefusedRunIsNotTriedAgainInTheSamePollCycle)
     cycle->executeInstrumentCycle(second);
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// Another installation on the same workspace (a second computer) holds a run that the
+// database refused, in memory and in its file, when this installation's program starts.
+// The start takes up only its own installation's runs: it neither stores that run nor
+// removes its value file, and the other's next try stores it once.
+TEST_F(RunStorage, AStartLeavesTheKeptRunsOfAnotherInstallationAlone)
+{
+    createCycle(anotherProgram(QStringLiteral("LABOR-PC-2")));
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+    const QStringList heldValueFiles = valueFiles();
+    ASSERT_EQ(heldValueFiles.size(), 1);
+    acceptRuns();
+
+    TKeptRunStore starting(*links);
+    EXPECT_TRUE(starting.restoreKeptRuns());
+    EXPECT_EQ(starting.getKeptRunCount(), 0);
+    EXPECT_TRUE(newRunIds().empty()) << "the start took up the other installation's run";
+    EXPECT_EQ(valueFiles(), heldValueFiles) << "the start removed the other installation's value file";
+
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    expectStoredOnceWithItsValues();
+}
+
+// Two programs of this installation on one workspace (two users of the computer): the
+// one holds a refused run when the other starts, takes it up and stores it.  The holder's
+// next try finds its run stored and does not store it again.
+TEST_F(RunStorage, ATryAfterTheFirstFindsItsRunStoredMeanwhile)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+    acceptRuns();
+
+    TKeptRunStore starting(anotherProgram(std::nullopt));
+    EXPECT_TRUE(starting.restoreKeptRuns());
+    ASSERT_EQ(newRunIds().size(), 1u);
+
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    expectStoredOnceWithItsValues();
+}
+
+// Runs kept straight in "KeptRuns", before each installation had a folder of its own, are
+// no run of any installation that runs now: the first start takes each over and stores it.
+TEST_F(RunStorage, AStartTakesOverARunKeptOutsideAnyInstallationsFolder)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString name = keptFiles(dataFolder()).front();
+    ASSERT_TRUE(QFile::rename(keptRunFolder(dataFolder()) + name, sharedKeptRunFolder(dataFolder()) + name));
+    cycle.reset();
+    acceptRuns();
+
+    TKeptRunStore starting(*links);
+    EXPECT_TRUE(starting.restoreKeptRuns());
+    EXPECT_FALSE(QFileInfo::exists(sharedKeptRunFolder(dataFolder()) + name));
+    expectStoredOnceWithItsValues();
 }
 
 } // namespace
