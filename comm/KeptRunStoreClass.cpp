@@ -25,16 +25,19 @@ const QString keptFileSuffix = QStringLiteral(".run");
 constexpr qint64 maxKeptFileSize = 64 * 1024 * 1024;
 
 // Short enough for the warning window's label.
-const QString failureText =
-    QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
-                   "Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) konnte "
-                   "nicht gespeichert werden (%3).");
+const QString failureHeading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n");
+const QString failureText = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) "
+                                           "konnte nicht gespeichert werden (%3).");
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString savedRetryText = QStringLiteral(
     " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
 const QString unsavedRetryText = QStringLiteral(
     " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.");
+const QString damagedFileText =
+    QStringLiteral("Die Datei eines gesicherten Laufs ist nicht lesbar; der Lauf kann nicht gespeichert "
+                   "werden. Die Datei bleibt zur Prüfung im Datenverzeichnis erhalten:");
+const QString damagedSuffix = QStringLiteral(".damaged");
 
 QString keptFileName(qint32 busAddress, TDateTime processStart, int counter)
 {
@@ -200,6 +203,7 @@ bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 
 bool TKeptRunStore::restoreKeptRuns()
 {
+    QStringList damaged;
     const QString folder = links.folders.getInstallationKeptRunDirectory();
     if (!folder.isEmpty()) {
         takeOverSharedKeptFiles(folder);
@@ -207,12 +211,16 @@ bool TKeptRunStore::restoreKeptRuns()
             TKeptRun run;
             run.keptFile = folder + name;
             run.restored = true;
-            // A file that cannot be read stays for whoever looks after the installation.
             if (readKeptFile(run.keptFile, run))
                 keptRuns.push_back(std::move(run));
+            else
+                damaged << setAside(run.keptFile);
         }
     }
-    return storeKeptRuns(TLockWait::Wait);
+    const bool allStored = storeKeptRuns(TLockWait::Wait);
+    if (!damaged.isEmpty())
+        reportDamagedFiles(damaged);
+    return allStored;
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -323,16 +331,34 @@ void TKeptRunStore::reportFailure(const TKeptRun& run)
     if (failureReported)
         return;
     failureReported = true;
+    links.windows.showRunStoreWarning(failureHeading + failureWarning(run));
+}
+
+QString TKeptRunStore::failureWarning(const TKeptRun& run) const
+{
     QString reason = noValueFileReason;
     if (run.lastOutcome != TOutcome::NoValueFile) {
         TProgramErrorObject error;
         ProgramErrorHandler->getFirstError(error);
         reason = refusedReason.arg(error.code);
     }
-    links.windows.showRunStoreWarning(
-        failureText.arg(run.busAddress)
-            .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
-        (run.keptFile.isEmpty() ? unsavedRetryText : savedRetryText));
+    return failureText.arg(run.busAddress)
+               .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
+           (run.keptFile.isEmpty() ? unsavedRetryText : savedRetryText);
+}
+
+// By their place in the data folder, one a line, for whoever looks after the installation.
+// The window shows one text at a time: runs still kept are told in it too.
+void TKeptRunStore::reportDamagedFiles(const QStringList& paths)
+{
+    const QDir dataFolder(links.folders.getDataDirectory());
+    QString text = failureHeading;
+    if (!keptRuns.empty())
+        text += failureWarning(keptRuns.front()) + QStringLiteral("\r\n");
+    text += damagedFileText;
+    for (const QString& path : paths)
+        text += QStringLiteral("\r\n") + dataFolder.relativeFilePath(path);
+    links.windows.showRunStoreWarning(text);
 }
 
 QStringList TKeptRunStore::keptValueFileNames() const
@@ -406,4 +432,14 @@ void TKeptRunStore::takeOverSharedKeptFiles(const QString& folder) const
             syncFolder(folder);
     }
     syncFolder(shared.path());
+}
+
+// Renamed so that no start reads it again; where that fails it stays as it is.
+QString TKeptRunStore::setAside(const QString& path) const
+{
+    const QString aside = path + damagedSuffix;
+    if (!QFile::rename(path, aside))
+        return path;
+    syncFolder(QFileInfo(path).path());
+    return aside;
 }

@@ -43,7 +43,8 @@ public:
     // rest do not wait for a lock: whatever held the first holds them too.
     bool storeKeptRuns(TLockWait wait);
     // Takes up the runs that an earlier run of the program kept for this installation, then
-    // tries every kept run, waiting for a lock; true when none is left.
+    // tries every kept run, waiting for a lock; true when none is left.  A file that holds no
+    // run it can read is renamed aside, kept for a person, and told.
     bool restoreKeptRuns();
 
     int getKeptRunCount() const { return int(keptRuns.size()); }
@@ -87,11 +88,14 @@ private:
     void dropUnnamedValueFile(TKeptRun& run);
     void forget(const TKeptRun& run);
     void reportFailure(const TKeptRun& run);
+    QString failureWarning(const TKeptRun& run) const;
+    void reportDamagedFiles(const QStringList& paths);
     QStringList keptValueFileNames() const;
 
     QString writeKeptFile(const TKeptRun& run) const;
     bool readKeptFile(const QString& path, TKeptRun& run);
     void takeOverSharedKeptFiles(const QString& folder) const;
+    QString setAside(const QString& path) const;
 
     TFieldbusRunLinks& links;
     std::vector<TKeptRun> keptRuns;

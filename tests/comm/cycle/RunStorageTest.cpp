@@ -335,6 +335,47 @@ TEST_F(RunStorage, AStartTakesOverARunKeptOutsideAnyInstallationsFolder)
     expectStoredOnceWithItsValues();
 }
 
+// A kept file that cannot be read back holds no run to store: it is renamed aside, kept for
+// a person to look at, and told of, by its place in the data folder; the next start reads it
+// no more.
+TEST_F(RunStorage, AKeptFileThatCannotBeReadIsSetAsideAndTold)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString name = keptFiles(dataFolder()).front();
+    const QByteArray sound = readFile(keptRunFolder(dataFolder()) + name);
+    cycle.reset();
+    const QString setAside = name + QStringLiteral(".damaged");
+    const QString told =
+        QStringLiteral(
+            "Fehler bei der Speicherung von Laufdaten!\r\nDie Datei eines gesicherten Laufs ist "
+            "nicht lesbar; der Lauf kann nicht gespeichert werden. Die Datei bleibt zur Prüfung im "
+            "Datenverzeichnis erhalten:\r\nKeptRuns/%1/")
+            .arg(ConfigurationHandler->getInstallationId()) +
+        setAside;
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"cut short", sound.left(sound.size() / 2)},
+        {"empty", QByteArray()},
+        {"no run in it", R"({"busAddress":1,"samples":[]})"},
+    };
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        writeFile(keptRunFolder(dataFolder()) + name, content);
+        windows.warnings.clear();
+        EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+        EXPECT_EQ(windows.warnings, QStringList{told});
+        EXPECT_EQ(keptFiles(dataFolder()), QStringList{setAside});
+        EXPECT_EQ(readFile(keptRunFolder(dataFolder()) + setAside), content) << "kept as it was";
+
+        windows.warnings.clear();
+        EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+        EXPECT_TRUE(windows.warnings.isEmpty());
+        ASSERT_TRUE(QFile::remove(keptRunFolder(dataFolder()) + setAside));
+    }
+    EXPECT_TRUE(newRunIds().empty());
+}
+
 } // namespace
 
 // A run interrupted while the database is read-only is kept and shown, and stored at the
