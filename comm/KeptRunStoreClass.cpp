@@ -238,8 +238,12 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, TLockWait wait)
         run.keptFile = writeKeptFile(run);
     run.lastOutcome = storeOnce(run);
     run.tried = true;
-    if (run.lastOutcome == TOutcome::Stored)
+    if (run.lastOutcome == TOutcome::Stored) {
         forget(run);
+    } else if (run.keptFile.isEmpty()) {
+        // After a crash nothing would name the value file; the next try writes it again.
+        dropValueFile(run);
+    }
     return run.lastOutcome;
 }
 

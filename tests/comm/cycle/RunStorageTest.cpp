@@ -271,6 +271,69 @@ TEST_F(RunStorage, ARefusedRunIsNotTriedAgainInTheSamePollCycle)
     EXPECT_EQ(newRunIds().size(), 1u);
 }
 
+// At the run end the run's file beside the database cannot be written, and the database
+// refuses the run or its values cannot be written either.  The run stays in memory alone,
+// the operator is told that the end of the program would lose it, and no value file is left
+// that nothing would name after a crash.  Once everything can be written, the next poll
+// cycle stores the run with its values.
+TEST_F(RunStorage, ARunThatCannotBeKeptInAFileLeavesNoValueFileAndIsStoredLater)
+{
+    struct Case
+    {
+        const char* name;
+        bool refused;
+        const char* reason;
+    };
+    // Values first: the month's folder is blocked only until a run is stored in it.
+    const Case cases[] = {
+        {"its values cannot be written", false, "(Istwerte nicht schreibbar)"},
+        {"the database refuses the run", true, "(Fehlercode "},
+    };
+    ASSERT_TRUE(QDir().mkpath(runDataFolder()));
+    QFile keptBlocker(sharedKeptRunFolder(dataFolder()).chopped(1));
+    ASSERT_TRUE(keptBlocker.open(QIODevice::WriteOnly));
+    keptBlocker.close();
+    QFile valueBlocker(monthFolder().chopped(1));
+    int minute = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.warnings.clear();
+        if (c.refused) {
+            refuseRuns();
+        } else {
+            ASSERT_TRUE(valueBlocker.open(QIODevice::WriteOnly));
+            valueBlocker.close();
+        }
+        const QStringList storedRunsFiles = valueFiles();
+        startRun(800);
+        numberRun(minute);
+        turnUntilLidOpens();
+
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        EXPECT_FALSE(cycle->keptRuns().areKeptRunsSaved());
+        EXPECT_EQ(valueFiles(), storedRunsFiles) << "a value file that no run names";
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_TRUE(windows.warnings.front().contains(QLatin1String(c.reason)))
+            << windows.warnings.front().toStdString();
+        EXPECT_TRUE(windows.warnings.front().endsWith(QStringLiteral(
+            " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.")));
+
+        if (c.refused)
+            acceptRuns();
+        else
+            ASSERT_TRUE(valueBlocker.remove());
+        at(8, 20 + minute++);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    }
+    const std::vector<qint64> ids = newRunIds();
+    ASSERT_EQ(ids.size(), 2u);
+    QStringList named;
+    for (const qint64 id : ids)
+        named << loadRun(id).LOGFILE;
+    EXPECT_EQ(valueFiles(), named) << "only the stored runs' value files";
+}
+
 // Another installation on the same workspace (a second computer) holds a run that the
 // database refused, in memory and in its file, when this installation's program starts.
 // The start takes up only its own installation's runs: it neither stores that run nor
