@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // The date-time kind of the JSON writer for "yyyy-mm-ddThh:nn:ssZ".
@@ -73,8 +75,7 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 {
     path.clear();
     const QString folder = getFolder(processStart);
-    const bool newFolder = !QFileInfo(folder).isDir();
-    if (!makePrivatePath(folder))
+    if (!makeSyncedPrivatePath(folder))
         return false;
     // Creating the file only when it does not exist yet takes the first free counter
     // without a gap between looking and writing, and never overwrites another run's file.
@@ -85,12 +86,11 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
                 continue;
             return false;
         }
-        // The run's row is committed after this: the file, its name in the folder and a
-        // new folder's name in the run-data folder are on the disk by then.
+        // The run's row is committed after this: the file and its name in the folder are on
+        // the disk by then, as the names of the folders made for it are.
         const bool written = file.write(content) == content.size() && syncFile(file);
         file.close();
-        if (!written || file.error() != QFileDevice::NoError || !syncFolder(folder) ||
-            (newFolder && !syncFolder(runDataDirectory))) {
+        if (!written || file.error() != QFileDevice::NoError || !syncFolder(folder)) {
             file.remove();
             return false;
         }
@@ -101,12 +101,21 @@ bool TActualValueFile::writeContent(const std::function<QString(int)>& nameOf, i
 
 bool TActualValueFile::isFileName(const QString& name, QChar source, qint32 number, TDateTime processStart)
 {
-    const QString pattern = buildFileName(source, number, 0, processStart);
-    const qsizetype counterAt = pattern.indexOf(u'C') + 1;
-    const qsizetype tail = pattern.size() - counterAt - 2;
+    return isCounterName(name,
+                         [&](int counter) { return buildFileName(source, number, counter, processStart); });
+}
+
+bool TActualValueFile::isCounterName(const QString& name, const std::function<QString(int counter)>& nameOf)
+{
+    // The counter has at least two digits, and they stand where the names of 0 and 11 differ.
+    const QString zero = nameOf(0);
+    const QString eleven = nameOf(11);
+    const auto differ = std::mismatch(zero.begin(), zero.end(), eleven.begin(), eleven.end());
+    const qsizetype counterAt = differ.first - zero.begin();
+    const qsizetype tail = zero.size() - counterAt - 2;
     bool isNumber = false;
     const int counter = name.mid(counterAt, name.size() - counterAt - tail).toInt(&isNumber);
-    return isNumber && counter >= 0 && name == buildFileName(source, number, counter, processStart);
+    return tail >= 0 && isNumber && counter >= 0 && name == nameOf(counter);
 }
 
 bool TActualValueFile::removeUnnamedFiles(TDateTime processStart,

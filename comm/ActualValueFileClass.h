@@ -46,6 +46,8 @@ public:
     static QString buildFileName(QChar source, qint32 number, int counter, TDateTime processStart);
     // Whether the name is one that buildFileName() gives for some counter.
     static bool isFileName(const QString& name, QChar source, qint32 number, TDateTime processStart);
+    // The same for names of the caller's, each with its counter of two digits or more.
+    static bool isCounterName(const QString& name, const std::function<QString(int counter)>& nameOf);
     // A sample without a temperature leaves the key out.
     static QByteArray buildContent(const TActualValueSamples& samples);
 

@@ -426,11 +426,8 @@ QString TAsciiImportHandler::buildActualValueFileName(qint64 instrumentId, int c
 bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 instrumentId,
                                                 TDateTime processStart) const
 {
-    const QString end = buildActualValueFileName(instrumentId, 0, processStart).mid(2);
-    bool isNumber = false;
-    const int counter = name.chopped(std::min(name.size(), end.size())).toInt(&isNumber);
-    return name.endsWith(end) && isNumber && counter >= 0 &&
-           name == buildActualValueFileName(instrumentId, counter, processStart);
+    return TActualValueFile::isCounterName(
+        name, [&](int counter) { return buildActualValueFileName(instrumentId, counter, processStart); });
 }
 
 // Written only once the run is known to be stored now.  The note names the file before it

@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 
 const QString keptFileSuffix = QStringLiteral(".run");
@@ -23,16 +25,19 @@ const QString keptFileSuffix = QStringLiteral(".run");
 constexpr qint64 maxKeptFileSize = 64 * 1024 * 1024;
 
 // Short enough for the warning window's label.
-const QString failureText =
-    QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
-                   "Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) konnte "
-                   "nicht gespeichert werden (%3).");
+const QString failureHeading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n");
+const QString failureText = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) "
+                                           "konnte nicht gespeichert werden (%3).");
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString savedRetryText = QStringLiteral(
     " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
 const QString unsavedRetryText = QStringLiteral(
     " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.");
+const QString damagedFileText =
+    QStringLiteral("Die Datei eines gesicherten Laufs ist nicht lesbar; der Lauf kann nicht gespeichert "
+                   "werden. Die Datei bleibt zur Prüfung im Datenverzeichnis erhalten:");
+const QString damagedSuffix = QStringLiteral(".damaged");
 
 QString keptFileName(qint32 busAddress, TDateTime processStart, int counter)
 {
@@ -42,23 +47,6 @@ QString keptFileName(qint32 busAddress, TDateTime processStart, int counter)
                .arg(counter, 2, 10, QLatin1Char('0')) +
            keptFileSuffix;
 }
-
-// The poll's stores fail at once where another connection holds the database's lock; the
-// others wait, as every other operation does.
-class TLockWaitScope
-{
-public:
-    TLockWaitScope(TRunManager& runs, TKeptRunStore::TLockWait wait) : runs(runs)
-    {
-        runs.setLockWaiting(wait == TKeptRunStore::TLockWait::Wait);
-    }
-    ~TLockWaitScope() { runs.setLockWaiting(true); }
-    TLockWaitScope(const TLockWaitScope&) = delete;
-    TLockWaitScope& operator=(const TLockWaitScope&) = delete;
-
-private:
-    TRunManager& runs;
-};
 
 // Times go as JSON numbers, which keep every bit of a double.
 QJsonArray eventEntry(TDateTime time, qint64 code, qint64 value)
@@ -215,16 +203,24 @@ bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 
 bool TKeptRunStore::restoreKeptRuns()
 {
-    const QDir folder(links.folders.getKeptRunDirectory());
-    for (const QString& name : folder.entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name)) {
-        TKeptRun run;
-        run.keptFile = folder.filePath(name);
-        run.restored = true;
-        // A file that cannot be read stays for whoever looks after the installation.
-        if (readKeptFile(run.keptFile, run))
-            keptRuns.push_back(std::move(run));
+    QStringList damaged;
+    const QString folder = links.folders.getInstallationKeptRunDirectory();
+    if (!folder.isEmpty()) {
+        takeOverSharedKeptFiles(folder);
+        for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name)) {
+            TKeptRun run;
+            run.keptFile = folder + name;
+            run.restored = true;
+            if (readKeptFile(run.keptFile, run))
+                keptRuns.push_back(std::move(run));
+            else
+                damaged << setAside(run.keptFile);
+        }
     }
-    return storeKeptRuns(TLockWait::Wait);
+    const bool allStored = storeKeptRuns(TLockWait::Wait);
+    if (!damaged.isEmpty())
+        reportDamagedFiles(damaged);
+    return allStored;
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -235,14 +231,19 @@ bool TKeptRunStore::areKeptRunsSaved() const
 
 TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, TLockWait wait)
 {
-    const TLockWaitScope lockWait(links.runs, wait);
+    const TRunLockWaitScope lockWait(links.runs, wait == TLockWait::Wait);
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
     if (run.keptFile.isEmpty())
         run.keptFile = writeKeptFile(run);
     run.lastOutcome = storeOnce(run);
-    if (run.lastOutcome == TOutcome::Stored)
+    run.tried = true;
+    if (run.lastOutcome == TOutcome::Stored) {
         forget(run);
+    } else if (run.keptFile.isEmpty()) {
+        // After a crash nothing would name the value file; the next try writes it again.
+        dropValueFile(run);
+    }
     return run.lastOutcome;
 }
 
@@ -250,7 +251,7 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
 {
     TRunManager& runs = links.runs;
     bool stored = false;
-    if (run.restored && !settleRestoredRun(run, stored))
+    if (!settleEarlierStore(run, stored))
         return TOutcome::Refused;
     if (stored)
         return TOutcome::Stored;
@@ -269,30 +270,57 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     return TOutcome::Stored;
 }
 
-bool TKeptRunStore::settleRestoredRun(TKeptRun& run, bool& stored)
+bool TKeptRunStore::settleEarlierStore(TKeptRun& run, bool& stored)
 {
+    // Another program of this installation on the same workspace takes up at its start what
+    // is in the run's file, and may have stored it since this program's last try.
+    if (!run.restored && (!run.tried || run.keptFile.isEmpty()))
+        return true;
     qint64 storedId = 0;
     if (!links.runs.findStoredTwin(run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()},
                                    storedId))
         return false;
     stored = storedId != 0;
+    if (stored) {
+        dropUnnamedValueFile(run);
+        return true;
+    }
+    if (!run.restored)
+        return true;
     const TDateTime processStart = links.runs.getProcessStart(run.key);
     const auto isRunFile = [&](const QString& name) {
         return TActualValueFile::isFileName(name, u'F', run.busAddress, processStart);
     };
-    if (!stored && !TActualValueFile(links.folders.getRunDataDirectory())
-                        .removeUnnamedFiles(processStart, isRunFile, links.runs, keptValueFileNames()))
+    if (!TActualValueFile(links.folders.getRunDataDirectory())
+             .removeUnnamedFiles(processStart, isRunFile, links.runs, keptValueFileNames()))
         return false;
     run.restored = false;
     return true;
 }
 
+// A value file of an earlier try may have been taken for a crashed program's leftover by
+// the start of another program of this installation: it is written again.
 bool TKeptRunStore::writeValueFile(TKeptRun& run)
 {
-    if (!run.valueFile.isEmpty() || run.samples.empty())
+    if ((!run.valueFile.isEmpty() && QFileInfo::exists(run.valueFile)) || run.samples.empty())
         return true;
     return TActualValueFile(links.folders.getRunDataDirectory())
         .write(u'F', run.busAddress, links.runs.getProcessStart(run.key), run.samples, run.valueFile);
+}
+
+void TKeptRunStore::dropValueFile(TKeptRun& run)
+{
+    if (!run.valueFile.isEmpty() && QFile::remove(run.valueFile))
+        run.valueFile.clear();
+}
+
+// The program that stored the run wrote a value file of its own.
+void TKeptRunStore::dropUnnamedValueFile(TKeptRun& run)
+{
+    qint64 namingRun = 0;
+    if (!run.valueFile.isEmpty() &&
+        links.runs.findRunByActualValueFile(QFileInfo(run.valueFile).fileName(), namingRun) && namingRun == 0)
+        dropValueFile(run);
 }
 
 void TKeptRunStore::forget(const TKeptRun& run)
@@ -307,16 +335,34 @@ void TKeptRunStore::reportFailure(const TKeptRun& run)
     if (failureReported)
         return;
     failureReported = true;
+    links.windows.showRunStoreWarning(failureHeading + failureWarning(run));
+}
+
+QString TKeptRunStore::failureWarning(const TKeptRun& run) const
+{
     QString reason = noValueFileReason;
     if (run.lastOutcome != TOutcome::NoValueFile) {
         TProgramErrorObject error;
         ProgramErrorHandler->getFirstError(error);
         reason = refusedReason.arg(error.code);
     }
-    links.windows.showRunStoreWarning(
-        failureText.arg(run.busAddress)
-            .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
-        (run.keptFile.isEmpty() ? unsavedRetryText : savedRetryText));
+    return failureText.arg(run.busAddress)
+               .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
+           (run.keptFile.isEmpty() ? unsavedRetryText : savedRetryText);
+}
+
+// By their place in the data folder, one a line, for whoever looks after the installation.
+// The window shows one text at a time: runs still kept are told in it too.
+void TKeptRunStore::reportDamagedFiles(const QStringList& paths)
+{
+    const QDir dataFolder(links.folders.getDataDirectory());
+    QString text = failureHeading;
+    if (!keptRuns.empty())
+        text += failureWarning(keptRuns.front()) + QStringLiteral("\r\n");
+    text += damagedFileText;
+    for (const QString& path : paths)
+        text += QStringLiteral("\r\n") + dataFolder.relativeFilePath(path);
+    links.windows.showRunStoreWarning(text);
 }
 
 QStringList TKeptRunStore::keptValueFileNames() const
@@ -338,8 +384,8 @@ QString TKeptRunStore::writeKeptFile(const TKeptRun& run) const
     const TRunInformation* record = links.runs.findRun(run.key);
     if (!record)
         return {};
-    const QString folder = links.folders.getKeptRunDirectory();
-    if (!makePrivatePath(folder))
+    const QString folder = links.folders.getInstallationKeptRunDirectory();
+    if (folder.isEmpty() || !makeSyncedPrivatePath(folder))
         return {};
     QString path;
     int counter = 0;
@@ -372,4 +418,32 @@ bool TKeptRunStore::readKeptFile(const QString& path, TKeptRun& run)
     run.busAddress = qint32(kept.value("busAddress").toInteger());
     run.key = createRun(links.runs, record);
     return true;
+}
+
+// Runs kept before each installation had a folder of its own belong to none that runs now.
+// A rename takes a file over whole, and only one of two programs that start together gets it.
+void TKeptRunStore::takeOverSharedKeptFiles(const QString& folder) const
+{
+    const QDir shared(links.folders.getKeptRunDirectory());
+    const QStringList names = shared.entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name);
+    if (names.isEmpty() || !makeSyncedPrivatePath(folder))
+        return;
+    for (const QString& name : names) {
+        QString target = folder + name;
+        for (int counter = 2; QFileInfo::exists(target); ++counter)
+            target = folder + QFileInfo(name).completeBaseName() + u'-' + QString::number(counter) + keptFileSuffix;
+        if (::rename(QFile::encodeName(shared.filePath(name)).constData(), QFile::encodeName(target).constData()) == 0)
+            syncFolder(folder);
+    }
+    syncFolder(shared.path());
+}
+
+// Renamed so that no start reads it again; where that fails it stays as it is.
+QString TKeptRunStore::setAside(const QString& path) const
+{
+    const QString aside = path + damagedSuffix;
+    if (!QFile::rename(path, aside))
+        return path;
+    syncFolder(QFileInfo(path).path());
+    return aside;
 }

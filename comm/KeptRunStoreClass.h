@@ -12,7 +12,8 @@ struct TFieldbusRunLinks;
 // Stores the finished runs of the fieldbus road with their actual values, and keeps a run
 // that cannot be stored yet (the database refuses it, or its value file cannot be written)
 // until a later try stores it: in memory, and in a file of its own beside the database, so
-// that neither the end of the program nor a crash loses it.  A run and its values are
+// that neither the end of the program nor a crash loses it; each installation keeps its files
+// in a folder of its own, as installations may share a workspace.  A run and its values are
 // stored together or kept together: the value file is on the disk before the row that names
 // it is committed, the exports follow the store, and the run's own file goes only once the
 // row is committed.  A run taken up again at a start is looked for among the stored runs
@@ -41,8 +42,9 @@ public:
     // Tries every kept run again, oldest first; true when none is left.  After a refusal the
     // rest do not wait for a lock: whatever held the first holds them too.
     bool storeKeptRuns(TLockWait wait);
-    // Takes up the runs that an earlier run of the program kept, then tries every kept run,
-    // waiting for a lock; true when none is left.
+    // Takes up the runs that an earlier run of the program kept for this installation, then
+    // tries every kept run, waiting for a lock; true when none is left.  A file that holds no
+    // run it can read is renamed aside, kept for a person, and told.
     bool restoreKeptRuns();
 
     int getKeptRunCount() const { return int(keptRuns.size()); }
@@ -69,6 +71,8 @@ private:
         QString valueFile;
         // Taken up at a start: it may be stored already, and may have left value files.
         bool restored = false;
+        // Once tried, a run with its file may have been taken up by another program.
+        bool tried = false;
         TOutcome lastOutcome = TOutcome::Stored;
     };
 
@@ -76,15 +80,22 @@ private:
     // forgets a run that is stored.
     TOutcome tryStore(TKeptRun& run, TLockWait wait);
     TOutcome storeOnce(TKeptRun& run);
-    // False when the database cannot tell whether the run is stored; `stored` when it is.
-    bool settleRestoredRun(TKeptRun& run, bool& stored);
+    // For a run that may have been stored since it was kept: false when the database cannot
+    // tell whether it is; `stored` when it is.
+    bool settleEarlierStore(TKeptRun& run, bool& stored);
     bool writeValueFile(TKeptRun& run);
+    void dropValueFile(TKeptRun& run);
+    void dropUnnamedValueFile(TKeptRun& run);
     void forget(const TKeptRun& run);
     void reportFailure(const TKeptRun& run);
+    QString failureWarning(const TKeptRun& run) const;
+    void reportDamagedFiles(const QStringList& paths);
     QStringList keptValueFileNames() const;
 
     QString writeKeptFile(const TKeptRun& run) const;
     bool readKeptFile(const QString& path, TKeptRun& run);
+    void takeOverSharedKeptFiles(const QString& folder) const;
+    QString setAside(const QString& path) const;
 
     TFieldbusRunLinks& links;
     std::vector<TKeptRun> keptRuns;

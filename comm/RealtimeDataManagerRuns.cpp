@@ -61,6 +61,9 @@ void TRealtimeDataManager::importDownloadedRuns(qint64 instrumentId)
     const TJSONParser reply(data->runsReply);
     if (reply.error)
         return;
+    // The network tick must not stall on a lock that another connection holds: a run that
+    // cannot be stored at once stays on its device, which offers it again.
+    const TRunLockWaitScope lockWait(runLinks->runs, false);
     data->runIdsToConfirm.clear();
     for (int i = 0; i < reply.getObjectCount(); ++i)
         importRunEntry(*reply.getObjectAt(i), *data);

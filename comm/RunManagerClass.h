@@ -173,5 +173,21 @@ private:
     TRunsDataArray runSlots;
 };
 
+// For callers on the main thread that must keep their grid (the poll, the network tick):
+// while it lives, the run manager's stores, flag updates and lookups fail at once where
+// another connection holds the database's lock, or wait as usual when `wait` says so;
+// afterwards they wait again, as the windows' operations do.
+class TRunLockWaitScope
+{
+public:
+    TRunLockWaitScope(TRunManager& runs, bool wait) : runs(runs) { runs.setLockWaiting(wait); }
+    ~TRunLockWaitScope() { runs.setLockWaiting(true); }
+    TRunLockWaitScope(const TRunLockWaitScope&) = delete;
+    TRunLockWaitScope& operator=(const TRunLockWaitScope&) = delete;
+
+private:
+    TRunManager& runs;
+};
+
 // Created and released by the program body.
 extern TRunManager* RunManager;

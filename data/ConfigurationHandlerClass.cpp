@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QSysInfo>
 
 TConfigurationHandler* ConfigurationHandler = nullptr;
 
@@ -148,6 +147,11 @@ QString TConfigurationHandler::getDatabaseFileName() const
 QString TConfigurationHandler::getKeptRunDirectory() const
 {
     return getDataDirectory() + keptRunSubdirectory;
+}
+
+QString TConfigurationHandler::getInstallationKeptRunDirectory() const
+{
+    return installationId.isEmpty() ? QString() : getKeptRunDirectory() + installationId + u'/';
 }
 
 QString TConfigurationHandler::getRunLogTargetDirectory() const
@@ -361,9 +365,9 @@ QString TConfigurationHandler::installationIdOf(const QString& computerName)
     return id;
 }
 
-void TConfigurationHandler::buildInstallationId()
+void TConfigurationHandler::buildInstallationId(const QString& computerName)
 {
-    installationId = installationIdOf(QSysInfo::machineHostName());
+    installationId = installationIdOf(computerName);
 }
 
 void TConfigurationHandler::saveConfiguration() const

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QSysInfo>
 #include <bitset>
 
 class TRegistryHandler;
@@ -56,8 +57,11 @@ public:
     QString getRunLogImportDirectory() const;
     QString getExportDirectory() const;
     QString getDatabaseFileName() const;
-    // Runs of the fieldbus road that are not stored yet (TKeptRunStore).
+    // Runs of the fieldbus road that are not stored yet (TKeptRunStore), in a folder of
+    // each installation's own: installations that share a workspace keep their runs apart.
     QString getKeptRunDirectory() const;
+    // Empty until the installation id is built.
+    QString getInstallationKeptRunDirectory() const;
     QString getRunLogTargetDirectory() const;
     QString getRunLogTargetFileName() const;
     QString getExportTargetDirectory() const;
@@ -87,7 +91,8 @@ public:
     // Copies the plain files of a folder, overwriting; false when any of them failed.
     bool copyDirectoryFiles(const QString& source, const QString& target) const;
 
-    void buildInstallationId();
+    // Of the computer the program runs on, unless another is named.
+    void buildInstallationId(const QString& computerName = QSysInfo::machineHostName());
     static QString installationIdOf(const QString& computerName);
     const QString& getInstallationId() const { return installationId; }
 

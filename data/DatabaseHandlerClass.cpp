@@ -270,6 +270,16 @@ void TDatabaseHandler::setLockWaiting(bool wait)
     connection.setBusyTimeout(wait ? TSqliteConnection::defaultBusyTimeoutMs : 0);
 }
 
+bool TDatabaseHandler::isLockWaiting() const
+{
+    return connection.getBusyTimeout() > 0;
+}
+
+int TDatabaseHandler::getLastLockWait() const
+{
+    return connection.getLastLockWait();
+}
+
 bool TDatabaseHandler::isDatabaseUsable()
 {
     bool exists = false;

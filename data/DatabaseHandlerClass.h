@@ -74,6 +74,10 @@ public:
     // seconds, the default) or fails at once, with the code of its operation, for a caller
     // that must not stall and tries again later.  Leaves the collector alone.
     void setLockWaiting(bool wait);
+    bool isLockWaiting() const;
+    // How long the last statement that found the lock held could wait for it, in ms; -1
+    // while none has.
+    int getLastLockWait() const;
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
 

@@ -292,6 +292,8 @@ bool TSqliteConnection::backupTo(const QString& fileName)
 
 bool TSqliteConnection::fail()
 {
+    if (db && sqlite3_errcode(db) == SQLITE_BUSY)
+        lastLockWaitMs = busyTimeoutMs;
     return fail(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
 }
 

@@ -67,6 +67,10 @@ public:
     bool isOpen() const { return db != nullptr; }
     // 0: a statement that finds the lock held fails at once.  Kept across a new open.
     void setBusyTimeout(int ms);
+    int getBusyTimeout() const { return busyTimeoutMs; }
+    // The busy time-out that the last statement to find the lock held had; -1 while none
+    // has.  Tells whether a caller that must not stall waited.
+    int getLastLockWait() const { return lastLockWaitMs; }
 
     // One statement (a second one in the text is refused), each value bound to its '?';
     // the rows it yields are dropped.
@@ -120,6 +124,7 @@ private:
 
     sqlite3* db = nullptr;
     int busyTimeoutMs = defaultBusyTimeoutMs;
+    int lastLockWaitMs = -1;
     QString error;
     QHash<QString, sqlite3_stmt*> statements;
     // Upper-case names of the tables, and the schema version they were read at (-1: none).

@@ -14,21 +14,32 @@ namespace {
 
 constexpr QFileDevice::Permissions privateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-} // namespace
-
-bool makePrivatePath(const QString& folder)
+// `syncNames`: the name of each folder made is written through to the disk in its parent.
+bool makeFolders(const QString& folder, bool syncNames)
 {
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (QFileInfo(path).isDir())
         return true;
     const QString parent = QFileInfo(path).path();
-    if (parent == path || !makePrivatePath(parent))
+    if (parent == path || !makeFolders(parent, syncNames))
         return false;
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0)
         return errno == EEXIST && QFileInfo(path).isDir();
     // mkdir() leaves out what the umask takes away; the mode is set exactly.
-    return ::chmod(name.constData(), 0700) == 0;
+    return ::chmod(name.constData(), 0700) == 0 && (!syncNames || syncFolder(parent));
+}
+
+} // namespace
+
+bool makePrivatePath(const QString& folder)
+{
+    return makeFolders(folder, false);
+}
+
+bool makeSyncedPrivatePath(const QString& folder)
+{
+    return makeFolders(folder, true);
 }
 
 bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode)
@@ -58,6 +69,8 @@ bool syncFolder(const QString& folder)
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && synced;
+    // Some file systems (network shares among them) cannot write a folder through at all:
+    // that is no refused write, and the folder is as safe as they make it.
+    const bool done = ::fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    return ::close(descriptor) == 0 && done;
 }

@@ -118,6 +118,8 @@ private:
 
     void bootInstalled()
     {
+        // As the main window does at every start.
+        ConfigurationHandler->buildInstallationId();
         BootManager->executeBootSequence();
         ASSERT_TRUE(ProgramErrorHandler->succeeded()) << collectedErrorCodes().front();
         programObjectsBooted();

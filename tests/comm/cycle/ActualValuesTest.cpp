@@ -4,6 +4,7 @@
 #include "tests/support/FileModes.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -113,6 +114,38 @@ TEST_F(ActualValueFile, CountersKeepTheFilesOfOneStartApart)
     EXPECT_EQ(first, runData() + QStringLiteral("2024-03/N0012C01D20240305235907.log"));
     EXPECT_EQ(second, runData() + QStringLiteral("2024-03/N0012C02D20240305235907.log"));
     EXPECT_EQ(other, runData() + QStringLiteral("2024-03/F0003C01D20240305235907.log"));
+}
+
+// The leftovers of a run are found by their names: every counter a writer could have
+// taken, wherever the counter stands in the name, and nothing else.
+TEST_F(ActualValueFile, ARunsFileNamesAreKnownWhateverTheirCounter)
+{
+    const auto valueFile = [&](const QString& name) { return TActualValueFile::isFileName(name, u'F', 3, start); };
+    const auto counterFirst = [](const QString& name) {
+        return TActualValueFile::isCounterName(name, [](int counter) {
+            return QStringLiteral("%1_0007.log").arg(counter, 2, 10, QLatin1Char('0'));
+        });
+    };
+    const struct
+    {
+        const char* name;
+        bool known;
+        std::function<bool(const QString&)> isName;
+    } cases[] = {
+        {"F0003C01D20240305235907.log", true, valueFile},
+        {"F0003C123D20240305235907.log", true, valueFile},
+        {"F0003C1D20240305235907.log", false, valueFile},
+        {"F0003C-1D20240305235907.log", false, valueFile},
+        {"F0004C01D20240305235907.log", false, valueFile},
+        {"F0003C01D20240305235908.log", false, valueFile},
+        {"F0003C01D20240305235907.log.tmp", false, valueFile},
+        {"00_0007.log", true, counterFirst},
+        {"100_0007.log", true, counterFirst},
+        {"x00_0007.log", false, counterFirst},
+        {"_0007.log", false, counterFirst},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.isName(QString::fromLatin1(c.name)), c.known) << c.name;
 }
 
 TEST_F(ActualValueFile, ASampleKeepsTheSpeedsItWasGiven)

@@ -179,14 +179,17 @@ protected:
 
     QString runDataFolder() const { return dataFolder() + QStringLiteral("RunData/"); }
 
+    // The run cycle of the fixture's program, or of another program on the same records.
+    void createCycle(TFieldbusRunLinks& runLinks)
+    {
+        cycle.emplace(runLinks);
+        cycle->setFirstCycleStep(bus.configuration.flowControlConfig.logLoadingUser ? 1 : 2);
+    }
+
     std::optional<TLegacyInstrumentCycle> cycle;
 
 private:
-    void createCycle()
-    {
-        cycle.emplace(*links);
-        cycle->setFirstCycleStep(bus.configuration.flowControlConfig.logLoadingUser ? 1 : 2);
-    }
+    void createCycle() { createCycle(*links); }
 };
 
 inline TDateTime timeOfDay(int hour, int minute, int second = 0)

@@ -3,6 +3,7 @@
 // is lost or stored twice when the database or the disk refuses it, or the device offers it
 // again.
 #include "tests/comm/networkruns/NetworkRunsFixture.h"
+#include "tests/support/HeldDatabaseLock.h"
 
 #include "comm/NetworkDeviceClass.h"
 #include "data/ResultCodeManagerClass.h"
@@ -317,6 +318,29 @@ TEST_F(RunImport, ARunWhoseFileCannotBeWrittenStaysOnTheDevice)
     ASSERT_TRUE(blocker.remove());
     import({storable(70, {{ "W1", 0 }})});
     EXPECT_EQ(confirmation(), R"({"runLogIds":[70]})");
+    EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// Another connection holds the database's write lock (a second installation on the
+// workspace, a backup): the tick does not wait for it.  The run stays on the device,
+// unconfirmed and without a file, and is stored when the device offers it again after the
+// lock.  Windows still wait for such a lock.
+TEST_F(RunImport, ARunOfferedUnderAHeldLockStaysOnTheDeviceWithoutAWait)
+{
+    const TDownloadedRun entry = storable(75, {{"L1", 0}});
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        import({entry});
+        EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the tick waited for the lock";
+        EXPECT_TRUE(DatabaseHandler->isLockWaiting()) << "windows no longer wait for a lock";
+        EXPECT_EQ(confirmation(), R"({"runLogIds":[]})");
+        EXPECT_TRUE(filesIn(runDataFolder()).isEmpty());
+    }
+    EXPECT_TRUE(newRunIds().empty());
+
+    import({entry});
+    EXPECT_EQ(confirmation(), R"({"runLogIds":[75]})");
     EXPECT_EQ(newRunIds().size(), 1u);
 }
 

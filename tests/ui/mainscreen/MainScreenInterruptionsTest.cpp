@@ -6,6 +6,7 @@
 
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/HeldFieldbusRun.h"
+#include "tests/support/KeptRunFiles.h"
 
 #include "comm/ActualValueFileClass.h"
 #include "comm/LegacyInstrumentCycle.h"
@@ -111,8 +112,6 @@ protected:
         return lines;
     }
 
-    QString keptRunFolder() const { return dataFolder() + QStringLiteral("KeptRuns/"); }
-    QStringList keptFiles() const { return QDir(keptRunFolder()).entryList(QDir::Files); }
     QStringList filesIn(const QString& folder) const
     {
         return QDir(dataFolder() + folder).entryList(QDir::Files);
@@ -219,7 +218,7 @@ TEST_F(MainScreenInterruptions, TheEndTellsOfSavedRunsAndAsksOnlyForRunsItWouldL
 {
     holdARunAfterTheStart();
     ASSERT_FALSE(HasFatalFailure());
-    QFile blocker(keptRunFolder().chopped(1));
+    QFile blocker(sharedKeptRunFolder(dataFolder()).chopped(1));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     setDatabaseReadOnly(true);
@@ -242,14 +241,14 @@ TEST_F(MainScreenInterruptions, TheEndTellsOfSavedRunsAndAsksOnlyForRunsItWouldL
     ASSERT_EQ(boxes.shown.size(), 2u) << "and the question for the logged-on user";
     EXPECT_EQ(boxes.shown.front().kind, TMessageKind::Information);
     EXPECT_EQ(boxes.shown.front().text, keptRunsAtTheEnd);
-    EXPECT_EQ(keptFiles().size(), 1);
+    EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
 
     restartOn(dataFolder());
     const TRunInformation* run = onlyNewRun();
     ASSERT_NE(run, nullptr) << newRunIds().size() << " runs stored";
     EXPECT_EQ(run->getBagCount(), 1);
     EXPECT_EQ(filesIn(QStringLiteral("RunData/2026-03")), QStringList{run->LOGFILE});
-    EXPECT_TRUE(keptFiles().isEmpty());
+    EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
 }
 
 // A crash came after a kept run's store was committed and before its file beside the
@@ -260,20 +259,20 @@ TEST_F(MainScreenInterruptions, ARunStoredJustBeforeACrashIsNotStoredAgain)
     ASSERT_FALSE(HasFatalFailure());
     setDatabaseReadOnly(true);
     stopFromMenu();
-    ASSERT_EQ(keptFiles().size(), 1);
-    const QString keptFile = keptRunFolder() + keptFiles().front();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString keptFile = keptRunFolder(dataFolder()) + keptFiles(dataFolder()).front();
     const QByteArray kept = readFile(keptFile);
     setDatabaseReadOnly(false);
     ASSERT_TRUE(keptRuns().storeKeptRuns(TKeptRunStore::TLockWait::Wait));
     ASSERT_EQ(newRunIds().size(), 1u);
-    ASSERT_TRUE(keptFiles().isEmpty());
+    ASSERT_TRUE(keptFiles(dataFolder()).isEmpty());
     writeFile(keptFile, kept);
 
     restartOn(dataFolder());
     const TRunInformation* run = onlyNewRun();
     ASSERT_NE(run, nullptr) << newRunIds().size() << " runs stored";
     EXPECT_EQ(filesIn(QStringLiteral("RunData/2026-03")), QStringList{run->LOGFILE});
-    EXPECT_TRUE(keptFiles().isEmpty());
+    EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
     EXPECT_EQ(keptRuns().getKeptRunCount(), 0);
 }
 
@@ -316,7 +315,7 @@ TEST_F(MainScreenInterruptions, AKeptRunIsStoredOnceAfterTheProgramWasKilled)
     EXPECT_EQ(samples.size(), std::size_t(heldRunSamples));
     EXPECT_EQ(filesIn(QStringLiteral("Reports/RunLogs")).size(), 1);
     EXPECT_EQ(exportedBagLines(), QStringList{QStringLiteral("41220001")});
-    EXPECT_TRUE(keptFiles().isEmpty());
+    EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
 }
 
 // Runs only as the child of the test above, which kills it.
