@@ -30,8 +30,7 @@ public:
     void setFirstCycleStep(qint32 step) override;
     void setUpInstrumentCycle(tZentrifugendaten& device) override;
     void executeInstrumentCycle(tZentrifugendaten& device) override;
-    void interruptInstrumentCycle(tZentrifugendaten& device,
-                                  TBusStopCause cause = TBusStopCause::Requested) override;
+    void interruptInstrumentCycle(tZentrifugendaten& device, TBusStopCause cause) override;
     void processDeviceBarcode(tZentrifugendaten& device) override;
 
     void restartInstrumentCycle(tZentrifugendaten& device);

@@ -80,7 +80,7 @@ TEST_F(InterruptedRun, ARunInTheHoldIsStoredIncompleteWithWhyItEnded)
         EXPECT_TRUE(windows.warnings.isEmpty());
 
         // Its data are gone with it: nothing is stored twice.
-        cycle->interruptInstrumentCycle(device());
+        cycle->interruptInstrumentCycle(device(), TBusStopCause::Requested);
         EXPECT_EQ(newRunIds().size(), ids.size());
         device().lostSince = 0;
     }
@@ -93,7 +93,7 @@ TEST_F(InterruptedRun, OnlyARecordedRunIsStored)
 {
     configureFlow(false, true, false);
     prepareRun();
-    cycle->interruptInstrumentCycle(device());
+    cycle->interruptInstrumentCycle(device(), TBusStopCause::Requested);
     EXPECT_TRUE(newRunIds().empty()) << "ready, not started";
 
     runUntilLidOpens();
@@ -102,7 +102,7 @@ TEST_F(InterruptedRun, OnlyARecordedRunIsStored)
     ASSERT_GT(device().lastSampleIndex, 0) << "the values do not wait with the run";
     const TDateTime lastSample = device().samples[device().lastSampleIndex].time;
     at(8, 20);
-    cycle->interruptInstrumentCycle(device());
+    cycle->interruptInstrumentCycle(device(), TBusStopCause::Requested);
     const TRunInformation* run = storedRun();
     ASSERT_NE(run, nullptr);
     TActualValueSamples samples;

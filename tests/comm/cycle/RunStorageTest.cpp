@@ -450,7 +450,7 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
     startRun(800);
     setDatabaseReadOnly(true);
     at(8, 4);
-    cycle->interruptInstrumentCycle(device());
+    cycle->interruptInstrumentCycle(device(), TBusStopCause::Requested);
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
     ASSERT_EQ(windows.warnings.size(), 1);
     EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral("Busadresse 1 (Prozessstart 05.03.2024 08:01)")));
