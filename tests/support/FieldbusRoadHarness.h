@@ -12,6 +12,7 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ScriptedModalDialogs.h"
+#include "tests/support/VelocorPanel.h"
 #include "tests/support/WindowPictures.h"
 
 #include "comm/Execfile.h"
@@ -25,7 +26,6 @@
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/UserPasswordWindow.h"
 
-#include <QRect>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -43,19 +43,6 @@ inline qint64 nowMs()
 {
     return std::llround(systemClock().now() * msPerDay);
 }
-
-inline const QString velocorTitle = QStringLiteral("Virtual centrifuge  [Velocor K4]");
-// The keys of Velocor's panel, in the coordinates of its fixed layout.
-inline constexpr int velocorDesignWidth = 330;
-inline constexpr QPoint onKey(26, 95);
-inline constexpr QPoint openKey(76, 95);
-inline constexpr QPoint closeLidKey(134, 95);
-inline constexpr QPoint quickStopKey(204, 95);
-inline constexpr QPoint startStopKey(285, 95);
-inline constexpr QPoint setKey(236, 68);
-inline constexpr QPoint enterKey(298, 68);
-// The barcode reader's picture, which opens the reader's menu.
-inline constexpr QPoint readerKey(284, 17);
 
 struct TDeviceView
 {
@@ -143,22 +130,6 @@ struct TCycle
         return payloads;
     }
 };
-
-struct TVelocorWindow
-{
-    QString id;
-    qint64 process = 0;
-    QRect geometry;
-};
-
-// A click on a key of the panel, where the window's fixed layout puts it.
-inline void clickVelocorKey(const TPrivateXServer& xServer, const TVelocorWindow& window, QPoint key)
-{
-    const double scale = window.geometry.width() / double(velocorDesignWidth);
-    xServer.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id,
-                     QString::number(qRound(key.x() * scale)), QString::number(qRound(key.y() * scale)),
-                     QStringLiteral("click"), QStringLiteral("1")});
-}
 
 class TFieldbusRoadHarness : public TInstalledProgramFixture
 {
@@ -450,33 +421,6 @@ protected:
                            [](qint64 p) { return runsProgram(p, QStringLiteral("velocor")); });
     }
 
-    // Velocor's windows, top first. Its title does not tell the address, but the Velocors
-    // of one start round stand one below the other in the order of their addresses.
-    std::vector<TVelocorWindow> velocorWindows() const
-    {
-        std::vector<TVelocorWindow> found;
-        for (const QString& id : xServer.windowsNamed(velocorTitle)) {
-            TVelocorWindow window{id, xServer.xdotool({QStringLiteral("getwindowpid"), id}).toLongLong(), {}};
-            window.geometry = windowGeometry(id);
-            found.push_back(window);
-        }
-        std::sort(found.begin(), found.end(), [](const TVelocorWindow& a, const TVelocorWindow& b) {
-            return a.geometry.y() < b.geometry.y();
-        });
-        return found;
-    }
-
-    QRect windowGeometry(const QString& id) const
-    {
-        std::map<QString, int> values;
-        const QString shell =
-            xServer.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        for (const QString& line : shell.split(u'\n'))
-            values[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
-        return QRect(values[QStringLiteral("X")], values[QStringLiteral("Y")],
-                     values[QStringLiteral("WIDTH")], values[QStringLiteral("HEIGHT")]);
-    }
-
     // The windows of exactly these processes, once they are all shown.
     std::vector<TVelocorWindow> waitForVelocorWindows(const std::set<qint64>& processes, int ms)
     {
@@ -484,7 +428,7 @@ protected:
         const bool shown =
             waitFor(atMostEvery(200,
                                 [&] {
-                                    found = velocorWindows();
+                                    found = velocorWindows(xServer);
                                     std::set<qint64> showing;
                                     for (const TVelocorWindow& window : found)
                                         showing.insert(window.process);

@@ -68,16 +68,20 @@ TScreenReader::~TScreenReader()
 
 // Every program on the bus tells its name at its root; the bus itself and the registry
 // tell none.
-std::optional<TAccessibleObject> TScreenReader::application(const QString& name) const
+std::optional<TAccessibleObject> TScreenReader::application(const QString& name, qint64 process) const
 {
     const QDBusConnection bus(busName);
-    const QStringList services =
-        firstAnswer(callOn(bus, QStringLiteral("org.freedesktop.DBus"),
-                           QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                           QStringLiteral("ListNames")))
-            .toStringList();
+    const auto askBus = [&](const QString& method, const QVariantList& arguments = {}) {
+        return firstAnswer(callOn(bus, QStringLiteral("org.freedesktop.DBus"),
+                                  QStringLiteral("/org/freedesktop/DBus"),
+                                  QStringLiteral("org.freedesktop.DBus"), method, arguments));
+    };
+    const QStringList services = askBus(QStringLiteral("ListNames")).toStringList();
     for (const QString& service : services) {
         if (!service.startsWith(u':'))
+            continue;
+        if (process != 0 &&
+            askBus(QStringLiteral("GetConnectionUnixProcessID"), {service}).toLongLong() != process)
             continue;
         const TAccessibleObject root = read(service, rootPath);
         if (root.name == name)

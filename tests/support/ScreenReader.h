@@ -39,7 +39,8 @@ public:
     bool isConnected() const { return connected; }
 
     // The running program of that application name; none while it has not come on the bus.
-    std::optional<TAccessibleObject> application(const QString& name) const;
+    // Where several processes run one program (the Velocors), `process` tells which.
+    std::optional<TAccessibleObject> application(const QString& name, qint64 process = 0) const;
     // The objects directly below this one.
     std::vector<TAccessibleObject> children(const TAccessibleObject& parent) const;
     // Every object below this one that shows on the screen, in the order of the tree; what

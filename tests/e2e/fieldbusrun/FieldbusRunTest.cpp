@@ -3,10 +3,10 @@
 // Velocor per bus address on a private X server; the test operates each Velocor as a
 // person would (its keys, its set-value editor and its barcode reader's menu) and checks
 // what the run cycle shows on the Velocor, stores in the database and writes to the files.
-#include "tests/e2e/fieldbusrun/VelocorOperator.h"
 #include "tests/support/FieldbusRoadHarness.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedPrintDialogs.h"
+#include "tests/support/VelocorOperator.h"
 #include "tests/support/WindowPictures.h"
 
 #include "comm/FieldbusRunSteps.h"

@@ -3,12 +3,9 @@
 // front, the tool bar's hints, the configuration window's first header and a detail window
 // on a centrifuge that no longer answers.  The texts are read as a screen reader reads them;
 // pictures of the screen go to the build tree.
-#include "tests/support/DesktopProgramFixture.h"
+#include "tests/support/LoggedOnDesktopFixture.h"
 #include "tests/support/ScreenPictures.h"
-#include "tests/support/ScreenReader.h"
-
-#include "data/InstallationSettingsClass.h"
-#include "platform/ProgramFolder.h"
+#include "tests/support/VelocorPanel.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,232 +15,14 @@
 namespace {
 
 constexpr int testBudgetMs = 300000;
-// For an effect that a window shows at once; a loaded machine may take seconds.
-constexpr int effectMs = 15000;
-const QString applicationName = QStringLiteral("Quorlane");
-const QString ownPassword = QStringLiteral("Zentri#fuge7");
-const QString velocorTitle = QStringLiteral("Virtual centrifuge  [Velocor K4]");
 const QString userWindowTitle = QStringLiteral("Anwenderverwaltung");
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
-const QString toolButton = QStringLiteral("push button");
 
-// The texts of the labels among the objects.
-QStringList labels(const std::vector<TAccessibleObject>& objects)
-{
-    QStringList texts;
-    for (const TAccessibleObject& object : objects) {
-        if (object.role == QStringLiteral("label"))
-            texts << object.name;
-    }
-    return texts;
-}
-
-class WindowsAfterLogOn : public TDesktopProgramFixture
+class WindowsAfterLogOn : public TLoggedOnDesktopFixture
 {
 protected:
-    WindowsAfterLogOn() : TDesktopProgramFixture(testBudgetMs) {}
-
-    void SetUp() override
-    {
-        if (const QString missing = TPrivateDesktop::missingScreenReaderTool(); !missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString() << " is not installed";
-        TDesktopProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(desktop.startSessionBus()) << "no session bus";
-        reader = std::make_unique<TScreenReader>(desktop.sessionBusAddress());
-        ASSERT_TRUE(reader->isConnected()) << "no accessibility bus";
-        ASSERT_NO_FATAL_FAILURE(giveTheAdministratorAPassword());
-    }
-
-    // The administrator's first log-on ends in the change of the initial password; then the
-    // program is ended with him logged on.
-    void giveTheAdministratorAPassword()
-    {
-        TInstallationSettings settings;
-        ASSERT_TRUE(settings.load(
-            TInstallationSettings::fileName(TProgramFolder(QStringLiteral(QUORLANE_BIN_DIR "/")))));
-        QProcess& program = startProgram();
-        ASSERT_NO_FATAL_FAILURE(
-            typeInto(logOnTitle, {QStringLiteral("Administrator"), settings.initialAdministratorPassword()}));
-        const QString expired = waitForWindow(QStringLiteral("Warnung"));
-        ASSERT_FALSE(expired.isEmpty()) << "the initial password was not taken";
-        ASSERT_TRUE(desktop.pressUntilGone(expired, QStringLiteral("Return")));
-        ASSERT_NO_FATAL_FAILURE(
-            typeInto(QStringLiteral("Kennwortänderung"),
-                     {settings.initialAdministratorPassword(), ownPassword, ownPassword}));
-        ASSERT_NO_FATAL_FAILURE(endLoggedOnProgram(program));
-    }
-
-    // Types the texts into the window's fields from the one with the keyboard on, and
-    // presses Return.
-    void typeInto(const QString& title, const QStringList& texts)
-    {
-        const QString window = waitForWindow(title);
-        ASSERT_FALSE(window.isEmpty()) << "no " << title.toStdString();
-        giveKeyboard(window);
-        for (const QString& text : texts) {
-            if (&text != &texts.front())
-                key(QStringLiteral("Tab"));
-            xServer().xdotool(
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-        }
-        key(QStringLiteral("Return"));
-        ASSERT_TRUE(
-            waitUntil(atMostEvery(100, [&] { return xServer().windowsNamed(title).isEmpty(); }), effectMs))
-            << title.toStdString() << " stayed";
-    }
-
-    // The start of a person who has a password of his own: the name is offered, the password
-    // typed once Bridgmar's window has come up beside the dialog.
-    void startAndLogOn()
-    {
-        startProgram();
-        shownApplication.reset();
-        ASSERT_FALSE(waitForWindow(bridgmarTitle).isEmpty()) << "Bridgmar did not come up";
-        ASSERT_NO_FATAL_FAILURE(typeInto(logOnTitle, {ownPassword}));
-        ASSERT_FALSE(waitForWindow(mainTitle).isEmpty());
-    }
-
-    void endLoggedOnProgram(QProcess& program)
-    {
-        const QString main = waitForWindow(mainTitle);
-        QString question;
-        ASSERT_TRUE(repeatUntil(
-            [&] { pressInWindow(main, QStringLiteral("ctrl+x")); },
-            [&] {
-                return !(question = xServer().windowsNamed(QStringLiteral("Bestätigung")).value(0)).isEmpty();
-            },
-            desktop.deadline(), 4000));
-        ASSERT_TRUE(desktop.pressUntilGone(question, QStringLiteral("j")));
-        ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, effectMs));
-        EXPECT_EQ(program.exitCode(), 0);
-    }
-
-    // The first window of that title that shows within `ms`; empty when none did.
-    QString windowWithin(const QString& title, int ms) const
-    {
-        QString found;
-        waitUntil(
-            atMostEvery(200, [&] { return !(found = xServer().windowsNamed(title).value(0)).isEmpty(); }),
-            ms);
-        return found;
-    }
-
-    void key(const QString& keys) const { xServer().xdotool({QStringLiteral("key"), keys}); }
-
-    // As a person gives a window the keyboard by clicking into it.
-    void giveKeyboard(const QString& window) const
-    {
-        xServer().xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    }
-    void pressInWindow(const QString& window, const QString& keys) const
-    {
-        giveKeyboard(window);
-        key(keys);
-    }
-
-    QString keyboardWindow() const
-    {
-        return xServer().xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-    }
-
-    bool keyboardComesTo(const QString& title) const
-    {
-        return waitUntil(atMostEvery(100, [&] { return keyboardWindow() == title; }), effectMs, 100);
-    }
-
-    // The program's windows from the bottom to the top, as the window manager stacks them.
-    QStringList stackingOrder() const
-    {
-        const QString list =
-            xServer().xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-        QStringList titles;
-        static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-        for (const QRegularExpressionMatch& window : id.globalMatch(list.section(u'#', 1)))
-            titles << xServer().xdotool(
-                {QStringLiteral("getwindowname"), QString::number(window.captured().toUInt(nullptr, 16))});
-        return titles;
-    }
-
-    // The program started last.
-    TAccessibleObject application() const
-    {
-        if (!shownApplication) {
-            EXPECT_TRUE(waitUntil(
-                atMostEvery(
-                    200,
-                    [&] { return (shownApplication = reader->application(applicationName)).has_value(); }),
-                effectMs, 100))
-                << "the program does not tell its windows";
-        }
-        return shownApplication.value_or(TAccessibleObject{});
-    }
-
-    // The showing window of that title, and what shows in it.
-    std::optional<TAccessibleObject> window(const QString& title) const
-    {
-        for (const TAccessibleObject& shown : reader->children(application())) {
-            if (shown.showing && shown.name == title)
-                return shown;
-        }
-        return std::nullopt;
-    }
-    std::vector<TAccessibleObject> showingIn(const QString& title) const
-    {
-        const std::optional<TAccessibleObject> found = window(title);
-        return found ? reader->showingBelow(*found) : std::vector<TAccessibleObject>{};
-    }
-
-    // The first showing object in the window with that name (and role, when given).
-    std::optional<TAccessibleObject> findShowing(const QString& title, const QString& name,
-                                                 const QString& role = {}) const
-    {
-        for (const TAccessibleObject& o : showingIn(title)) {
-            if (o.name == name && (role.isEmpty() || o.role == role))
-                return o;
-        }
-        return std::nullopt;
-    }
-    // The same, once it is there.
-    std::optional<TAccessibleObject> waitForObject(const QString& title, const QString& name,
-                                                   const QString& role = {}) const
-    {
-        std::optional<TAccessibleObject> found;
-        waitUntil(atMostEvery(200, [&] { return (found = findShowing(title, name, role)).has_value(); }),
-                  effectMs, 100);
-        return found;
-    }
-
-    void moveMouseTo(const TAccessibleObject& object) const
-    {
-        const QPoint centre = reader->extents(object).center();
-        xServer().xdotool(
-            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
-    }
-
-    void click(const TAccessibleObject& object) const
-    {
-        moveMouseTo(object);
-        xServer().xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    }
-
-    // A tool button of the main window, clicked until the effect shows once the button is
-    // enabled.
-    void clickToolButton(const QString& name, const std::function<bool()>& effect) const
-    {
-        std::optional<TAccessibleObject> button;
-        ASSERT_TRUE(waitUntil(atMostEvery(500,
-                                          [&] {
-                                              button = findShowing(mainTitle, name, toolButton);
-                                              return button && button->enabled;
-                                          }),
-                              int(desktop.deadline().remainingTime()), 100))
-            << "no tool button " << name.toStdString();
-        ASSERT_TRUE(repeatUntil([&] { click(*button); }, effect, desktop.deadline(), 4000))
-            << name.toStdString() << " did nothing";
-    }
+    WindowsAfterLogOn() : TLoggedOnDesktopFixture(testBudgetMs) {}
 
     // Both centrifuges end, as if switched off at the mains.
     void endVelocors() const
@@ -276,9 +55,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text), text.size());
     }
-
-    std::unique_ptr<TScreenReader> reader;
-    mutable std::optional<TAccessibleObject> shownApplication;
 };
 
 TEST_F(WindowsAfterLogOn, TheMainWindowHasTheKeyboardSoThatItsShortcutsWork)
@@ -301,19 +77,8 @@ TEST_F(WindowsAfterLogOn, TheLogOffWarningStandsInFrontOfTheUserWindowWithTheKey
     ASSERT_NO_FATAL_FAILURE(shortenTheAutomaticLogOff());
     startAndLogOn();
     ASSERT_FALSE(HasFatalFailure());
-    giveKeyboard(waitForWindow(mainTitle));
-    const std::optional<TAccessibleObject> menu = waitForObject(mainTitle, QStringLiteral("Verwaltung"));
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(repeatUntil(
-        [&] {
-            if (xServer().windowsNamed(userWindowTitle).isEmpty())
-                click(*menu);
-            if (const auto item =
-                    waitForObject(mainTitle, QStringLiteral("Anwender"), QStringLiteral("menu item")))
-                click(*item);
-        },
-        [&] { return !xServer().windowsNamed(userWindowTitle).isEmpty(); }, desktop.deadline(), 4000))
-        << "the user window did not open";
+    ASSERT_NO_FATAL_FAILURE(
+        chooseMenuItem(QStringLiteral("Verwaltung"), QStringLiteral("Anwender"), userWindowTitle));
 
     // 15 s before the log-off.
     ASSERT_FALSE(desktop.waitForWindow(countdownTitle).isEmpty()) << "no warning";
@@ -454,12 +219,8 @@ TEST_F(WindowsAfterLogOn, ADetailWindowOnALostCentrifugeShowsLostFromItsFirstPai
 {
     startAndLogOn();
     ASSERT_FALSE(HasFatalFailure());
-    const QString main = waitForWindow(mainTitle);
     // The start waits for the network centrifuge, which the demonstration never reaches.
-    ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+r")); },
-                            [&] { return xServer().windowsNamed(velocorTitle).size() == 2; },
-                            desktop.deadline(), 8000))
-        << "communication did not start";
+    ASSERT_NO_FATAL_FAILURE(startCommunication());
     const auto detailShown = [&] { return findShowing(mainTitle, QStringLiteral("RZB Wert")).has_value(); };
     const auto panelsShown = [&] {
         return !detailShown() && findShowing(mainTitle, QStringLiteral("Temperatur")).has_value();

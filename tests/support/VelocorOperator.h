@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/support/FieldbusRoadHarness.h"
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/PrivateXServer.h"
+#include "tests/support/VelocorPanel.h"
 
 #include "virtual/velocor/Zf_Type.h"
 
