@@ -257,9 +257,8 @@ QString TUserEditor::initialPasswordNotice() const
     if (!initialPasswordTaken)
         return {};
     return messageLines(
-        {QStringLiteral("Für den Anwender mit der Identifikation \"%1\" wurde kein Kennwort")
-             .arg(edited.LOG_ON_NAME),
-         QStringLiteral("eingegeben. Er meldet sich mit dem Anfangskennwort der Installation an:"), QString(),
+        {QStringLiteral("Für den Anwender \"%1\" wurde kein Kennwort eingegeben.").arg(edited.LOG_ON_NAME),
+         QStringLiteral("Er meldet sich mit dem Anfangskennwort der Installation an:"), QString(),
          users.initialPassword(), QString(),
          QStringLiteral("Bei der ersten Anmeldung muss er dieses Kennwort ändern."),
          QStringLiteral("Bitte teilen Sie dem Anwender das Anfangskennwort mit.")});

@@ -183,8 +183,8 @@ TEST_F(UserManagementWindowTest, AUserAddedWithoutATypedPasswordIsToldTheInitial
     const QString initial = UserManager->initialPassword();
     ASSERT_FALSE(initial.isEmpty());
     const QString notice = QStringLiteral(
-        "Für den Anwender mit der Identifikation \"%1\" wurde kein Kennwort\r\n"
-        "eingegeben. Er meldet sich mit dem Anfangskennwort der Installation an:\r\n\r\n%2\r\n\r\n"
+        "Für den Anwender \"%1\" wurde kein Kennwort eingegeben.\r\n"
+        "Er meldet sich mit dem Anfangskennwort der Installation an:\r\n\r\n%2\r\n\r\n"
         "Bei der ersten Anmeldung muss er dieses Kennwort ändern.\r\n"
         "Bitte teilen Sie dem Anwender das Anfangskennwort mit.");
     struct Case
