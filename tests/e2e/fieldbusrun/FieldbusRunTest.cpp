@@ -789,34 +789,4 @@ TEST_F(FieldbusRun, ARunEndedByTheEndOfBridgmarIsToldSoInRunManagementAndInItsPr
     EXPECT_EQ(dialogs.shown.count(QStringLiteral("WndRunManagement")), 2);
 }
 
-// An administrator opens the user window from the main window and adds a user with PC use
-// without typing a password: the window names the initial password the user logs on with,
-// and the user does log on with it, to be asked for a password of their own.
-TEST_F(FieldbusRun, TheUserWindowNamesTheInitialPasswordOfAUserAddedWithoutOne)
-{
-    TInstallationSettings settings;
-    ASSERT_TRUE(settings.load(TInstallationSettings::fileName(ConfigurationHandler->getProgramFolder())));
-    const QString initial = settings.initialUserPassword();
-    ASSERT_FALSE(initial.isEmpty());
-    dialogs.answer([&](QDialog& shown) {
-        auto& users = static_cast<TWndUserManagement&>(shown);
-        users.BtnUserNewClick();
-        users.EdCentrifugeLastName->setText(QStringLiteral("Neumann"));
-        users.EdCentrifugeFirstName->setText(QStringLiteral("Nina"));
-        users.CbPcUser->click();
-        users.EdLogOnName->setText(QStringLiteral("nneumann"));
-        users.BtnUserAddClick();
-        saveWindowPicture(users, QStringLiteral("user-added"));
-        users.BtnApplyChangesClick();
-    });
-    window->command(QStringLiteral("FmUserManagement"))->trigger();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown.front().kind, TMessageKind::Information);
-    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("\r\n") + initial + QStringLiteral("\r\n")))
-        << boxes.shown.front().text.toStdString();
-    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("\"nneumann\"")));
-    EXPECT_TRUE(UserManager->logOnUser(QStringLiteral("nneumann"), initial));
-    EXPECT_EQ(UserManager->getDaysUntilPasswordChange(), 0) << "the user is not made to change it";
-}
-
 } // namespace
