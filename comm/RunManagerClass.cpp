@@ -124,6 +124,11 @@ void TRunManager::setLockWaiting(bool wait)
     database.setLockWaiting(wait);
 }
 
+bool TRunManager::isLockWaiting() const
+{
+    return database.isLockWaiting();
+}
+
 bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
 {
     runId = 0;

@@ -39,6 +39,7 @@ public:
     // While false, stores and flag updates fail at once where another connection holds the
     // database's lock, rather than wait for it; for callers that must not stall.
     void setLockWaiting(bool wait);
+    bool isLockWaiting() const;
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
     // The id of the stored run that is the same run as the run with the key (one that its
@@ -176,17 +177,22 @@ private:
 // For callers on the main thread that must keep their grid (the poll, the network tick):
 // while it lives, the run manager's stores, flag updates and lookups fail at once where
 // another connection holds the database's lock, or wait as usual when `wait` says so;
-// afterwards they wait again, as the windows' operations do.
+// afterwards they behave as before it, so that a scope within another leaves the outer one's
+// choice in force.
 class TRunLockWaitScope
 {
 public:
-    TRunLockWaitScope(TRunManager& runs, bool wait) : runs(runs) { runs.setLockWaiting(wait); }
-    ~TRunLockWaitScope() { runs.setLockWaiting(true); }
+    TRunLockWaitScope(TRunManager& runs, bool wait) : runs(runs), waitedBefore(runs.isLockWaiting())
+    {
+        runs.setLockWaiting(wait);
+    }
+    ~TRunLockWaitScope() { runs.setLockWaiting(waitedBefore); }
     TRunLockWaitScope(const TRunLockWaitScope&) = delete;
     TRunLockWaitScope& operator=(const TRunLockWaitScope&) = delete;
 
 private:
     TRunManager& runs;
+    const bool waitedBefore;
 };
 
 // Created and released by the program body.
