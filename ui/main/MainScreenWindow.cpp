@@ -574,13 +574,13 @@ bool TWndMainScreen::mayEndWithUnstoredRuns()
     TKeptRunStore& kept = ProgramFieldbus->runCycle().keptRuns();
     if (kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait))
         return true;
+    const QString notStored = QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.");
     if (kept.areKeptRunsSaved()) {
         showInformation(messageLines(
-            {QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden."),
-             QStringLiteral("Sie sind gesichert und werden beim nächsten Programmstart gespeichert.")}));
+            {notStored, QStringLiteral("Sie sind gesichert und werden beim nächsten Programmstart gespeichert.")}));
         return true;
     }
-    return askConfirmation(messageLines({QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden."),
+    return askConfirmation(messageLines({notStored,
                                          QStringLiteral("Wird das Programm jetzt beendet, gehen diese Laufdaten verloren."),
                                          QStringLiteral("Soll das Programm dennoch beendet werden?")})) ==
            TMessageAnswer::Yes;
