@@ -63,13 +63,27 @@ protected:
         ASSERT_FALSE(logOn.isEmpty());
         ASSERT_TRUE(desktop.pressUntilGone(logOn, QStringLiteral("Escape")));
         const QString main = waitForWindow(mainTitle);
-        ASSERT_TRUE(repeatUntil(
-            [&] {
-                xServer().xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
-                xServer().xdotool({QStringLiteral("key"), QStringLiteral("ctrl+x")});
-            },
-            [&] { return program.state() == QProcess::NotRunning; }, desktop.deadline(), 4000));
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+x")); },
+                                [&] { return program.state() == QProcess::NotRunning; }, desktop.deadline(),
+                                4000));
         EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    void key(const QString& keys) const { xServer().xdotool({QStringLiteral("key"), keys}); }
+    void typeText(const QString& text) const
+    {
+        xServer().xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    }
+
+    // As a person gives a window the keyboard by clicking into it.
+    void giveKeyboard(const QString& window) const
+    {
+        xServer().xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    }
+    void pressInWindow(const QString& window, const QString& keys) const
+    {
+        giveKeyboard(window);
+        key(keys);
     }
 
     QString waitForWindow(const QString& title) const { return desktop.waitForWindow(title); }

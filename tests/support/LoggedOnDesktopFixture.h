@@ -8,8 +8,7 @@
 #include "tests/support/ScreenReader.h"
 #include "tests/support/VelocorPanel.h"
 
-#include "data/InstallationSettingsClass.h"
-#include "platform/ProgramFolder.h"
+#include "tests/support/InstalledSettings.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -51,19 +50,11 @@ protected:
         return texts;
     }
 
-    static TInstallationSettings installationSettings()
-    {
-        TInstallationSettings settings;
-        EXPECT_TRUE(settings.load(
-            TInstallationSettings::fileName(TProgramFolder(QStringLiteral(QUORLANE_BIN_DIR "/")))));
-        return settings;
-    }
-
     // The administrator's first log-on ends in the change of the initial password; then the
     // program is ended with him logged on.
     void giveTheAdministratorAPassword()
     {
-        const TInstallationSettings settings = installationSettings();
+        const TInstallationSettings settings = installedSettings();
         QProcess& program = startProgram();
         ASSERT_NO_FATAL_FAILURE(
             typeInto(logOnTitle, {QStringLiteral("Administrator"), settings.initialAdministratorPassword()}));
@@ -134,28 +125,8 @@ protected:
     // The first window of that title that shows within `ms`; empty when none did.
     QString windowWithin(const QString& title, int ms) const
     {
-        QString found;
-        waitUntil(
-            atMostEvery(200, [&] { return !(found = xServer().windowsNamed(title).value(0)).isEmpty(); }),
-            ms);
-        return found;
-    }
-
-    void key(const QString& keys) const { xServer().xdotool({QStringLiteral("key"), keys}); }
-    void typeText(const QString& text) const
-    {
-        xServer().xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    }
-
-    // As a person gives a window the keyboard by clicking into it.
-    void giveKeyboard(const QString& window) const
-    {
-        xServer().xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    }
-    void pressInWindow(const QString& window, const QString& keys) const
-    {
-        giveKeyboard(window);
-        key(keys);
+        const QDeadlineTimer within(ms);
+        return desktop.waitForWindow(title, [&] { return within.hasExpired(); });
     }
 
     QString keyboardWindow() const

@@ -9,6 +9,7 @@
 #include "tests/support/CollectedErrors.h"
 #include "tests/support/DatabaseFiles.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/InstalledSettings.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -29,14 +30,6 @@ public:
     using TDatabaseHandler::TDatabaseHandler;
     using TDatabaseHandler::updateRecordFields;
 };
-
-inline TInstallationSettings installedSettings()
-{
-    TInstallationSettings settings;
-    EXPECT_TRUE(
-        settings.load(TInstallationSettings::fileName(TProgramFolder(QStringLiteral(QUORLANE_BIN_DIR)))));
-    return settings;
-}
 
 inline TRunResultInformation runResult(const QString& barcode, const QString& description)
 {

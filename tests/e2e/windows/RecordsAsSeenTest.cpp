@@ -384,7 +384,7 @@ TEST_F(RecordsAsSeen, ARunEndedWithBridgmarStandsOutInRunManagementAndOnItsProto
 // with.
 TEST_F(RecordsAsSeen, TheUserWindowNamesTheInitialPasswordOfANewUserInABoxInFront)
 {
-    const QString initial = installationSettings().initialUserPassword();
+    const QString initial = installedSettings().initialUserPassword();
     ASSERT_FALSE(initial.isEmpty());
     startAndLogOn();
     ASSERT_FALSE(HasFatalFailure());

@@ -8,7 +8,6 @@
 #include "tests/support/VelocorPanel.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 
@@ -27,15 +26,10 @@ protected:
     // Both centrifuges end, as if switched off at the mains.
     void endVelocors() const
     {
-        const QStringList processes =
-            xServer()
-                .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                          u'^' + QRegularExpression::escape(velocorTitle) + u'$',
-                          QStringLiteral("getwindowpid"), QStringLiteral("%@")})
-                .split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(processes.size(), 2);
-        for (const QString& process : processes)
-            killProgram(process.toLongLong(), QStringLiteral("velocor"));
+        const std::vector<TVelocorWindow> shown = velocorWindows(xServer());
+        ASSERT_EQ(shown.size(), 2u);
+        for (const TVelocorWindow& velocor : shown)
+            killProgram(velocor.process, QStringLiteral("velocor"));
     }
 
     // The account's configuration asks for the automatic log-off after 30 s, with its warning.
