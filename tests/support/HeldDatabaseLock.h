@@ -3,57 +3,47 @@
 #include "data/SqliteConnectionClass.h"
 
 #include <QString>
-#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 // Another connection holding a database's write lock, as a second installation on a shared
 // workspace or a backup tool does: BEGIN IMMEDIATE, so that others still read but no one
-// writes, on a thread of its own, until release() or the end of the object.  With a bound,
-// it lets go by itself after that many milliseconds of the wall clock: a code that waits
-// for the lock instead of failing at once then gets it, which a test can tell.
+// writes, on a thread of its own, until the end of the object.
 class THeldDatabaseLock
 {
 public:
-    explicit THeldDatabaseLock(const QString& databaseFile, std::optional<int> boundMs = std::nullopt)
+    explicit THeldDatabaseLock(const QString& databaseFile)
     {
         std::promise<bool> taken;
         held = taken.get_future().share();
-        holder = std::thread([this, databaseFile, boundMs, taken = std::move(taken)]() mutable {
+        holder = std::thread([this, databaseFile, taken = std::move(taken)]() mutable {
             TSqliteConnection connection;
             const bool locked = connection.open(databaseFile, TSqliteConnection::OpenMode::ReadWrite) &&
                                 connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
             taken.set_value(locked);
             std::unique_lock lock(mutex);
-            if (boundMs)
-                released.wait_for(lock, std::chrono::milliseconds(*boundMs), [this] { return letGo; });
-            else
-                released.wait(lock, [this] { return letGo; });
+            released.wait(lock, [this] { return letGo; });
             if (locked)
                 connection.execute(QStringLiteral("ROLLBACK"));
         });
         held.wait();
     }
-    ~THeldDatabaseLock() { release(); }
-    THeldDatabaseLock(const THeldDatabaseLock&) = delete;
-    THeldDatabaseLock& operator=(const THeldDatabaseLock&) = delete;
-
-    // Whether the lock was taken (by the time the object was made).
-    bool isHeld() const { return held.get(); }
-
-    void release()
+    ~THeldDatabaseLock()
     {
         {
             const std::lock_guard lock(mutex);
             letGo = true;
         }
         released.notify_all();
-        if (holder.joinable())
-            holder.join();
+        holder.join();
     }
+    THeldDatabaseLock(const THeldDatabaseLock&) = delete;
+    THeldDatabaseLock& operator=(const THeldDatabaseLock&) = delete;
+
+    // Whether the lock was taken (by the time the object was made).
+    bool isHeld() const { return held.get(); }
 
 private:
     std::mutex mutex;

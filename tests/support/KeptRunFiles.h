@@ -15,12 +15,11 @@ inline QString sharedKeptRunFolder(const QString& dataFolder)
     return dataFolder + QStringLiteral("KeptRuns/");
 }
 
-// This computer's installation, unless another id is given.
-inline QString keptRunFolder(
-    const QString& dataFolder,
-    const QString& installationId = TConfigurationHandler::installationIdOf(QSysInfo::machineHostName()))
+// This computer's installation's.
+inline QString keptRunFolder(const QString& dataFolder)
 {
-    return sharedKeptRunFolder(dataFolder) + installationId + u'/';
+    return sharedKeptRunFolder(dataFolder) +
+           TConfigurationHandler::installationIdOf(QSysInfo::machineHostName()) + u'/';
 }
 
 inline QStringList keptFiles(const QString& dataFolder)
