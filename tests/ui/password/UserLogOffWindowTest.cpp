@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -150,6 +151,9 @@ TEST_F(LogOffBoxOverAModalWindow, AMessageBoxOpenedWhileItCountsDoesNotKeepTheKe
     ASSERT_NO_FATAL_FAILURE(warnOverUsers());
     QTimer::singleShot(0, &box, [&] {
         QWidget* message = QApplication::activeModalWidget();
+        ASSERT_NE(message, nullptr);
+        // A failed check still closes the box, whose show would otherwise never return.
+        const auto closeMessage = qScopeGuard([message] { message->close(); });
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == message; }));
         EXPECT_EQ(message->parentWidget(), &users);
         box.autoLogOffNotice(alnSecondsLeft, 14);
@@ -158,7 +162,6 @@ TEST_F(LogOffBoxOverAModalWindow, AMessageBoxOpenedWhileItCountsDoesNotKeepTheKe
         EXPECT_EQ(box.windowHandle()->transientParent(), message->windowHandle());
         QTest::mouseClick(box.BtnCancelLogOff, Qt::LeftButton);
         EXPECT_TRUE(cancelled());
-        message->close();
     });
     TQtMessageBoxes().show(TMessageKind::Warning, QStringLiteral("Zentrifuge nicht erreichbar"), TMessageButtons::Ok);
 }
