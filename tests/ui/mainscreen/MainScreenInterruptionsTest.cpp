@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <chrono>
 #include <csignal>
+#include <sys/prctl.h>
 #include <thread>
 
 namespace {
@@ -323,6 +324,9 @@ TEST_F(MainScreenInterruptions, DISABLED_ChildKeepsARunUntilItIsKilled)
 {
     const QString report = qEnvironmentVariable(childReportVariable);
     ASSERT_FALSE(report.isEmpty());
+    // A parent that ends before it could kill the child (a time-out of the test run) takes it
+    // along.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     configureExports();
     holdARunAfterTheStart();
     ASSERT_FALSE(HasFatalFailure());
