@@ -116,7 +116,7 @@ private:
         QString process = QStringLiteral("Velocor K4;00000001;USR001;USR002;PRG001;");
         for (int bag = 0; bag < bagsPerRun; ++bag)
             process += QStringLiteral("R%1B%2;").arg(index, 4, 10, QLatin1Char('0')).arg(bag);
-        process += formatDelphiDateTime(u"ddmmyyyyhhnn", start);
+        process += formatDateTime(u"ddmmyyyyhhnn", start);
         QStringList lines{QStringLiteral("<P>"), process, QStringLiteral("<V>"), QStringLiteral("-"),
                           QStringLiteral("<I>")};
         for (int sample = 0; sample < samplesPerRun; ++sample)

@@ -26,7 +26,7 @@ std::optional<qint64> optionalInteger(const TJSONObject& object, QByteArrayView 
 
 QString TActualValueFile::getFolder(TDateTime processStart) const
 {
-    return runDataDirectory + formatDelphiDateTime(u"yyyy-mm", processStart) + u'/';
+    return runDataDirectory + formatDateTime(u"yyyy-mm", processStart) + u'/';
 }
 
 QString TActualValueFile::getPath(TDateTime processStart, const QString& fileName) const
@@ -40,7 +40,7 @@ QString TActualValueFile::buildFileName(QChar source, qint32 number, int counter
         .arg(source)
         .arg(number, 4, 10, QLatin1Char('0'))
         .arg(counter, 2, 10, QLatin1Char('0'))
-        .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
+        .arg(formatDateTime(u"yyyymmddhhnnss", processStart));
 }
 
 QByteArray TActualValueFile::buildContent(const TActualValueSamples& samples)

@@ -102,13 +102,13 @@ QString subDirectoryName(int pattern, TDateTime day)
 {
     switch (pattern) {
     case 0:
-        return formatDelphiDateTime(u"yyyy-mm-dd", day);
+        return formatDateTime(u"yyyy-mm-dd", day);
     case 1:
         return TAsciiExportHandler::getIsoWeekText(day);
     case 2:
-        return formatDelphiDateTime(u"yyyy-mm", day);
+        return formatDateTime(u"yyyy-mm", day);
     case 3:
-        return formatDelphiDateTime(u"yyyy", day);
+        return formatDateTime(u"yyyy", day);
     default:
         return QString();
     }
@@ -454,7 +454,7 @@ void TAsciiExportHandler::expandFileNameTemplate(const TLogFileNameParameter& pa
     QString pattern = replacePlaceholder(parameter.fileNameTemplate, u'Z', parameter.zValue);
     pattern = replacePlaceholder(pattern, u'K', parameter.kValue);
     pattern = replacePlaceholder(pattern, u'L', parameter.lValue);
-    name = formatDelphiDateTime(pattern, parameter.time);
+    name = formatDateTime(pattern, parameter.time);
 }
 
 QString TAsciiExportHandler::getIsoWeekText(TDateTime time)
@@ -601,7 +601,7 @@ bool TAsciiExportHandler::writeTableLines(const QStringList& lines)
     const TExportFileConfig& exportFile = configuration.getConfiguration().exportFileConfig;
     const QString folder =
         exportFile.directory.isEmpty() ? configuration.getExportDirectory() : exportFile.directory;
-    const QString path = withTrailingSlash(folder) + formatDelphiDateTime(exportFile.fileName, clock.now());
+    const QString path = withTrailingSlash(folder) + formatDateTime(exportFile.fileName, clock.now());
     if (QFileInfo::exists(path))
         return appendToFile(path, fileText(lines));
     return writeNewFile(path, fileText(QStringList{tableHeader()} + lines));
@@ -618,7 +618,7 @@ QStringList TAsciiExportHandler::sampleTimeFields(TDateTime time, TDateTime proc
 {
     const TDateTime offset = time > processStart ? time - processStart : 0;
     // Both times are kept to a tenth of a second: 330 s may lie 329.96 s apart.
-    const qint64 seconds = delphiRound(offset * 86400.0);
+    const qint64 seconds = roundHalfEven(offset * 86400.0);
     switch (configuration.getConfiguration().runLogFileConfig.timeStampStyle) {
     case 1:
         return {QString::asprintf("%3.3lld", seconds / 1000) + thousandsSeparator() +

@@ -2,7 +2,7 @@
 
 #include "comm/RunExportLookupClass.h"
 #include "platform/Clock.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "platform/Clock.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/PostedMessage.h"
 
 #include <QByteArray>

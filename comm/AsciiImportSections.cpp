@@ -177,7 +177,7 @@ TDateTime TAsciiImportHandler::timeOfDayAfterStart(const QString& text, TDateTim
     if (seconds < 0)
         return processStart;
     TDateTime time = std::trunc(processStart) + seconds / secondsPerDay;
-    if (delphiRound(time * secondsPerDay) < delphiRound(processStart * secondsPerDay))
+    if (roundHalfEven(time * secondsPerDay) < roundHalfEven(processStart * secondsPerDay))
         time += 1;
     return time;
 }
@@ -420,7 +420,7 @@ QString TAsciiImportHandler::buildActualValueFileName(qint64 instrumentId, int c
     return QStringLiteral("%1%2-%3.log")
         .arg(counter, 2, 10, QLatin1Char('0'))
         .arg(instrumentId, 4, 10, QLatin1Char('0'))
-        .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart));
+        .arg(formatDateTime(u"yyyymmddhhnnss", processStart));
 }
 
 bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 instrumentId,

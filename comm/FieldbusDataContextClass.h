@@ -2,7 +2,7 @@
 
 #include "data/SettingsLimitsInformationClass.h"
 #include "data/SetupInformationClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QString>
 #include <QtGlobal>

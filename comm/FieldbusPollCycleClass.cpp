@@ -5,7 +5,7 @@
 #include "comm/LegacyDeviceCommunication.h"
 #include "data/ProgramConfigurationClass.h"
 #include "platform/Clock.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/HexDigits.h"
 #include "platform/OneShotTimer.h"
 

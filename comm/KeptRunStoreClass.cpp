@@ -5,7 +5,7 @@
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/PrivateFiles.h"
 
 #include <QDir>
@@ -43,7 +43,7 @@ QString keptFileName(qint32 busAddress, TDateTime processStart, int counter)
 {
     return QStringLiteral("F%1D%2-%3")
                .arg(busAddress, 4, 10, QLatin1Char('0'))
-               .arg(formatDelphiDateTime(u"yyyymmddhhnnss", processStart))
+               .arg(formatDateTime(u"yyyymmddhhnnss", processStart))
                .arg(counter, 2, 10, QLatin1Char('0')) +
            keptFileSuffix;
 }
@@ -347,7 +347,7 @@ QString TKeptRunStore::failureWarning(const TKeptRun& run) const
         reason = refusedReason.arg(error.code);
     }
     return failureText.arg(run.busAddress)
-               .arg(formatDelphiDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
+               .arg(formatDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
            (run.keptFile.isEmpty() ? unsavedRetryText : savedRetryText);
 }
 

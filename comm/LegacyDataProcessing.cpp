@@ -562,7 +562,7 @@ void rebuildMessageList(tZentrifugendaten& record)
         const tRunErrorKind& entry = record.runErrorKinds[std::size_t(kind)];
         if (entry.active)
             addSortedUnique(record.messages, QStringLiteral("%1  %2  %3")
-                                                 .arg(formatDelphiDateTime(u"tt", entry.time),
+                                                 .arg(formatDateTime(u"tt", entry.time),
                                                       runErrorLabel(kind), getRunErrorText(kind)));
     }
 }

@@ -55,7 +55,7 @@ qint32 secondsForAce(double ace, double speed)
 {
     if (speed <= 0)
         return 0;
-    return qint32(delphiRound(ace / (speed * speed * acePerSecondFactor)));
+    return qint32(roundHalfEven(ace / (speed * speed * acePerSecondFactor)));
 }
 
 void raiseLimitKind(TFieldbusRunLinks& links, tZentrifugendaten& device, int kind, qint32 value,
@@ -217,7 +217,7 @@ public:
     void raiseSpeedDeviation(int sample, double deviation)
     {
         const double tenths = sampleTimeDifference(device, 1, sample);
-        raiseLimitKind(links, device, RunErrorKind::speed, qint32(delphiRound(deviation)),
+        raiseLimitKind(links, device, RunErrorKind::speed, qint32(roundHalfEven(deviation)),
                        device.checks.phaseStart + tenths / 10 / secondsPerDay);
     }
 
@@ -668,11 +668,11 @@ qint32 getRunProgressPercent(TFieldbusRunLinks& links, const tZentrifugendaten& 
     if (aceMeasured) {
         const double gathered = decodeAceValue(device.istwerte.ace) - checks.aceAtHoldStart;
         if (gathered > 0)
-            return qint32(delphiRound(gathered / checks.aceStillMissing * 100));
+            return qint32(roundHalfEven(gathered / checks.aceStillMissing * 100));
     }
     const qint32 held = elapsedSeconds(links, device) - checks.secondsAtHoldStart;
     if (checks.holdTime != 0)
-        return held > 0 ? qint32(delphiRound(double(held) / checks.holdTime * 100)) : 0;
+        return held > 0 ? qint32(roundHalfEven(double(held) / checks.holdTime * 100)) : 0;
     // A hold that has just begun has gathered nothing yet; only a hold with no measure at
     // all shows as complete.
     return aceMeasured ? 0 : 100;
@@ -692,7 +692,7 @@ qint32 accelerationTime(const tZentrifugendaten& device, double speed)
     const tRunCheckData& checks = device.checks;
     if (!checks.accelerationProfileLoaded)
         return 0;
-    return qint32(delphiRound(decodeSpeedProfile(checks.accelerationProfile).accelerationSeconds(speed)));
+    return qint32(roundHalfEven(decodeSpeedProfile(checks.accelerationProfile).accelerationSeconds(speed)));
 }
 
 double accelerationAce(const tZentrifugendaten& device, double speed)
@@ -708,7 +708,7 @@ qint32 brakingTime(const tZentrifugendaten& device, double speed)
     const tRunCheckData& checks = device.checks;
     if (!checks.brakingProfileLoaded)
         return 0;
-    return qint32(delphiRound(decodeSpeedProfile(checks.brakingProfile).brakingSeconds(speed)));
+    return qint32(roundHalfEven(decodeSpeedProfile(checks.brakingProfile).brakingSeconds(speed)));
 }
 
 qint32 sampleTimeDifference(const tZentrifugendaten& device, int from, int to)

@@ -8,7 +8,7 @@
 #include "comm/RunManagerClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/ProgramConfigurationClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/Windows1252.h"
 
 #include <limits>

@@ -4,7 +4,7 @@
 #include "comm/FieldbusRunSteps.h"
 #include "comm/KeptRunStoreClass.h"
 #include "comm/Net_type.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QtGlobal>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "data/DeviceConfigInformationClass.h"
 #include "data/ProductInformationClass.h"
 #include "data/SetupInformationClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -20,12 +20,12 @@ quint16 computeRcf(const tZentrifugendaten& record, quint16 rpm, quint16 radius)
     const double squared = double(rpm) * double(rpm);
     const double rcf = record.deviceConfig.hasHighresRadius() ? squared * 0.1118 * radius / 1e6
                                                               : radius * squared * 1.118 / 1e6;
-    return quint16(std::min<std::int64_t>(delphiRound(rcf), 0xFFFF));
+    return quint16(std::min<std::int64_t>(roundHalfEven(rcf), 0xFFFF));
 }
 
 qint32 roundedPercent(double value, qint32 percent)
 {
-    return qint32(delphiRound(value * percent / 100.0));
+    return qint32(roundHalfEven(value * percent / 100.0));
 }
 
 double TSpeedLimits::highBound(double upper) const

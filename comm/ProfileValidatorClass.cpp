@@ -18,7 +18,7 @@ qint32 roundedSpeed(double value)
 {
     if (std::isnan(value))
         return 0;
-    return qint32(delphiRound(std::clamp(value, -speedBound, speedBound)));
+    return qint32(roundHalfEven(std::clamp(value, -speedBound, speedBound)));
 }
 
 qint32 integerOr(const TJSONObject& object, const char* name, qint32 missing)
@@ -92,7 +92,7 @@ void forEachInWindow(const TActualValueSamples& samples, TDateTime end, TDateTim
 
 qint64 pointsBetween(TDateTime from, TDateTime to)
 {
-    return delphiRound((to - from) * TProfileValidator::pointsPerDay);
+    return roundHalfEven((to - from) * TProfileValidator::pointsPerDay);
 }
 
 qint64 clampedPoint(const TSimulatedCurve& curve, qint64 point)

@@ -26,7 +26,7 @@ constexpr qint32 atSpeedTimerMargin = 10;
 // Whole seconds between two times, half to even.
 qint32 secondsBetween(TDateTime from, TDateTime to)
 {
-    return qint32(delphiRound((to - from) * 86400));
+    return qint32(roundHalfEven((to - from) * 86400));
 }
 
 // A sample list is measured in rpm when its first sample has rpm, else in RCF.

@@ -3,7 +3,7 @@
 #include "comm/RunReferenceLookupClass.h"
 #include "comm/StoredTwinFinderClass.h"
 #include "data/RunInformationClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QString>
 #include <QStringList>

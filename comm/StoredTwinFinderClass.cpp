@@ -35,7 +35,7 @@ const QString candidatesStatement = QStringLiteral(
 // as this one: a protocol writes the minute of the start rounded to the second.
 std::pair<TDateTime, TDateTime> protocolMinute(TDateTime start)
 {
-    const double minute = std::floor(double(delphiRound(start * secondsPerDay)) / 60.0);
+    const double minute = std::floor(double(roundHalfEven(start * secondsPerDay)) / 60.0);
     return {(minute * 60.0 - 0.5) / secondsPerDay - storedStep,
             (minute * 60.0 + 59.5) / secondsPerDay + storedStep};
 }

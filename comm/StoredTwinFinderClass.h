@@ -2,7 +2,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "data/RunInformationClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -135,8 +135,8 @@ QString TAccessHistoryManager::historyLine(int index) const
     const TDateTime stamp = roundToSecond(entry.TIME_STAMP);
     const TDateTime day = std::trunc(stamp);
     QString line = historyItem(QString::number(entry.ID)) +
-                   historyItem(formatDelphiDateTime(registry.getFormatDate(), day)) +
-                   historyItem(formatDelphiDateTime(registry.getFormatTime(), stamp - day)) +
+                   historyItem(formatDateTime(registry.getFormatDate(), day)) +
+                   historyItem(formatDateTime(registry.getFormatTime(), stamp - day)) +
                    historyItem(userItem(entry));
     const TAccessEventText* event = findEventText(entry.LOGGED_EVENT);
     if (!event)

@@ -2,7 +2,7 @@
 
 #include "data/AccessHistoryInformationClass.h"
 #include "platform/Clock.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QString>
 #include <QStringList>

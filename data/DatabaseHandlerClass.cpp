@@ -201,7 +201,7 @@ bool TDatabaseHandler::backupDatabase(const QString& fileName)
 bool TDatabaseHandler::makeBackup(const QString& fileName, QString& error) const
 {
     const QString target = QFileInfo(fileName).absoluteDir().filePath(
-        formatDelphiDateTime(u"yyyymmdd", clock.now()) + QStringLiteral("_QUORLANE_DATA.BAK"));
+        formatDateTime(u"yyyymmdd", clock.now()) + QStringLiteral("_QUORLANE_DATA.BAK"));
     // The day's first copy holds the state before the day's upgrades; it is never replaced.
     if (QFileInfo(target).isFile())
         return true;

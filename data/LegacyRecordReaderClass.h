@@ -8,7 +8,7 @@
 // past the end.  Once failed, every further read yields 0 or an empty text and the walk
 // over the records stops, so that a caller may read a whole record and ask once.
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -439,7 +439,7 @@ void TProgramConfiguration::setMaxAllowedPinEntriesIndex(int index)
 
 int TProgramConfiguration::getAutoLogOffDelayMinutes() const
 {
-    return int(delphiRound(userAccessConfig.autoLogOffDelay * 1440));
+    return int(roundHalfEven(userAccessConfig.autoLogOffDelay * 1440));
 }
 
 void TProgramConfiguration::setAutoLogOffDelayMinutes(int minutes)
@@ -449,7 +449,7 @@ void TProgramConfiguration::setAutoLogOffDelayMinutes(int minutes)
 
 int TProgramConfiguration::getRestartTimeoutMinutes() const
 {
-    return int(delphiRound(flowControlConfig.restartTimeout * 1440));
+    return int(roundHalfEven(flowControlConfig.restartTimeout * 1440));
 }
 
 void TProgramConfiguration::setRestartTimeoutMinutes(int minutes)

@@ -4,7 +4,7 @@
 #include "data/ResultTableClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "data/VersionedRecordClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "data/RunErrorInformationClass.h"
 #include "data/RunFindingInformationClass.h"
 #include "data/RunReviewInformationClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QByteArray>
 #include <QString>

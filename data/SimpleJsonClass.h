@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

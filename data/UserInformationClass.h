@@ -2,7 +2,7 @@
 
 #include "data/RecordArrays.h"
 #include "data/VersionedRecordClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -537,7 +537,7 @@ void TUserManager::onLogOffTick()
 {
     if (!logOffArmed)
         return;
-    const qint64 secondsLeft = delphiRound((logOffDeadline - clock.now()) * 86400.0);
+    const qint64 secondsLeft = roundHalfEven((logOffDeadline - clock.now()) * 86400.0);
     if (secondsLeft <= 0) {
         if (accessHistory)
             accessHistory->logAccessEvent(aeLogOffByTimeout, 0, getCurrentUserId());

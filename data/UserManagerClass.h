@@ -5,7 +5,7 @@
 #include "data/ProgramConfigurationClass.h"
 #include "data/UserInformationClass.h"
 #include "platform/Clock.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/OneShotTimer.h"
 
 #include <QByteArray>

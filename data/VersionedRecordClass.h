@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/FingerprintWriterClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 // Time reaches the code through this seam, so that lock-outs, timers and the poll grid
 // are tested without waiting.

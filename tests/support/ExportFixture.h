@@ -143,7 +143,7 @@ protected:
 
     void writeActualValues(const TRunInformation& run, const QByteArray& text)
     {
-        const QString folder = localData() + "RunData/" + formatDelphiDateTime(u"yyyy-mm", run.PROCESS_START);
+        const QString folder = localData() + "RunData/" + formatDateTime(u"yyyy-mm", run.PROCESS_START);
         QDir().mkpath(folder);
         QFile file(folder + u'/' + run.LOGFILE);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

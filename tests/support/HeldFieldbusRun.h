@@ -3,7 +3,7 @@
 #include "comm/FieldbusRunSteps.h"
 #include "comm/Net_type.h"
 #include "data/ProductManagerClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 // What the run cycle of a Velocor leaves in its record during the hold of a run of PRG002
 // with the one bag 41220001, begun at 07:50 on 5 March 2026, with that many actual values a

@@ -50,19 +50,19 @@ TAccessHistoryPrinterHandler::TAccessHistoryPrinterHandler(const TRegistryHandle
 
 void TAccessHistoryPrinterHandler::setReportStartDate(TDateTime date)
 {
-    startText = formatDelphiDateTime(registry.getFormatDate(), date);
+    startText = formatDateTime(registry.getFormatDate(), date);
 }
 
 void TAccessHistoryPrinterHandler::setReportEndDate(TDateTime date)
 {
-    endText = formatDelphiDateTime(registry.getFormatDate(), date);
+    endText = formatDateTime(registry.getFormatDate(), date);
 }
 
 bool TAccessHistoryPrinterHandler::printAccessReport(const QStringList& lines)
 {
     const TDateTime now = clock.now();
-    printDate = formatDelphiDateTime(registry.getFormatDate(), now);
-    printTime = formatDelphiDateTime(registry.getFormatTime(), now);
+    printDate = formatDateTime(registry.getFormatDate(), now);
+    printTime = formatDateTime(registry.getFormatTime(), now);
     TPrinter& device = printer();
     device.settings().setPageOrientation(QPageLayout::Landscape);
     if (!device.beginDoc(QStringLiteral("Quorlane Plus Zugriffsbericht")))

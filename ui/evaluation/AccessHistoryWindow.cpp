@@ -119,8 +119,8 @@ void TWndAccessHistory::FormShow()
 void TWndAccessHistory::showPeriod()
 {
     const QString& format = RegistryHandler->getFormatDate();
-    PanStartDateInfo->setText(formatDelphiDateTime(format, history.period().getStart()));
-    PanEndDateInfo->setText(formatDelphiDateTime(format, history.period().getEnd()));
+    PanStartDateInfo->setText(formatDateTime(format, history.period().getStart()));
+    PanEndDateInfo->setText(formatDateTime(format, history.period().getEnd()));
 }
 
 void TWndAccessHistory::enableListCommands(bool enabled)

@@ -1,6 +1,6 @@
 #include "ui/evaluation/RunDataListClass.h"
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "ui/evaluation/SideTableTextsClass.h"
 
 namespace {

@@ -44,7 +44,7 @@ public:
 
     explicit TRunDataList(TDatabaseHandler& handler);
 
-    // The Delphi patterns of the registry that "Datum" and "Uhrzeit" are shown in.
+    // The date patterns of the registry that "Datum" and "Uhrzeit" are shown in.
     void setDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
 
     // Replaces the rows held by the runs that the search finds.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QList>
 #include <QPointF>

@@ -210,7 +210,7 @@ void TWndRunInformation::setTimeAxisConfiguration()
     QChart* chart = RunGraphics->chart();
     for (int tick = 0; tick < range.tickCount; ++tick) {
         const double at = range.minimum + (range.maximum - range.minimum) * tick / (range.tickCount - 1);
-        auto* label = new QGraphicsSimpleTextItem(formatDelphiDateTime(timeLabelFormat, at), chart);
+        auto* label = new QGraphicsSimpleTextItem(formatDateTime(timeLabelFormat, at), chart);
         label->setFont(BottomAxis->labelsFont());
         label->setBrush(BottomAxis->labelsBrush());
         label->setData(0, at);

@@ -364,8 +364,8 @@ void TWndRunManagement::initializeFilterLists()
 void TWndRunManagement::showPeriod()
 {
     const QString& format = RegistryHandler->getFormatDate();
-    const QString start = formatDelphiDateTime(format, manager.getSearchStart());
-    const QString end = formatDelphiDateTime(format, manager.getSearchEnd());
+    const QString start = formatDateTime(format, manager.getSearchStart());
+    const QString end = formatDateTime(format, manager.getSearchEnd());
     PanStartDateInfo1->setText(start);
     PanStartDateInfo2->setText(start);
     PanEndDateInfo1->setText(end);

@@ -43,8 +43,8 @@ void TRunReportData::collectReportData(qint64 runKey)
     product.reset();
     deviceConfiguration.reset();
     const TDateTime now = clock.now();
-    setLine(printDate, formatDelphiDateTime(RegistryHandler->getFormatDate(), now));
-    setLine(printTime, formatDelphiDateTime(RegistryHandler->getFormatTime(), now));
+    setLine(printDate, formatDateTime(RegistryHandler->getFormatDate(), now));
+    setLine(printTime, formatDateTime(RegistryHandler->getFormatTime(), now));
     std::optional<TInstrumentInformation> device;
     if (TInstrumentInformation read; RunManager->getInstrumentInformation(read, runKey))
         device = read;

@@ -1,6 +1,6 @@
 #include "ui/evaluation/RunReportPageClass.h"
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "ui/evaluation/AxisLabelSpacing.h"
 #include "ui/main/InformationWindow.h"
 #include "ui/main/WindowsColors.h"
@@ -48,7 +48,7 @@ QFont reportFont(int pointSize, bool isBold = false)
 
 int nearest(double value)
 {
-    return int(delphiRound(value));
+    return int(roundHalfEven(value));
 }
 
 QString axisTime(int seconds)

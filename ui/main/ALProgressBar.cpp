@@ -1,5 +1,6 @@
 #include "ui/main/ALProgressBar.h"
 
+#include "platform/DayCountDateTime.h"
 #include "ui/main/WindowsColors.h"
 
 #include <QEvent>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Whole numbers round halves to even, as the bar's arithmetic does.
-int roundHalfEven(double value)
-{
-    return int(std::nearbyint(value));
-}
 
 // a * b / c rounded to the nearest whole number, halves away from zero.
 int mulDiv(int a, int b, int c)
@@ -156,7 +151,7 @@ int TALProgressBar::filledLength() const
         return 0;
     const QRect inner = innerRect();
     const int length = isHorizontal() ? inner.width() : inner.height();
-    return roundHalfEven(double(barPosition - barMin) / std::abs(barMax - barMin) * length);
+    return int(roundHalfEven(double(barPosition - barMin) / std::abs(barMax - barMin) * length));
 }
 
 QString TALProgressBar::positionText() const
@@ -164,7 +159,7 @@ QString TALProgressBar::positionText() const
     // Without a maximum there is no percentage to speak of.
     const int number = !inPercent    ? barPosition
                        : barMax == 0 ? 0
-                                     : roundHalfEven(double(barPosition) / barMax * 100);
+                                     : int(roundHalfEven(double(barPosition) / barMax * 100));
     return prefix + QString::number(number) + suffix;
 }
 

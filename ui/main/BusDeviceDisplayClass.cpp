@@ -3,7 +3,7 @@
 #include "comm/FieldbusRunSteps.h"
 #include "comm/LegacyDataProcessing.h"
 #include "comm/Net_util.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <algorithm>
 #include <array>
@@ -24,12 +24,12 @@ QString number(qint64 value)
 // Run times and delays by the unit the model counts them in.
 QString secondsText(qint32 seconds)
 {
-    return formatDelphiDateTime(u"nn:ss", seconds / 86400.0);
+    return formatDateTime(u"nn:ss", seconds / 86400.0);
 }
 
 QString minutesText(qint32 minutes)
 {
-    return formatDelphiDateTime(u"hh:nn", minutes / 1440.0);
+    return formatDateTime(u"hh:nn", minutes / 1440.0);
 }
 
 QString radiusText(quint16 tenths)
@@ -231,7 +231,7 @@ QString runMessage(qint32 step, const std::array<const char16_t*, 4>& texts)
 
 int rounded(double value)
 {
-    return int(delphiRound(value));
+    return int(roundHalfEven(value));
 }
 
 // What names a device by the configured style: serial number, name or bus address.
@@ -414,7 +414,7 @@ QString detailRunMessage(qint32 step)
 
 QString remainingTimeText(qint32 seconds)
 {
-    return formatDelphiDateTime(u"hh:nn:ss", std::max(0, seconds) / 86400.0);
+    return formatDateTime(u"hh:nn:ss", std::max(0, seconds) / 86400.0);
 }
 
 QString unknownRemainingTimeText()

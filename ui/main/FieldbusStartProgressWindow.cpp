@@ -1,6 +1,6 @@
 #include "ui/main/FieldbusStartProgressWindow.h"
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WindowsColors.h"
 
@@ -94,7 +94,7 @@ void TWndFieldbusStart::Fortschrittsanzeige_maximieren()
 void TWndFieldbusStart::setProgress(float value)
 {
     progressValue = value;
-    MsgGauge->setPosition(int(delphiRound(value)));
+    MsgGauge->setPosition(int(roundHalfEven(value)));
 }
 
 void TWndFieldbusStart::ComPortSuche_einrichten(const QString& heading, const QString& infoFormat,

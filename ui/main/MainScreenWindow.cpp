@@ -363,7 +363,7 @@ void TWndMainScreen::FormShow()
     if (BootManager->isRegistryReady())
         restorePlacement();
     UserManager->setNotifyWindow(this);
-    clockPanel->setText(formatDelphiDateTime(u"hh:nn", clock.now()));
+    clockPanel->setText(formatDateTime(u"hh:nn", clock.now()));
     setCommunicationState(false);
     // The boot messages come over the window once it is on the screen.
     bootDelayTimer = createTimer("bootDelayTimer", QStringLiteral("Programmstart"), bootDelayMs,
@@ -496,7 +496,7 @@ void TWndMainScreen::clockPulseTimerEvent()
 {
     clockPulseTimer->stop();
     const TDateTime now = clock.now();
-    clockPanel->setText(formatDelphiDateTime(u"hh:nn", now));
+    clockPanel->setText(formatDateTime(u"hh:nn", now));
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
     // One second past the next full minute.

@@ -2,7 +2,7 @@
 
 #include "comm/Net_type.h"
 #include "platform/Clock.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "ui/main/FieldbusDeviceAccessClass.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "data/DeviceRequestTargetClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PostedMessage.h"
 #include "ui/main/CentrifugeRelease.h"
@@ -221,8 +221,8 @@ void TNetworkDeviceWindow::BtnShowMessageClick()
     const TDateTime when = statusCopy.error.timestamp;
     const QString text = messageLines(
         {QStringLiteral("An Zentrifuge \"%1\" ist am %2 um %3 der folgende Fehler aufgetreten:")
-             .arg(information.DESCRIPTION, formatDelphiDateTime(windowLinks.registry.getFormatDate(), when),
-                  formatDelphiDateTime(windowLinks.registry.getFormatTime(), when)),
+             .arg(information.DESCRIPTION, formatDateTime(windowLinks.registry.getFormatDate(), when),
+                  formatDateTime(windowLinks.registry.getFormatTime(), when)),
          QString(),
          QStringLiteral("E%1: %2").arg(statusCopy.error.code, 2, 10, QLatin1Char('0')).arg(errorText)});
     windowLinks.textMessage.showText(text);

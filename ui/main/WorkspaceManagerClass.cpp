@@ -3,7 +3,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseTables.h"
 #include "data/SqliteConnectionClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +68,7 @@ bool TWorkspaceManager::verifyLocalCopy(const QString& workspaceFolder) const
 QString TWorkspaceManager::freeBackupFolder(const QString& workspaceFolder) const
 {
     const QString base = withoutTrailingSlash(workspaceFolder) + QStringLiteral("_Sicherung_") +
-                         formatDelphiDateTime(u"yyyymmdd", clock.now());
+                         formatDateTime(u"yyyymmdd", clock.now());
     QString folder = base;
     for (int n = 2; QFileInfo::exists(folder); ++n)
         folder = base + u'_' + QString::number(n);

@@ -96,7 +96,7 @@ int TConfigurationEntryChecks::checkEnteredFileName(const QString& pattern, TDat
     if (pattern.count(u'"') % 2 != 0)
         return 2;
     static const QRegularExpression forbidden(QStringLiteral(R"([\\/:*?"<>|])"));
-    return formatDelphiDateTime(pattern, now).contains(forbidden) ? 4 : 0;
+    return formatDateTime(pattern, now).contains(forbidden) ? 4 : 0;
 }
 
 bool TConfigurationEntryChecks::isBagCodeSizeListValid(const QString& entry)

@@ -281,7 +281,7 @@ QString elided(const QLabel* label, const QString& text)
 QTime timeOfDayOf(TDateTime value)
 {
     const double fraction = value - std::floor(value);
-    return QTime(0, 0).addMSecs(int(delphiRound(fraction * msecsPerDay)) % int(msecsPerDay));
+    return QTime(0, 0).addMSecs(int(roundHalfEven(fraction * msecsPerDay)) % int(msecsPerDay));
 }
 
 QChar firstCharacterOr(const QString& text, QChar fallback)

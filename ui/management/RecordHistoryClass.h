@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/RecordArrays.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -265,8 +265,8 @@ void TWndUserManagement::showImportFileInformation()
     LabImportFile->setText(
         LabImportFile->fontMetrics().elidedText(file, Qt::ElideMiddle, LabImportFile->width()));
     LabLastImport->setText(
-        u' ' + formatDelphiDateTime(RegistryHandler->getFormatDate(), importSettings.lastImport) + u' ' +
-        formatDelphiDateTime(RegistryHandler->getFormatTime(), importSettings.lastImport));
+        u' ' + formatDateTime(RegistryHandler->getFormatDate(), importSettings.lastImport) + u' ' +
+        formatDateTime(RegistryHandler->getFormatTime(), importSettings.lastImport));
 }
 
 TRecordList::TSteps TWndUserManagement::listSteps()

@@ -1,7 +1,7 @@
 #include "virtual/velocor/Zf_Data.h"
 
 #include "comm/LegacyDeviceCommunication.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/HexDigits.h"
 #include "platform/Windows1252.h"
 
@@ -552,10 +552,10 @@ void TZentrifuge::followCurve()
     const auto reached = [t](const tProfilSegment& s) { return s.timeBound >= t; };
     if (zustand == TState::Accelerating) {
         const auto& s = findSegment(accelerationCurve(), reached);
-        changeActual(pRevolutions, int(delphiRound(s.slope * t + s.offset)));
+        changeActual(pRevolutions, int(roundHalfEven(s.slope * t + s.offset)));
     } else if (isBraking(zustand)) {
         const auto& s = findSegment(brakingCurve(), reached);
-        changeActual(pRevolutions, int(delphiRound(std::max(0.0f, s.slope * t + s.offset))));
+        changeActual(pRevolutions, int(roundHalfEven(std::max(0.0f, s.slope * t + s.offset))));
     }
 }
 
@@ -614,7 +614,7 @@ void TZentrifuge::TempTimerTimer()
         return;
     tempX += rampStep;
     const double offset = sign(tempDifferenz) * sign(tempX) * std::pow(std::abs(tempX), 3);
-    changeActual(pTemperature, int(delphiRound(tempMitte + offset)));
+    changeActual(pTemperature, int(roundHalfEven(tempMitte + offset)));
 }
 
 std::array<QString, 5> TZentrifuge::BuildPanelTexts() const
@@ -649,7 +649,7 @@ QString TZentrifuge::FormatRunTime(int value) const
     // Five characters at most: from 600 on only the tens of the lower part are shown.
     const int low = value % 60;
     const QString lowText = value < 600 ? QStringLiteral("%1").arg(low, 2, 10, QLatin1Char('0'))
-                                        : QString::number(delphiRound(low / 10.0));
+                                        : QString::number(roundHalfEven(low / 10.0));
     return QString::number(value / 60) + u':' + lowText;
 }
 

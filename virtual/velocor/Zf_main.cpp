@@ -1,6 +1,6 @@
 #include "virtual/velocor/Zf_main.h"
 
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/EventWait.h"
 #include "virtual/velocor/ProgramShell.h"
 
@@ -326,7 +326,7 @@ void TWndMain::acceptGreeting()
     if (!ok || place < 1 || place > maxBusAddress || !std::isfinite(receivedNumber) || receivedNumber < 0.5 ||
         receivedNumber >= maxBusAddress + 0.5)
         return;
-    const int address = int(delphiRound(receivedNumber));
+    const int address = int(roundHalfEven(receivedNumber));
     Zentrifuge.setBusAddress(address);
     ordinalNumber = place;
     Busadresse->setNum(address);

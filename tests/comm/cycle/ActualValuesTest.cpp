@@ -24,7 +24,7 @@ std::vector<Sample> samplesOf(const tZentrifugendaten& device)
     std::vector<Sample> samples;
     for (std::size_t i = 0; i <= device.lastSampleIndex; ++i) {
         const tActualValueSample& entry = device.samples[i];
-        const int second = int(delphiRound((entry.time - encodeDateTime(2024, 3, 5, 8, 0, 0)) * 86400.0));
+        const int second = int(roundHalfEven((entry.time - encodeDateTime(2024, 3, 5, 8, 0, 0)) * 86400.0));
         samples.push_back({second, entry.speed, entry.temperature});
     }
     return samples;

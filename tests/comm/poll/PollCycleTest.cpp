@@ -1,4 +1,4 @@
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "tests/support/SimulatedFieldbus.h"
 
 #include <gtest/gtest.h>
@@ -323,7 +323,7 @@ TEST(FieldbusPoll, TheCycleTimeIsTheTimeAsStored)
 
     const TDateTime cycleStart = f.comm.pollCycle().getCycleStartTime();
     EXPECT_EQ(cycleStart, roundTo6Decimals(cycleStart));
-    EXPECT_EQ(formatDelphiDateTime(u"yyyy-mm", cycleStart), QStringLiteral("2024-04"));
+    EXPECT_EQ(formatDateTime(u"yyyy-mm", cycleStart), QStringLiteral("2024-04"));
 }
 
 TEST(FieldbusPoll, TheDisplayStyleChoosesTheWindowsToRefresh)

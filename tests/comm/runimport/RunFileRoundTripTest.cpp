@@ -45,7 +45,7 @@ protected:
     {
         TActualValueSamples samples;
         EXPECT_TRUE(TActualValueFile::read(dataFolder() + "RunData/" +
-                                               formatDelphiDateTime(u"yyyy-mm", run.PROCESS_START) + u'/' +
+                                               formatDateTime(u"yyyy-mm", run.PROCESS_START) + u'/' +
                                                run.LOGFILE,
                                            samples));
         return samples;

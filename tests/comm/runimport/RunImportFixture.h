@@ -100,7 +100,7 @@ protected:
             alterDatabase(QStringLiteral("DELETE FROM RUNS WHERE ID = %1").arg(id));
     }
 
-    static qint64 seconds(TDateTime time) { return delphiRound(time * 86400.0); }
+    static qint64 seconds(TDateTime time) { return roundHalfEven(time * 86400.0); }
 
     qint64 productId(const char* barcode) const
     {

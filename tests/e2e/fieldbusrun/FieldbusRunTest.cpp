@@ -18,7 +18,7 @@
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "platform/Windows1252.h"
 #include "ui/evaluation/RunInformationManagerClass.h"
 #include "ui/evaluation/RunManagementWindow.h"
@@ -497,11 +497,11 @@ TEST_F(FieldbusRun, StoresAFullRunAndARunStoppedDuringTheHoldWithTheirFiles)
     // Its actual values: the samples from the lid's closing to its opening, up to the
     // program's speed and down again; every line ends in CR LF.
     EXPECT_EQ(full.LOGFILE, QStringLiteral("F0001C01D") +
-                                formatDelphiDateTime(QStringLiteral("yyyymmddhhnnss"), full.PROCESS_START) +
+                                formatDateTime(QStringLiteral("yyyymmddhhnnss"), full.PROCESS_START) +
                                 QStringLiteral(".log"));
     const QByteArray actualValues =
         readFile(dataFolder() + QStringLiteral("RunData/") +
-                 formatDelphiDateTime(QStringLiteral("yyyy-mm"), full.PROCESS_START) + u'/' + full.LOGFILE);
+                 formatDateTime(QStringLiteral("yyyy-mm"), full.PROCESS_START) + u'/' + full.LOGFILE);
     for (const std::string& line : textLines(actualValues))
         EXPECT_TRUE(line.ends_with("\r\n")) << line;
     const QJsonArray samples = QJsonDocument::fromJson(actualValues).array();

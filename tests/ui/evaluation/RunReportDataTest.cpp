@@ -60,11 +60,11 @@ TEST_F(RunReportData, EveryLineOfAFieldbusRunComesFromTheRunAndItsReferences)
     const TRunReportData& report = collect(runId);
     ASSERT_EQ(report.reportLines().size(), 121);
     const std::vector<std::pair<int, QString>> expected = {
-        {Line::printDate, formatDelphiDateTime(dateFormat, clock.now())},
-        {Line::printTime, formatDelphiDateTime(timeFormat, clock.now())},
+        {Line::printDate, formatDateTime(dateFormat, clock.now())},
+        {Line::printTime, formatDateTime(timeFormat, clock.now())},
         {Line::runId, QString::number(runId)},
-        {Line::processStartDate, formatDelphiDateTime(dateFormat, processStart)},
-        {Line::processStartTime, formatDelphiDateTime(timeFormat, processStart)},
+        {Line::processStartDate, formatDateTime(dateFormat, processStart)},
+        {Line::processStartTime, formatDateTime(timeFormat, processStart)},
         {Line::instrument, QStringLiteral("00000001")},
         {6, QStringLiteral("USR001")},
         {7, QStringLiteral("Jonas Becker")},

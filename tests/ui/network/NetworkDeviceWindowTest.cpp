@@ -9,7 +9,7 @@
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 #include "ui/main/CentrifugeRelease.h"
 #include "ui/main/MeridaneDetailWindow.h"
 #include "ui/main/MeridanePanelWindow.h"
@@ -337,8 +337,8 @@ TEST_F(NetworkDeviceWindows, TheErrorTextNamesTheCentrifugeTheTimeAndTheError)
               QStringList(
                   {QStringLiteral("An Zentrifuge \"%1\" ist am %2 um %3 der folgende Fehler aufgetreten:")
                        .arg(information.DESCRIPTION,
-                            formatDelphiDateTime(RegistryHandler->getFormatDate(), reported.error.timestamp),
-                            formatDelphiDateTime(RegistryHandler->getFormatTime(), reported.error.timestamp)),
+                            formatDateTime(RegistryHandler->getFormatDate(), reported.error.timestamp),
+                            formatDateTime(RegistryHandler->getFormatTime(), reported.error.timestamp)),
                    QString(), QStringLiteral("E07: ") + errorText}));
     EXPECT_TRUE(textMessage->isVisible());
 }

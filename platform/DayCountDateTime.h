@@ -13,7 +13,7 @@ using TDateTime = double;
 constexpr double msecsPerDay = 86400000.0;
 
 // Rounds halves to the even neighbour, as stored files and limits expect.
-std::int64_t delphiRound(double value);
+std::int64_t roundHalfEven(double value);
 
 TDateTime encodeDate(int year, int month, int day);
 TDateTime encodeTime(int hour, int minute, int second, int msec = 0);
@@ -75,14 +75,14 @@ const TFormatSettings& defaultFormatSettings();
 // d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right after h or hh), yy yyyy,
 // h hh, n nn, s ss, z zz zzz, t tt, c, am/pm a/p ampm, '/' and ':' for the separators,
 // and texts in single or double quotes taken literally.  Letters are case-insensitive.
-QString formatDelphiDateTime(QStringView pattern, TDateTime value,
+QString formatDateTime(QStringView pattern, TDateTime value,
                              const TFormatSettings& settings = defaultFormatSettings());
 
 // A stored time keeps six decimals of a day, within a tenth of a second of the time it
 // stands for (09:30:05 is kept as 09:30:04.982): shown to the second it is rounded to the
 // nearest second, never cut.  A value outside the calendar is returned unchanged.
 TDateTime roundToSecond(TDateTime value);
-// formatDelphiDateTime() of the time rounded so: for every time read from the database
+// formatDateTime() of the time rounded so: for every time read from the database
 // that is shown, listed, written or printed.
 QString formatStoredDateTime(QStringView pattern, TDateTime value,
                              const TFormatSettings& settings = defaultFormatSettings());

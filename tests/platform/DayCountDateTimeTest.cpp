@@ -1,20 +1,20 @@
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-TEST(DelphiDateTime, RoundsHalvesToEven)
+TEST(DayCountDateTime, RoundsHalvesToEven)
 {
     const std::pair<double, std::int64_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0},
                                                      {-1.5, -2}, {2.4999, 2}, {2.51, 3}};
     for (auto [in, out] : cases) {
         SCOPED_TRACE(in);
-        EXPECT_EQ(delphiRound(in), out);
+        EXPECT_EQ(roundHalfEven(in), out);
     }
 }
 
-TEST(DelphiDateTime, EncodesDaysSince1899)
+TEST(DayCountDateTime, EncodesDaysSince1899)
 {
     EXPECT_EQ(encodeDate(1899, 12, 30), 0.0);
     EXPECT_EQ(encodeDate(2000, 1, 1), 36526.0);
@@ -30,7 +30,7 @@ TEST(DelphiDateTime, EncodesDaysSince1899)
     EXPECT_EQ(p.dayOfWeek, 1);
 }
 
-TEST(DelphiDateTime, DecodeRoundsToTheMillisecond)
+TEST(DayCountDateTime, DecodeRoundsToTheMillisecond)
 {
     // 0.020833 days is 29:59.9712; it rounds to 29:59.971.
     const TDateParts p = decodeDateTime(0.020833);
@@ -41,7 +41,7 @@ TEST(DelphiDateTime, DecodeRoundsToTheMillisecond)
     EXPECT_EQ(decodeDateTime(encodeDate(2020, 12, 31) + 0.9999999999).day, 1);
 }
 
-TEST(DelphiDateTime, QDateTimeRoundTrip)
+TEST(DayCountDateTime, QDateTimeRoundTrip)
 {
     const TDateTime t = encodeDateTime(2024, 3, 5, 8, 15, 30, 250);
     const QDateTime q = toQDateTime(t);
@@ -52,7 +52,7 @@ TEST(DelphiDateTime, QDateTimeRoundTrip)
 
 // Before 1899-12-30 the day count is negative and the time of day is the size of the
 // fraction: every way in and out of a TDateTime follows that one rule.
-TEST(DelphiDateTime, TimesBeforeTheEpochCountTheTimeOfDayFromTheNegativeDay)
+TEST(DayCountDateTime, TimesBeforeTheEpochCountTheTimeOfDayFromTheNegativeDay)
 {
     const struct
     {
@@ -78,7 +78,7 @@ TEST(DelphiDateTime, TimesBeforeTheEpochCountTheTimeOfDayFromTheNegativeDay)
     }
 }
 
-TEST(DelphiDateTime, ValidTimesLieBetweenTheFirstAndTheLastDayOfTheCalendar)
+TEST(DayCountDateTime, ValidTimesLieBetweenTheFirstAndTheLastDayOfTheCalendar)
 {
     EXPECT_TRUE(isValidDateTime(encodeDate(1, 1, 1)));
     EXPECT_TRUE(isValidDateTime(encodeDateTime(9999, 12, 31, 23, 59, 59, 999)));
@@ -89,7 +89,7 @@ TEST(DelphiDateTime, ValidTimesLieBetweenTheFirstAndTheLastDayOfTheCalendar)
         EXPECT_FALSE(isValidDateTime(value)) << value;
 }
 
-TEST(DelphiDateTime, Fixed6IgnoresLocale)
+TEST(DayCountDateTime, Fixed6IgnoresLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(formatFixed6(44197.125), QStringLiteral("44197.125000"));
@@ -99,7 +99,7 @@ TEST(DelphiDateTime, Fixed6IgnoresLocale)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST(DelphiDateTime, PatternFormatter)
+TEST(DayCountDateTime, PatternFormatter)
 {
     const TDateTime t = encodeDateTime(2021, 1, 4, 15, 7, 9, 45);
     struct Case { const char* pattern; const char* expected; };
@@ -123,13 +123,13 @@ TEST(DelphiDateTime, PatternFormatter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(formatDelphiDateTime(QString::fromUtf8(c.pattern), t), QString::fromUtf8(c.expected));
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.pattern), t), QString::fromUtf8(c.expected));
     }
 }
 
 // A stored time is kept to six decimals of a day, up to 0.04 s off the time it stands for
 // on either side; shown, it is that time.
-TEST(DelphiDateTime, EveryStoredSecondOfADayShowsAsItself)
+TEST(DayCountDateTime, EveryStoredSecondOfADayShowsAsItself)
 {
     const TDateTime day = encodeDate(2024, 3, 5);
     QStringList wrong;

@@ -1,4 +1,4 @@
-#include "platform/DelphiDateTime.h"
+#include "platform/DayCountDateTime.h"
 
 #include <array>
 #include <cfenv>
@@ -7,7 +7,7 @@
 
 namespace {
 
-const QDate delphiEpoch(1899, 12, 30);
+const QDate dayCountEpoch(1899, 12, 30);
 
 // Room for the longest double with six decimals (about 310 digits before the point).
 using Fixed6Buffer = std::array<char, 400>;
@@ -179,7 +179,7 @@ private:
 
 } // namespace
 
-std::int64_t delphiRound(double value)
+std::int64_t roundHalfEven(double value)
 {
     // nearbyint follows the current rounding mode, which is to-nearest-even unless changed.
     const int saved = std::fegetround();
@@ -191,7 +191,7 @@ std::int64_t delphiRound(double value)
 
 TDateTime encodeDate(int year, int month, int day)
 {
-    return double(delphiEpoch.daysTo(QDate(year, month, day)));
+    return double(dayCountEpoch.daysTo(QDate(year, month, day)));
 }
 
 TDateTime encodeTime(int hour, int minute, int second, int msec)
@@ -219,13 +219,13 @@ bool isValidDateTime(double value)
 
 TDateParts decodeDateTime(TDateTime value)
 {
-    const std::int64_t total = delphiRound(value * msecsPerDay);
+    const std::int64_t total = roundHalfEven(value * msecsPerDay);
     const std::int64_t perDay = std::int64_t(msecsPerDay);
     const std::int64_t days = total / perDay;
     std::int64_t time = total % perDay;
     if (time < 0)
         time = -time;
-    const QDate date = delphiEpoch.addDays(days);
+    const QDate date = dayCountEpoch.addDays(days);
     TDateParts p;
     p.year = date.year();
     p.month = date.month();
@@ -247,7 +247,7 @@ QDateTime toQDateTime(TDateTime value)
 TDateTime fromQDateTime(const QDateTime& dateTime)
 {
     const QDateTime local = dateTime.toLocalTime();
-    return composeDateTime(double(delphiEpoch.daysTo(local.date())),
+    return composeDateTime(double(dayCountEpoch.daysTo(local.date())),
                            local.time().msecsSinceStartOfDay() / msecsPerDay);
 }
 
@@ -272,7 +272,7 @@ const TFormatSettings& defaultFormatSettings()
     return settings;
 }
 
-QString formatDelphiDateTime(QStringView pattern, TDateTime value, const TFormatSettings& settings)
+QString formatDateTime(QStringView pattern, TDateTime value, const TFormatSettings& settings)
 {
     return TPatternFormatter(value, settings).format(pattern);
 }
@@ -280,12 +280,12 @@ QString formatDelphiDateTime(QStringView pattern, TDateTime value, const TFormat
 TDateTime roundToSecond(TDateTime value)
 {
     constexpr double secondsPerDay = 86400.0;
-    return isValidDateTime(value) ? double(delphiRound(value * secondsPerDay)) / secondsPerDay : value;
+    return isValidDateTime(value) ? double(roundHalfEven(value * secondsPerDay)) / secondsPerDay : value;
 }
 
 QString formatStoredDateTime(QStringView pattern, TDateTime value, const TFormatSettings& settings)
 {
-    return formatDelphiDateTime(pattern, roundToSecond(value), settings);
+    return formatDateTime(pattern, roundToSecond(value), settings);
 }
 
 TDateTime addMonths(TDateTime from, int months)
@@ -294,6 +294,6 @@ TDateTime addMonths(TDateTime from, int months)
     if (!isValidDateTime(from))
         return from;
     const double day = std::trunc(from);
-    const QDate date = delphiEpoch.addDays(qint64(day)).addMonths(months);
-    return composeDateTime(double(delphiEpoch.daysTo(date)), std::abs(from - day));
+    const QDate date = dayCountEpoch.addDays(qint64(day)).addMonths(months);
+    return composeDateTime(double(dayCountEpoch.daysTo(date)), std::abs(from - day));
 }
