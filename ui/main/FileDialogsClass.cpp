@@ -52,8 +52,9 @@ void installFileDialogs(TFileDialogs* dialogs)
 
 QStringList nameFiltersOf(const QString& filter)
 {
-    // Qt reads the patterns from the parentheses at the end of a description, where the
-    // windows' descriptions show them already, in their own form.
+    // Our filters show their patterns in the caption and name them again after the '|'.
+    // Qt takes the patterns from the caption's closing parentheses, so the caption's own
+    // are replaced by the ones after the '|', in Qt's space-separated form.
     static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     QStringList filters;
     const QStringList parts = filter.split(u'|');

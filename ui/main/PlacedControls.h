@@ -7,15 +7,16 @@
 #include <QString>
 #include <QWidget>
 
-// Windows are built in code as their descriptions give them: each control with its name
-// and its place in client pixels.
+// The windows are laid out in code at fixed places: each control gets its object name, by
+// which tests and screen readers find it, and its place in client pixels, so that a
+// fixed-size window looks the same on every desktop.
 
 // The title bar of a dialog without border icons (no close, minimise or maximise box).
 inline constexpr Qt::WindowFlags borderWithoutIcons =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
-// The font of a form; the names of the original platform reach the free fonts through the
-// font substitutions.
+// The font of a form.  Few Linux desktops have Tahoma; the font substitutions give it a
+// free font of the same metrics, so that texts fit the places above.
 inline QFont formFont(int pointSize = 8, QFont::Weight weight = QFont::Normal)
 {
     return QFont(QStringLiteral("Tahoma"), pointSize, weight);

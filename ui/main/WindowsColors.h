@@ -3,7 +3,9 @@
 #include <QColor>
 #include <cstdint>
 
-// A colour as the windows' descriptions give it: a Windows colour value 0x00BBGGRR.
+// A colour as one number 0x00BBGGRR, red in the lowest byte: the form of the program's
+// colour constants and of its colour pickers' values (a product stores its colour the
+// other way round, see TProductEditor::colorCodeOf).
 using TColor = std::int32_t;
 
 inline QColor windowsColor(TColor value)
