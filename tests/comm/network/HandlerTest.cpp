@@ -7,6 +7,8 @@
 #include "comm/DeviceComThreadClass.h"
 
 #include <QDeadlineTimer>
+#include <future>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -223,13 +225,24 @@ TEST(DeviceComThread, TakesEachRequestAndFinishesItWithoutAnAnswer)
     }
 }
 
+// The end of a network device must not wait for a request that never comes, nor miss the
+// wake of one just handed over: either would hang the program's end.
 TEST(DeviceComThread, EndsWhileIdleOrRightAfterAHandOver)
 {
-    {
-        TDeviceComThread idle(QStringLiteral("h"));
+    for (const bool handedOver : {false, true}) {
+        auto worker = std::make_unique<TDeviceComThread>(QStringLiteral("h"));
+        if (handedOver)
+            worker->startReadRequest("sig", "/status");
+        std::promise<void> ended;
+        std::future<void> end = ended.get_future();
+        // Detached, so that a hang fails this test rather than hanging the whole program.
+        std::thread([doomed = worker.release(), ended = std::move(ended)]() mutable {
+            delete doomed;
+            ended.set_value();
+        }).detach();
+        EXPECT_EQ(end.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << (handedOver ? "right after a hand-over" : "while idle");
     }
-    TDeviceComThread busy(QStringLiteral("h"));
-    busy.startReadRequest("sig", "/status");
 }
 
 } // namespace

@@ -123,22 +123,25 @@ TEST_F(RegistryHandlerTest, FirstStartImportsTheInstallationDefaultsAndReadsThem
     EXPECT_TRUE(makeHandler()->loadRegistrySettings());
 }
 
-TEST_F(RegistryHandlerTest, ASelectedLanguageMissingFromTheListSelectsNone)
+TEST_F(RegistryHandlerTest, TheSelectedLanguageIsLookedUpInTheListWithoutRegardToCase)
 {
-    installDefaults(templateWith("\"SelectedLanguage\"=\"Deutsch\"", "\"SelectedLanguage\"=\"Klingonisch\""));
-    auto handler = makeHandler();
-    ASSERT_TRUE(handler->loadRegistrySettings());
-    EXPECT_EQ(handler->getSelectedLanguageIndex(), -1);
-    EXPECT_TRUE(handler->getSelectedLanguageKey().isEmpty());
-}
-
-TEST_F(RegistryHandlerTest, TheLanguageIsLookedUpWithoutRegardToCase)
-{
-    installDefaults(templateWith("\"SelectedLanguage\"=\"Deutsch\"", "\"SelectedLanguage\"=\"ENGLISH\""));
-    auto handler = makeHandler();
-    ASSERT_TRUE(handler->loadRegistrySettings());
-    EXPECT_EQ(handler->getSelectedLanguageIndex(), 1);
-    EXPECT_EQ(handler->getSelectedLanguageKey(), "EN");
+    struct Case
+    {
+        const char* selected;
+        int index;
+        const char* key;
+    };
+    const Case cases[] = {{"ENGLISH", 1, "EN"}, {"deutsch", 0, "DE"}, {"Klingonisch", -1, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        installDefaults(templateWith("\"SelectedLanguage\"=\"Deutsch\"",
+                                     QStringLiteral("\"SelectedLanguage\"=\"%1\"").arg(c.selected)));
+        QFile::remove(storeFile());
+        auto handler = makeHandler();
+        ASSERT_TRUE(handler->loadRegistrySettings());
+        EXPECT_EQ(handler->getSelectedLanguageIndex(), c.index);
+        EXPECT_EQ(handler->getSelectedLanguageKey(), QString::fromLatin1(c.key));
+    }
 }
 
 TEST_F(RegistryHandlerTest, FaultyDefaultLinesAreReportedAndTheRestIsImported)

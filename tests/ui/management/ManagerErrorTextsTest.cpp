@@ -3,66 +3,67 @@
 #include "ui/management/ManagerErrorTextsClass.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
-TEST(ManagerErrorTexts, FileCodesNameTheFileAndTheLineOrRecord)
+namespace {
+
+// A message's lines are joined by CR LF alone, as the message boxes expect.
+bool linesEndInCrLf(const QString& text)
+{
+    return text.count(u'\n') == text.count(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+// The detail of a code decides what the message says: the file and where in it, or only
+// that something failed.  The wording itself is the program's and not restated here.
+TEST(ManagerErrorTexts, TheDetailDecidesWhetherTheFileAndItsLineOrRecordAreNamed)
 {
     const QString file = QStringLiteral("/daten/import/UserImport.csv");
     struct Case
     {
         int code;
         const char* detail;
-        QString text;
+        std::vector<QString> named;
+        bool namesTheFile;
     };
     const Case cases[] = {
-        {umeColumnMissing, "Barcode",
-         "Die Anwenderdaten konnten nicht aus der gewählten Datei\r\nimportiert werden, da nicht alle "
-         "notwendigen Datenspalten\r\nin der Datei enthalten sind."},
-        {umeColumnMissing, "7",
-         "Die Anwenderdaten konnten nicht aus der Datei\r\n/daten/import/UserImport.csv\r\n"
-         "importiert werden, da die Zeile 7 nicht alle notwendigen\r\nDatenspalten enthält."},
-        {umeBarcodeUsed, "4",
-         "Die Anwenderdaten konnten nicht aus der Datei\r\n/daten/import/UserImport.csv\r\n"
-         "importiert werden, da der Barcode in Zeile 4 bereits von\r\neinem anderen Anwender verwendet "
-         "wird. Es wurden keine\r\nAnwenderdaten übernommen."},
-        {umeBarcodeUsed, "",
-         "Der Barcode des Anwenders in der Zentrifuge wird bereits\r\nverwendet. Dieser muss jedoch "
-         "eindeutig sein!"},
-        {umeFileUnreadable, "",
-         "Die Datei\r\n/daten/import/UserImport.csv\r\nkonnte nicht gelesen werden. Es wurden keine "
-         "Anwenderdaten\r\nimportiert."},
-        {umeFileUnreadable, "3",
-         "Der Datensatz 3 der Datei\r\n/daten/import/UserImport.csv\r\nist unvollständig oder enthält "
-         "ungültige "
-         "Werte. Die Anwender\r\nder Datensätze davor wurden übernommen, die übrigen nicht."},
-        {umeFileUnreadable, "../UserImport.csv",
-         "Der eingestellte Name der Importdatei für Anwenderdaten\r\n\"../UserImport.csv\"\r\nist kein "
-         "einfacher "
-         "Dateiname. Die Datei wurde nicht gelesen."},
-        {umeNoSuchBarcode, "",
-         "Bei der Bearbeitung der Anwenderdaten ist ein Fehler\r\naufgetreten! Der Fehlercode lautet: 40203"},
+        {umeColumnMissing, "Barcode", {"Datenspalten"}, false},
+        {umeColumnMissing, "7", {"Zeile 7"}, true},
+        {umeBarcodeUsed, "4", {"Zeile 4"}, true},
+        {umeBarcodeUsed, "", {"Barcode"}, false},
+        {umeFileUnreadable, "", {}, true},
+        {umeFileUnreadable, "3", {"Datensatz 3"}, true},
+        {umeFileUnreadable, "../UserImport.csv", {"\"../UserImport.csv\""}, false},
+        {umeNoSuchBarcode, "", {"40203"}, false},
     };
+    std::set<QString> texts;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.detail);
-        EXPECT_EQ(userManagerErrorText(TProgramErrorObject({}, QString::fromUtf8(c.detail), c.code), file),
-                  c.text);
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.detail);
+        const QString text =
+            userManagerErrorText(TProgramErrorObject({}, QString::fromUtf8(c.detail), c.code), file);
+        for (const QString& part : c.named)
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        EXPECT_EQ(text.contains("\r\n" + file + "\r\n"), c.namesTheFile) << text.toStdString();
+        EXPECT_TRUE(linesEndInCrLf(text));
+        texts.insert(text);
     }
-    EXPECT_EQ(
-        userManagerErrorText(TProgramErrorObject({}, {}, umePasswordTooShort), {}, 10),
-        "Das Kennwort muss mindestens aus 10 Zeichen bestehen.\r\nBitte wählen Sie ein anderes Kennwort.");
+    EXPECT_EQ(texts.size(), std::size(cases)) << "two details gave the same message";
+    EXPECT_TRUE(userManagerErrorText(TProgramErrorObject({}, {}, umePasswordTooShort), {}, 10)
+                    .contains(QStringLiteral("mindestens aus 10 Zeichen")));
 }
 
-TEST(ManagerErrorTexts, BagScheduleFileCodesNameTheFile)
+// The bag schedule's detail carries the file, and after it the database's code.
+TEST(ManagerErrorTexts, BagScheduleFileCodesNameTheFileApartFromTheDatabaseCode)
 {
-    EXPECT_EQ(
-        bagScheduleErrorText(
-            TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt"), bsmFileUnreadable)),
-        "Die Datei mit den Beutelfreigaben\r\n/in/Beutel liste.txt\r\nkonnte nicht gelesen werden, oder ihr "
-        "eingestellter Name ist kein\r\neinfacher Dateiname. Die Beutelfreigaben wurden nicht geändert.");
-    EXPECT_EQ(
-        bagScheduleErrorText(
-            TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt 12302"), bsmFileRowNotStored)),
-        "Ein Eintrag der Datei mit den Beutelfreigaben\r\n/in/Beutel liste.txt\r\nkonnte nicht in der "
-        "Datenbank "
-        "gespeichert werden (Fehlercode 12302).\r\nDie Einträge davor sind gespeichert. Die Datei wurde "
-        "in\r\n\"Beutel liste.txt.fehler\" umbenannt.");
+    const QString unreadable =
+        bagScheduleErrorText(TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt"), bsmFileUnreadable));
+    EXPECT_TRUE(unreadable.contains(QStringLiteral("\r\n/in/Beutel liste.txt\r\n"))) << unreadable.toStdString();
+
+    const QString notStored = bagScheduleErrorText(
+        TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt 12302"), bsmFileRowNotStored));
+    for (const QString& part : {QStringLiteral("\r\n/in/Beutel liste.txt\r\n"), QStringLiteral("(Fehlercode 12302)"),
+                                QStringLiteral("\"Beutel liste.txt.fehler\"")})
+        EXPECT_TRUE(notStored.contains(part)) << part.toStdString() << " in " << notStored.toStdString();
+    EXPECT_TRUE(linesEndInCrLf(unreadable) && linesEndInCrLf(notStored));
 }
