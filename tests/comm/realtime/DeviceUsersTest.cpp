@@ -12,7 +12,7 @@
 
 namespace {
 
-class DeviceUsers : public TInstalledProgramFixture
+class ReportedDeviceUsers : public TInstalledProgramFixture
 {
 protected:
     void SetUp() override
@@ -76,7 +76,7 @@ protected:
     std::optional<TRealtimeDataManager> manager;
 };
 
-TEST_F(DeviceUsers, OnlyWellFormedPastChangesOfCentrifugeUsersAreTakenOverAndAllAreConfirmed)
+TEST_F(ReportedDeviceUsers, OnlyWellFormedPastChangesOfCentrifugeUsersAreTakenOverAndAllAreConfirmed)
 {
     const QByteArray pin = TUserManager::hashPinSha1(QStringLiteral("4711")).toLatin1();
     const QByteArray past = timeText(clock.now() - 1.0 / 24);
@@ -120,7 +120,7 @@ TEST_F(DeviceUsers, OnlyWellFormedPastChangesOfCentrifugeUsersAreTakenOverAndAll
     EXPECT_TRUE(InstrumentManager->isUserUpdatePending(instrumentId));
 }
 
-TEST_F(DeviceUsers, ARefusedChangeStillAsksForTheUserList)
+TEST_F(ReportedDeviceUsers, ARefusedChangeStillAsksForTheUserList)
 {
     ASSERT_TRUE(manager->storeChangedPinsReply(
         "[" + change(99999, TUserManager::hashPinSha1(QStringLiteral("1")).toLatin1(), timeText(clock.now())) + "]",
@@ -130,7 +130,7 @@ TEST_F(DeviceUsers, ARefusedChangeStillAsksForTheUserList)
     EXPECT_EQ(confirmed(), QByteArray(R"({"userIds":[99999]})"));
 }
 
-TEST_F(DeviceUsers, WhileAUserEditIsOpenNothingIsAppliedNorConfirmed)
+TEST_F(ReportedDeviceUsers, WhileAUserEditIsOpenNothingIsAppliedNorConfirmed)
 {
     const QByteArray pin = TUserManager::hashPinSha1(QStringLiteral("4711")).toLatin1();
     ASSERT_TRUE(manager->storeChangedPinsReply("[" + change(userId("USR001"), pin, timeText(clock.now())) + "]",
@@ -145,7 +145,7 @@ TEST_F(DeviceUsers, WhileAUserEditIsOpenNothingIsAppliedNorConfirmed)
     EXPECT_EQ(user(userId("USR001")).PIN_HASH, QLatin1String(pin));
 }
 
-TEST_F(DeviceUsers, LockedUsersAreLockedAndUnknownOnesBringTheListsBack)
+TEST_F(ReportedDeviceUsers, LockedUsersAreLockedAndUnknownOnesBringTheListsBack)
 {
     const qint64 locked = userId("USR003");
     manager->applyLockedUsers(R"({"userIds":[)" + QByteArray::number(locked) + ",99999,1]}", instrumentId);
@@ -158,7 +158,7 @@ TEST_F(DeviceUsers, LockedUsersAreLockedAndUnknownOnesBringTheListsBack)
     EXPECT_TRUE(instrument.isUserLockoutUpdate());
 }
 
-TEST_F(DeviceUsers, ABrokenLockedUsersAnswerLocksNobody)
+TEST_F(ReportedDeviceUsers, ABrokenLockedUsersAnswerLocksNobody)
 {
     const QByteArray id = QByteArray::number(userId("USR004"));
     const QByteArray answers[] = {
@@ -177,7 +177,7 @@ TEST_F(DeviceUsers, ABrokenLockedUsersAnswerLocksNobody)
     EXPECT_FALSE(InstrumentManager->isUserUpdatePending(instrumentId));
 }
 
-TEST_F(DeviceUsers, AHugeListIsWorkedThroughWithoutHarm)
+TEST_F(ReportedDeviceUsers, AHugeListIsWorkedThroughWithoutHarm)
 {
     QByteArray ids;
     for (int i = 0; i < 2000; ++i)

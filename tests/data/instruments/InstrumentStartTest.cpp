@@ -44,10 +44,10 @@ TEST_F(SeededInstruments, TwoVelocorK4OnTheBusAndOneNetworkInstrument)
     EXPECT_TRUE(manager.checkInstrumentUnique(*network[0]));
 }
 
-using DeviceErrorTexts = InstrumentTest;
+using InstrumentErrorTexts = InstrumentTest;
 
 // The device error texts follow the model of the instrument that reported the code.
-TEST_F(DeviceErrorTexts, FollowTheInstrumentsModel)
+TEST_F(InstrumentErrorTexts, FollowTheInstrumentsModel)
 {
     const qint64 velocorK2 = store(fieldbusInstrument("K2", "Velocor K2", 7));
     tamper("UPDATE INSTRUMENTS SET DEVICETYPE_ID = 1, FINGERPRINT = 'INVALID' WHERE ID = ?", {velocorK2});

@@ -130,7 +130,7 @@ TEST_F(ResultCodeTables, EachTwinReportsWithItsOwnNumber)
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11501});
 }
 
-class SeededTemplate : public SeededTemplateTest
+class SeededResultCodes : public SeededTemplateTest
 {
 protected:
     // The barcodes of the codes, sorted; every code read with a valid fingerprint and a
@@ -153,7 +153,7 @@ protected:
     }
 };
 
-TEST_F(SeededTemplate, HoldsTheResultCodesTheVirtualCentrifugeOffers)
+TEST_F(SeededResultCodes, HoldsTheResultCodesTheVirtualCentrifugeOffers)
 {
     TRunResultsDataArray runCodes;
     TBagResultsDataArray bagCodes;

@@ -21,9 +21,9 @@ TEST(PasswordHashes, TheSaltCarriesTheChangeTimeAsStoredAndThePasswordItsSingleB
               QStringLiteral("29f4cefcead1e59a883dbbc9633bdac4452192de015958aa47b8b5b2a3e7fb84"));
 }
 
-using SeededTemplate = SeededTemplateTest;
+using SeededUsers = SeededTemplateTest;
 
-TEST_F(SeededTemplate, HoldsOneValidAdministratorWhoMustChangeThePassword)
+TEST_F(SeededUsers, HoldsOneValidAdministratorWhoMustChangeThePassword)
 {
     TUsersDataArray users;
     ASSERT_TRUE(handler.getActiveUsers(users));
