@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=ON -DQUORLANE_WERROR=ON \
+"$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
   -DQUORLANE_SHARED_LIBRARIES=ON
 cd "$root/build-test"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
