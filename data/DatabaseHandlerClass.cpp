@@ -240,7 +240,9 @@ bool TDatabaseHandler::openDatabase(const QString& fileName)
 
 // Files made before the indexes get them here.  Rows and columns stay as they were, so
 // older programs read the file all the same.  A file that cannot be written now (read-only,
-// or another program is writing) is read without them, and the next open tries again.
+// or another program is writing) is read without them, and the next open tries again:
+// the indexes only speed up reads, so the open neither waits for another program's lock
+// nor tries the remaining indexes once one was refused.
 void TDatabaseHandler::addChildIndexes()
 {
     QSet<QString> tables;
@@ -249,15 +251,19 @@ void TDatabaseHandler::addChildIndexes()
         !connection.queryNames(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"), {},
                                indexes))
         return;
+    const int busyTimeout = connection.getBusyTimeout();
+    connection.setBusyTimeout(0);
     for (const ChildIndex& index : childIndexes) {
         // Names come from the list above, never from outside.
         const QString table = tableName(index.table);
         const QString column = QString::fromLatin1(index.column);
         const QString name = table + u'_' + column;
-        if (tables.contains(table) && !indexes.contains(name))
-            connection.execute(
-                QStringLiteral("CREATE INDEX IF NOT EXISTS [%1] ON [%2] ([%3])").arg(name, table, column));
+        if (tables.contains(table) && !indexes.contains(name) &&
+            !connection.execute(
+                QStringLiteral("CREATE INDEX IF NOT EXISTS [%1] ON [%2] ([%3])").arg(name, table, column)))
+            break;
     }
+    connection.setBusyTimeout(busyTimeout);
 }
 
 void TDatabaseHandler::closeDatabase()
