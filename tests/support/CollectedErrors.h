@@ -13,3 +13,11 @@ inline std::vector<int> collectedErrorCodes()
         codes.push_back(error.code);
     return codes;
 }
+
+// The detail of the first error collected.
+inline QString firstDetail()
+{
+    TProgramErrorObject error;
+    ProgramErrorHandler->getError(0, error);
+    return error.detail;
+}

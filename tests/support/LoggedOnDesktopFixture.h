@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+inline const QString userWindowTitle = QStringLiteral("Anwenderverwaltung");
+
 class TLoggedOnDesktopFixture : public TDesktopProgramFixture
 {
 protected:

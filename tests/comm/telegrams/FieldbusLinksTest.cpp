@@ -15,7 +15,7 @@ namespace {
 const QByteArray versionQuery = "\x02"
                                 "000SV35"
                                 "\x03";
-const QByteArray versionAnswer = "\x02"
+const QByteArray versionAnswerBytes = "\x02"
                                  "000SV0934V016C"
                                  "\x03";
 
@@ -65,10 +65,10 @@ TEST(FieldbusLinks, TransportCarriesTelegramsAndAnswersThroughTheMessenger)
     EXPECT_EQ(telegram->text, versionQuery);
     EXPECT_EQ(telegram->sender, transport.ownHandle());
 
-    interface.send(transport.ownHandle(), quint32(BroadcastKey::BusAnswer), versionAnswer);
+    interface.send(transport.ownHandle(), quint32(BroadcastKey::BusAnswer), versionAnswerBytes);
     ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received[0].key, int(BroadcastKey::BusAnswer));
-    EXPECT_EQ(received[0].text, versionAnswer);
+    EXPECT_EQ(received[0].text, versionAnswerBytes);
     EXPECT_EQ(received[0].sender, interface.handle());
 }
 
@@ -99,8 +99,8 @@ TEST(FieldbusLinks, ComPortWritesAndReceivesOnASerialLine)
 
     program.write(versionQuery);
     EXPECT_TRUE(waitUntil([&] { return atInterface == versionQuery; }));
-    interface.write(versionAnswer);
-    EXPECT_TRUE(waitUntil([&] { return atProgram == versionAnswer; }));
+    interface.write(versionAnswerBytes);
+    EXPECT_TRUE(waitUntil([&] { return atProgram == versionAnswerBytes; }));
 
     program.close();
     EXPECT_FALSE(program.isOpen());

@@ -1,3 +1,4 @@
+#include "tests/support/CollectedErrors.h"
 #include "tests/support/DatabaseFiles.h"
 
 #include "data/DatabaseHandlerClass.h"
@@ -14,13 +15,6 @@ std::vector<int> collectedCodes()
     for (int i = 0; ProgramErrorHandler->getError(i, error); ++i)
         codes.push_back(error.code);
     return codes;
-}
-
-QString firstDetail()
-{
-    TProgramErrorObject error;
-    ProgramErrorHandler->getError(0, error);
-    return error.detail;
 }
 
 class DatabaseHandlerTest : public ::testing::Test

@@ -1,3 +1,4 @@
+#include "tests/support/CollectedErrors.h"
 #include "tests/support/DatabaseFiles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/VersioningFixture.h"
@@ -45,13 +46,6 @@ int firstCode()
     TProgramErrorObject error;
     ProgramErrorHandler->getError(0, error);
     return error.code;
-}
-
-QString firstDetail()
-{
-    TProgramErrorObject error;
-    ProgramErrorHandler->getError(0, error);
-    return error.detail;
 }
 
 QString dropColumn(const char* table, const char* column)

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString product = QStringLiteral("Software\\Kestrova\\Quorlane Plus");
+const QString productPath = QStringLiteral("Software\\Kestrova\\Quorlane Plus");
 
 class RegistryStoreTest : public ::testing::Test
 {
@@ -38,10 +38,10 @@ TEST_F(RegistryStoreTest, ChangesAreSavedAndReadBackAsTheyWereWritten)
 {
     {
         TRegistryStore store(storeFile());
-        EXPECT_FALSE(store.keyExists(product));
-        ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("anna")},
-                                 {product, "WndTop", TRegistryValue::ofInteger(-8)},
-                                 {product + "\\Report", QString(), std::nullopt}}));
+        EXPECT_FALSE(store.keyExists(productPath));
+        ASSERT_TRUE(store.write({{productPath, "LastUser", TRegistryValue::ofString("anna")},
+                                 {productPath, "WndTop", TRegistryValue::ofInteger(-8)},
+                                 {productPath + "\\Report", QString(), std::nullopt}}));
     }
     EXPECT_EQ(fileBytes(), "[Software\\Kestrova\\Quorlane Plus]\n"
                            "\"LastUser\"=\"anna\"\n"
@@ -51,11 +51,11 @@ TEST_F(RegistryStoreTest, ChangesAreSavedAndReadBackAsTheyWereWritten)
 
     TRegistryStore store(storeFile());
     EXPECT_TRUE(store.isReadable());
-    EXPECT_EQ(store.value(product, "LastUser"), TRegistryValue::ofString("anna"));
-    EXPECT_EQ(store.value(product, "WndTop"), TRegistryValue::ofInteger(-8));
-    EXPECT_FALSE(store.value(product, "WndLeft"));
-    EXPECT_TRUE(store.keyExists(product + "\\Report"));
-    EXPECT_FALSE(store.keyExists(product + "\\Workspace"));
+    EXPECT_EQ(store.value(productPath, "LastUser"), TRegistryValue::ofString("anna"));
+    EXPECT_EQ(store.value(productPath, "WndTop"), TRegistryValue::ofInteger(-8));
+    EXPECT_FALSE(store.value(productPath, "WndLeft"));
+    EXPECT_TRUE(store.keyExists(productPath + "\\Report"));
+    EXPECT_FALSE(store.keyExists(productPath + "\\Workspace"));
 }
 
 // The store holds the last log-on name and the workspace path.
@@ -63,25 +63,25 @@ TEST_F(RegistryStoreTest, TheFolderAndTheFileAreTheUsersAloneWhateverTheUmask)
 {
     const TOpenUmask openUmask;
     TRegistryStore store(storeFile());
-    ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("anna")}}));
+    ASSERT_TRUE(store.write({{productPath, "LastUser", TRegistryValue::ofString("anna")}}));
     EXPECT_EQ(permissionBits(dir.filePath("Kestrova")), 0700);
     EXPECT_EQ(permissionBits(storeFile()), 0600);
 
     // A file an earlier program left readable to all becomes private at the next save.
     ASSERT_TRUE(QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                        QFile::ReadOther));
-    ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("bert")}}));
+    ASSERT_TRUE(store.write({{productPath, "LastUser", TRegistryValue::ofString("bert")}}));
     EXPECT_EQ(permissionBits(storeFile()), 0600);
 }
 
 TEST_F(RegistryStoreTest, KeysAndNamesIgnoreLetterCaseAndParentsExist)
 {
     TRegistryStore store(storeFile());
-    ASSERT_TRUE(store.write({{product + "\\Workspace", "WorkspaceName", TRegistryValue::ofString("a")}}));
+    ASSERT_TRUE(store.write({{productPath + "\\Workspace", "WorkspaceName", TRegistryValue::ofString("a")}}));
     ASSERT_TRUE(store.write(
         {{"software\\KESTROVA\\quorlane plus\\workspace", "workspacename", TRegistryValue::ofString("b")}}));
-    EXPECT_EQ(store.value(product + "\\Workspace", "WorkspaceName"), TRegistryValue::ofString("b"));
-    EXPECT_TRUE(store.keyExists(product));
+    EXPECT_EQ(store.value(productPath + "\\Workspace", "WorkspaceName"), TRegistryValue::ofString("b"));
+    EXPECT_TRUE(store.keyExists(productPath));
     EXPECT_TRUE(store.keyExists("Software\\Kestrova"));
     EXPECT_TRUE(store.keyExists("\\Software\\Kestrova\\"));
     EXPECT_FALSE(store.keyExists("Software\\Kestro"));
@@ -93,38 +93,38 @@ TEST_F(RegistryStoreTest, KeysAndNamesIgnoreLetterCaseAndParentsExist)
 TEST_F(RegistryStoreTest, DeletingAKeyTakesItsSubkeysButNotItsNeighbours)
 {
     TRegistryStore store(storeFile());
-    ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("anna")},
-                             {product + "\\Report", "LeftMargin", TRegistryValue::ofInteger(20)},
-                             {product + " Neu", "LastUser", TRegistryValue::ofString("bert")},
+    ASSERT_TRUE(store.write({{productPath, "LastUser", TRegistryValue::ofString("anna")},
+                             {productPath + "\\Report", "LeftMargin", TRegistryValue::ofInteger(20)},
+                             {productPath + " Neu", "LastUser", TRegistryValue::ofString("bert")},
                              {"Software\\Kestrova\\Locales", "x", TRegistryValue::ofString("DE")}}));
-    ASSERT_TRUE(store.deleteKey(product));
-    EXPECT_FALSE(store.keyExists(product));
-    EXPECT_FALSE(store.keyExists(product + "\\Report"));
-    EXPECT_TRUE(store.keyExists(product + " Neu"));
+    ASSERT_TRUE(store.deleteKey(productPath));
+    EXPECT_FALSE(store.keyExists(productPath));
+    EXPECT_FALSE(store.keyExists(productPath + "\\Report"));
+    EXPECT_TRUE(store.keyExists(productPath + " Neu"));
     EXPECT_TRUE(store.keyExists("Software\\Kestrova\\Locales"));
 
     TRegistryStore reloaded(storeFile());
-    EXPECT_FALSE(reloaded.keyExists(product));
-    EXPECT_EQ(reloaded.value(product + " Neu", "LastUser"), TRegistryValue::ofString("bert"));
+    EXPECT_FALSE(reloaded.keyExists(productPath));
+    EXPECT_EQ(reloaded.value(productPath + " Neu", "LastUser"), TRegistryValue::ofString("bert"));
 }
 
 TEST_F(RegistryStoreTest, AFailedChangeLeavesStoreAndFileAsTheyWere)
 {
     TRegistryStore store(storeFile());
-    ASSERT_TRUE(store.write({{product, "LastUser", TRegistryValue::ofString("anna")}}));
+    ASSERT_TRUE(store.write({{productPath, "LastUser", TRegistryValue::ofString("anna")}}));
     const QByteArray before = fileBytes();
 
     // A line break cannot be stored: nothing of the change is made.
-    EXPECT_FALSE(store.write({{product, "LastUser", TRegistryValue::ofString("bert")},
-                              {product, "FormatDate", TRegistryValue::ofString("dd\nmm")}}));
-    EXPECT_EQ(store.value(product, "LastUser"), TRegistryValue::ofString("anna"));
-    EXPECT_FALSE(store.value(product, "FormatDate"));
+    EXPECT_FALSE(store.write({{productPath, "LastUser", TRegistryValue::ofString("bert")},
+                              {productPath, "FormatDate", TRegistryValue::ofString("dd\nmm")}}));
+    EXPECT_EQ(store.value(productPath, "LastUser"), TRegistryValue::ofString("anna"));
+    EXPECT_FALSE(store.value(productPath, "FormatDate"));
     EXPECT_EQ(fileBytes(), before);
 
     makeFolderUnwritable();
-    EXPECT_FALSE(store.write({{product, "LastUser", TRegistryValue::ofString("bert")}}));
-    EXPECT_FALSE(store.deleteKey(product));
-    EXPECT_EQ(store.value(product, "LastUser"), TRegistryValue::ofString("anna"));
+    EXPECT_FALSE(store.write({{productPath, "LastUser", TRegistryValue::ofString("bert")}}));
+    EXPECT_FALSE(store.deleteKey(productPath));
+    EXPECT_EQ(store.value(productPath, "LastUser"), TRegistryValue::ofString("anna"));
 }
 
 TEST_F(RegistryStoreTest, LinesItCannotReadAreSkipped)
@@ -141,8 +141,8 @@ TEST_F(RegistryStoreTest, LinesItCannotReadAreSkipped)
 
     TRegistryStore store(storeFile());
     EXPECT_TRUE(store.isReadable());
-    EXPECT_FALSE(store.value(product, "WndTop"));
-    EXPECT_EQ(store.value(product, "WndLeft"), TRegistryValue::ofInteger(5));
+    EXPECT_FALSE(store.value(productPath, "WndTop"));
+    EXPECT_EQ(store.value(productPath, "WndLeft"), TRegistryValue::ofInteger(5));
 }
 
 TEST_F(RegistryStoreTest, AStoreFileThatCannotBeReadIsNeitherOpenedNorOverwritten)
@@ -151,8 +151,8 @@ TEST_F(RegistryStoreTest, AStoreFileThatCannotBeReadIsNeitherOpenedNorOverwritte
     ASSERT_TRUE(QDir().mkpath(storeFile()));
     TRegistryStore store(storeFile());
     EXPECT_FALSE(store.isReadable());
-    EXPECT_TRUE(store.keyExists(product));
-    EXPECT_FALSE(store.write({{product, "LastUser", TRegistryValue::ofString("anna")}}));
-    EXPECT_FALSE(store.deleteKey(product));
+    EXPECT_TRUE(store.keyExists(productPath));
+    EXPECT_FALSE(store.write({{productPath, "LastUser", TRegistryValue::ofString("anna")}}));
+    EXPECT_FALSE(store.deleteKey(productPath));
     EXPECT_TRUE(QFileInfo(storeFile()).isDir());
 }

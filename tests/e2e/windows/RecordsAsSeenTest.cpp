@@ -17,13 +17,12 @@ namespace {
 
 // Logged on and a run keyed in at a Velocor within two minutes on two loaded cores; the
 // rest is for inputs given again.
-constexpr int testBudgetMs = 420000;
+constexpr int recordsBudgetMs = 420000;
 // From an input at the Velocor to its display's answer: the poll looks every 2 s, the
 // reader only when the main program asks for it.
 constexpr int velocorAnswerMs = 60000;
 const QString runManagementTitle = QStringLiteral("Laufauswertung");
 const QString printDialogTitle = QStringLiteral("Drucken");
-const QString userWindowTitle = QStringLiteral("Anwenderverwaltung");
 const QString informationTitle = QStringLiteral("Information");
 // The review of a run that was being recorded when the interface program ended, as run
 // management lists its code and the protocol prints it.
@@ -100,7 +99,7 @@ struct TGridView
 class RecordsAsSeen : public TLoggedOnDesktopFixture
 {
 protected:
-    RecordsAsSeen() : TLoggedOnDesktopFixture(testBudgetMs) {}
+    RecordsAsSeen() : TLoggedOnDesktopFixture(recordsBudgetMs) {}
 
     // The edit field that stands right of the label, on its line.
     std::optional<TAccessibleObject> fieldBeside(const QString& title, const QString& label) const

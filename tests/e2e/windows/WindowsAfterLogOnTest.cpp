@@ -13,15 +13,14 @@
 
 namespace {
 
-constexpr int testBudgetMs = 300000;
-const QString userWindowTitle = QStringLiteral("Anwenderverwaltung");
+constexpr int windowsBudgetMs = 300000;
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
 
 class WindowsAfterLogOn : public TLoggedOnDesktopFixture
 {
 protected:
-    WindowsAfterLogOn() : TLoggedOnDesktopFixture(testBudgetMs) {}
+    WindowsAfterLogOn() : TLoggedOnDesktopFixture(windowsBudgetMs) {}
 
     // Both centrifuges end, as if switched off at the mains.
     void endVelocors() const

@@ -1,4 +1,5 @@
 #include "ui/main/BootErrorWalkClass.h"
+#include "tests/ui/boot/FatalEndText.h"
 
 #include "tests/support/ScriptedMessageBoxes.h"
 
@@ -60,8 +61,6 @@ private:
     }
 };
 
-const QString fatalEnd = QStringLiteral("Da in der Startphase des Programms schwerwiegende Fehler\r\n"
-                                        "aufgetreten sind, muss das Programm jetzt beendet werden.");
 
 struct TWalkFixture : ::testing::Test
 {

@@ -1,12 +1,11 @@
 #include "tests/support/BootFixture.h"
+#include "tests/ui/boot/FatalEndText.h"
 
 #include "data/SqliteConnectionClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
 namespace {
 
-const QString fatalEnd = QStringLiteral("Da in der Startphase des Programms schwerwiegende Fehler\r\n"
-                                        "aufgetreten sind, muss das Programm jetzt beendet werden.");
 
 const QStringList dataSubfolders{
     "RunData", "Logging", "Queries", "Reports/RunLogs", "Reports/RunLogs/Imports", "Reports/Export"};

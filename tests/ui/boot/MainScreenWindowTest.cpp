@@ -1,4 +1,5 @@
 #include "tests/support/BootFixture.h"
+#include "tests/ui/boot/FatalEndText.h"
 
 #include "tests/support/DatabaseFiles.h"
 #include "tests/support/FakeClock.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-const QString fatalEnd = QStringLiteral("Da in der Startphase des Programms schwerwiegende Fehler\r\n"
-                                        "aufgetreten sind, muss das Programm jetzt beendet werden.");
 
 class MainScreenTest : public TBootFixture
 {

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+// A minute as a stored time counts it: a day's fraction.
+constexpr double minute = 1.0 / 1440;
+
 // Runs of the first bus centrifuge stored as its run end stores them: through the run
 // manager, with their reviews and their actual-value file in the run-data folder.
 class TInformationRunFixture : public TRunListFixture

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double minute = 1.0 / 1440;
 
 TEST(RunInformationAxes, TheTimeAxisTakesTheFirstSpanThatHoldsTheRun)
 {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double minute = 1.0 / 1440;
 
 class RunInformationWindowTest : public TInformationRunFixture
 {

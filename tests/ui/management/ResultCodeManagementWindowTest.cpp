@@ -15,7 +15,7 @@ namespace {
 
 using TTab = TWndResultCodeManagement::TTab;
 
-const QString barcodeMessage =
+const QString resultCodeBarcodeMessage =
     QStringLiteral("Für einen gültigen Befundcode ist die Angabe eines\r\nBarcodes notwendig!");
 const QString descriptionMessage =
     QStringLiteral("Für einen gültigen Befundcode ist die Angabe einer\r\nBeschreibung notwendig!");
@@ -143,9 +143,9 @@ TEST_F(ResultCodeManagementWindowTest, TheEntryNeedsABarcodeOfTheReadersSignsAnd
     };
     const Case cases[] = {
         {"seventeen characters", QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("x"), TEnteredData::Invalid,
-         barcodeMessage},
-        {"a quote sign", QStringLiteral("RRC\"1"), QStringLiteral("x"), TEnteredData::Invalid, barcodeMessage},
-        {"no barcode", QString(), QStringLiteral("x"), TEnteredData::Invalid, barcodeMessage},
+         resultCodeBarcodeMessage},
+        {"a quote sign", QStringLiteral("RRC\"1"), QStringLiteral("x"), TEnteredData::Invalid, resultCodeBarcodeMessage},
+        {"no barcode", QString(), QStringLiteral("x"), TEnteredData::Invalid, resultCodeBarcodeMessage},
         {"no description", QStringLiteral("RRC009"), QString(), TEnteredData::Invalid, descriptionMessage},
         {"sixteen with blanks", QStringLiteral("RRC 12 §#@ (1/2)"), QStringLiteral("x"), TEnteredData::Changed,
          {}},

@@ -13,7 +13,7 @@ const QString userNameMessage =
     QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist die Eingabe einer\r\n"
                    "eindeutigen Anwenderidentifikation erforderlich. Die Länge der\r\n"
                    "Eingabe ist dabei auf 16 Zeichen begrenzt!");
-const QString barcodeMessage = QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist\r\n"
+const QString userBarcodeMessage = QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist\r\n"
                                               "die Eingabe eines eindeutigen Anwenderbarcodes\r\n"
                                               "erforderlich. Die Länge der Eingabe ist dabei\r\n"
                                               "auf 16 Zeichen begrenzt!");
@@ -128,9 +128,9 @@ TEST_F(UserEditorTest, EachInputIsCheckedWithItsOwnMessage)
          TEnteredData::Changed,
          {}},
         {"barcode with a double quote", [](TUserInputs& i) { i.barcode = QStringLiteral("U\"1"); },
-         TEnteredData::Invalid, barcodeMessage},
+         TEnteredData::Invalid, userBarcodeMessage},
         {"barcode of 17 characters", [](TUserInputs& i) { i.barcode = QString(17, u'7'); },
-         TEnteredData::Invalid, barcodeMessage},
+         TEnteredData::Invalid, userBarcodeMessage},
         {"PIN of five digits",
          [](TUserInputs& i) { i.pin = QStringLiteral("12345"); },
          TEnteredData::Changed,
