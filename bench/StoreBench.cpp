@@ -2,13 +2,14 @@
 // 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
 // transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
 // disk is measured, and reading 10,000 users with the fingerprint check against a plain
-// SELECT of them.  Then the run tables' indexes: reading one stored run back through
+// SELECT of them, by CPU time.  Then the run tables' indexes: reading one stored run back through
 // the run manager with 100,000 runs in the database against the same read with 1,000, the
 // same for looking up a new run's stored twin, and storing one run on disk with the indexes
 // against storing it without them.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "platform/HeapSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -553,14 +554,13 @@ void aYearAgainstWeeks(benchmark::internal::Benchmark* pair)
 
 } // namespace
 
-// The stores repeat often in short turns, as the reads below: a busy machine sways them.
+// Every pair repeats fifteen times: a busy machine (and a busy disk) swings between faster
+// and slower spells, and many turns give both sides of a ratio the same mix of them.  The
+// stores and the indexes' pairs take short turns.
 BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The pairs behind the indexes' ratios repeat more often, in shorter turns: a busy machine
-// (and a busy disk) swings between faster and slower spells, and many turns give both
-// sides of a ratio the same mix of them.
+BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(BM_ReadStoredRun)->Apply(aYearAgainstWeeks);
 BENCHMARK(BM_FindStoredTwin)->Apply(aYearAgainstWeeks);
 BENCHMARK(BM_StoreOneRun)
@@ -574,10 +574,13 @@ BENCHMARK(BM_StoreOneRun)
 
 int main(int argc, char** argv)
 {
+    // As the program runs: freed memory stays with the process for the next read.
+    keepFreedMemoryInProcess();
     return runBenchmarksWithFigures(
         argc, argv,
         {ratioFigure("store in memory: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.3),
-         ratioFigure("read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0),
+         // The handler checks every user's fingerprint, which doubles the plain read's time.
+         ratioFigure("read 10,000 users: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0),
          ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000",
                      "BM_ReadStoredRun/1000", 1.5),
          ratioFigure("look for a run's twin: 100,000 runs / 1,000 runs", "BM_FindStoredTwin/100000",
