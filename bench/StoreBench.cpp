@@ -2,10 +2,11 @@
 // 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
 // transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
 // disk is measured, and reading 10,000 users with the fingerprint check against a plain
-// SELECT of them, by CPU time.  Then the run tables' indexes: reading one stored run back through
-// the run manager with 100,000 runs in the database against the same read with 1,000, the
-// same for looking up a new run's stored twin, and storing one run on disk with the indexes
-// against storing it without them.  The ratios are printed at the end.
+// SELECT of them, by CPU time.  Then the run tables' indexes: reading one stored run back
+// through the run manager with 100,000 runs in the database against the same read with
+// 1,000, the same for looking up a new run's stored twin, and storing one run into 100,000
+// with the indexes against storing it without them, in a memory-backed folder by CPU time.
+// The ratios are printed at the end.
 #include "FigureReporterClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -417,14 +419,15 @@ public:
 };
 
 // A copy of the template filled with `count` runs of the shape above, with or without
-// the run tables' indexes, and a handler that keeps it open.  It lies beside the program,
-// on disk whatever TMPDIR says: the sync of each commit is part of what a store costs.
+// the run tables' indexes, and a handler that keeps it open.  It lies in a memory-backed
+// folder where there is one: on disk, the kernel's work for each commit's sync counts as
+// the store's CPU time too, and dilutes the indexes' share by as much as the disk makes it.
 // The runs go in through plain SQL in one transaction, which keeps a year of them quick
 // to make; their fingerprints do not match, which a read only marks.
 class FilledDatabase
 {
 public:
-    FilledDatabase(int count, bool indexed) : database(QStringLiteral(QUORLANE_BENCH_DIR))
+    FilledDatabase(int count, bool indexed) : database(memoryFolder())
     {
         databaseHandler.setFingerprintConstant(fingerprintConstant);
         if (!databaseHandler.openDatabase(database.path()))
@@ -465,10 +468,18 @@ private:
     bool ready = false;
 };
 
-FilledDatabase& filledDatabase(int count, bool indexed = true)
+enum class DatabaseUse
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<FilledDatabase>> databases;
-    auto& database = databases[{count, indexed}];
+    Reads,
+    Stores
+};
+
+// The reads share their databases; the stores have theirs, so that no read takes the pages
+// a store needs out of the indexed side's cache only.
+FilledDatabase& filledDatabase(int count, bool indexed = true, DatabaseUse use = DatabaseUse::Reads)
+{
+    static std::map<std::tuple<int, bool, DatabaseUse>, std::unique_ptr<FilledDatabase>> databases;
+    auto& database = databases[{count, indexed, use}];
     if (!database)
         database = std::make_unique<FilledDatabase>(count, indexed);
     return *database;
@@ -527,7 +538,7 @@ void BM_FindStoredTwin(benchmark::State& state)
 // One run stored after another into a year's database, each in its own transaction.
 void BM_StoreOneRun(benchmark::State& state)
 {
-    TDatabaseHandler* handler = filledDatabase(manyRuns, state.range(0) != 0).handler();
+    TDatabaseHandler* handler = filledDatabase(manyRuns, state.range(0) != 0, DatabaseUse::Stores).handler();
     if (!handler) {
         state.SkipWithError("cannot fill the database");
         return;
@@ -554,9 +565,9 @@ void aYearAgainstWeeks(benchmark::internal::Benchmark* pair)
 
 } // namespace
 
-// Every pair repeats fifteen times: a busy machine (and a busy disk) swings between faster
-// and slower spells, and many turns give both sides of a ratio the same mix of them.  The
-// stores and the indexes' pairs take short turns.
+// Every pair repeats fifteen times: a busy machine swings between faster and slower
+// spells, and many turns give both sides of a ratio the same mix of them.  The stores and
+// the indexes' pairs take short turns.
 BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->Repetitions(15);
@@ -568,7 +579,6 @@ BENCHMARK(BM_StoreOneRun)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
     ->MinTime(0.3)
     ->Repetitions(15);
 
@@ -585,6 +595,9 @@ int main(int argc, char** argv)
                      "BM_ReadStoredRun/1000", 1.5),
          ratioFigure("look for a run's twin: 100,000 runs / 1,000 runs", "BM_FindStoredTwin/100000",
                      "BM_FindStoredTwin/1000", 1.5),
-         ratioFigure("store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1",
-                     "BM_StoreOneRun/indexed:0", 1.2)});
+         // By CPU time in memory, the six indexes cost a store a fifth to two fifths (most of it
+         // the bags' index, with sixteen entries a run); 1.5 holds that on a busy machine, with
+         // little room for another index.
+         ratioFigure("store one run into 100,000: indexes / none", "BM_StoreOneRun/indexed:1",
+                     "BM_StoreOneRun/indexed:0", 1.5)});
 }
