@@ -1,8 +1,8 @@
 // Run management on a database of 100,000 runs (tools/make-run-database, made once into the
-// build tree): the period search from the query to the list holding its rows against the
-// same statement stepped through the SQLite C API with nothing else done, and the window
-// opened on that period up to its first rows painted, against reading the side tables of
-// every run (what the window does not do).  The ratios of the medians are printed at the end.
+// build tree): the period search from the query to the list holding its rows, and the
+// window searching that period up to its first rows painted, each against the same
+// statement stepped through the SQLite C API with nothing else done.  The ratios of the
+// medians are printed at the end.
 #include "FigureReporterClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
@@ -186,43 +186,22 @@ void BM_WindowFirstRows(benchmark::State& state)
     }
 }
 
-// What the window does not do: reading the errors, reviews and findings of every run of
-// the period.
-void BM_EveryRunsSideTables(benchmark::State& state)
-{
-    TProgramOnRunDatabase program;
-    if (!program.opened) {
-        state.SkipWithError("no run database");
-        return;
-    }
-    TIdList ids;
-    for (qint64 id = 1; id <= runCount; ++id)
-        ids.push_back(id);
-    for (auto _ : state) {
-        TListCodes errors, reviews;
-        TListTexts findings;
-        DatabaseHandler->queryRunErrorCodes(ids, errors);
-        DatabaseHandler->queryRunReviewCodes(ids, reviews);
-        DatabaseHandler->queryRunFindingBarcodes(ids, findings);
-        benchmark::DoNotOptimize(findings.data());
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_PeriodSearchList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeriodSearchPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EveryRunsSideTables)->Unit(benchmark::kMillisecond);
+// Fifteen turns, as the store's pairs: a busy machine's slower spells then weigh on both
+// sides of a ratio alike.
+BENCHMARK(BM_PeriodSearchList)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_PeriodSearchPlain)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    return runBenchmarksWithFigures(
-        argc, argv,
-        {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain", 1.2),
-         ratioFigure("first rows of the window / side tables of every run", "BM_WindowFirstRows",
-                     "BM_EveryRunsSideTables", 1.0)});
+    return runBenchmarksWithFigures(argc, argv,
+                                    {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList",
+                                                 "BM_PeriodSearchPlain", 1.2),
+                                     ratioFigure("window's first rows / plain SQLite", "BM_WindowFirstRows",
+                                                 "BM_PeriodSearchPlain", 1.4)});
 }
