@@ -165,7 +165,7 @@ void TFigureReporter::report(const TBenchFigure& figure)
         verdict = "shown";
     else
         verdict = *value <= *figure.limit ? "holds" : "MISSED";
-    if (figure.limit && (verdict == "FAILED" || verdict == "MISSED"))
+    if (verdict == "FAILED" || verdict == "MISSED")
         held = false;
 
     const std::string limit = figure.limit ? "at most " + formatted(*figure.limit) : "-";

@@ -47,7 +47,7 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override;
     void Finalize() override;
 
-    // Whether every figure with a limit was measured and holds it.
+    // Whether no figure failed and every figure with a limit holds it.
     bool allHeld() const { return held; }
 
 private:
@@ -74,5 +74,5 @@ private:
 
 // The whole body of a benchmark program's main that prints figures: five interleaved
 // repetitions unless the command line asks for others; 1 when a figure missed its limit
-// or could not be measured.
+// or failed.
 int runBenchmarksWithFigures(int argc, char** argv, std::vector<TBenchFigure> figures);

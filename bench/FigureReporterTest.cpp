@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ TEST(FigureReporter, FailsAFigureWhoseBenchmarkDidNotRunUnlessFilteredOut)
     {
         const char* name;
         const char* benchmark;
-        double limit;
+        std::optional<double> limit;
         const char* filter;
         const char* verdict;
         int exitCode;
@@ -77,6 +78,8 @@ TEST(FigureReporter, FailsAFigureWhoseBenchmarkDidNotRunUnlessFilteredOut)
         {"misspelt", "BM_Countd/1", 2, "all", "FAILED", 1},
         {"misspelt, others filtered", "BM_Countd/1", 2, "BM_Other", "FAILED", 1},
         {"without its argument", "BM_Counted", 2, "all", "FAILED", 1},
+        {"misspelt, without a limit", "BM_Countd/1", std::nullopt, "all", "FAILED", 1},
+        {"without a limit", "BM_Counted/1", std::nullopt, "all", "shown", 0},
         {"filtered out", "BM_Counted/1", 2, "BM_Other", "not run", 0},
         {"ended in an error", "BM_Broken", 2, "all", "FAILED", 1},
     };
