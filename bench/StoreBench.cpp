@@ -2,12 +2,13 @@
 // 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
 // transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
 // disk is measured, and reading 10,000 users with the fingerprint check against a plain
-// SELECT of them, by CPU time.  Then the run tables' indexes: reading one stored run back
-// through the run manager with 100,000 runs in the database against the same read with
-// 1,000, the same for looking up a new run's stored twin, and storing one run into 100,000
-// with the indexes against storing it without them, in a memory-backed folder by CPU time.
-// The ratios are printed at the end.
+// SELECT of them, the two in turns, by CPU time.  Then the run tables' indexes: reading one
+// stored run back through the run manager with 100,000 runs in the database against the
+// same read with 1,000, the same for looking up a new run's stored twin, and storing one
+// run into 100,000 with the indexes and without them in turns, in a memory-backed folder by
+// CPU time.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
+#include "ThreadCpuTime.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "platform/HeapSettings.h"
@@ -321,6 +322,32 @@ void BM_StoreRunsPlain(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
 }
 
+// Our side and its baseline once each a turn, each going first every other turn, so that
+// both meet the same spells of a busy machine, which two benchmarks of their own, each
+// repeated in its own turns, do not.  The counter `ratio` is our CPU time over the
+// baseline's.  Each side is given the turn's number and says whether it did its work.
+template <class TOurs, class TBaseline>
+void inTurns(benchmark::State& state, TOurs ours, TBaseline baseline)
+{
+    double seconds[2] = {0, 0};
+    std::int64_t turn = 0;
+    for (auto _ : state) {
+        bool done = true;
+        for (const std::int64_t side : {turn % 2, 1 - turn % 2}) {
+            const double start = threadCpuSeconds();
+            done = done && (side == 0 ? ours(turn) : baseline(turn));
+            seconds[side] += threadCpuSeconds() - start;
+        }
+        if (!done) {
+            state.SkipWithError("a side failed");
+            break;
+        }
+        ++turn;
+    }
+    if (seconds[1] > 0)
+        state.counters["ratio"] = seconds[0] / seconds[1];
+}
+
 // 10,000 users written once through the handler, so that every fingerprint matches.  The
 // writes go to a memory-backed folder where there is one: only the reads are measured.
 const ScratchDatabase& userDatabase()
@@ -350,57 +377,55 @@ const ScratchDatabase& userDatabase()
     return *database;
 }
 
-void BM_ReadUsersHandler(benchmark::State& state)
+bool readUsersThroughHandler(TDatabaseHandler& handler)
+{
+    TUsersDataArray users;
+    const bool read = handler.getActiveUsers(users) && users.size() >= std::size_t(userCount);
+    benchmark::DoNotOptimize(users);
+    return read;
+}
+
+// The same rows stepped through once, every field taken as its column stores it.
+bool readUsersPlain(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM USERS WHERE DATASET_ACTIVE <> 0", -1, &statement, nullptr);
+    std::vector<std::vector<QVariant>> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<QVariant>& row = rows.emplace_back();
+        const int columns = sqlite3_column_count(statement);
+        row.reserve(std::size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(statement, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(statement, c));
+                break;
+            default:
+                row.emplace_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                      sqlite3_column_bytes(statement, c)));
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(rows);
+    return rows.size() >= std::size_t(userCount);
+}
+
+void BM_ReadUsersInTurns(benchmark::State& state)
 {
     TDatabaseHandler handler;
     handler.setFingerprintConstant(fingerprintConstant);
     handler.openDatabase(userDatabase().path());
-    for (auto _ : state) {
-        TUsersDataArray users;
-        if (!handler.getActiveUsers(users) || users.size() < std::size_t(userCount))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(users);
-    }
-    state.counters["users/s"] =
-        benchmark::Counter(double(state.iterations()) * userCount, benchmark::Counter::kIsRate);
-}
-
-// The same rows stepped through once, every field taken as its column stores it.
-void BM_ReadUsersPlain(benchmark::State& state)
-{
     sqlite3* db = nullptr;
     sqlite3_open_v2(userDatabase().path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM USERS WHERE DATASET_ACTIVE <> 0", -1, &statement, nullptr);
-        std::vector<std::vector<QVariant>> rows;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<QVariant>& row = rows.emplace_back();
-            const int columns = sqlite3_column_count(statement);
-            row.reserve(std::size_t(columns));
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                    row.emplace_back(qint64(sqlite3_column_int64(statement, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row.emplace_back(sqlite3_column_double(statement, c));
-                    break;
-                default:
-                    row.emplace_back(
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                                          sqlite3_column_bytes(statement, c)));
-                }
-            }
-        }
-        sqlite3_finalize(statement);
-        if (rows.size() < std::size_t(userCount))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(rows);
-    }
+    inTurns(
+        state, [&](std::int64_t) { return readUsersThroughHandler(handler); },
+        [db](std::int64_t) { return readUsersPlain(db); });
     sqlite3_close(db);
-    state.counters["users/s"] =
-        benchmark::Counter(double(state.iterations()) * userCount, benchmark::Counter::kIsRate);
 }
 
 // The run manager asks nothing of these while it reads stored runs.
@@ -535,21 +560,22 @@ void BM_FindStoredTwin(benchmark::State& state)
     }
 }
 
-// One run stored after another into a year's database, each in its own transaction.
-void BM_StoreOneRun(benchmark::State& state)
+// One run stored after another into two year's databases in turns, one with the run
+// tables' indexes and one without, each store in its own transaction.
+void BM_StoreOneRunInTurns(benchmark::State& state)
 {
-    TDatabaseHandler* handler = filledDatabase(manyRuns, state.range(0) != 0, DatabaseUse::Stores).handler();
-    if (!handler) {
-        state.SkipWithError("cannot fill the database");
+    TDatabaseHandler* indexed = filledDatabase(manyRuns, true, DatabaseUse::Stores).handler();
+    TDatabaseHandler* bare = filledDatabase(manyRuns, false, DatabaseUse::Stores).handler();
+    if (!indexed || !bare) {
+        state.SkipWithError("cannot fill the databases");
         return;
     }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        if (!handler->addRun(*runs()[next++ % runs().size()])) {
-            state.SkipWithError("store failed");
-            break;
-        }
-    }
+    const auto storeInto = [](TDatabaseHandler* handler) {
+        return [handler](std::int64_t turn) {
+            return handler->addRun(*runs()[std::size_t(turn) % runs().size()]);
+        };
+    };
+    inTurns(state, storeInto(indexed), storeInto(bare));
 }
 
 // A database of a few weeks' runs against a year's.
@@ -565,22 +591,15 @@ void aYearAgainstWeeks(benchmark::internal::Benchmark* pair)
 
 } // namespace
 
-// Every pair repeats fifteen times: a busy machine swings between faster and slower
-// spells, and many turns give both sides of a ratio the same mix of them.  The stores and
+// Every benchmark repeats fifteen times: a busy machine swings between faster and slower
+// spells, and many turns give the sides of a ratio the same mix of them.  The stores and
 // the indexes' pairs take short turns.
 BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->Repetitions(15);
-BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_ReadUsersInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(BM_ReadStoredRun)->Apply(aYearAgainstWeeks);
 BENCHMARK(BM_FindStoredTwin)->Apply(aYearAgainstWeeks);
-BENCHMARK(BM_StoreOneRun)
-    ->ArgName("indexed")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3)
-    ->Repetitions(15);
+BENCHMARK(BM_StoreOneRunInTurns)->Unit(benchmark::kMillisecond)->MinTime(0.6)->Repetitions(15);
 
 int main(int argc, char** argv)
 {
@@ -590,14 +609,13 @@ int main(int argc, char** argv)
         argc, argv,
         {ratioFigure("store in memory: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.3),
          // The handler checks every user's fingerprint, which doubles the plain read's time.
-         ratioFigure("read 10,000 users: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0),
+         counterFigure("read 10,000 users: handler / plain", "BM_ReadUsersInTurns", "ratio", 3.0),
          ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000",
                      "BM_ReadStoredRun/1000", 1.5),
          ratioFigure("look for a run's twin: 100,000 runs / 1,000 runs", "BM_FindStoredTwin/100000",
                      "BM_FindStoredTwin/1000", 1.5),
-         // By CPU time in memory, the six indexes cost a store a fifth to two fifths (most of it
-         // the bags' index, with sixteen entries a run); 1.5 holds that on a busy machine, with
-         // little room for another index.
-         ratioFigure("store one run into 100,000: indexes / none", "BM_StoreOneRun/indexed:1",
-                     "BM_StoreOneRun/indexed:0", 1.5)});
+         // By CPU time in memory the six indexes add about two fifths to a store, most of it
+         // the bags' index with its sixteen entries a run; 1.5 leaves a tenth for another
+         // machine, less than another index as costly as the bags' would add.
+         counterFigure("store one run into 100,000: indexes / none", "BM_StoreOneRunInTurns", "ratio", 1.5)});
 }
