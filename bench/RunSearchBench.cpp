@@ -1,9 +1,10 @@
 // Run management on a database of 100,000 runs (tools/make-run-database, made once into the
-// build tree): the period search from the query to the list holding its rows, and the
-// window searching that period up to its first rows painted, each against the same
-// statement stepped through the SQLite C API with nothing else done.  The ratios of the
-// medians are printed at the end.
+// build tree): the period search from the query to the list holding its rows, against the
+// same statement stepped through the SQLite C API with nothing else done, and the window
+// searching that period up to its first rows painted, in turns with that statement.  The
+// ratios are printed at the end.
 #include "FigureReporterClass.h"
+#include "InTurns.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/ProgramFolder.h"
@@ -166,9 +167,9 @@ private:
     QTemporaryDir folder;
 };
 
-// "Suchen" on the whole period and the grid painted: the first rows with their errors,
-// reviews and findings.
-void BM_WindowFirstRows(benchmark::State& state)
+// "Suchen" on the whole period and the grid painted, its first rows with their errors,
+// reviews and findings, in turns with the same statement stepped alone.
+void BM_WindowFirstRowsInTurns(benchmark::State& state)
 {
     TProgramOnRunDatabase program;
     if (!program.opened) {
@@ -178,30 +179,34 @@ void BM_WindowFirstRows(benchmark::State& state)
     TWndRunManagement window(nullptr, fixedClock);
     window.show();
     setWholePeriod(window.searchManager());
-    for (auto _ : state) {
-        window.BtnExecuteSearch1->click();
-        benchmark::DoNotOptimize(window.HGRunDataList->grab());
-        if (window.HGRunDataList->model()->index(0, 9).data().isNull())
-            state.SkipWithError("no rows shown");
-    }
+    TPlainPeriodSearch plain;
+    inTurns(
+        state,
+        [&window](std::int64_t) {
+            window.BtnExecuteSearch1->click();
+            benchmark::DoNotOptimize(window.HGRunDataList->grab());
+            return !window.HGRunDataList->model()->index(0, 9).data().isNull();
+        },
+        [&plain](std::int64_t) { return plain.run() == runCount; });
 }
 
 } // namespace
 
-// Fifteen turns, as the store's pairs: a busy machine's slower spells then weigh on both
-// sides of a ratio alike.
+// Fifteen repetitions, as the store's pairs: a busy machine's slower spells then weigh on
+// both sides of a ratio alike.
 BENCHMARK(BM_PeriodSearchList)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(BM_PeriodSearchPlain)->Unit(benchmark::kMillisecond)->Repetitions(15);
-BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_WindowFirstRowsInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    return runBenchmarksWithFigures(argc, argv,
-                                    {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList",
-                                                 "BM_PeriodSearchPlain", 1.2),
-                                     ratioFigure("window's first rows / plain SQLite", "BM_WindowFirstRows",
-                                                 "BM_PeriodSearchPlain", 1.4)});
+    return runBenchmarksWithFigures(
+        argc, argv,
+        {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain",
+                     1.2),
+         // The model, the side tables of the rows shown and the painting add about a fifth.
+         counterFigure("window's first rows / plain SQLite", "BM_WindowFirstRowsInTurns", "ratio", 1.3)});
 }

@@ -8,7 +8,7 @@
 // run into 100,000 with the indexes and without them in turns, in a memory-backed folder by
 // CPU time.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
-#include "ThreadCpuTime.h"
+#include "InTurns.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "platform/HeapSettings.h"
@@ -320,32 +320,6 @@ void BM_StoreRunsPlain(benchmark::State& state)
     }
     state.counters["runs/s"] =
         benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
-}
-
-// Our side and its baseline once each a turn, each going first every other turn, so that
-// both meet the same spells of a busy machine, which two benchmarks of their own, each
-// repeated in its own turns, do not.  The counter `ratio` is our CPU time over the
-// baseline's.  Each side is given the turn's number and says whether it did its work.
-template <class TOurs, class TBaseline>
-void inTurns(benchmark::State& state, TOurs ours, TBaseline baseline)
-{
-    double seconds[2] = {0, 0};
-    std::int64_t turn = 0;
-    for (auto _ : state) {
-        bool done = true;
-        for (const std::int64_t side : {turn % 2, 1 - turn % 2}) {
-            const double start = threadCpuSeconds();
-            done = done && (side == 0 ? ours(turn) : baseline(turn));
-            seconds[side] += threadCpuSeconds() - start;
-        }
-        if (!done) {
-            state.SkipWithError("a side failed");
-            break;
-        }
-        ++turn;
-    }
-    if (seconds[1] > 0)
-        state.counters["ratio"] = seconds[0] / seconds[1];
 }
 
 // 10,000 users written once through the handler, so that every fingerprint matches.  The
