@@ -1,8 +1,8 @@
 // Run management on a database of 100,000 runs (tools/make-run-database, made once into the
-// build tree): the period search from the query to the list holding its rows, against the
-// same statement stepped through the SQLite C API with nothing else done, and the window
-// searching that period up to its first rows painted, in turns with that statement.  The
-// ratios are printed at the end.
+// build tree): the period search from the query to the list holding its rows, and the
+// window searching that period up to its first rows painted, each in turns with the same
+// statement stepped through the SQLite C API with nothing else done.  The ratios are
+// printed at the end.
 #include "FigureReporterClass.h"
 #include "InTurns.h"
 #include "data/DatabaseHandlerClass.h"
@@ -110,8 +110,9 @@ private:
     QByteArray sql;
 };
 
-// "Suchen" of the whole period up to the list holding the rows the model shows.
-void BM_PeriodSearchList(benchmark::State& state)
+// "Suchen" of the whole period up to the list holding the rows the model shows, in turns
+// with the same statement stepped alone.
+void BM_PeriodSearchListInTurns(benchmark::State& state)
 {
     TDatabaseHandler database;
     if (runDatabase().isEmpty() || !database.openDatabase(runDatabase())) {
@@ -121,27 +122,16 @@ void BM_PeriodSearchList(benchmark::State& state)
     TRunSearchManager manager(database, fixedClock);
     setWholePeriod(manager);
     TEvaluationListModel model(manager.runs());
-    for (auto _ : state) {
-        manager.searchRuns();
-        manager.runs().updateDataTableView();
-        model.rowsChanged();
-        if (model.rowCount() != runCount)
-            state.SkipWithError("not every run found");
-    }
-}
-
-// The same statement stepped alone.
-void BM_PeriodSearchPlain(benchmark::State& state)
-{
-    if (runDatabase().isEmpty()) {
-        state.SkipWithError("no run database");
-        return;
-    }
     TPlainPeriodSearch plain;
-    for (auto _ : state) {
-        if (plain.run() != runCount)
-            state.SkipWithError("not every run found");
-    }
+    inTurns(
+        state,
+        [&](std::int64_t) {
+            manager.searchRuns();
+            manager.runs().updateDataTableView();
+            model.rowsChanged();
+            return model.rowCount() == runCount;
+        },
+        [&plain](std::int64_t) { return plain.run() == runCount; });
 }
 
 // The program's single objects on temporary folders, with the run database open.
@@ -192,10 +182,8 @@ void BM_WindowFirstRowsInTurns(benchmark::State& state)
 
 } // namespace
 
-// Fifteen repetitions, as the store's pairs: a busy machine's slower spells then weigh on
-// both sides of a ratio alike.
-BENCHMARK(BM_PeriodSearchList)->Unit(benchmark::kMillisecond)->Repetitions(15);
-BENCHMARK(BM_PeriodSearchPlain)->Unit(benchmark::kMillisecond)->Repetitions(15);
+// Fifteen repetitions, as the store's pairs.
+BENCHMARK(BM_PeriodSearchListInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(BM_WindowFirstRowsInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 int main(int argc, char** argv)
@@ -205,8 +193,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return runBenchmarksWithFigures(
         argc, argv,
-        {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain",
-                     1.2),
+        {counterFigure("period search, list / plain SQLite", "BM_PeriodSearchListInTurns", "ratio", 1.2),
          // The model, the side tables of the rows shown and the painting add about a fifth.
          counterFigure("window's first rows / plain SQLite", "BM_WindowFirstRowsInTurns", "ratio", 1.3)});
 }
