@@ -1,12 +1,12 @@
-// The database handler against plain SQLite on the same rows: storing 1,000 runs (16 bags,
-// 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
-// transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
-// disk is measured, and reading 10,000 users with the fingerprint check against a plain
-// SELECT of them, the two in turns, by CPU time.  Then the run tables' indexes: reading one
-// stored run back through the run manager with 100,000 runs in the database against the
-// same read with 1,000, the same for looking up a new run's stored twin, and storing one
-// run into 100,000 with the indexes and without them in turns, in a memory-backed folder by
-// CPU time.  The ratios are printed at the end.
+// The database handler against plain SQLite on the same rows, each pair in turns and by CPU
+// time: storing 1,000 runs (16 bags, 2 of them with a finding, 5 run errors, 5 reviews and
+// 2 run findings each, one transaction per run) in a memory-backed folder, so that the work
+// and not the disk is measured, and reading 10,000 users with the fingerprint check against
+// a plain SELECT of them.  Then the run tables' indexes: reading one stored run back
+// through the run manager with 100,000 runs in the database against the same read with
+// 1,000, the same for looking up a new run's stored twin, and, in turns by CPU time,
+// storing one run into 100,000 with the indexes against the same without them, in a
+// memory-backed folder.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
 #include "InTurns.h"
 #include "comm/RunManagerClass.h"
@@ -126,32 +126,6 @@ const std::vector<std::unique_ptr<TRunInformation>>& runs()
         return list;
     }();
     return all;
-}
-
-// Both stores open and close their database outside the measured time.
-void BM_StoreRunsHandler(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto database = std::make_unique<ScratchDatabase>(memoryFolder());
-        auto handler = std::make_unique<TDatabaseHandler>();
-        handler->setFingerprintConstant(fingerprintConstant);
-        if (!handler->openDatabase(database->path()))
-            state.SkipWithError("cannot open the database");
-        state.ResumeTiming();
-        for (const auto& run : runs()) {
-            if (!handler->addRun(*run)) {
-                state.SkipWithError("store failed");
-                break;
-            }
-        }
-        state.PauseTiming();
-        handler.reset();
-        database.reset();
-        state.ResumeTiming();
-    }
-    state.counters["runs/s"] =
-        benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
 }
 
 // The baseline: one prepared INSERT per table, bound and stepped for every row.
@@ -294,32 +268,47 @@ private:
     PlainStatement findingRow;
 };
 
-void BM_StoreRunsPlain(benchmark::State& state)
+// The thousand runs into a fresh copy of the template through the handler.
+bool storeRunsThroughHandler()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto database = std::make_unique<ScratchDatabase>(memoryFolder());
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(database->path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        state.ResumeTiming();
-        auto inserts = std::make_unique<PlainInserts>(db);
-        for (const auto& run : runs()) {
-            sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
-            const bool stored = inserts->insert(*run) != 0;
-            sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-            if (!stored) {
-                state.SkipWithError("store failed");
-                break;
-            }
-        }
-        state.PauseTiming();
-        inserts.reset();
-        sqlite3_close(db);
-        database.reset();
-        state.ResumeTiming();
+    const ScratchDatabase database(memoryFolder());
+    TDatabaseHandler handler;
+    handler.setFingerprintConstant(fingerprintConstant);
+    if (!handler.openDatabase(database.path()))
+        return false;
+    for (const auto& run : runs()) {
+        if (!handler.addRun(*run))
+            return false;
     }
-    state.counters["runs/s"] =
-        benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
+    return true;
+}
+
+// The same runs into a fresh copy through the plain statements, one transaction a run.
+bool storeRunsPlain()
+{
+    const ScratchDatabase database(memoryFolder());
+    sqlite3* db = nullptr;
+    bool stored = sqlite3_open_v2(database.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                                  nullptr) == SQLITE_OK;
+    {
+        PlainInserts inserts(db);
+        for (std::size_t i = 0; stored && i < runs().size(); ++i) {
+            sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+            stored = inserts.insert(*runs()[i]) != 0;
+            sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(db);
+    return stored;
+}
+
+// Copying the template and opening it, each side in its turn, weighs a fraction of a
+// percent of the thousand stores.
+void BM_StoreRunsInTurns(benchmark::State& state)
+{
+    inTurns(
+        state, [](std::int64_t) { return storeRunsThroughHandler(); },
+        [](std::int64_t) { return storeRunsPlain(); });
 }
 
 // 10,000 users written once through the handler, so that every fingerprint matches.  The
@@ -565,11 +554,10 @@ void aYearAgainstWeeks(benchmark::internal::Benchmark* pair)
 
 } // namespace
 
-// Every benchmark repeats fifteen times: a busy machine swings between faster and slower
-// spells, and many turns give the sides of a ratio the same mix of them.  The stores and
-// the indexes' pairs take short turns.
-BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
+// Every benchmark repeats fifteen times, so that no single repetition in a busy machine's
+// slower spell decides a figure.  The reads behind the indexes' ratios, two benchmarks
+// each, repeat in short runs, so that both sides meet the same mix of spells.
+BENCHMARK(BM_StoreRunsInTurns)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 BENCHMARK(BM_ReadUsersInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(BM_ReadStoredRun)->Apply(aYearAgainstWeeks);
 BENCHMARK(BM_FindStoredTwin)->Apply(aYearAgainstWeeks);
@@ -581,7 +569,7 @@ int main(int argc, char** argv)
     keepFreedMemoryInProcess();
     return runBenchmarksWithFigures(
         argc, argv,
-        {ratioFigure("store in memory: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.3),
+        {counterFigure("store in memory: handler / plain", "BM_StoreRunsInTurns", "ratio", 1.3),
          // The handler checks every user's fingerprint, which doubles the plain read's time.
          counterFigure("read 10,000 users: handler / plain", "BM_ReadUsersInTurns", "ratio", 3.0),
          ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000",
