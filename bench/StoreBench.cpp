@@ -576,8 +576,8 @@ int main(int argc, char** argv)
                      "BM_ReadStoredRun/1000", 1.5),
          ratioFigure("look for a run's twin: 100,000 runs / 1,000 runs", "BM_FindStoredTwin/100000",
                      "BM_FindStoredTwin/1000", 1.5),
-         // By CPU time in memory the six indexes add about two fifths to a store, most of it
-         // the bags' index with its sixteen entries a run; 1.5 leaves a tenth for another
-         // machine, less than another index as costly as the bags' would add.
+         // By CPU time in memory the six indexes add about two fifths to a store, each a
+         // twentieth to a tenth (the bags' index, with sixteen entries a run, the most); 1.5
+         // leaves a tenth for another machine, less than another index like the bags' adds.
          counterFigure("store one run into 100,000: indexes / none", "BM_StoreOneRunInTurns", "ratio", 1.5)});
 }
