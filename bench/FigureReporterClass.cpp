@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -28,6 +30,35 @@ std::string baseName(const char* path)
     return slash == std::string::npos ? whole : whole.substr(slash + 1);
 }
 
+// Every benchmark the program registered, as figures name them: the function and its
+// arguments, without the run options the library lists after them
+// ("BM_ReadStoredRun/1000/min_time:0.200/repeats:15/real_time" is "BM_ReadStoredRun/1000").
+std::set<std::string> registeredBenchmarks(char* programPath)
+{
+    // Asked on its command line, the library lists the benchmarks instead of running them;
+    // the run's own command line, parsed afterwards, switches that off again.
+    static char listOnly[] = "--benchmark_list_tests=true";
+    char* arguments[] = {programPath, listOnly};
+    int count = 2;
+    benchmark::Initialize(&count, arguments);
+    std::ostringstream listed;
+    benchmark::ConsoleReporter lister;
+    lister.SetOutputStream(&listed);
+    lister.SetErrorStream(&listed);
+    benchmark::RunSpecifiedBenchmarks(&lister, ".");
+
+    static const std::regex runOption("/(min_time:|min_warmup_time:|iterations:|repeats:|threads:)[^/]*$|/"
+                                      "(real_time|manual_time|process_time)$");
+    std::set<std::string> names;
+    std::istringstream lines(listed.str());
+    for (std::string name; std::getline(lines, name);) {
+        for (std::smatch option; std::regex_search(name, option, runOption);)
+            name.erase(std::size_t(option.position(0)));
+        names.insert(name);
+    }
+    return names;
+}
+
 } // namespace
 
 TBenchFigure ratioFigure(std::string label, std::string numerator, std::string denominator, double limit,
@@ -42,8 +73,9 @@ TBenchFigure counterFigure(std::string label, std::string benchmark, std::string
     return {std::move(label), std::move(benchmark), {}, std::move(counter), limit, 1};
 }
 
-TFigureReporter::TFigureReporter(std::string programName, std::vector<TBenchFigure> printed)
-    : program(std::move(programName)), figures(std::move(printed))
+TFigureReporter::TFigureReporter(std::string programName, std::vector<TBenchFigure> printed,
+                                 std::set<std::string> registered)
+    : program(std::move(programName)), figures(std::move(printed)), registeredNames(std::move(registered))
 {}
 
 void TFigureReporter::ReportRuns(const std::vector<Run>& reports)
@@ -103,6 +135,8 @@ void TFigureReporter::report(const TBenchFigure& figure)
         found.push_back(one);
         if (const auto error = errors.find(name); error != errors.end())
             failure = name + ": " + error->second;
+        else if (!one && !registeredNames.contains(name))
+            failure = name + ": no such benchmark";
         else if (!one)
             missing = true;
     }
@@ -131,7 +165,7 @@ void TFigureReporter::report(const TBenchFigure& figure)
         verdict = "shown";
     else
         verdict = *value <= *figure.limit ? "holds" : "MISSED";
-    if (figure.limit && (verdict == "FAILED" || verdict == "MISSED"))
+    if (verdict == "FAILED" || verdict == "MISSED")
         held = false;
 
     const std::string limit = figure.limit ? "at most " + formatted(*figure.limit) : "-";
@@ -157,19 +191,21 @@ void TFigureReporter::report(const TBenchFigure& figure)
 
 int runBenchmarksWithFigures(int argc, char** argv, std::vector<TBenchFigure> figures)
 {
+    std::set<std::string> registered = registeredBenchmarks(argv[0]);
     // Repeated unless the command line says otherwise, so that the figures come from
     // medians, and interleaved, so that a machine growing busier during the run weighs on
     // both sides of a ratio alike.
     static char repetitions[] = "--benchmark_repetitions=5";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> arguments{argv[0], repetitions, interleaving, aggregatesOnly};
+    static char run[] = "--benchmark_list_tests=false";
+    std::vector<char*> arguments{argv[0], run, repetitions, interleaving, aggregatesOnly};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     int count = int(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
-    TFigureReporter reporter(baseName(argv[0]), std::move(figures));
+    TFigureReporter reporter(baseName(argv[0]), std::move(figures), std::move(registered));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.allHeld() ? 0 : 1;

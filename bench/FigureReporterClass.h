@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,19 +31,23 @@ TBenchFigure counterFigure(std::string label, std::string benchmark, std::string
 
 // The console table, then every figure with its verdict.  With repetitions on, each
 // benchmark's median is taken: the other aggregates (the coefficient of variation above
-// all) are no times.  A figure whose benchmark ended in an error fails; one whose
-// benchmark a filter left out is not run.  Where the environment names a file in
+// all) are no times.  A figure fails whose benchmark ended in an error or is not registered
+// at all (a misspelt name); one whose registered benchmark a filter left out is not run.
+// Where the environment names a file in
 // QUORLANE_BENCH_FIGURES, every figure is added to it as a line of tab-separated fields
 // (program, figure, value, limit, verdict) for scripts/bench.sh's summary.
 class TFigureReporter : public benchmark::ConsoleReporter
 {
 public:
-    TFigureReporter(std::string programName, std::vector<TBenchFigure> printed);
+    // `registered` holds every benchmark of the program as figures name them, whether the
+    // filter selected it or not.
+    TFigureReporter(std::string programName, std::vector<TBenchFigure> printed,
+                    std::set<std::string> registered);
 
     void ReportRuns(const std::vector<Run>& reports) override;
     void Finalize() override;
 
-    // Whether every figure with a limit was measured and holds it.
+    // Whether no figure failed and every figure with a limit holds it.
     bool allHeld() const { return held; }
 
 private:
@@ -60,6 +65,7 @@ private:
 
     std::string program;
     std::vector<TBenchFigure> figures;
+    std::set<std::string> registeredNames;
     std::map<std::string, TMeasured> medians;
     std::map<std::string, TMeasured> singles;
     std::map<std::string, std::string> errors;
@@ -68,5 +74,5 @@ private:
 
 // The whole body of a benchmark program's main that prints figures: five interleaved
 // repetitions unless the command line asks for others; 1 when a figure missed its limit
-// or could not be measured.
+// or failed.
 int runBenchmarksWithFigures(int argc, char** argv, std::vector<TBenchFigure> figures);

@@ -1,9 +1,10 @@
 // Run management on a database of 100,000 runs (tools/make-run-database, made once into the
-// build tree): the period search from the query to the list holding its rows against the
-// same statement stepped through the SQLite C API with nothing else done, and the window
-// opened on that period up to its first rows painted, against reading the side tables of
-// every run (what the window does not do).  The ratios of the medians are printed at the end.
+// build tree): the period search from the query to the list holding its rows, and the
+// window searching that period up to its first rows painted, each in turns with the same
+// statement stepped through the SQLite C API with nothing else done.  The ratios are
+// printed at the end.
 #include "FigureReporterClass.h"
+#include "InTurns.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/ProgramFolder.h"
@@ -109,8 +110,9 @@ private:
     QByteArray sql;
 };
 
-// "Suchen" of the whole period up to the list holding the rows the model shows.
-void BM_PeriodSearchList(benchmark::State& state)
+// "Suchen" of the whole period up to the list holding the rows the model shows, in turns
+// with the same statement stepped alone.
+void BM_PeriodSearchListInTurns(benchmark::State& state)
 {
     TDatabaseHandler database;
     if (runDatabase().isEmpty() || !database.openDatabase(runDatabase())) {
@@ -120,27 +122,16 @@ void BM_PeriodSearchList(benchmark::State& state)
     TRunSearchManager manager(database, fixedClock);
     setWholePeriod(manager);
     TEvaluationListModel model(manager.runs());
-    for (auto _ : state) {
-        manager.searchRuns();
-        manager.runs().updateDataTableView();
-        model.rowsChanged();
-        if (model.rowCount() != runCount)
-            state.SkipWithError("not every run found");
-    }
-}
-
-// The same statement stepped alone.
-void BM_PeriodSearchPlain(benchmark::State& state)
-{
-    if (runDatabase().isEmpty()) {
-        state.SkipWithError("no run database");
-        return;
-    }
     TPlainPeriodSearch plain;
-    for (auto _ : state) {
-        if (plain.run() != runCount)
-            state.SkipWithError("not every run found");
-    }
+    inTurns(
+        state,
+        [&](std::int64_t) {
+            manager.searchRuns();
+            manager.runs().updateDataTableView();
+            model.rowsChanged();
+            return model.rowCount() == runCount;
+        },
+        [&plain](std::int64_t) { return plain.run() == runCount; });
 }
 
 // The program's single objects on temporary folders, with the run database open.
@@ -166,9 +157,9 @@ private:
     QTemporaryDir folder;
 };
 
-// "Suchen" on the whole period and the grid painted: the first rows with their errors,
-// reviews and findings.
-void BM_WindowFirstRows(benchmark::State& state)
+// "Suchen" on the whole period and the grid painted, its first rows with their errors,
+// reviews and findings, in turns with the same statement stepped alone.
+void BM_WindowFirstRowsInTurns(benchmark::State& state)
 {
     TProgramOnRunDatabase program;
     if (!program.opened) {
@@ -178,42 +169,22 @@ void BM_WindowFirstRows(benchmark::State& state)
     TWndRunManagement window(nullptr, fixedClock);
     window.show();
     setWholePeriod(window.searchManager());
-    for (auto _ : state) {
-        window.BtnExecuteSearch1->click();
-        benchmark::DoNotOptimize(window.HGRunDataList->grab());
-        if (window.HGRunDataList->model()->index(0, 9).data().isNull())
-            state.SkipWithError("no rows shown");
-    }
-}
-
-// What the window does not do: reading the errors, reviews and findings of every run of
-// the period.
-void BM_EveryRunsSideTables(benchmark::State& state)
-{
-    TProgramOnRunDatabase program;
-    if (!program.opened) {
-        state.SkipWithError("no run database");
-        return;
-    }
-    TIdList ids;
-    for (qint64 id = 1; id <= runCount; ++id)
-        ids.push_back(id);
-    for (auto _ : state) {
-        TListCodes errors, reviews;
-        TListTexts findings;
-        DatabaseHandler->queryRunErrorCodes(ids, errors);
-        DatabaseHandler->queryRunReviewCodes(ids, reviews);
-        DatabaseHandler->queryRunFindingBarcodes(ids, findings);
-        benchmark::DoNotOptimize(findings.data());
-    }
+    TPlainPeriodSearch plain;
+    inTurns(
+        state,
+        [&window](std::int64_t) {
+            window.BtnExecuteSearch1->click();
+            benchmark::DoNotOptimize(window.HGRunDataList->grab());
+            return !window.HGRunDataList->model()->index(0, 9).data().isNull();
+        },
+        [&plain](std::int64_t) { return plain.run() == runCount; });
 }
 
 } // namespace
 
-BENCHMARK(BM_PeriodSearchList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeriodSearchPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowFirstRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EveryRunsSideTables)->Unit(benchmark::kMillisecond);
+// Fifteen repetitions, as the store's pairs.
+BENCHMARK(BM_PeriodSearchListInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_WindowFirstRowsInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 int main(int argc, char** argv)
 {
@@ -222,7 +193,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return runBenchmarksWithFigures(
         argc, argv,
-        {ratioFigure("period search, list / plain SQLite", "BM_PeriodSearchList", "BM_PeriodSearchPlain", 1.2),
-         ratioFigure("first rows of the window / side tables of every run", "BM_WindowFirstRows",
-                     "BM_EveryRunsSideTables", 1.0)});
+        {counterFigure("period search, list / plain SQLite", "BM_PeriodSearchListInTurns", "ratio", 1.2),
+         // The model, the side tables of the rows shown and the painting add about a fifth.
+         counterFigure("window's first rows / plain SQLite", "BM_WindowFirstRowsInTurns", "ratio", 1.3)});
 }

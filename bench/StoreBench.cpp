@@ -1,14 +1,17 @@
-// The database handler against plain SQLite on the same rows: storing 1,000 runs (16 bags,
-// 2 of them with a finding, 5 run errors, 5 reviews and 2 run findings each, one
-// transaction per run) in a memory-backed folder, by CPU time, so that the work and not the
-// disk is measured, and reading 10,000 users with the fingerprint check against a plain
-// SELECT of them.  Then the run tables' indexes: reading one stored run back through
-// the run manager with 100,000 runs in the database against the same read with 1,000, the
-// same for looking up a new run's stored twin, and storing one run on disk with the indexes
-// against storing it without them.  The ratios are printed at the end.
+// The database handler against plain SQLite on the same rows, each pair in turns and by CPU
+// time: storing 1,000 runs (16 bags, 2 of them with a finding, 5 run errors, 5 reviews and
+// 2 run findings each, one transaction per run) in a memory-backed folder, so that the work
+// and not the disk is measured, and reading 10,000 users with the fingerprint check against
+// a plain SELECT of them.  Then the run tables' indexes: reading one stored run back
+// through the run manager with 100,000 runs in the database against the same read with
+// 1,000, the same for looking up a new run's stored twin, and, in turns by CPU time,
+// storing one run into 100,000 with the indexes against the same without them, in a
+// memory-backed folder.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
+#include "InTurns.h"
 #include "comm/RunManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "platform/HeapSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -122,32 +126,6 @@ const std::vector<std::unique_ptr<TRunInformation>>& runs()
         return list;
     }();
     return all;
-}
-
-// Both stores open and close their database outside the measured time.
-void BM_StoreRunsHandler(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto database = std::make_unique<ScratchDatabase>(memoryFolder());
-        auto handler = std::make_unique<TDatabaseHandler>();
-        handler->setFingerprintConstant(fingerprintConstant);
-        if (!handler->openDatabase(database->path()))
-            state.SkipWithError("cannot open the database");
-        state.ResumeTiming();
-        for (const auto& run : runs()) {
-            if (!handler->addRun(*run)) {
-                state.SkipWithError("store failed");
-                break;
-            }
-        }
-        state.PauseTiming();
-        handler.reset();
-        database.reset();
-        state.ResumeTiming();
-    }
-    state.counters["runs/s"] =
-        benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
 }
 
 // The baseline: one prepared INSERT per table, bound and stepped for every row.
@@ -290,32 +268,47 @@ private:
     PlainStatement findingRow;
 };
 
-void BM_StoreRunsPlain(benchmark::State& state)
+// The thousand runs into a fresh copy of the template through the handler.
+bool storeRunsThroughHandler()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto database = std::make_unique<ScratchDatabase>(memoryFolder());
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(database->path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        state.ResumeTiming();
-        auto inserts = std::make_unique<PlainInserts>(db);
-        for (const auto& run : runs()) {
-            sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
-            const bool stored = inserts->insert(*run) != 0;
-            sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-            if (!stored) {
-                state.SkipWithError("store failed");
-                break;
-            }
-        }
-        state.PauseTiming();
-        inserts.reset();
-        sqlite3_close(db);
-        database.reset();
-        state.ResumeTiming();
+    const ScratchDatabase database(memoryFolder());
+    TDatabaseHandler handler;
+    handler.setFingerprintConstant(fingerprintConstant);
+    if (!handler.openDatabase(database.path()))
+        return false;
+    for (const auto& run : runs()) {
+        if (!handler.addRun(*run))
+            return false;
     }
-    state.counters["runs/s"] =
-        benchmark::Counter(double(state.iterations()) * runCount, benchmark::Counter::kIsRate);
+    return true;
+}
+
+// The same runs into a fresh copy through the plain statements, one transaction a run.
+bool storeRunsPlain()
+{
+    const ScratchDatabase database(memoryFolder());
+    sqlite3* db = nullptr;
+    bool stored = sqlite3_open_v2(database.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                                  nullptr) == SQLITE_OK;
+    {
+        PlainInserts inserts(db);
+        for (std::size_t i = 0; stored && i < runs().size(); ++i) {
+            sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+            stored = inserts.insert(*runs()[i]) != 0;
+            sqlite3_exec(db, stored ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(db);
+    return stored;
+}
+
+// Copying the template and opening it, each side in its turn, weighs a fraction of a
+// percent of the thousand stores.
+void BM_StoreRunsInTurns(benchmark::State& state)
+{
+    inTurns(
+        state, [](std::int64_t) { return storeRunsThroughHandler(); },
+        [](std::int64_t) { return storeRunsPlain(); });
 }
 
 // 10,000 users written once through the handler, so that every fingerprint matches.  The
@@ -347,57 +340,55 @@ const ScratchDatabase& userDatabase()
     return *database;
 }
 
-void BM_ReadUsersHandler(benchmark::State& state)
+bool readUsersThroughHandler(TDatabaseHandler& handler)
+{
+    TUsersDataArray users;
+    const bool read = handler.getActiveUsers(users) && users.size() >= std::size_t(userCount);
+    benchmark::DoNotOptimize(users);
+    return read;
+}
+
+// The same rows stepped through once, every field taken as its column stores it.
+bool readUsersPlain(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM USERS WHERE DATASET_ACTIVE <> 0", -1, &statement, nullptr);
+    std::vector<std::vector<QVariant>> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<QVariant>& row = rows.emplace_back();
+        const int columns = sqlite3_column_count(statement);
+        row.reserve(std::size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(statement, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(statement, c));
+                break;
+            default:
+                row.emplace_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                      sqlite3_column_bytes(statement, c)));
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(rows);
+    return rows.size() >= std::size_t(userCount);
+}
+
+void BM_ReadUsersInTurns(benchmark::State& state)
 {
     TDatabaseHandler handler;
     handler.setFingerprintConstant(fingerprintConstant);
     handler.openDatabase(userDatabase().path());
-    for (auto _ : state) {
-        TUsersDataArray users;
-        if (!handler.getActiveUsers(users) || users.size() < std::size_t(userCount))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(users);
-    }
-    state.counters["users/s"] =
-        benchmark::Counter(double(state.iterations()) * userCount, benchmark::Counter::kIsRate);
-}
-
-// The same rows stepped through once, every field taken as its column stores it.
-void BM_ReadUsersPlain(benchmark::State& state)
-{
     sqlite3* db = nullptr;
     sqlite3_open_v2(userDatabase().path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM USERS WHERE DATASET_ACTIVE <> 0", -1, &statement, nullptr);
-        std::vector<std::vector<QVariant>> rows;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<QVariant>& row = rows.emplace_back();
-            const int columns = sqlite3_column_count(statement);
-            row.reserve(std::size_t(columns));
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                    row.emplace_back(qint64(sqlite3_column_int64(statement, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row.emplace_back(sqlite3_column_double(statement, c));
-                    break;
-                default:
-                    row.emplace_back(
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                                          sqlite3_column_bytes(statement, c)));
-                }
-            }
-        }
-        sqlite3_finalize(statement);
-        if (rows.size() < std::size_t(userCount))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(rows);
-    }
+    inTurns(
+        state, [&](std::int64_t) { return readUsersThroughHandler(handler); },
+        [db](std::int64_t) { return readUsersPlain(db); });
     sqlite3_close(db);
-    state.counters["users/s"] =
-        benchmark::Counter(double(state.iterations()) * userCount, benchmark::Counter::kIsRate);
 }
 
 // The run manager asks nothing of these while it reads stored runs.
@@ -416,14 +407,15 @@ public:
 };
 
 // A copy of the template filled with `count` runs of the shape above, with or without
-// the run tables' indexes, and a handler that keeps it open.  It lies beside the program,
-// on disk whatever TMPDIR says: the sync of each commit is part of what a store costs.
+// the run tables' indexes, and a handler that keeps it open.  It lies in a memory-backed
+// folder where there is one: on disk, the kernel's work for each commit's sync counts as
+// the store's CPU time too, and dilutes the indexes' share by as much as the disk makes it.
 // The runs go in through plain SQL in one transaction, which keeps a year of them quick
 // to make; their fingerprints do not match, which a read only marks.
 class FilledDatabase
 {
 public:
-    FilledDatabase(int count, bool indexed) : database(QStringLiteral(QUORLANE_BENCH_DIR))
+    FilledDatabase(int count, bool indexed) : database(memoryFolder())
     {
         databaseHandler.setFingerprintConstant(fingerprintConstant);
         if (!databaseHandler.openDatabase(database.path()))
@@ -464,10 +456,18 @@ private:
     bool ready = false;
 };
 
-FilledDatabase& filledDatabase(int count, bool indexed = true)
+enum class DatabaseUse
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<FilledDatabase>> databases;
-    auto& database = databases[{count, indexed}];
+    Reads,
+    Stores
+};
+
+// The reads share their databases; the stores have theirs, so that no read takes the pages
+// a store needs out of the indexed side's cache only.
+FilledDatabase& filledDatabase(int count, bool indexed = true, DatabaseUse use = DatabaseUse::Reads)
+{
+    static std::map<std::tuple<int, bool, DatabaseUse>, std::unique_ptr<FilledDatabase>> databases;
+    auto& database = databases[{count, indexed, use}];
     if (!database)
         database = std::make_unique<FilledDatabase>(count, indexed);
     return *database;
@@ -523,21 +523,22 @@ void BM_FindStoredTwin(benchmark::State& state)
     }
 }
 
-// One run stored after another into a year's database, each in its own transaction.
-void BM_StoreOneRun(benchmark::State& state)
+// One run stored after another into two year's databases in turns, one with the run
+// tables' indexes and one without, each store in its own transaction.
+void BM_StoreOneRunInTurns(benchmark::State& state)
 {
-    TDatabaseHandler* handler = filledDatabase(manyRuns, state.range(0) != 0).handler();
-    if (!handler) {
-        state.SkipWithError("cannot fill the database");
+    TDatabaseHandler* indexed = filledDatabase(manyRuns, true, DatabaseUse::Stores).handler();
+    TDatabaseHandler* bare = filledDatabase(manyRuns, false, DatabaseUse::Stores).handler();
+    if (!indexed || !bare) {
+        state.SkipWithError("cannot fill the databases");
         return;
     }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        if (!handler->addRun(*runs()[next++ % runs().size()])) {
-            state.SkipWithError("store failed");
-            break;
-        }
-    }
+    const auto storeInto = [](TDatabaseHandler* handler) {
+        return [handler](std::int64_t turn) {
+            return handler->addRun(*runs()[std::size_t(turn) % runs().size()]);
+        };
+    };
+    inTurns(state, storeInto(indexed), storeInto(bare));
 }
 
 // A database of a few weeks' runs against a year's.
@@ -553,35 +554,30 @@ void aYearAgainstWeeks(benchmark::internal::Benchmark* pair)
 
 } // namespace
 
-// The stores repeat often in short turns, as the reads below: a busy machine sways them.
-BENCHMARK(BM_StoreRunsHandler)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_StoreRunsPlain)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
-BENCHMARK(BM_ReadUsersHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadUsersPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The pairs behind the indexes' ratios repeat more often, in shorter turns: a busy machine
-// (and a busy disk) swings between faster and slower spells, and many turns give both
-// sides of a ratio the same mix of them.
+// Every benchmark repeats fifteen times, so that no single repetition in a busy machine's
+// slower spell decides a figure.  The reads behind the indexes' ratios, two benchmarks
+// each, repeat in short runs, so that both sides meet the same mix of spells.
+BENCHMARK(BM_StoreRunsInTurns)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
+BENCHMARK(BM_ReadUsersInTurns)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(BM_ReadStoredRun)->Apply(aYearAgainstWeeks);
 BENCHMARK(BM_FindStoredTwin)->Apply(aYearAgainstWeeks);
-BENCHMARK(BM_StoreOneRun)
-    ->ArgName("indexed")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(0.3)
-    ->Repetitions(15);
+BENCHMARK(BM_StoreOneRunInTurns)->Unit(benchmark::kMillisecond)->MinTime(0.6)->Repetitions(15);
 
 int main(int argc, char** argv)
 {
+    // As the program runs: freed memory stays with the process for the next read.
+    keepFreedMemoryInProcess();
     return runBenchmarksWithFigures(
         argc, argv,
-        {ratioFigure("store in memory: handler / plain", "BM_StoreRunsHandler", "BM_StoreRunsPlain", 1.3),
-         ratioFigure("read: handler / plain", "BM_ReadUsersHandler", "BM_ReadUsersPlain", 3.0),
+        {counterFigure("store in memory: handler / plain", "BM_StoreRunsInTurns", "ratio", 1.3),
+         // The handler checks every user's fingerprint, which doubles the plain read's time.
+         counterFigure("read 10,000 users: handler / plain", "BM_ReadUsersInTurns", "ratio", 3.0),
          ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000",
                      "BM_ReadStoredRun/1000", 1.5),
          ratioFigure("look for a run's twin: 100,000 runs / 1,000 runs", "BM_FindStoredTwin/100000",
                      "BM_FindStoredTwin/1000", 1.5),
-         ratioFigure("store one run on disk: indexes / none", "BM_StoreOneRun/indexed:1",
-                     "BM_StoreOneRun/indexed:0", 1.2)});
+         // By CPU time in memory the six indexes add about two fifths to a store, each a
+         // twentieth to a tenth (the bags' index, with sixteen entries a run, the most); 1.5
+         // leaves a tenth for another machine, less than another index like the bags' adds.
+         counterFigure("store one run into 100,000: indexes / none", "BM_StoreOneRunInTurns", "ratio", 1.5)});
 }

@@ -1,0 +1,95 @@
+#include "FigureReporterClass.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void BM_Counted(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    state.counters["share"] = double(state.range(0));
+}
+BENCHMARK(BM_Counted)->Arg(1)->Iterations(1)->UseRealTime();
+
+void BM_Other(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    state.counters["share"] = 1;
+}
+BENCHMARK(BM_Other)->Iterations(1);
+
+void BM_Broken(benchmark::State& state)
+{
+    state.SkipWithError("broken");
+    for (auto _ : state) {
+    }
+}
+BENCHMARK(BM_Broken)->Iterations(1);
+
+struct TOutcome
+{
+    std::string verdict;
+    int exitCode = -1;
+};
+
+// The program run with one figure under a filter: the verdict of the figure's summary line,
+// and the exit code.
+TOutcome runWithFigure(const TBenchFigure& figure, const std::string& filter)
+{
+    const std::string summary = testing::TempDir() + "figures.tsv";
+    std::remove(summary.c_str());
+    setenv("QUORLANE_BENCH_FIGURES", summary.c_str(), 1);
+    char program[] = "bench_Figures";
+    std::string filterArgument = "--benchmark_filter=" + filter;
+    std::vector<char*> arguments{program, filterArgument.data()};
+    TOutcome outcome;
+    outcome.exitCode = runBenchmarksWithFigures(int(arguments.size()), arguments.data(), {figure});
+    std::ifstream lines(summary);
+    std::string line;
+    std::getline(lines, line);
+    outcome.verdict = line.substr(line.rfind('\t') + 1);
+    unsetenv("QUORLANE_BENCH_FIGURES");
+    return outcome;
+}
+
+TEST(FigureReporter, FailsAFigureWhoseBenchmarkDidNotRunUnlessFilteredOut)
+{
+    struct Case
+    {
+        const char* name;
+        const char* benchmark;
+        std::optional<double> limit;
+        const char* filter;
+        const char* verdict;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"measured", "BM_Counted/1", 2, "all", "holds", 0},
+        {"over its limit", "BM_Counted/1", 0.5, "all", "MISSED", 1},
+        {"misspelt", "BM_Countd/1", 2, "all", "FAILED", 1},
+        {"misspelt, others filtered", "BM_Countd/1", 2, "BM_Other", "FAILED", 1},
+        {"without its argument", "BM_Counted", 2, "all", "FAILED", 1},
+        {"misspelt, without a limit", "BM_Countd/1", std::nullopt, "all", "FAILED", 1},
+        {"without a limit", "BM_Counted/1", std::nullopt, "all", "shown", 0},
+        {"filtered out", "BM_Counted/1", 2, "BM_Other", "not run", 0},
+        {"ended in an error", "BM_Broken", 2, "all", "FAILED", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TOutcome outcome =
+            runWithFigure(counterFigure(c.name, c.benchmark, "share", c.limit), c.filter);
+        EXPECT_EQ(outcome.verdict, c.verdict);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+    }
+}
+
+} // namespace

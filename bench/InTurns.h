@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ThreadCpuTime.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+
+// Our side and its baseline once each a turn, each going first every other turn, so that
+// both meet the same spells of a busy machine, which two benchmarks of their own, each
+// repeated in its own turns, do not.  The counter `ratio` is our CPU time over the
+// baseline's.  Each side is given the turn's number and says whether it did its work.
+template <class TOurs, class TBaseline>
+void inTurns(benchmark::State& state, TOurs ours, TBaseline baseline)
+{
+    double seconds[2] = {0, 0};
+    std::int64_t turn = 0;
+    for (auto _ : state) {
+        bool done = true;
+        for (const std::int64_t side : {turn % 2, 1 - turn % 2}) {
+            const double start = threadCpuSeconds();
+            done = done && (side == 0 ? ours(turn) : baseline(turn));
+            seconds[side] += threadCpuSeconds() - start;
+        }
+        if (!done) {
+            state.SkipWithError("a side failed");
+            break;
+        }
+        ++turn;
+    }
+    if (seconds[1] > 0)
+        state.counters["ratio"] = seconds[0] / seconds[1];
+}
