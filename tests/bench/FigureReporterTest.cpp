@@ -1,4 +1,4 @@
-#include "FigureReporterClass.h"
+#include "bench/FigureReporterClass.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
