@@ -1,10 +1,10 @@
 # Writes SUITES_FILE: one test per suite of PROGRAM, run with the environment and time-out
 # the test build gives every test.  Run by ctest, through SuiteTests.cmake.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --gtest_list_tests
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --gtest_list_tests --gtest_filter=*
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
   file(REMOVE ${SUITES_FILE})
-  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests ended with ${result}")
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests --gtest_filter=* ended with ${result}")
 endif()
 get_filename_component(directory ${PROGRAM} DIRECTORY)
 string(REPLACE "\n" ";" lines "${listing}")

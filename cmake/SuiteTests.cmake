@@ -14,15 +14,19 @@ function(quorlane_add_suite_tests target timeout)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(EXISTS [==[$<TARGET_FILE:${target}>]==])
   if(NOT EXISTS [==[${suites_file}]==] OR
-     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==])
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[${QUORLANE_LIST_SUITES_SCRIPT}]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
       -D [==[PROGRAM=$<TARGET_FILE:${target}>]==]
       -D [==[SUITES_FILE=${suites_file}]==]
       -D [==[TIMEOUT=${timeout}]==]
       -P [==[${QUORLANE_LIST_SUITES_SCRIPT}]==]
       RESULT_VARIABLE listed)
+    # A program that cannot list its suites fails, even when a second listing would work:
+    # none of its suites ran.
     if(NOT listed EQUAL 0)
-      add_test([==[${target} lists its suites]==] [==[$<TARGET_FILE:${target}>]==] --gtest_list_tests)
+      add_test([==[${target} lists its suites]==] [==[${CMAKE_COMMAND}]==] -E false)
     endif()
   endif()
   include([==[${suites_file}]==] OPTIONAL)

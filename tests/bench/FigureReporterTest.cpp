@@ -1,5 +1,6 @@
 #include "bench/FigureReporterClass.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,9 @@ struct TOutcome
 // and the exit code.
 TOutcome runWithFigure(const TBenchFigure& figure, const std::string& filter)
 {
-    const std::string summary = testing::TempDir() + "figures.tsv";
+    // In the program's private folder, so that two runs of the test never share the file.
+    static const QTemporaryDir folder;
+    const std::string summary = folder.filePath(QStringLiteral("figures.tsv")).toStdString();
     std::remove(summary.c_str());
     setenv("QUORLANE_BENCH_FIGURES", summary.c_str(), 1);
     char program[] = "bench_Figures";

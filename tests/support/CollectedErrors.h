@@ -14,7 +14,6 @@ inline std::vector<int> collectedErrorCodes()
     return codes;
 }
 
-// The detail of the first error collected.
 inline QString firstDetail()
 {
     TProgramErrorObject error;
