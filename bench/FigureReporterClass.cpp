@@ -1,5 +1,6 @@
 #include "FigureReporterClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,15 +81,25 @@ TFigureReporter::TFigureReporter(std::string programName, std::vector<TBenchFigu
 
 void TFigureReporter::ReportRuns(const std::vector<Run>& reports)
 {
+    // The library computes aggregates from the repetitions that succeeded and hands them
+    // over after these; the table shows those aggregates, but never hides a failed one.
+    const auto succeeded = std::count_if(reports.begin(), reports.end(), [](const Run& run) {
+        return run.run_type == Run::RT_Iteration && run.repetitions > 1 && !run.error_occurred;
+    });
+    std::vector<Run> shown;
     for (const Run& run : reports) {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration || succeeded < 2)
+            shown.push_back(run);
         const std::string name = nameWithArguments(run);
         if (run.error_occurred) {
             errors[name] = run.error_message;
             continue;
         }
         // Real time where the benchmark asks for it (waiting for the disk counts), else
-        // CPU time, which other programs on a busy machine do not stretch.
-        const bool realTime = !run.run_name.time_type.empty();
+        // CPU time, which other programs on a busy machine do not stretch.  The time type
+        // ends in the clock the times were taken by ("process_time/real_time").
+        const std::string& timeType = run.run_name.time_type;
+        const bool realTime = timeType.ends_with("real_time") || timeType.ends_with("manual_time");
         const double time = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         TMeasured measured{time / benchmark::GetTimeUnitMultiplier(run.time_unit), {}};
         for (const auto& [counter, value] : run.counters)
@@ -98,7 +109,8 @@ void TFigureReporter::ReportRuns(const std::vector<Run>& reports)
         else if (run.aggregate_name == "median")
             medians[name] = std::move(measured);
     }
-    ConsoleReporter::ReportRuns(reports);
+    if (!shown.empty())
+        ConsoleReporter::ReportRuns(shown);
 }
 
 void TFigureReporter::Finalize()
@@ -197,9 +209,8 @@ int runBenchmarksWithFigures(int argc, char** argv, std::vector<TBenchFigure> fi
     // both sides of a ratio alike.
     static char repetitions[] = "--benchmark_repetitions=5";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
     static char run[] = "--benchmark_list_tests=false";
-    std::vector<char*> arguments{argv[0], run, repetitions, interleaving, aggregatesOnly};
+    std::vector<char*> arguments{argv[0], run, repetitions, interleaving};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     int count = int(arguments.size());
     benchmark::Initialize(&count, arguments.data());

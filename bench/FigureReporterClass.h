@@ -31,11 +31,11 @@ TBenchFigure counterFigure(std::string label, std::string benchmark, std::string
 
 // The console table, then every figure with its verdict.  With repetitions on, each
 // benchmark's median is taken: the other aggregates (the coefficient of variation above
-// all) are no times.  A figure fails whose benchmark ended in an error or is not registered
-// at all (a misspelt name); one whose registered benchmark a filter left out is not run.
-// Where the environment names a file in
-// QUORLANE_BENCH_FIGURES, every figure is added to it as a line of tab-separated fields
-// (program, figure, value, limit, verdict) for scripts/bench.sh's summary.
+// all) are no times.  A figure fails whose benchmark ended in an error, in any repetition,
+// or is not registered at all (a misspelt name); one whose registered benchmark a filter
+// left out is not run.  Where the environment names a file in QUORLANE_BENCH_FIGURES, every
+// figure is added to it as a line of tab-separated fields (program, figure, value, limit,
+// verdict) for scripts/bench.sh's summary.
 class TFigureReporter : public benchmark::ConsoleReporter
 {
 public:
