@@ -523,7 +523,7 @@ void BM_FindStoredTwin(benchmark::State& state)
     }
 }
 
-// One run stored after another into two year's databases in turns, one with the run
+// One run stored after another into two databases of a year's runs in turns, one with the run
 // tables' indexes and one without, each store in its own transaction.
 void BM_StoreOneRunInTurns(benchmark::State& state)
 {

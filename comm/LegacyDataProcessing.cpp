@@ -562,8 +562,8 @@ void rebuildMessageList(tZentrifugendaten& record)
         const tRunErrorKind& entry = record.runErrorKinds[std::size_t(kind)];
         if (entry.active)
             addSortedUnique(record.messages, QStringLiteral("%1  %2  %3")
-                                                 .arg(formatDateTime(u"tt", entry.time),
-                                                      runErrorLabel(kind), getRunErrorText(kind)));
+                                                 .arg(formatDateTime(u"tt", entry.time), runErrorLabel(kind),
+                                                      getRunErrorText(kind)));
     }
 }
 

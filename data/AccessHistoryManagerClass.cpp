@@ -134,10 +134,9 @@ QString TAccessHistoryManager::historyLine(int index) const
     // Rounded before the day is taken: a stamp kept just below midnight is of the next day.
     const TDateTime stamp = roundToSecond(entry.TIME_STAMP);
     const TDateTime day = std::trunc(stamp);
-    QString line = historyItem(QString::number(entry.ID)) +
-                   historyItem(formatDateTime(registry.getFormatDate(), day)) +
-                   historyItem(formatDateTime(registry.getFormatTime(), stamp - day)) +
-                   historyItem(userItem(entry));
+    QString line =
+        historyItem(QString::number(entry.ID)) + historyItem(formatDateTime(registry.getFormatDate(), day)) +
+        historyItem(formatDateTime(registry.getFormatTime(), stamp - day)) + historyItem(userItem(entry));
     const TAccessEventText* event = findEventText(entry.LOGGED_EVENT);
     if (!event)
         return line;

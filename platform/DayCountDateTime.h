@@ -76,7 +76,7 @@ const TFormatSettings& defaultFormatSettings();
 // h hh, n nn, s ss, z zz zzz, t tt, c, am/pm a/p ampm, '/' and ':' for the separators,
 // and texts in single or double quotes taken literally.  Letters are case-insensitive.
 QString formatDateTime(QStringView pattern, TDateTime value,
-                             const TFormatSettings& settings = defaultFormatSettings());
+                       const TFormatSettings& settings = defaultFormatSettings());
 
 // A stored time keeps six decimals of a day, within a tenth of a second of the time it
 // stands for (09:30:05 is kept as 09:30:04.982): shown to the second it is rounded to the

@@ -112,7 +112,8 @@ TEST(FigureReporter, FailsAFigureWhoseBenchmarkDidNotRunUnlessFilteredOut)
         {share("one repetition in error", "BM_OnceBroken", 2), "BM_OnceBroken", "FAILED", 1},
         // Measured by process CPU time, the wait hardly counts against the same wait by
         // real time.
-        {ratioFigure("by the clock asked for", "BM_Waiting/1", "BM_Waiting/2", 0.5), "BM_Waiting", "holds", 0},
+        {ratioFigure("by the clock asked for", "BM_Waiting/1", "BM_Waiting/2", 0.5), "BM_Waiting", "holds",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.figure.label);

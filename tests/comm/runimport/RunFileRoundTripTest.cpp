@@ -44,10 +44,9 @@ protected:
     TActualValueSamples actualValues(const TRunInformation& run) const
     {
         TActualValueSamples samples;
-        EXPECT_TRUE(TActualValueFile::read(dataFolder() + "RunData/" +
-                                               formatDateTime(u"yyyy-mm", run.PROCESS_START) + u'/' +
-                                               run.LOGFILE,
-                                           samples));
+        EXPECT_TRUE(TActualValueFile::read(
+            dataFolder() + "RunData/" + formatDateTime(u"yyyy-mm", run.PROCESS_START) + u'/' + run.LOGFILE,
+            samples));
         return samples;
     }
 

@@ -16,8 +16,8 @@ const QByteArray versionQuery = "\x02"
                                 "000SV35"
                                 "\x03";
 const QByteArray versionAnswerBytes = "\x02"
-                                 "000SV0934V016C"
-                                 "\x03";
+                                      "000SV0934V016C"
+                                      "\x03";
 
 // Two serial lines joined to each other, as a null-modem cable joins two ports.
 class TPseudoSerialPair

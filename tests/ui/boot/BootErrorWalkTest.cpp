@@ -1,7 +1,7 @@
 #include "ui/main/BootErrorWalkClass.h"
-#include "tests/ui/boot/FatalEndText.h"
 
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/ui/boot/FatalEndText.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,6 @@ private:
         return repairsWork;
     }
 };
-
 
 struct TWalkFixture : ::testing::Test
 {

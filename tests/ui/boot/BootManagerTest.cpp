@@ -6,7 +6,6 @@
 
 namespace {
 
-
 const QStringList dataSubfolders{
     "RunData", "Logging", "Queries", "Reports/RunLogs", "Reports/RunLogs/Imports", "Reports/Export"};
 

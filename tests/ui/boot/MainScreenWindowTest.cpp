@@ -18,7 +18,6 @@
 
 namespace {
 
-
 class MainScreenTest : public TBootFixture
 {
 protected:

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 TEST(RunInformationAxes, TheTimeAxisTakesTheFirstSpanThatHoldsTheRun)
 {
     struct TCase

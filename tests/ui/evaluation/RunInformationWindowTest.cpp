@@ -12,7 +12,6 @@
 
 namespace {
 
-
 class RunInformationWindowTest : public TInformationRunFixture
 {
 protected:

@@ -56,14 +56,16 @@ TEST(ManagerErrorTexts, TheDetailDecidesWhetherTheFileAndItsLineOrRecordAreNamed
 // The bag schedule's detail carries the file, and after it the database's code.
 TEST(ManagerErrorTexts, BagScheduleFileCodesNameTheFileApartFromTheDatabaseCode)
 {
-    const QString unreadable =
-        bagScheduleErrorText(TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt"), bsmFileUnreadable));
-    EXPECT_TRUE(unreadable.contains(QStringLiteral("\r\n/in/Beutel liste.txt\r\n"))) << unreadable.toStdString();
+    const QString unreadable = bagScheduleErrorText(
+        TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt"), bsmFileUnreadable));
+    EXPECT_TRUE(unreadable.contains(QStringLiteral("\r\n/in/Beutel liste.txt\r\n")))
+        << unreadable.toStdString();
 
     const QString notStored = bagScheduleErrorText(
         TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt 12302"), bsmFileRowNotStored));
-    for (const QString& part : {QStringLiteral("\r\n/in/Beutel liste.txt\r\n"), QStringLiteral("(Fehlercode 12302)"),
-                                QStringLiteral("\"Beutel liste.txt.fehler\"")})
+    for (const QString& part :
+         {QStringLiteral("\r\n/in/Beutel liste.txt\r\n"), QStringLiteral("(Fehlercode 12302)"),
+          QStringLiteral("\"Beutel liste.txt.fehler\"")})
         EXPECT_TRUE(notStored.contains(part)) << part.toStdString() << " in " << notStored.toStdString();
     EXPECT_TRUE(linesEndInCrLf(unreadable) && linesEndInCrLf(notStored));
 }

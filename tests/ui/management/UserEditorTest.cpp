@@ -14,9 +14,9 @@ const QString userNameMessage =
                    "eindeutigen Anwenderidentifikation erforderlich. Die Länge der\r\n"
                    "Eingabe ist dabei auf 16 Zeichen begrenzt!");
 const QString userBarcodeMessage = QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist\r\n"
-                                              "die Eingabe eines eindeutigen Anwenderbarcodes\r\n"
-                                              "erforderlich. Die Länge der Eingabe ist dabei\r\n"
-                                              "auf 16 Zeichen begrenzt!");
+                                                  "die Eingabe eines eindeutigen Anwenderbarcodes\r\n"
+                                                  "erforderlich. Die Länge der Eingabe ist dabei\r\n"
+                                                  "auf 16 Zeichen begrenzt!");
 const QString pinMessage = QStringLiteral("Für jeden Anwender mit Zentrifugennutzung ist\r\n"
                                           "die Eingabe einer PIN erforderlich. Diese muss\r\n"
                                           "aus vier Ziffern bestehen!");

@@ -333,13 +333,13 @@ TEST_F(NetworkDeviceWindows, TheErrorTextNamesTheCentrifugeTheTimeAndTheError)
     QString errorText;
     DeviceErrorMessageHandler->getErrorMessage(7, errorText, instrument);
     EXPECT_FALSE(errorText.isEmpty());
-    EXPECT_EQ(textMessage->lines(),
-              QStringList(
-                  {QStringLiteral("An Zentrifuge \"%1\" ist am %2 um %3 der folgende Fehler aufgetreten:")
-                       .arg(information.DESCRIPTION,
-                            formatDateTime(RegistryHandler->getFormatDate(), reported.error.timestamp),
-                            formatDateTime(RegistryHandler->getFormatTime(), reported.error.timestamp)),
-                   QString(), QStringLiteral("E07: ") + errorText}));
+    EXPECT_EQ(
+        textMessage->lines(),
+        QStringList({QStringLiteral("An Zentrifuge \"%1\" ist am %2 um %3 der folgende Fehler aufgetreten:")
+                         .arg(information.DESCRIPTION,
+                              formatDateTime(RegistryHandler->getFormatDate(), reported.error.timestamp),
+                              formatDateTime(RegistryHandler->getFormatTime(), reported.error.timestamp)),
+                     QString(), QStringLiteral("E07: ") + errorText}));
     EXPECT_TRUE(textMessage->isVisible());
 }
 
