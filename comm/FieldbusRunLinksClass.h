@@ -26,8 +26,13 @@ public:
 
     // A message window the operator closes (`TWndTextMessage`).
     virtual void showTextMessage(const QString& text) = 0;
-    // The warning that runs could not be stored (`TWndRunProcessingWarning`), not modal.
+    // The warning that runs could not be stored (`TWndRunProcessingWarning`), not modal: its
+    // whole text, shown and brought to the front.
     virtual void showRunStoreWarning(const QString& text) = 0;
+    // A new text for the warning while it is shown, left where it stands; nothing once the
+    // person has closed it.
+    virtual void updateRunStoreWarning(const QString& text) = 0;
+    virtual bool isRunStoreWarningShown() const = 0;
     // The bag list of the bag-input window, when that window is open for the device
     // (`TWndBeutelInput.Beutelliste_ausgeben`).
     virtual void refreshBagList(const tZentrifugendaten& device) = 0;

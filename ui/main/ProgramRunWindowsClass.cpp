@@ -20,6 +20,17 @@ void TProgramRunWindows::showRunStoreWarning(const QString& text)
         warning->showWarning();
 }
 
+void TProgramRunWindows::updateRunStoreWarning(const QString& text)
+{
+    if (isRunStoreWarningShown())
+        warning->setWarningMessage(text);
+}
+
+bool TProgramRunWindows::isRunStoreWarningShown() const
+{
+    return warning && warning->isWarningVisible();
+}
+
 void TProgramRunWindows::refreshBagList(const tZentrifugendaten& device)
 {
     bagInput.refreshBagList(device);

@@ -20,6 +20,8 @@ public:
 
     void showTextMessage(const QString& text) override;
     void showRunStoreWarning(const QString& text) override;
+    void updateRunStoreWarning(const QString& text) override;
+    bool isRunStoreWarningShown() const override;
     void refreshBagList(const tZentrifugendaten& device) override;
 
 private:
