@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <iostream>
+
 TPrivateDesktop::~TPrivateDesktop()
 {
     stopProcess(windowManager);
@@ -100,9 +102,19 @@ QString TPrivateDesktop::waitFor(const std::function<QString()>& probe,
     return answer;
 }
 
+// A window that a person would see within seconds and that has not come in a minute will not
+// come: the test ends then, naming what the screen showed instead, rather than at its budget.
 QString TPrivateDesktop::waitForWindow(const QString& title, const std::function<bool()>& givesUp) const
 {
-    return waitFor([&] { return server.windowsNamed(title).value(0); }, givesUp);
+    constexpr int windowComesMs = 60000;
+    const QDeadlineTimer within(windowComesMs);
+    const QString window = waitFor([&] { return server.windowsNamed(title).value(0); },
+                                   [&] { return within.hasExpired() || (givesUp && givesUp()); });
+    if (window.isEmpty() && within.hasExpired())
+        std::cerr << "No window \"" << title.toStdString() << "\" within " << windowComesMs / 1000
+                  << " s; visible windows: \"" << server.visibleWindowTitles().join(QStringLiteral("\", \"")).toStdString()
+                  << "\"\n";
+    return window;
 }
 
 bool TPrivateDesktop::pressUntilGone(const QString& window, const QString& key,

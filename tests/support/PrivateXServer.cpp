@@ -73,6 +73,16 @@ QStringList TPrivateXServer::windowsNamed(const QString& title) const
     return found.split(u'\n', Qt::SkipEmptyParts);
 }
 
+QStringList TPrivateXServer::visibleWindowTitles() const
+{
+    QStringList titles;
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral(".")});
+    for (const QString& window : found.split(u'\n', Qt::SkipEmptyParts))
+        titles << xdotool({QStringLiteral("getwindowname"), window});
+    return titles;
+}
+
 void stopProcess(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)

@@ -32,6 +32,8 @@ public:
     QString xprop(const QStringList& arguments) const;
     // The visible windows whose title is exactly this, in the order xdotool lists them.
     QStringList windowsNamed(const QString& title) const;
+    // The titles of all visible windows, for a test to say what it saw instead.
+    QStringList visibleWindowTitles() const;
     // Asks the window (xdotool's id) to close, as a window manager's close button does
     // (WM_DELETE_WINDOW); false when the request could not be sent.
     bool requestClose(const QString& windowId) const;

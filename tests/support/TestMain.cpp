@@ -29,6 +29,13 @@ extern "C" const char* __ubsan_default_options()
 
 int main(int argc, char** argv)
 {
+    // Window titles, typed texts and file names hold umlauts, and the tools and programs the
+    // tests start (xdotool, the programs under test) read them by the locale; an empty
+    // environment would leave them at plain ASCII.  One locale for every machine keeps the
+    // tests' results the same everywhere; a test of the program under another locale sets its
+    // child's environment itself.
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorlane-test-XXXXXX"));
