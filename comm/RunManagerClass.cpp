@@ -138,13 +138,7 @@ bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, q
 
 bool TRunManager::findRunByActualValueFile(const QString& fileName, qint64& runId) const
 {
-    runId = 0;
-    TRunsDataArray named;
-    if (!database.queryRuns(QStringLiteral("SELECT * FROM [RUNS] WHERE [LOGFILE] = ?"), {fileName}, named))
-        return false;
-    if (!named.empty())
-        runId = named.front()->ID;
-    return true;
+    return database.getRunIdByActualValueFile(fileName, runId);
 }
 
 // ---------------------------------------------------------------- setters

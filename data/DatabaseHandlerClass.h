@@ -215,6 +215,11 @@ public:
     // what was read before it.
     bool getRun(TRunInformation& run);
     bool queryRuns(const QString& sql, const TSqlParams& params, TRunsDataArray& list);
+    // The runs of every version of the instrument (the versions before it and every version
+    // that followed one of them) whose process start lies from `from` up to before `to`.
+    bool queryInstrumentRuns(qint64 instrumentId, TDateTime from, TDateTime to, TRunsDataArray& list);
+    // The id of a stored run whose actual-value file has that name; 0 when there is none.
+    bool getRunIdByActualValueFile(const QString& fileName, qint64& runId);
     bool queryBags(const QString& sql, const TSqlParams& params, TBagsDataArray& list);
     bool queryRunErrors(const QString& sql, const TSqlParams& params, TRunErrorsDataArray& list);
     bool queryRunReviews(const QString& sql, const TSqlParams& params, TRunReviewsDataArray& list);

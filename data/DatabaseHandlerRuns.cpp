@@ -16,6 +16,18 @@ void setRunId(TOwnedRecords<TChild>& children, qint64 runId)
 // Findings come oldest first; the ID keeps findings of the same moment in their order.
 const QString oldestFirst = QStringLiteral(" ORDER BY [TIME_CREATED], [ID]");
 
+// The runs of every row of the chain of versions the instrument row belongs to (the rows
+// before it, and every row that followed one of them), started in a window of time.
+const QString instrumentRunsStatement = QStringLiteral(
+    "WITH RECURSIVE [OLDER]([ID]) AS ("
+    "SELECT ? UNION SELECT I.[PARENT_DATASET] FROM [INSTRUMENTS] I JOIN [OLDER] O ON I.[ID] = O.[ID] "
+    "WHERE I.[PARENT_DATASET] <> 0), "
+    "[CHAIN]([ID]) AS ("
+    "SELECT [ID] FROM [OLDER] UNION SELECT I.[ID] FROM [INSTRUMENTS] I JOIN [CHAIN] C "
+    "ON I.[PARENT_DATASET] = C.[ID] WHERE C.[ID] <> 0) "
+    "SELECT R.* FROM [RUNS] R WHERE R.[PROCESS_START] >= ? AND R.[PROCESS_START] < ? "
+    "AND R.[INSTRUMENT_ID] IN (SELECT [ID] FROM [CHAIN])");
+
 } // namespace
 
 // The first failing step ends the store, and the transaction then takes back all of it.
@@ -120,6 +132,23 @@ bool TDatabaseHandler::readChildren(const char* column, qint64 id, TOwnedRecords
 bool TDatabaseHandler::queryRuns(const QString& sql, const TSqlParams& params, TRunsDataArray& list)
 {
     return queryRecords(sql, params, list);
+}
+
+bool TDatabaseHandler::queryInstrumentRuns(qint64 instrumentId, TDateTime from, TDateTime to,
+                                           TRunsDataArray& list)
+{
+    return queryRecords(instrumentRunsStatement, {instrumentId, from, to}, list);
+}
+
+bool TDatabaseHandler::getRunIdByActualValueFile(const QString& fileName, qint64& runId)
+{
+    runId = 0;
+    TRunsDataArray named;
+    if (!queryRecords(QStringLiteral("SELECT * FROM [RUNS] WHERE [LOGFILE] = ? LIMIT 1"), {fileName}, named))
+        return false;
+    if (!named.empty())
+        runId = named.front()->ID;
+    return true;
 }
 
 bool TDatabaseHandler::queryBags(const QString& sql, const TSqlParams& params, TBagsDataArray& list)

@@ -3,6 +3,7 @@
 #include "tests/support/RefusedInsert.h"
 #include "tests/support/VersioningFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -322,6 +323,60 @@ TEST_F(RunTables, ClearingAPendingFlagRewritesOnlyThatFlagAndTheFingerprint)
         auto read = readRun(id);
         expectSameRun(*read, *run);
     }
+}
+
+// The runs that may be a run of an instrument: those of every version of its record, the
+// versions before it and after it, started in the window; other instruments' runs and
+// runs outside the window are not.
+TEST_F(RunTables, TheRunsOfAnInstrumentAreThoseOfEveryVersionOfItsRecord)
+{
+    TInstrumentInformation first;
+    first.DESCRIPTION = QStringLiteral("Zentrifuge 1");
+    ASSERT_TRUE(handler.addInstrument(first));
+    TInstrumentInformation second = first;
+    second.DESCRIPTION = QStringLiteral("Zentrifuge 1 neu");
+    ASSERT_TRUE(handler.modifyInstrument(first, second));
+    TInstrumentInformation third = second;
+    third.DESCRIPTION = QStringLiteral("Zentrifuge 1 neuer");
+    ASSERT_TRUE(handler.modifyInstrument(second, third));
+    TInstrumentInformation other;
+    other.DESCRIPTION = QStringLiteral("Zentrifuge 2");
+    ASSERT_TRUE(handler.addInstrument(other));
+
+    const auto storeRun = [&](qint64 instrumentId, int minute) {
+        TRunInformation run;
+        run.ID = temporaryKey;
+        run.INSTRUMENT_ID = instrumentId;
+        run.PROCESS_START = minutesAfterStart(minute);
+        EXPECT_TRUE(handler.addRun(run));
+        return run.ID;
+    };
+    const qint64 ofFirst = storeRun(first.ID, 0);
+    const qint64 ofThird = storeRun(third.ID, 1);
+    storeRun(other.ID, 0);
+    storeRun(second.ID, 5);
+    for (const qint64 version : {first.ID, second.ID, third.ID}) {
+        SCOPED_TRACE(version);
+        TRunsDataArray runs;
+        ASSERT_TRUE(handler.queryInstrumentRuns(version, minutesAfterStart(0), minutesAfterStart(5), runs));
+        std::vector<qint64> ids;
+        for (const auto& run : runs)
+            ids.push_back(run->ID);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (std::vector<qint64>{ofFirst, ofThird}));
+    }
+}
+
+TEST_F(RunTables, ARunIsFoundByTheNameOfItsActualValueFile)
+{
+    const auto run = storedRun();
+    qint64 id = -1;
+    ASSERT_TRUE(handler.getRunIdByActualValueFile(run->LOGFILE, id));
+    EXPECT_EQ(id, run->ID);
+    ASSERT_TRUE(handler.getRunIdByActualValueFile(QStringLiteral("F0005C02D20240305090000.log"), id));
+    EXPECT_EQ(id, 0);
+    tamper(QStringLiteral("DROP TABLE RUNS"));
+    EXPECT_FALSE(handler.getRunIdByActualValueFile(run->LOGFILE, id));
 }
 
 } // namespace
