@@ -119,6 +119,27 @@ qint64 TRunManager::storeRun(qint64 key)
     return run->ID;
 }
 
+qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore)
+{
+    storedBefore = false;
+    const int slot = isTemporaryKey(key) ? findSlot(key) : -1;
+    if (slot < 0)
+        return 0;
+    auto& run = runSlots[std::size_t(slot)];
+    std::unique_ptr<TRunInformation> stored = run->clone();
+    qint64 twinId = 0;
+    const auto findTwin = [&](qint64& id) {
+        return TStoredTwinFinder(database, references).findStoredTwin(*run, evidence, id);
+    };
+    if (!database.addRunUnlessStored(*stored, findTwin, twinId))
+        return 0;
+    storedBefore = twinId != 0;
+    if (storedBefore)
+        return twinId;
+    run = std::move(stored);
+    return run->ID;
+}
+
 void TRunManager::setLockWaiting(bool wait)
 {
     database.setLockWaiting(wait);

@@ -36,6 +36,11 @@ public:
     // id, from then on its key.  On failure 0, and the run stays as it was, under its
     // temporary key; a stored run is never stored a second time.
     qint64 storeRun(qint64 key);
+    // The same unless the run is stored already (findStoredTwin()): the search and the store
+    // in one write transaction, so that of two programs that store one run at once, one
+    // stores it and the other finds it.  `storedBefore` tells which; a run found stored
+    // stays under its temporary key, and its stored twin's id is returned.
+    qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore);
     // While false, stores and flag updates fail at once where another connection holds the
     // database's lock, rather than wait for it; for callers that must not stall.
     void setLockWaiting(bool wait);

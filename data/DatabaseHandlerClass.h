@@ -209,6 +209,13 @@ public:
     // run with its temporary key.  Apart from the two pending flags a stored run is never
     // changed.
     bool addRun(TRunInformation& run);
+    // Gives the id of the stored run that is the run about to be stored, 0 when there is
+    // none; false, with its codes collected, when it cannot tell.
+    using TStoredRunSearch = std::function<bool(qint64& storedId)>;
+    // Stores the run as addRun() does unless the search finds it stored already (storedId),
+    // the search and the store in one write transaction: of two programs that store the
+    // same run at once, one stores it and the other waits and then finds it.
+    bool addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored, qint64& storedId);
     bool setRunExportPending(TRunInformation& run);
     bool setRunLogFilePending(TRunInformation& run);
     // Fills the run whose ID it holds, with all its children; after a failure the run keeps

@@ -30,14 +30,34 @@ const QString instrumentRunsStatement = QStringLiteral(
 
 } // namespace
 
-// The first failing step ends the store, and the transaction then takes back all of it.
 bool TDatabaseHandler::addRun(TRunInformation& run)
 {
+    qint64 storedId = 0;
+    return addRunUnlessStored(
+        run,
+        [](qint64& id) {
+            id = 0;
+            return true;
+        },
+        storedId);
+}
+
+// The search reads through this connection inside the transaction; the write lock it holds
+// keeps every other connection from storing a run between the search and the commit.  The
+// first failing step ends the store, and the transaction then takes back all of it.
+bool TDatabaseHandler::addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored,
+                                          qint64& storedId)
+{
     ProgramErrorHandler->clearErrors();
+    storedId = 0;
     constexpr DatabaseTable table = DatabaseTable::Runs;
     TSqliteTransaction transaction(connection);
     if (!checkedTransactionBegun(transaction, table, TableFailure::InsertFailed))
         return false;
+    if (!findStored(storedId))
+        return false;
+    if (storedId != 0)
+        return true;
     run.FINGERPRINT = fingerprintOf(run);
     qint64 runId = 0;
     if (!insertRow(table, rowColumns(run), runId) || !addBags(run, runId) || !addRunErrors(run, runId) ||

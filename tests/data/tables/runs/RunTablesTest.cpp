@@ -379,4 +379,57 @@ TEST_F(RunTables, ARunIsFoundByTheNameOfItsActualValueFile)
     EXPECT_FALSE(handler.getRunIdByActualValueFile(run->LOGFILE, id));
 }
 
+// The search for a stored twin runs inside the store's write transaction: while it looks,
+// no other connection can write, so none can store the same run between the search and
+// the commit.  A run found stored is not stored again, and a search that cannot tell
+// stores nothing.
+TEST_F(RunTables, AStoreUnlessStoredSearchesUnderTheWriteLock)
+{
+    const qint64 earlier = storedRun()->ID;
+    TSqliteConnection other;
+    ASSERT_TRUE(other.open(database, TSqliteConnection::OpenMode::ReadWrite));
+    other.setBusyTimeout(0);
+    struct Case
+    {
+        const char* name;
+        bool searched;
+        qint64 found;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"found stored", true, earlier, false},
+        {"cannot tell", false, 0, false},
+        {"new", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = fullRun();
+        bool othersWrote = true;
+        const auto search = [&](qint64& id) {
+            othersWrote = other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            if (othersWrote)
+                other.execute(QStringLiteral("ROLLBACK"));
+            id = c.found;
+            if (!c.searched)
+                ProgramErrorHandler->addError(11905);
+            return c.searched;
+        };
+        const std::vector<qint64> before = rowCounts();
+        qint64 storedId = -1;
+        EXPECT_EQ(handler.addRunUnlessStored(*run, search, storedId), c.searched);
+        EXPECT_FALSE(othersWrote) << "another connection wrote during the search";
+        EXPECT_EQ(storedId, c.found);
+        EXPECT_EQ(run->ID == temporaryKey, !c.stored);
+        std::vector<qint64> after = before;
+        if (c.stored)
+            after = {before[0] + 1, before[1] + 2, before[2] + 2, before[3] + 2, before[4] + 2, before[5] + 2};
+        EXPECT_EQ(rowCounts(), after);
+        if (!c.searched) {
+            EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11905});
+        }
+    }
+    EXPECT_TRUE(other.execute(QStringLiteral("BEGIN IMMEDIATE"))) << "the lock was given back";
+    other.execute(QStringLiteral("ROLLBACK"));
+}
+
 } // namespace
