@@ -391,6 +391,23 @@ bool TRunManager::clearLogFilePending(qint64 runId)
     return clearPending(runId, &TRunInformation::setLogFilePending, &TDatabaseHandler::setRunLogFilePending);
 }
 
+bool TRunManager::clearPendingFlags(qint64 runId, bool logFile, bool exportFile)
+{
+    TRunInformation* run = isDatabaseId(runId) ? editableRun(runId) : nullptr;
+    if (!run)
+        return false;
+    if (logFile)
+        run->setLogFilePending(false);
+    if (exportFile)
+        run->setExportPending(false);
+    return database.setRunPendingFlags(*run);
+}
+
+bool TRunManager::savePendingFlags(qint64 runId)
+{
+    return clearPendingFlags(runId, false, false);
+}
+
 // ---------------------------------------------------------------- getters
 
 template <class TValue>

@@ -95,6 +95,12 @@ public:
     // Of a stored run: cleared in memory and written with a new fingerprint.
     bool clearExportPending(qint64 runId);
     bool clearLogFilePending(qint64 runId);
+    // Of a stored run whose exports were written: the flags of those cleared in memory, then
+    // both written in one update, so that the row never holds one flag changed and a
+    // fingerprint over both.  savePendingFlags() writes them again, as they are in memory,
+    // after a write that failed.
+    bool clearPendingFlags(qint64 runId, bool logFile, bool exportFile);
+    bool savePendingFlags(qint64 runId);
 
     // --- Getters ---
     qint64 getInstrumentId(qint64 key) const;

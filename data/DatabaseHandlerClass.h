@@ -218,6 +218,8 @@ public:
     bool addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored, qint64& storedId);
     bool setRunExportPending(TRunInformation& run);
     bool setRunLogFilePending(TRunInformation& run);
+    // Both flags at once, as the record holds them.
+    bool setRunPendingFlags(TRunInformation& run);
     // Fills the run whose ID it holds, with all its children; after a failure the run keeps
     // what was read before it.
     bool getRun(TRunInformation& run);

@@ -118,6 +118,11 @@ bool TDatabaseHandler::setRunLogFilePending(TRunInformation& run)
     return updateRecordFields(run, {"LOGFILE_PENDING"});
 }
 
+bool TDatabaseHandler::setRunPendingFlags(TRunInformation& run)
+{
+    return updateRecordFields(run, {"EXPORT_PENDING", "LOGFILE_PENDING"});
+}
+
 // The run's own row replaces the record's lists with empty ones; the children follow.
 bool TDatabaseHandler::getRun(TRunInformation& run)
 {

@@ -432,4 +432,16 @@ TEST_F(RunTables, AStoreUnlessStoredSearchesUnderTheWriteLock)
     other.execute(QStringLiteral("ROLLBACK"));
 }
 
+TEST_F(RunTables, BothPendingFlagsAreWrittenAsTheRecordHoldsThem)
+{
+    auto run = storedRun();
+    run->setExportPending(false);
+    run->setLogFilePending(false);
+    ASSERT_TRUE(handler.setRunPendingFlags(*run));
+    auto read = readRun(run->ID);
+    EXPECT_FALSE(read->isExportPending());
+    EXPECT_FALSE(read->isLogFilePending());
+    expectSameRun(*read, *run);
+}
+
 } // namespace
