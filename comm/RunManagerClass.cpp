@@ -3,6 +3,7 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 
+#include <algorithm>
 #include <cstddef>
 
 TRunManager* RunManager = nullptr;
@@ -664,4 +665,48 @@ bool TRunManager::hasBagFindings(const TRunInformation& run)
         if (run.getBag(i)->getFindingCount() > 0)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------- runs from files
+
+bool TRunManager::hasCalendarTimes(qint64 key, const TActualValueSamples& samples) const
+{
+    const TRunInformation* run = findRun(key);
+    if (!run)
+        return false;
+    for (const TDateTime time : {run->PROCESS_START, run->RUN_START, run->RUN_END, run->PROCESS_END})
+        if (!isValidDateTime(time))
+            return false;
+    for (int i = 0; i < run->getRunErrorCount(); ++i)
+        if (!isValidDateTime(run->getRunError(i)->ERROR_TIME))
+            return false;
+    for (int i = 0; i < run->getRunReviewCount(); ++i)
+        if (!isValidDateTime(run->getRunReview(i)->REVIEW_TIME))
+            return false;
+    return std::all_of(samples.begin(), samples.end(),
+                       [](const TActualValueEntry& sample) { return isValidDateTime(sample.time); });
+}
+
+bool TRunManager::refersToKnownRecords(qint64 key) const
+{
+    const TRunInformation* run = findRun(key);
+    if (!run)
+        return false;
+    TInstrumentInformation instrument;
+    TProductInformation product;
+    TUserInformation user;
+    TRunResultInformation runResult;
+    TBagResultInformation bagResult;
+    if (!references.getInstrument(run->INSTRUMENT_ID, instrument) ||
+        !references.getProduct(run->PRODUCT_ID, product) ||
+        (run->LOAD_USER_ID != 0 && !references.getUser(run->LOAD_USER_ID, user)) ||
+        (run->UNLOAD_USER_ID != 0 && !references.getUser(run->UNLOAD_USER_ID, user)) ||
+        (run->RUN_RESULT_ID != 0 && !references.getRunResult(run->RUN_RESULT_ID, runResult)))
+        return false;
+    for (int i = 0; i < run->getBagCount(); ++i) {
+        const qint64 result = run->getBag(i)->BAG_RESULT_ID;
+        if (result != 0 && !references.getBagResult(result, bagResult))
+            return false;
+    }
+    return true;
 }

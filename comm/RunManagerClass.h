@@ -154,6 +154,14 @@ public:
     bool getBagResultInformation(const QString& bagBarcode, TBagResultInformation& resultCode,
                                  qint64 key) const;
 
+    // For a run that comes from a file rather than from the program's own recording (a run
+    // protocol read in, a kept run taken up at a start), before anything computes with it:
+    // whether every time of the run, its errors and reviews and the samples lies within the
+    // calendar (isValidDateTime()), and whether every record it names exists (its instrument
+    // and product always; users and result codes where it names them).
+    bool hasCalendarTimes(qint64 key, const TActualValueSamples& samples) const;
+    bool refersToKnownRecords(qint64 key) const;
+
     // The same questions about a run at hand.
     static bool hasBagResults(const TRunInformation& run);
     static bool hasBagFindings(const TRunInformation& run);
