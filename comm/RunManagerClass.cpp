@@ -141,14 +141,14 @@ qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, b
     return run->ID;
 }
 
-void TRunManager::setLockWaiting(bool wait)
+void TRunManager::setLockWait(int ms)
 {
-    database.setLockWaiting(wait);
+    database.setLockWait(ms);
 }
 
-bool TRunManager::isLockWaiting() const
+int TRunManager::getLockWait() const
 {
-    return database.isLockWaiting();
+    return database.getLockWait();
 }
 
 bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
@@ -407,6 +407,11 @@ bool TRunManager::clearPendingFlags(qint64 runId, bool logFile, bool exportFile)
 bool TRunManager::savePendingFlags(qint64 runId)
 {
     return clearPendingFlags(runId, false, false);
+}
+
+QString TRunManager::sealOf(const QByteArray& content) const
+{
+    return database.createFingerprint(content);
 }
 
 // ---------------------------------------------------------------- getters

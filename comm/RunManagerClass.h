@@ -41,10 +41,10 @@ public:
     // stores it and the other finds it.  `storedBefore` tells which; a run found stored
     // stays under its temporary key, and its stored twin's id is returned.
     qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore);
-    // While false, stores and flag updates fail at once where another connection holds the
-    // database's lock, rather than wait for it; for callers that must not stall.
-    void setLockWaiting(bool wait);
-    bool isLockWaiting() const;
+    // How long stores, flag updates and lookups wait for a lock that another connection
+    // holds on the database before they fail, in ms; for callers that must not stall.
+    void setLockWait(int ms);
+    int getLockWait() const;
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
     // The id of the stored run that is the same run as the run with the key (one that its
@@ -101,6 +101,9 @@ public:
     // after a write that failed.
     bool clearPendingFlags(qint64 runId, bool logFile, bool exportFile);
     bool savePendingFlags(qint64 runId);
+    // The seal of a file that only this program may write: a fingerprint over the whole
+    // content, made with the key the database signs its rows with.
+    QString sealOf(const QByteArray& content) const;
 
     // --- Getters ---
     qint64 getInstrumentId(qint64 key) const;
@@ -194,24 +197,25 @@ private:
 };
 
 // For callers on the main thread that must keep their grid (the poll, the network tick):
-// while it lives, the run manager's stores, flag updates and lookups fail at once where
-// another connection holds the database's lock, or wait as usual when `wait` says so;
-// afterwards they behave as before it, so that a scope within another leaves the outer one's
-// choice in force.
+// while it lives, the run manager's stores, flag updates and lookups wait that many ms for a
+// lock that another connection holds on the database (0: they fail at once); afterwards
+// they wait as before it, so that a scope within another leaves the outer one's choice in
+// force.
 class TRunLockWaitScope
 {
 public:
-    TRunLockWaitScope(TRunManager& runs, bool wait) : runs(runs), waitedBefore(runs.isLockWaiting())
+    TRunLockWaitScope(TRunManager& runs, int waitMs) : runs(runs), waitBefore(runs.getLockWait())
     {
-        runs.setLockWaiting(wait);
+        runs.setLockWait(waitMs);
     }
-    ~TRunLockWaitScope() { runs.setLockWaiting(waitedBefore); }
+    TRunLockWaitScope(TRunManager& runs, bool wait) = delete;
+    ~TRunLockWaitScope() { runs.setLockWait(waitBefore); }
     TRunLockWaitScope(const TRunLockWaitScope&) = delete;
     TRunLockWaitScope& operator=(const TRunLockWaitScope&) = delete;
 
 private:
     TRunManager& runs;
-    const bool waitedBefore;
+    const int waitBefore;
 };
 
 // Created and released by the program body.

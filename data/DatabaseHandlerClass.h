@@ -75,6 +75,9 @@ public:
     // that must not stall and tries again later.  Leaves the collector alone.
     void setLockWaiting(bool wait);
     bool isLockWaiting() const;
+    // The same in ms, for a caller that can wait a little but not the default.
+    void setLockWait(int ms);
+    int getLockWait() const;
     // How long the last statement that found the lock held could wait for it, in ms; -1
     // while none has.
     int getLastLockWait() const;
