@@ -484,13 +484,17 @@ bool TAsciiExportHandler::exportRunToTableFile(qint64 runKey)
     return loadRunRecords(*run, records) && buildTableLines(*run, records, lines) && writeTableLines(lines);
 }
 
-void TAsciiExportHandler::exportStoredRun(qint64 runId, TRunManager& runs)
+bool TAsciiExportHandler::exportStoredRun(qint64 runId, TRunManager& runs)
 {
+    const TRunInformation* run = runs.findRun(runId);
+    if (!run)
+        return false;
     const TProgramConfiguration& settings = configuration.getConfiguration();
-    if (settings.runLogFileConfig.createFile && exportRunToRunFile(runId))
-        runs.clearLogFilePending(runId);
-    if (settings.exportFileConfig.createFile && exportRunToTableFile(runId))
-        runs.clearExportPending(runId);
+    const bool logFile =
+        settings.runLogFileConfig.createFile && run->isLogFilePending() && exportRunToRunFile(runId);
+    const bool tableFile =
+        settings.exportFileConfig.createFile && run->isExportPending() && exportRunToTableFile(runId);
+    return (!logFile && !tableFile) || runs.clearPendingFlags(runId, logFile, tableFile);
 }
 
 bool TAsciiExportHandler::buildTableLines(const TRunInformation& run, const TRunRecords& records,

@@ -41,9 +41,11 @@ public:
     bool exportRunToRunFile(qint64 runKey);
     // True without writing when the run has no bag.
     bool exportRunToTableFile(qint64 runKey);
-    // Both exports of a run stored with both pending flags set, as configured; each that is
-    // written has its flag cleared, the others keep theirs for run management.
-    void exportStoredRun(qint64 runId, TRunManager& runs);
+    // The exports that a stored run still has pending, as configured; the flag of each that
+    // is written is cleared, the others keep theirs for run management.  False when the
+    // cleared flags could not be written: the caller writes them again
+    // (TRunManager::savePendingFlags) rather than export the run twice.
+    bool exportStoredRun(qint64 runId, TRunManager& runs);
 
     // The name a template gives with the sample values the configuration window shows.
     void previewFileName(const QString& fileNameTemplate, QString& name) const;

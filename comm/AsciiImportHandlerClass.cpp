@@ -139,6 +139,9 @@ qint32 TAsciiImportHandler::importFile(const QString& path)
     importFindingsData(run);
     importCommentData(run);
     importActualValues(run);
+    // Offsets from a start late in the year 9999 can pass the end of the calendar.
+    if (status == 0 && !links.runs.hasCalendarTimes(run.key, run.samples))
+        status |= risProcessStart;
     if (status == 0)
         storeImportedRun(run);
     return status;

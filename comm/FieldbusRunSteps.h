@@ -72,3 +72,10 @@ inline constexpr int lastReview = runTime;
 inline constexpr int firstDeviceError = 22;
 inline constexpr int lastDeviceError = 53;
 } // namespace RunErrorKind
+
+// The final state of a finished run.
+namespace FinalState {
+inline constexpr qint32 regular = 1;
+inline constexpr qint32 deviceError = 2;
+inline constexpr qint32 operatorStop = 3;
+} // namespace FinalState

@@ -1,52 +1,86 @@
 #include "comm/KeptRunStoreClass.h"
 
 #include "comm/AsciiExportHandlerClass.h"
+#include "comm/FieldbusDataContextClass.h"
 #include "comm/FieldbusRunLinksClass.h"
+#include "comm/FieldbusRunSteps.h"
+#include "comm/Net_type.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
+#include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
-#include "platform/PrivateFiles.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QTime>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
 const QString keptFileSuffix = QStringLiteral(".run");
-// Far beyond what a run of 65,536 samples takes; anything larger is no kept run.
-constexpr qint64 maxKeptFileSize = 64 * 1024 * 1024;
+// Before the content that the seal covers, so that no kept file's seal is the fingerprint
+// of a row, nor the other way round.
+const QByteArray sealPrefix = QByteArrayLiteral("Quorlane kept run\n");
+constexpr qsizetype sealLength = 16;
 
-// Short enough for the warning window's label.
-const QString failureHeading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n");
-const QString failureText = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) "
-                                           "konnte nicht gespeichert werden (%3).");
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
-const QString savedRetryText = QStringLiteral(
-    " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
-const QString unsavedRetryText = QStringLiteral(
-    " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.");
-const QString damagedFileText =
-    QStringLiteral("Die Datei eines gesicherten Laufs ist nicht lesbar; der Lauf kann nicht gespeichert "
-                   "werden. Die Datei bleibt zur Prüfung im Datenverzeichnis erhalten:");
-const QString damagedSuffix = QStringLiteral(".damaged");
+const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
+const QString tooLargeReason = QStringLiteral("Datei zu groß");
+const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
+const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
+const QString invalidValuesReason = QStringLiteral("ungültige Werte");
 
-QString keptFileName(qint32 busAddress, TDateTime processStart, int counter)
+// Every id that a JSON number, a double, holds exactly.
+constexpr double maxId = 9007199254740992.0;
+constexpr double minInt32 = std::numeric_limits<qint32>::min();
+constexpr double maxInt32 = std::numeric_limits<qint32>::max();
+constexpr double maxSpeed = std::numeric_limits<quint16>::max();
+// The record's sample index is a word.
+constexpr qsizetype maxSampleCount = qsizetype(std::numeric_limits<quint16>::max()) + 1;
+
+// A file's name before its counter: the centrifuge and the process start, as in the name of
+// the run's value file.
+QString keptFileStem(qint32 busAddress, TDateTime processStart)
 {
-    return QStringLiteral("F%1D%2-%3")
-               .arg(busAddress, 4, 10, QLatin1Char('0'))
-               .arg(formatDateTime(u"yyyymmddhhnnss", processStart))
-               .arg(counter, 2, 10, QLatin1Char('0')) +
-           keptFileSuffix;
+    return QStringLiteral("F%1D%2")
+        .arg(busAddress, 4, 10, QLatin1Char('0'))
+        .arg(formatDateTime(u"yyyymmddhhnnss", processStart));
 }
+
+// The stem of a name that the program gives a kept file; empty for any other name.
+QString stemOfName(const QString& name)
+{
+    static const QRegularExpression keptName(QStringLiteral("^(F[0-9]{4}D[0-9]{14})-[0-9]{2,}\\.run$"));
+    return keptName.match(name).captured(1);
+}
+
+// Only for the warning: the run of a file that is not taken up is told by its name alone.
+std::optional<TRunStoreWarning::TRun> runOfName(const QString& name)
+{
+    const QString stem = stemOfName(name);
+    if (stem.isEmpty())
+        return std::nullopt;
+    const QDate date(stem.mid(6, 4).toInt(), stem.mid(10, 2).toInt(), stem.mid(12, 2).toInt());
+    const QTime time(stem.mid(14, 2).toInt(), stem.mid(16, 2).toInt(), stem.mid(18, 2).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return TRunStoreWarning::TRun{stem.mid(1, 4).toInt(), encodeDateTime(date.year(), date.month(), date.day(),
+                                                                          time.hour(), time.minute(), time.second())};
+}
+
+// --- Writing ---
 
 // Times go as JSON numbers, which keep every bit of a double.
 QJsonArray eventEntry(TDateTime time, qint64 code, qint64 value)
@@ -93,168 +127,221 @@ QJsonArray sampleArray(const TActualValueSamples& samples)
     return array;
 }
 
-bool isNumberArray(const QJsonValue& value, qsizetype size)
+// --- Reading: every value within the range the program records it in ---
+
+// JSON holds every number as a double.
+bool readWhole(const QJsonValue& value, double min, double max, qint64& number)
 {
-    const QJsonArray array = value.toArray();
-    return value.isArray() && array.size() == size &&
-           std::all_of(array.begin(), array.end(), [](const QJsonValue& item) { return item.isDouble(); });
+    const double read = value.toDouble();
+    if (!value.isDouble() || !(read >= min && read <= max) || std::trunc(read) != read)
+        return false;
+    number = qint64(read);
+    return true;
+}
+
+// [time, whole number, whole number], as events and samples are kept; the time is checked
+// with the run's other times.
+bool readEntry(const QJsonValue& value, double secondMin, double secondMax, TDateTime& time, qint64& second,
+               qint64& third)
+{
+    const QJsonArray entry = value.toArray();
+    time = entry.at(0).toDouble();
+    return value.isArray() && entry.size() == 3 && entry.at(0).isDouble() &&
+           readWhole(entry.at(1), secondMin, secondMax, second) && readWhole(entry.at(2), minInt32, maxInt32, third);
 }
 
 bool readSamples(const QJsonValue& value, TActualValueSamples& samples)
 {
-    if (!value.isArray())
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() > maxSampleCount)
         return false;
-    for (const QJsonValue& entry : value.toArray()) {
-        if (!isNumberArray(entry, 3))
+    for (const QJsonValue& entry : array) {
+        TDateTime time = 0;
+        qint64 speed = 0;
+        qint64 temperature = 0;
+        if (!readEntry(entry, 0, maxSpeed, time, speed, temperature))
             return false;
-        const QJsonArray sample = entry.toArray();
-        samples.push_back({sample[0].toDouble(), sample[1].toInteger(), std::nullopt, sample[2].toInteger()});
+        samples.push_back({time, speed, std::nullopt, temperature});
     }
     return true;
 }
 
-// A run as writeKeptFile() writes it; anything else in the folder is no kept run.
-bool isRunObject(const QJsonObject& run)
+bool readBags(TRunManager& runs, const QJsonValue& value, qint64 key)
 {
-    for (const char* name : {"instrumentId", "loadingUserId", "unloadingUserId", "productId", "runResultId",
-                             "finalState", "processStart", "runStart", "runEnd", "processEnd"}) {
-        if (!run.value(QLatin1String(name)).isDouble())
+    const QJsonArray bags = value.toArray();
+    if (!value.isArray() || bags.size() > maxBagCount)
+        return false;
+    for (const QJsonValue& entry : bags) {
+        const QJsonObject bag = entry.toObject();
+        qint64 result = 0;
+        if (!bag.value("barcode").isString() || !readWhole(bag.value("resultId"), 0, maxId, result))
             return false;
+        const QString barcode = bag.value("barcode").toString();
+        runs.addBag(barcode, key);
+        if (result != 0)
+            runs.setBagResultId(barcode, result, key);
     }
-    const QJsonArray bags = run.value("bags").toArray();
-    const auto isBag = [](const QJsonValue& bag) {
-        return bag.toObject().value("barcode").isString() && bag.toObject().value("resultId").isDouble();
-    };
-    const auto isEvent = [](const QJsonValue& event) { return isNumberArray(event, 3); };
-    const QJsonArray errors = run.value("errors").toArray();
-    const QJsonArray reviews = run.value("reviews").toArray();
-    return run.value("bags").isArray() && run.value("errors").isArray() && run.value("reviews").isArray() &&
-           std::all_of(bags.begin(), bags.end(), isBag) &&
-           std::all_of(errors.begin(), errors.end(), isEvent) &&
-           std::all_of(reviews.begin(), reviews.end(), isEvent);
+    return true;
 }
 
-qint64 createRun(TRunManager& runs, const QJsonObject& run)
+bool readEvents(TRunManager& runs, const QJsonValue& value, qint64 key,
+                bool (TRunManager::*add)(qint64, qint64, TDateTime, qint64))
 {
-    const qint64 key = runs.createRun();
-    runs.setInstrumentId(run.value("instrumentId").toInteger(), key);
-    runs.setLoadingUserId(run.value("loadingUserId").toInteger(), key);
-    runs.setUnloadingUserId(run.value("unloadingUserId").toInteger(), key);
-    runs.setProductId(run.value("productId").toInteger(), key);
-    runs.setRunResultId(run.value("runResultId").toInteger(), key);
-    runs.setFinalState(qint32(run.value("finalState").toInteger()), key);
+    const QJsonArray events = value.toArray();
+    if (!value.isArray() || events.size() > runErrorKindCount)
+        return false;
+    for (const QJsonValue& entry : events) {
+        TDateTime time = 0;
+        qint64 code = 0;
+        qint64 number = 0;
+        if (!readEntry(entry, minInt32, maxInt32, time, code, number))
+            return false;
+        (runs.*add)(code, number, time, key);
+    }
+    return true;
+}
+
+// The run of a kept file into the run with the key; its times are only taken here, and
+// checked before anything computes with them.
+bool readRun(TRunManager& runs, const QJsonObject& run, qint64 key)
+{
+    qint64 instrument = 0;
+    qint64 loadingUser = 0;
+    qint64 unloadingUser = 0;
+    qint64 product = 0;
+    qint64 runResult = 0;
+    qint64 finalState = 0;
+    const auto isTime = [&run](const char* name) { return run.value(QLatin1String(name)).isDouble(); };
+    if (!readWhole(run.value("instrumentId"), 1, maxId, instrument) ||
+        !readWhole(run.value("loadingUserId"), 0, maxId, loadingUser) ||
+        !readWhole(run.value("unloadingUserId"), 0, maxId, unloadingUser) ||
+        !readWhole(run.value("productId"), 1, maxId, product) ||
+        !readWhole(run.value("runResultId"), 0, maxId, runResult) ||
+        !readWhole(run.value("finalState"), FinalState::regular, FinalState::operatorStop, finalState) ||
+        !isTime("processStart") || !isTime("runStart") || !isTime("runEnd") || !isTime("processEnd"))
+        return false;
+    runs.setInstrumentId(instrument, key);
+    runs.setLoadingUserId(loadingUser, key);
+    runs.setUnloadingUserId(unloadingUser, key);
+    runs.setProductId(product, key);
+    runs.setRunResultId(runResult, key);
+    runs.setFinalState(qint32(finalState), key);
     runs.setProcessStart(run.value("processStart").toDouble(), key);
     runs.setRunStart(run.value("runStart").toDouble(), key);
     runs.setRunEnd(run.value("runEnd").toDouble(), key);
     runs.setProcessEnd(run.value("processEnd").toDouble(), key);
-    for (const QJsonValue& value : run.value("bags").toArray()) {
-        const QJsonObject bag = value.toObject();
-        const QString barcode = bag.value("barcode").toString();
-        runs.addBag(barcode, key);
-        if (const qint64 result = bag.value("resultId").toInteger(); result != 0)
-            runs.setBagResultId(barcode, result, key);
+    return readBags(runs, run.value("bags"), key) &&
+           readEvents(runs, run.value("errors"), key, &TRunManager::addRunError) &&
+           readEvents(runs, run.value("reviews"), key, &TRunManager::addRunReview);
+}
+
+QString openingReason(TKeptRunFile::TOpening opening)
+{
+    switch (opening) {
+    case TKeptRunFile::TOpening::NotAFile:
+        return notAFileReason;
+    case TKeptRunFile::TOpening::TooLarge:
+        return tooLargeReason;
+    default:
+        return unreadableReason;
     }
-    for (const QJsonValue& value : run.value("errors").toArray()) {
-        const QJsonArray error = value.toArray();
-        runs.addRunError(error[1].toInteger(), error[2].toInteger(), error[0].toDouble(), key);
-    }
-    for (const QJsonValue& value : run.value("reviews").toArray()) {
-        const QJsonArray review = value.toArray();
-        runs.addRunReview(review[1].toInteger(), review[2].toInteger(), review[0].toDouble(), key);
-    }
-    return key;
 }
 
 } // namespace
 
-TKeptRunStore::TKeptRunStore(TFieldbusRunLinks& links) : links(links) {}
+TKeptRunStore::TKeptRunStore(TFieldbusRunLinks& links) : links(links), warning(links.windows) {}
 
-bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait)
+bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait,
+                             TNextTry next)
 {
     TKeptRun& run = keptRuns.emplace_back();
     run.key = key;
-    run.busAddress = busAddress;
+    run.identity = {busAddress, links.runs.getProcessStart(key)};
     run.samples = std::move(samples);
-    if (tryStore(run, wait) == TOutcome::Stored) {
+    if (tryStore(run, wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs) ==
+        TOutcome::Stored) {
         keptRuns.pop_back();
         return true;
     }
-    reportFailure(run);
+    if (wait == TLockWait::Wait || next == TNextTry::None) {
+        tellFailure(run);
+        warning.publish();
+    }
     return false;
 }
 
 bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 {
+    int lockWaitMs = wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs;
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
-        if (tryStore(*run, wait) == TOutcome::Stored) {
+        if (tryStore(*run, lockWaitMs) == TOutcome::Stored) {
+            if (run->warningId != 0)
+                warning.tellStored(run->warningId, links.context.getCycleStartTime());
             run = keptRuns.erase(run);
             continue;
         }
-        wait = TLockWait::FailAtOnce;
+        lockWaitMs = 0;
+        tellFailure(*run);
         ++run;
     }
-    if (keptRuns.empty()) {
-        failureReported = false;
-        return true;
-    }
-    reportFailure(keptRuns.front());
-    return false;
+    warning.publish();
+    return keptRuns.empty();
 }
 
+// This installation's folder first, then those of the others on the workspace: a computer
+// renamed since, or another computer that shares the workspace, may have left runs.
 bool TKeptRunStore::restoreKeptRuns()
 {
-    QStringList damaged;
-    const QString folder = links.folders.getInstallationKeptRunDirectory();
-    if (!folder.isEmpty()) {
-        takeOverSharedKeptFiles(folder);
-        for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name)) {
-            TKeptRun run;
-            run.keptFile = folder + name;
-            run.restored = true;
-            if (readKeptFile(run.keptFile, run))
-                keptRuns.push_back(std::move(run));
-            else
-                damaged << setAside(run.keptFile);
-        }
+    const QString own = links.folders.getInstallationKeptRunDirectory();
+    const QString shared = links.folders.getKeptRunDirectory();
+    QStringList folders;
+    if (!own.isEmpty())
+        folders << own;
+    for (const QString& name : QDir(shared).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                      QDir::Name)) {
+        if (shared + name + u'/' != own)
+            folders << shared + name + u'/';
     }
-    const bool allStored = storeKeptRuns(TLockWait::Wait);
-    if (!damaged.isEmpty())
-        reportDamagedFiles(damaged);
-    return allStored;
+    heldElsewhere.clear();
+    for (const QString& folder : folders)
+        takeUpFolder(folder);
+    return storeKeptRuns(TLockWait::Wait);
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
 {
-    return std::all_of(keptRuns.begin(), keptRuns.end(),
-                       [](const TKeptRun& run) { return !run.keptFile.isEmpty(); });
+    return std::all_of(keptRuns.begin(), keptRuns.end(), [](const TKeptRun& run) { return run.file.isHeld(); });
 }
 
-TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, TLockWait wait)
+TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
 {
-    const TRunLockWaitScope lockWait(links.runs, wait == TLockWait::Wait);
+    const TRunLockWaitScope lockWait(links.runs, lockWaitMs);
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
-    if (run.keptFile.isEmpty())
-        run.keptFile = writeKeptFile(run);
-    run.lastOutcome = storeOnce(run);
-    run.tried = true;
-    if (run.lastOutcome == TOutcome::Stored) {
+    if (!run.file.isHeld() && run.storedId == 0)
+        writeKeptFile(run);
+    TOutcome outcome = run.storedId == 0 ? storeOnce(run) : TOutcome::Stored;
+    if (outcome == TOutcome::Stored)
+        outcome = settleExports(run);
+    if (outcome == TOutcome::Stored) {
         forget(run);
-    } else if (run.keptFile.isEmpty()) {
+    } else {
+        TProgramErrorObject error;
+        ProgramErrorHandler->getFirstError(error);
+        run.lastReason = outcome == TOutcome::NoValueFile ? noValueFileReason : refusedReason.arg(error.code);
         // After a crash nothing would name the value file; the next try writes it again.
-        dropValueFile(run);
+        if (!run.file.isHeld() && run.storedId == 0)
+            dropValueFile(run);
     }
-    return run.lastOutcome;
+    return outcome;
 }
 
 TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
 {
     TRunManager& runs = links.runs;
-    bool stored = false;
-    if (!settleEarlierStore(run, stored))
+    if (run.restored && !removeLeftoverValueFiles(run))
         return TOutcome::Refused;
-    if (stored)
-        return TOutcome::Stored;
+    run.restored = false;
     if (!writeValueFile(run))
         return TOutcome::NoValueFile;
     runs.setActualValueFileName(QFileInfo(run.valueFile).fileName(), run.key);
@@ -262,50 +349,54 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     // in no database.  Each export that is then written clears its flag.
     runs.setLogFilePending(run.key);
     runs.setExportPending(run.key);
-    const qint64 runId = runs.storeRun(run.key);
+    bool storedBefore = false;
+    const qint64 runId = runs.storeRunOnce(
+        run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, storedBefore);
     if (runId == 0)
         return TOutcome::Refused;
+    if (storedBefore) {
+        dropUnnamedValueFile(run);
+        runs.releaseRun(run.key);
+    }
     run.key = runId;
-    links.exports.exportStoredRun(runId, runs);
+    run.storedId = runId;
     return TOutcome::Stored;
 }
 
-bool TKeptRunStore::settleEarlierStore(TKeptRun& run, bool& stored)
+// A run found stored may have missed its exports: a program that stored it ended before it
+// wrote them, and its flags still ask for them.
+TKeptRunStore::TOutcome TKeptRunStore::settleExports(TKeptRun& run)
 {
-    // Another program of this installation on the same workspace takes up at its start what
-    // is in the run's file, and may have stored it since this program's last try.
-    if (!run.restored && (!run.tried || run.keptFile.isEmpty()))
-        return true;
-    qint64 storedId = 0;
-    if (!links.runs.findStoredTwin(run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()},
-                                   storedId))
-        return false;
-    stored = storedId != 0;
-    if (stored) {
-        dropUnnamedValueFile(run);
-        return true;
-    }
-    if (!run.restored)
-        return true;
-    const TDateTime processStart = links.runs.getProcessStart(run.key);
-    const auto isRunFile = [&](const QString& name) {
-        return TActualValueFile::isFileName(name, u'F', run.busAddress, processStart);
-    };
-    if (!TActualValueFile(links.folders.getRunDataDirectory())
-             .removeUnnamedFiles(processStart, isRunFile, links.runs, keptValueFileNames()))
-        return false;
-    run.restored = false;
-    return true;
+    TRunManager& runs = links.runs;
+    if (!runs.findRun(run.storedId) && !runs.loadStoredRun(run.storedId))
+        return TOutcome::Refused;
+    if (run.exported)
+        return runs.savePendingFlags(run.storedId) ? TOutcome::Stored : TOutcome::Refused;
+    run.exported = true;
+    return links.exports.exportStoredRun(run.storedId, runs) ? TOutcome::Stored : TOutcome::Refused;
 }
 
-// A value file of an earlier try may have been taken for a crashed program's leftover by
-// the start of another program of this installation: it is written again.
+// A crash between a value file and its commit left a file that no stored run names.  Such
+// files of the run's centrifuge and process start are removed before the run's own is
+// written, unless another program keeps a run of them: the file may be that run's.
+bool TKeptRunStore::removeLeftoverValueFiles(const TKeptRun& run)
+{
+    const TDateTime processStart = run.identity.processStart;
+    if (heldElsewhere.contains(keptFileStem(run.identity.busAddress, processStart)))
+        return true;
+    const auto isRunFile = [&](const QString& name) {
+        return TActualValueFile::isFileName(name, u'F', run.identity.busAddress, processStart);
+    };
+    return TActualValueFile(links.folders.getRunDataDirectory())
+        .removeUnnamedFiles(processStart, isRunFile, links.runs, keptValueFileNames());
+}
+
 bool TKeptRunStore::writeValueFile(TKeptRun& run)
 {
     if ((!run.valueFile.isEmpty() && QFileInfo::exists(run.valueFile)) || run.samples.empty())
         return true;
     return TActualValueFile(links.folders.getRunDataDirectory())
-        .write(u'F', run.busAddress, links.runs.getProcessStart(run.key), run.samples, run.valueFile);
+        .write(u'F', run.identity.busAddress, run.identity.processStart, run.samples, run.valueFile);
 }
 
 void TKeptRunStore::dropValueFile(TKeptRun& run)
@@ -323,46 +414,20 @@ void TKeptRunStore::dropUnnamedValueFile(TKeptRun& run)
         dropValueFile(run);
 }
 
-void TKeptRunStore::forget(const TKeptRun& run)
+void TKeptRunStore::forget(TKeptRun& run)
 {
-    if (!run.keptFile.isEmpty() && QFile::remove(run.keptFile))
-        syncFolder(QFileInfo(run.keptFile).path());
+    run.file.remove();
     links.runs.releaseRun(run.key);
 }
 
-void TKeptRunStore::reportFailure(const TKeptRun& run)
+// A stored run whose export flags wait for their write is no run that could not be stored.
+void TKeptRunStore::tellFailure(TKeptRun& run)
 {
-    if (failureReported)
+    if (run.storedId != 0)
         return;
-    failureReported = true;
-    links.windows.showRunStoreWarning(failureHeading + failureWarning(run));
-}
-
-QString TKeptRunStore::failureWarning(const TKeptRun& run) const
-{
-    QString reason = noValueFileReason;
-    if (run.lastOutcome != TOutcome::NoValueFile) {
-        TProgramErrorObject error;
-        ProgramErrorHandler->getFirstError(error);
-        reason = refusedReason.arg(error.code);
-    }
-    return failureText.arg(run.busAddress)
-               .arg(formatDateTime(u"dd.mm.yyyy hh:nn", links.runs.getProcessStart(run.key)), reason) +
-           (run.keptFile.isEmpty() ? unsavedRetryText : savedRetryText);
-}
-
-// By their place in the data folder, one a line, for whoever looks after the installation.
-// The window shows one text at a time: runs still kept are told in it too.
-void TKeptRunStore::reportDamagedFiles(const QStringList& paths)
-{
-    const QDir dataFolder(links.folders.getDataDirectory());
-    QString text = failureHeading;
-    if (!keptRuns.empty())
-        text += failureWarning(keptRuns.front()) + QStringLiteral("\r\n");
-    text += damagedFileText;
-    for (const QString& path : paths)
-        text += QStringLiteral("\r\n") + dataFolder.relativeFilePath(path);
-    links.windows.showRunStoreWarning(text);
+    if (run.warningId == 0)
+        run.warningId = ++lastWarningId;
+    warning.tellNotStored(run.warningId, run.identity, run.lastReason, run.file.isHeld());
 }
 
 QStringList TKeptRunStore::keptValueFileNames() const
@@ -377,73 +442,93 @@ QStringList TKeptRunStore::keptValueFileNames() const
 
 // --- The files beside the database ---
 
-// Named after the centrifuge and the process start, as its value file is; written in one
-// piece and on the disk before the run's first try.
-QString TKeptRunStore::writeKeptFile(const TKeptRun& run) const
+// Named after the centrifuge and the process start, as its value file is; sealed, written in
+// one piece and on the disk before the run's first try.
+void TKeptRunStore::writeKeptFile(TKeptRun& run)
 {
     const TRunInformation* record = links.runs.findRun(run.key);
-    if (!record)
-        return {};
     const QString folder = links.folders.getInstallationKeptRunDirectory();
-    if (folder.isEmpty() || !makeSyncedPrivatePath(folder))
-        return {};
-    QString path;
-    int counter = 0;
-    do
-        path = folder + keptFileName(run.busAddress, record->PROCESS_START, ++counter);
-    while (QFileInfo::exists(path));
-    const QByteArray content = QJsonDocument(QJsonObject{{"busAddress", run.busAddress},
-                                                         {"run", runObject(*record)},
-                                                         {"samples", sampleArray(run.samples)}})
-                                   .toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
-    if (!openPrivate(file, QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !syncFile(file) || !file.commit() || !syncFolder(folder)) {
-        QFile::remove(path);
-        return {};
-    }
-    return path;
-}
-
-bool TKeptRunStore::readKeptFile(const QString& path, TKeptRun& run)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxKeptFileSize)
-        return false;
-    const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
-    const QJsonObject record = kept.value("run").toObject();
-    if (!kept.value("busAddress").isDouble() || !isRunObject(record) ||
-        !readSamples(kept.value("samples"), run.samples))
-        return false;
-    run.busAddress = qint32(kept.value("busAddress").toInteger());
-    run.key = createRun(links.runs, record);
-    return true;
-}
-
-// Runs kept before each installation had a folder of its own belong to none that runs now.
-// A rename takes a file over whole, and only one of two programs that start together gets it.
-void TKeptRunStore::takeOverSharedKeptFiles(const QString& folder) const
-{
-    const QDir shared(links.folders.getKeptRunDirectory());
-    const QStringList names = shared.entryList({u'*' + keptFileSuffix}, QDir::Files, QDir::Name);
-    if (names.isEmpty() || !makeSyncedPrivatePath(folder))
+    if (!record || folder.isEmpty())
         return;
-    for (const QString& name : names) {
-        QString target = folder + name;
-        for (int counter = 2; QFileInfo::exists(target); ++counter)
-            target = folder + QFileInfo(name).completeBaseName() + u'-' + QString::number(counter) + keptFileSuffix;
-        if (::rename(QFile::encodeName(shared.filePath(name)).constData(), QFile::encodeName(target).constData()) == 0)
-            syncFolder(folder);
-    }
-    syncFolder(shared.path());
+    const QByteArray body = QJsonDocument(QJsonObject{{"busAddress", run.identity.busAddress},
+                                                      {"run", runObject(*record)},
+                                                      {"samples", sampleArray(run.samples)}})
+                                .toJson(QJsonDocument::Compact);
+    const QString stem = keptFileStem(run.identity.busAddress, run.identity.processStart);
+    run.file.create(
+        folder,
+        [&](int counter) {
+            return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
+        },
+        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body);
 }
 
-// Renamed so that no start reads it again; where that fails it stays as it is.
-QString TKeptRunStore::setAside(const QString& path) const
+// Every entry named as a kept run is looked at, whatever it is, and none is waited for.
+void TKeptRunStore::takeUpFolder(const QString& folder)
 {
-    const QString aside = path + damagedSuffix;
-    if (!QFile::rename(path, aside))
-        return path;
-    syncFolder(QFileInfo(path).path());
-    return aside;
+    TKeptRunFile::removeUnfinished(folder);
+    const QStringList names = QDir(folder).entryList(
+        {u'*' + keptFileSuffix}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names)
+        takeUp(folder + name);
+}
+
+void TKeptRunStore::takeUp(const QString& path)
+{
+    TKeptRun run;
+    QByteArray content;
+    const TKeptRunFile::TOpening opening = run.file.open(path, content);
+    switch (opening) {
+    case TKeptRunFile::TOpening::HeldElsewhere:
+        if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
+            heldElsewhere << stem;
+        return;
+    case TKeptRunFile::TOpening::Gone:
+        return;
+    case TKeptRunFile::TOpening::Held:
+        break;
+    default:
+        setAside(path, openingReason(opening));
+        return;
+    }
+    if (const QString fault = readKeptRun(content, run); !fault.isEmpty()) {
+        setAside(path, fault);
+        return;
+    }
+    run.restored = true;
+    keptRuns.push_back(std::move(run));
+}
+
+QString TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run)
+{
+    TRunManager& runs = links.runs;
+    const qsizetype end = content.indexOf('\n');
+    const QByteArray body = content.mid(end + 1);
+    if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1())
+        return notSealedReason;
+    QJsonParseError error;
+    const QJsonObject kept = QJsonDocument::fromJson(body, &error).object();
+    qint64 busAddress = 0;
+    if (error.error != QJsonParseError::NoError || !readWhole(kept.value("busAddress"), 1, maxInt32, busAddress) ||
+        !readSamples(kept.value("samples"), run.samples))
+        return invalidValuesReason;
+    const qint64 key = runs.createRun();
+    TInstrumentInformation instrument;
+    if (!readRun(runs, kept.value("run").toObject(), key) || !runs.hasCalendarTimes(key, run.samples) ||
+        !runs.refersToKnownRecords(key) || !runs.getInstrumentInformation(instrument, key) ||
+        instrument.FIELDBUS_ADDRESS != busAddress) {
+        runs.releaseRun(key);
+        return invalidValuesReason;
+    }
+    run.key = key;
+    run.identity = {qint32(busAddress), runs.getProcessStart(key)};
+    return {};
+}
+
+// By its place in the data folder, for whoever looks after the installation.
+void TKeptRunStore::setAside(const QString& path, const QString& reason)
+{
+    const QString place = QDir(links.folders.getDataDirectory()).relativeFilePath(TKeptRunFile::setAside(path));
+    const std::optional<TRunStoreWarning::TRun> run = runOfName(QFileInfo(path).fileName());
+    warning.tellSetAside(place, run ? &*run : nullptr, reason);
 }

@@ -1,24 +1,40 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
+#include "comm/KeptRunFileClass.h"
+#include "comm/RunStoreWarningClass.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <vector>
+#include <list>
 
 struct TFieldbusRunLinks;
 
 // Stores the finished runs of the fieldbus road with their actual values, and keeps a run
 // that cannot be stored yet (the database refuses it, or its value file cannot be written)
-// until a later try stores it: in memory, and in a file of its own beside the database, so
-// that neither the end of the program nor a crash loses it; each installation keeps its files
-// in a folder of its own, as installations may share a workspace.  A run and its values are
-// stored together or kept together: the value file is on the disk before the row that names
-// it is committed, the exports follow the store, and the run's own file goes only once the
-// row is committed.  A run taken up again at a start is looked for among the stored runs
-// first, since a crash may have come between the commit and the removal of its file, and
-// value files of it that no stored run names are removed before it is tried.
+// until a later try stores it: in memory, and in a file of its own in the installation's
+// folder under KeptRuns/ beside the database, so that neither the end of the program nor a
+// crash loses it.
+//
+// Stored once, with one value file: the value file is on the disk before the row that names
+// it is committed, and whether the run is stored already is asked inside the store's own
+// write transaction (first store, retry and restore alike), so that of two programs storing
+// one run, one stores it and the other finds it and removes the value file it wrote.  The
+// exports follow the store, and the run's own file goes only once the pending flags of the
+// exports written are: a run that a start finds stored gets the exports its flags still ask
+// for, and a flag whose write failed is written again at the next try, not exported again.
+//
+// A program holds the lock of each kept file while it keeps the run (TKeptRunFile).  A
+// start takes up the kept runs of every installation on the workspace that no running
+// program holds, and removes the value files that a crash left only for runs it holds.
+// Only files this program wrote are taken up: a kept file carries a seal made as rows are
+// signed, and its every value must be one the program records; anything else is set aside
+// for a person to look at, told in the warning, and never read again.
+//
+// A refusal is told in the warning only when it lasts: when the next poll cycle tries the
+// run again, once that try fails too.
 class TKeptRunStore
 {
 public:
@@ -27,8 +43,18 @@ public:
     {
         // The boot and the program's end wait for it, as windows do.
         Wait,
-        // The poll must keep its grid: the store fails at once, and the next cycle tries again.
-        FailAtOnce,
+        // The poll must keep its grid: the store waits briefly, and the next cycle tries again.
+        Brief,
+    };
+    // Well under the poll's 2000 ms grid, and long enough for another program's read to end.
+    static constexpr int briefLockWaitMs = 300;
+
+    // Whether a poll cycle tries a refused run again soon.
+    enum class TNextTry
+    {
+        NextCycle,
+        // Communication stops: the refusal is told at once.
+        None,
     };
 
     explicit TKeptRunStore(TFieldbusRunLinks& links);
@@ -36,15 +62,13 @@ public:
     TKeptRunStore& operator=(const TKeptRunStore&) = delete;
 
     // Takes the run assembled under the temporary key, with its samples and its centrifuge's
-    // bus address, and stores it, or keeps it and warns (once, until no run is kept).  True
-    // when it is stored.
-    bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait);
+    // bus address, and stores it, or keeps it.  True when it is stored.
+    bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait, TNextTry next);
     // Tries every kept run again, oldest first; true when none is left.  After a refusal the
     // rest do not wait for a lock: whatever held the first holds them too.
     bool storeKeptRuns(TLockWait wait);
-    // Takes up the runs that an earlier run of the program kept for this installation, then
-    // tries every kept run, waiting for a lock; true when none is left.  A file that holds no
-    // run it can read is renamed aside, kept for a person, and told.
+    // Takes up the kept runs that no running program holds, of every installation, then
+    // tries every kept run, waiting for a lock; true when none is left.
     bool restoreKeptRuns();
 
     int getKeptRunCount() const { return int(keptRuns.size()); }
@@ -63,42 +87,46 @@ private:
     struct TKeptRun
     {
         qint64 key = 0;
-        qint32 busAddress = 0;
+        TRunStoreWarning::TRun identity;
         TActualValueSamples samples;
-        // Beside the database; empty until it could be written.
-        QString keptFile;
+        // Held while the run is kept; none until it could be written.
+        TKeptRunFile file;
         // Once written; it stays while the run is kept.
         QString valueFile;
-        // Taken up at a start: it may be stored already, and may have left value files.
+        // Taken up at a start: a crash may have left value files of it.
         bool restored = false;
-        // Once tried, a run with its file may have been taken up by another program.
-        bool tried = false;
-        TOutcome lastOutcome = TOutcome::Stored;
+        // Once stored, or found stored: then only its exports' flags are left to write.
+        qint64 storedId = 0;
+        bool exported = false;
+        // Its entry in the warning, once told, and why its last try failed.
+        int warningId = 0;
+        QString lastReason;
     };
 
-    // Also writes the run's file beside the database where that is still missing, and
-    // forgets a run that is stored.
-    TOutcome tryStore(TKeptRun& run, TLockWait wait);
+    TOutcome tryStore(TKeptRun& run, int lockWaitMs);
     TOutcome storeOnce(TKeptRun& run);
-    // For a run that may have been stored since it was kept: false when the database cannot
-    // tell whether it is; `stored` when it is.
-    bool settleEarlierStore(TKeptRun& run, bool& stored);
+    TOutcome settleExports(TKeptRun& run);
+    bool removeLeftoverValueFiles(const TKeptRun& run);
     bool writeValueFile(TKeptRun& run);
     void dropValueFile(TKeptRun& run);
     void dropUnnamedValueFile(TKeptRun& run);
-    void forget(const TKeptRun& run);
-    void reportFailure(const TKeptRun& run);
-    QString failureWarning(const TKeptRun& run) const;
-    void reportDamagedFiles(const QStringList& paths);
+    void forget(TKeptRun& run);
+    void tellFailure(TKeptRun& run);
     QStringList keptValueFileNames() const;
 
-    QString writeKeptFile(const TKeptRun& run) const;
-    bool readKeptFile(const QString& path, TKeptRun& run);
-    void takeOverSharedKeptFiles(const QString& folder) const;
-    QString setAside(const QString& path) const;
+    void writeKeptFile(TKeptRun& run);
+    void takeUpFolder(const QString& folder);
+    void takeUp(const QString& path);
+    // Empty when the content is a run this program kept, else why not.
+    QString readKeptRun(const QByteArray& content, TKeptRun& run);
+    void setAside(const QString& path, const QString& reason);
 
     TFieldbusRunLinks& links;
-    std::vector<TKeptRun> keptRuns;
-    // Told once until every kept run is stored.
-    bool failureReported = false;
+    // Stable addresses: a run is kept while others are tried and forgotten.
+    std::list<TKeptRun> keptRuns;
+    TRunStoreWarning warning;
+    int lastWarningId = 0;
+    // Of the kept files that other programs held at the start: no value file of their
+    // centrifuges and process starts is removed.
+    QStringList heldElsewhere;
 };

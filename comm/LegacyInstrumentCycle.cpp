@@ -15,12 +15,6 @@
 
 namespace {
 
-namespace FinalState {
-constexpr qint32 regular = 1;
-constexpr qint32 deviceError = 2;
-constexpr qint32 operatorStop = 3;
-} // namespace FinalState
-
 // Check flag of the record: the first hold-end B of a braking run has been seen.
 constexpr std::size_t holdEndBSeen = 0;
 
@@ -852,8 +846,11 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
                                 key);
     addRunErrors(device, key);
     setFinalState(device, key);
-    // A refused run is not tried again by the next device's pass in the same poll cycle.
-    if (!kept.storeRun(key, device.busAddress, std::move(samples), TKeptRunStore::TLockWait::FailAtOnce))
+    // A refused run is not tried again by the next device's pass in the same poll cycle.  At
+    // the stop of communication no poll cycle follows.
+    const TKeptRunStore::TNextTry next = interruption ? TKeptRunStore::TNextTry::None
+                                                      : TKeptRunStore::TNextTry::NextCycle;
+    if (!kept.storeRun(key, device.busAddress, std::move(samples), TKeptRunStore::TLockWait::Brief, next))
         lastStoreRetry = now();
 }
 
@@ -924,5 +921,5 @@ void TLegacyInstrumentCycle::storeKeptRuns()
     if (kept.getKeptRunCount() == 0 || lastStoreRetry == now())
         return;
     lastStoreRetry = now();
-    kept.storeKeptRuns(TKeptRunStore::TLockWait::FailAtOnce);
+    kept.storeKeptRuns(TKeptRunStore::TLockWait::Brief);
 }

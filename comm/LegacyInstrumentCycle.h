@@ -18,7 +18,8 @@ struct TFieldbusRunLinks;
 // actual-value file with the run's store.
 //
 // A run that cannot be stored is kept and tried again at the next poll cycle, at the stop
-// of communication and at the next start of the program; the warning window tells of it.
+// of communication and at the next start of the program; the warning window tells of it
+// once that next try has failed too (at the stop, at once).
 // A run still in progress when the communication stops is stored as incomplete.
 class TLegacyInstrumentCycle final : public TFieldbusRunCycle
 {

@@ -63,7 +63,7 @@ void TRealtimeDataManager::importDownloadedRuns(qint64 instrumentId)
         return;
     // The network tick must not stall on a lock that another connection holds: a run that
     // cannot be stored at once stays on its device, which offers it again.
-    const TRunLockWaitScope lockWait(runLinks->runs, false);
+    const TRunLockWaitScope lockWait(runLinks->runs, 0);
     data->runIdsToConfirm.clear();
     for (int i = 0; i < reply.getObjectCount(); ++i)
         importRunEntry(*reply.getObjectAt(i), *data);

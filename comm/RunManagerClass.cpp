@@ -3,6 +3,7 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 
+#include <algorithm>
 #include <cstddef>
 
 TRunManager* RunManager = nullptr;
@@ -119,14 +120,35 @@ qint64 TRunManager::storeRun(qint64 key)
     return run->ID;
 }
 
-void TRunManager::setLockWaiting(bool wait)
+qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore)
 {
-    database.setLockWaiting(wait);
+    storedBefore = false;
+    const int slot = isTemporaryKey(key) ? findSlot(key) : -1;
+    if (slot < 0)
+        return 0;
+    auto& run = runSlots[std::size_t(slot)];
+    std::unique_ptr<TRunInformation> stored = run->clone();
+    qint64 twinId = 0;
+    const auto findTwin = [&](qint64& id) {
+        return TStoredTwinFinder(database, references).findStoredTwin(*run, evidence, id);
+    };
+    if (!database.addRunUnlessStored(*stored, findTwin, twinId))
+        return 0;
+    storedBefore = twinId != 0;
+    if (storedBefore)
+        return twinId;
+    run = std::move(stored);
+    return run->ID;
 }
 
-bool TRunManager::isLockWaiting() const
+void TRunManager::setLockWait(int ms)
 {
-    return database.isLockWaiting();
+    database.setLockWait(ms);
+}
+
+int TRunManager::getLockWait() const
+{
+    return database.getLockWait();
 }
 
 bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
@@ -138,13 +160,7 @@ bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, q
 
 bool TRunManager::findRunByActualValueFile(const QString& fileName, qint64& runId) const
 {
-    runId = 0;
-    TRunsDataArray named;
-    if (!database.queryRuns(QStringLiteral("SELECT * FROM [RUNS] WHERE [LOGFILE] = ?"), {fileName}, named))
-        return false;
-    if (!named.empty())
-        runId = named.front()->ID;
-    return true;
+    return database.getRunIdByActualValueFile(fileName, runId);
 }
 
 // ---------------------------------------------------------------- setters
@@ -374,6 +390,28 @@ bool TRunManager::clearExportPending(qint64 runId)
 bool TRunManager::clearLogFilePending(qint64 runId)
 {
     return clearPending(runId, &TRunInformation::setLogFilePending, &TDatabaseHandler::setRunLogFilePending);
+}
+
+bool TRunManager::clearPendingFlags(qint64 runId, bool logFile, bool exportFile)
+{
+    TRunInformation* run = isDatabaseId(runId) ? editableRun(runId) : nullptr;
+    if (!run)
+        return false;
+    if (logFile)
+        run->setLogFilePending(false);
+    if (exportFile)
+        run->setExportPending(false);
+    return database.setRunPendingFlags(*run);
+}
+
+bool TRunManager::savePendingFlags(qint64 runId)
+{
+    return clearPendingFlags(runId, false, false);
+}
+
+QString TRunManager::sealOf(const QByteArray& content) const
+{
+    return database.createFingerprint(content);
 }
 
 // ---------------------------------------------------------------- getters
@@ -632,4 +670,48 @@ bool TRunManager::hasBagFindings(const TRunInformation& run)
         if (run.getBag(i)->getFindingCount() > 0)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------- runs from files
+
+bool TRunManager::hasCalendarTimes(qint64 key, const TActualValueSamples& samples) const
+{
+    const TRunInformation* run = findRun(key);
+    if (!run)
+        return false;
+    for (const TDateTime time : {run->PROCESS_START, run->RUN_START, run->RUN_END, run->PROCESS_END})
+        if (!isValidDateTime(time))
+            return false;
+    for (int i = 0; i < run->getRunErrorCount(); ++i)
+        if (!isValidDateTime(run->getRunError(i)->ERROR_TIME))
+            return false;
+    for (int i = 0; i < run->getRunReviewCount(); ++i)
+        if (!isValidDateTime(run->getRunReview(i)->REVIEW_TIME))
+            return false;
+    return std::all_of(samples.begin(), samples.end(),
+                       [](const TActualValueEntry& sample) { return isValidDateTime(sample.time); });
+}
+
+bool TRunManager::refersToKnownRecords(qint64 key) const
+{
+    const TRunInformation* run = findRun(key);
+    if (!run)
+        return false;
+    TInstrumentInformation instrument;
+    TProductInformation product;
+    TUserInformation user;
+    TRunResultInformation runResult;
+    TBagResultInformation bagResult;
+    if (!references.getInstrument(run->INSTRUMENT_ID, instrument) ||
+        !references.getProduct(run->PRODUCT_ID, product) ||
+        (run->LOAD_USER_ID != 0 && !references.getUser(run->LOAD_USER_ID, user)) ||
+        (run->UNLOAD_USER_ID != 0 && !references.getUser(run->UNLOAD_USER_ID, user)) ||
+        (run->RUN_RESULT_ID != 0 && !references.getRunResult(run->RUN_RESULT_ID, runResult)))
+        return false;
+    for (int i = 0; i < run->getBagCount(); ++i) {
+        const qint64 result = run->getBag(i)->BAG_RESULT_ID;
+        if (result != 0 && !references.getBagResult(result, bagResult))
+            return false;
+    }
+    return true;
 }

@@ -36,10 +36,15 @@ public:
     // id, from then on its key.  On failure 0, and the run stays as it was, under its
     // temporary key; a stored run is never stored a second time.
     qint64 storeRun(qint64 key);
-    // While false, stores and flag updates fail at once where another connection holds the
-    // database's lock, rather than wait for it; for callers that must not stall.
-    void setLockWaiting(bool wait);
-    bool isLockWaiting() const;
+    // The same unless the run is stored already (findStoredTwin()): the search and the store
+    // in one write transaction, so that of two programs that store one run at once, one
+    // stores it and the other finds it.  `storedBefore` tells which; a run found stored
+    // stays under its temporary key, and its stored twin's id is returned.
+    qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore);
+    // How long stores, flag updates and lookups wait for a lock that another connection
+    // holds on the database before they fail, in ms; for callers that must not stall.
+    void setLockWait(int ms);
+    int getLockWait() const;
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
     // The id of the stored run that is the same run as the run with the key (one that its
@@ -90,6 +95,15 @@ public:
     // Of a stored run: cleared in memory and written with a new fingerprint.
     bool clearExportPending(qint64 runId);
     bool clearLogFilePending(qint64 runId);
+    // Of a stored run whose exports were written: the flags of those cleared in memory, then
+    // both written in one update, so that the row never holds one flag changed and a
+    // fingerprint over both.  savePendingFlags() writes them again, as they are in memory,
+    // after a write that failed.
+    bool clearPendingFlags(qint64 runId, bool logFile, bool exportFile);
+    bool savePendingFlags(qint64 runId);
+    // The seal of a file that only this program may write: a fingerprint over the whole
+    // content, made with the key the database signs its rows with.
+    QString sealOf(const QByteArray& content) const;
 
     // --- Getters ---
     qint64 getInstrumentId(qint64 key) const;
@@ -143,6 +157,14 @@ public:
     bool getBagResultInformation(const QString& bagBarcode, TBagResultInformation& resultCode,
                                  qint64 key) const;
 
+    // For a run that comes from a file rather than from the program's own recording (a run
+    // protocol read in, a kept run taken up at a start), before anything computes with it:
+    // whether every time of the run, its errors and reviews and the samples lies within the
+    // calendar (isValidDateTime()), and whether every record it names exists (its instrument
+    // and product always; users and result codes where it names them).
+    bool hasCalendarTimes(qint64 key, const TActualValueSamples& samples) const;
+    bool refersToKnownRecords(qint64 key) const;
+
     // The same questions about a run at hand.
     static bool hasBagResults(const TRunInformation& run);
     static bool hasBagFindings(const TRunInformation& run);
@@ -175,24 +197,25 @@ private:
 };
 
 // For callers on the main thread that must keep their grid (the poll, the network tick):
-// while it lives, the run manager's stores, flag updates and lookups fail at once where
-// another connection holds the database's lock, or wait as usual when `wait` says so;
-// afterwards they behave as before it, so that a scope within another leaves the outer one's
-// choice in force.
+// while it lives, the run manager's stores, flag updates and lookups wait that many ms for a
+// lock that another connection holds on the database (0: they fail at once); afterwards
+// they wait as before it, so that a scope within another leaves the outer one's choice in
+// force.
 class TRunLockWaitScope
 {
 public:
-    TRunLockWaitScope(TRunManager& runs, bool wait) : runs(runs), waitedBefore(runs.isLockWaiting())
+    TRunLockWaitScope(TRunManager& runs, int waitMs) : runs(runs), waitBefore(runs.getLockWait())
     {
-        runs.setLockWaiting(wait);
+        runs.setLockWait(waitMs);
     }
-    ~TRunLockWaitScope() { runs.setLockWaiting(waitedBefore); }
+    TRunLockWaitScope(TRunManager& runs, bool wait) = delete;
+    ~TRunLockWaitScope() { runs.setLockWait(waitBefore); }
     TRunLockWaitScope(const TRunLockWaitScope&) = delete;
     TRunLockWaitScope& operator=(const TRunLockWaitScope&) = delete;
 
 private:
     TRunManager& runs;
-    const bool waitedBefore;
+    const int waitBefore;
 };
 
 // Created and released by the program body.

@@ -19,18 +19,6 @@ constexpr double storedStep = 1e-6;
 // beside the one the database keeps.
 constexpr double protocolTolerance = 0.5 / secondsPerDay + storedStep;
 
-// The runs of every row of the chain of versions the instrument row belongs to (the rows
-// before it, and every row that followed one of them), started in a window of time.
-const QString candidatesStatement = QStringLiteral(
-    "WITH RECURSIVE [OLDER]([ID]) AS ("
-    "SELECT ? UNION SELECT I.[PARENT_DATASET] FROM [INSTRUMENTS] I JOIN [OLDER] O ON I.[ID] = O.[ID] "
-    "WHERE I.[PARENT_DATASET] <> 0), "
-    "[CHAIN]([ID]) AS ("
-    "SELECT [ID] FROM [OLDER] UNION SELECT I.[ID] FROM [INSTRUMENTS] I JOIN [CHAIN] C "
-    "ON I.[PARENT_DATASET] = C.[ID] WHERE C.[ID] <> 0) "
-    "SELECT R.* FROM [RUNS] R WHERE R.[PROCESS_START] >= ? AND R.[PROCESS_START] < ? "
-    "AND R.[INSTRUMENT_ID] IN (SELECT [ID] FROM [CHAIN])");
-
 // Every process start, as the database keeps it, that a protocol writes as the same minute
 // as this one: a protocol writes the minute of the start rounded to the second.
 std::pair<TDateTime, TDateTime> protocolMinute(TDateTime start)
@@ -122,7 +110,7 @@ bool TStoredTwinFinder::findStoredTwin(const TRunInformation& run, const TRunTwi
 bool TStoredTwinFinder::readCandidates(const TRunInformation& run, TRunsDataArray& candidates)
 {
     const auto [from, to] = protocolMinute(run.PROCESS_START);
-    return database.queryRuns(candidatesStatement, {run.INSTRUMENT_ID, from, to}, candidates);
+    return database.queryInstrumentRuns(run.INSTRUMENT_ID, from, to, candidates);
 }
 
 bool TStoredTwinFinder::isSameRun(const TRunInformation& run, const TRunInformation& stored,

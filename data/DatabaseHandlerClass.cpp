@@ -273,7 +273,17 @@ void TDatabaseHandler::closeDatabase()
 
 void TDatabaseHandler::setLockWaiting(bool wait)
 {
-    connection.setBusyTimeout(wait ? TSqliteConnection::defaultBusyTimeoutMs : 0);
+    setLockWait(wait ? TSqliteConnection::defaultBusyTimeoutMs : 0);
+}
+
+void TDatabaseHandler::setLockWait(int ms)
+{
+    connection.setBusyTimeout(ms);
+}
+
+int TDatabaseHandler::getLockWait() const
+{
+    return connection.getBusyTimeout();
 }
 
 bool TDatabaseHandler::isLockWaiting() const

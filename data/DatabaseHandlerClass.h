@@ -75,6 +75,9 @@ public:
     // that must not stall and tries again later.  Leaves the collector alone.
     void setLockWaiting(bool wait);
     bool isLockWaiting() const;
+    // The same in ms, for a caller that can wait a little but not the default.
+    void setLockWait(int ms);
+    int getLockWait() const;
     // How long the last statement that found the lock held could wait for it, in ms; -1
     // while none has.
     int getLastLockWait() const;
@@ -209,12 +212,26 @@ public:
     // run with its temporary key.  Apart from the two pending flags a stored run is never
     // changed.
     bool addRun(TRunInformation& run);
+    // Gives the id of the stored run that is the run about to be stored, 0 when there is
+    // none; false, with its codes collected, when it cannot tell.
+    using TStoredRunSearch = std::function<bool(qint64& storedId)>;
+    // Stores the run as addRun() does unless the search finds it stored already (storedId),
+    // the search and the store in one write transaction: of two programs that store the
+    // same run at once, one stores it and the other waits and then finds it.
+    bool addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored, qint64& storedId);
     bool setRunExportPending(TRunInformation& run);
     bool setRunLogFilePending(TRunInformation& run);
+    // Both flags at once, as the record holds them.
+    bool setRunPendingFlags(TRunInformation& run);
     // Fills the run whose ID it holds, with all its children; after a failure the run keeps
     // what was read before it.
     bool getRun(TRunInformation& run);
     bool queryRuns(const QString& sql, const TSqlParams& params, TRunsDataArray& list);
+    // The runs of every version of the instrument (the versions before it and every version
+    // that followed one of them) whose process start lies from `from` up to before `to`.
+    bool queryInstrumentRuns(qint64 instrumentId, TDateTime from, TDateTime to, TRunsDataArray& list);
+    // The id of a stored run whose actual-value file has that name; 0 when there is none.
+    bool getRunIdByActualValueFile(const QString& fileName, qint64& runId);
     bool queryBags(const QString& sql, const TSqlParams& params, TBagsDataArray& list);
     bool queryRunErrors(const QString& sql, const TSqlParams& params, TRunErrorsDataArray& list);
     bool queryRunReviews(const QString& sql, const TSqlParams& params, TRunReviewsDataArray& list);

@@ -16,16 +16,48 @@ void setRunId(TOwnedRecords<TChild>& children, qint64 runId)
 // Findings come oldest first; the ID keeps findings of the same moment in their order.
 const QString oldestFirst = QStringLiteral(" ORDER BY [TIME_CREATED], [ID]");
 
+// The runs of every row of the chain of versions the instrument row belongs to (the rows
+// before it, and every row that followed one of them), started in a window of time.
+const QString instrumentRunsStatement = QStringLiteral(
+    "WITH RECURSIVE [OLDER]([ID]) AS ("
+    "SELECT ? UNION SELECT I.[PARENT_DATASET] FROM [INSTRUMENTS] I JOIN [OLDER] O ON I.[ID] = O.[ID] "
+    "WHERE I.[PARENT_DATASET] <> 0), "
+    "[CHAIN]([ID]) AS ("
+    "SELECT [ID] FROM [OLDER] UNION SELECT I.[ID] FROM [INSTRUMENTS] I JOIN [CHAIN] C "
+    "ON I.[PARENT_DATASET] = C.[ID] WHERE C.[ID] <> 0) "
+    "SELECT R.* FROM [RUNS] R WHERE R.[PROCESS_START] >= ? AND R.[PROCESS_START] < ? "
+    "AND R.[INSTRUMENT_ID] IN (SELECT [ID] FROM [CHAIN])");
+
 } // namespace
 
-// The first failing step ends the store, and the transaction then takes back all of it.
 bool TDatabaseHandler::addRun(TRunInformation& run)
 {
+    qint64 storedId = 0;
+    return addRunUnlessStored(
+        run,
+        [](qint64& id) {
+            id = 0;
+            return true;
+        },
+        storedId);
+}
+
+// The search reads through this connection inside the transaction; the write lock it holds
+// keeps every other connection from storing a run between the search and the commit.  The
+// first failing step ends the store, and the transaction then takes back all of it.
+bool TDatabaseHandler::addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored,
+                                          qint64& storedId)
+{
     ProgramErrorHandler->clearErrors();
+    storedId = 0;
     constexpr DatabaseTable table = DatabaseTable::Runs;
     TSqliteTransaction transaction(connection);
     if (!checkedTransactionBegun(transaction, table, TableFailure::InsertFailed))
         return false;
+    if (!findStored(storedId))
+        return false;
+    if (storedId != 0)
+        return true;
     run.FINGERPRINT = fingerprintOf(run);
     qint64 runId = 0;
     if (!insertRow(table, rowColumns(run), runId) || !addBags(run, runId) || !addRunErrors(run, runId) ||
@@ -86,6 +118,11 @@ bool TDatabaseHandler::setRunLogFilePending(TRunInformation& run)
     return updateRecordFields(run, {"LOGFILE_PENDING"});
 }
 
+bool TDatabaseHandler::setRunPendingFlags(TRunInformation& run)
+{
+    return updateRecordFields(run, {"EXPORT_PENDING", "LOGFILE_PENDING"});
+}
+
 // The run's own row replaces the record's lists with empty ones; the children follow.
 bool TDatabaseHandler::getRun(TRunInformation& run)
 {
@@ -120,6 +157,23 @@ bool TDatabaseHandler::readChildren(const char* column, qint64 id, TOwnedRecords
 bool TDatabaseHandler::queryRuns(const QString& sql, const TSqlParams& params, TRunsDataArray& list)
 {
     return queryRecords(sql, params, list);
+}
+
+bool TDatabaseHandler::queryInstrumentRuns(qint64 instrumentId, TDateTime from, TDateTime to,
+                                           TRunsDataArray& list)
+{
+    return queryRecords(instrumentRunsStatement, {instrumentId, from, to}, list);
+}
+
+bool TDatabaseHandler::getRunIdByActualValueFile(const QString& fileName, qint64& runId)
+{
+    runId = 0;
+    TRunsDataArray named;
+    if (!queryRecords(QStringLiteral("SELECT * FROM [RUNS] WHERE [LOGFILE] = ? LIMIT 1"), {fileName}, named))
+        return false;
+    if (!named.empty())
+        runId = named.front()->ID;
+    return true;
 }
 
 bool TDatabaseHandler::queryBags(const QString& sql, const TSqlParams& params, TBagsDataArray& list)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QSysInfo>
@@ -25,4 +29,21 @@ inline QString keptRunFolder(const QString& dataFolder)
 inline QStringList keptFiles(const QString& dataFolder)
 {
     return QDir(keptRunFolder(dataFolder)).entryList(QDir::Files);
+}
+
+// A kept file is a line with its seal, then the run as a JSON object.  The seal is the
+// fingerprint, made with the database's key as rows are signed, over this prefix and the
+// run; a test that seals a file of its own stands for a program that holds the key.
+inline const QByteArray keptRunSealPrefix = QByteArrayLiteral("Quorlane kept run\n");
+
+inline QJsonObject keptRunOf(const QByteArray& content)
+{
+    return QJsonDocument::fromJson(content.mid(content.indexOf('\n') + 1)).object();
+}
+
+// Needs the program objects.
+inline QByteArray sealedKeptRun(const QJsonObject& kept)
+{
+    const QByteArray body = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+    return RunManager->sealOf(keptRunSealPrefix + body).toLatin1() + '\n' + body;
 }

@@ -159,8 +159,8 @@ protected:
         startRun(800);
         turnUntilLidOpens();
     }
-    // From the acceleration to the lid opening after the run.
-    void turnUntilLidOpens()
+    // From the acceleration to the stand-still at 08:12, the lid still closed.
+    void turnUntilStopped()
     {
         at(8, 1, 30);
         turning(4000);
@@ -168,8 +168,22 @@ protected:
         at(8, 11);
         endHold(4000);
         pass();
-        stopAndOpenLid(12);
+        at(8, 12);
+        turning(0, false);
+        pass();
     }
+    // From the acceleration to the lid opening after the run.
+    void turnUntilLidOpens()
+    {
+        turnUntilStopped();
+        at(8, 13);
+        lid(LidState::Open);
+        pass();
+    }
+
+    // Runs of one centrifuge at the same times are told apart by their bags here, so that no
+    // run is taken for another's twin, which is stored already.
+    void numberRun(int number) { device().prozessdaten.bags[0] = "BAG-RUN-" + QByteArray::number(number); }
 
     const TRunInformation& loadRun(qint64 id)
     {

@@ -173,7 +173,9 @@ TEST_F(FullRun, ExportsThatSucceedLeaveNoPendingFlag)
             table.fieldActive = {true};
         });
         const std::vector<qint64> before = newRunIds();
-        runUntilLidOpens();
+        startRun(800);
+        numberRun(int(before.size()));
+        turnUntilLidOpens();
         const std::vector<qint64> after = newRunIds();
         ASSERT_EQ(after.size(), before.size() + 1);
         const TRunInformation& run = loadRun(after.back());

@@ -51,10 +51,12 @@ TEST_F(InterruptedRun, ARunInTheHoldIsStoredIncompleteWithWhyItEnded)
         {"centrifuge lost before the interface ended", true, TBusStopCause::InterfaceEnded,
          RunReviewIndex::centrifugeLostWhileRecording, timeOfDay(8, 3)},
     };
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<qint64> before = newRunIds();
         startRun(800);
+        numberRun(++number);
         at(8, 1, 30);
         turning(4000);
         pass();

@@ -44,7 +44,7 @@ TEST_F(RunEnd, BagsEndedAfterTheLidClosedAreStoredWithTheRun)
         clearRunData(device());
         device().operationMode = c.mode;
         enterProduct(QStringLiteral("PRG002"));
-        enterBag("BAG-0001");
+        enterBag(QByteArray("BAG-") + c.name);
         device().cycleStep = 3;
         at(8, 0);
         lid(LidState::Closed);
@@ -209,7 +209,9 @@ TEST_F(RunEnd, ALockEventLocksTheCentrifugeUntilItIsReleased)
     ASSERT_EQ(device().cycleStep, 2) << "no lock event yet";
 
     device().checks.limitFlags[2] = true;
-    runUntilLidOpens();
+    startRun(800);
+    numberRun(2);
+    turnUntilLidOpens();
     EXPECT_EQ(device().cycleStep, 19);
     const QByteArrayList texts = takeDisplayTexts();
     ASSERT_GE(texts.size(), 2);

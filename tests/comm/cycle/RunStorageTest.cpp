@@ -4,13 +4,28 @@
 #include "tests/support/KeptRunFiles.h"
 
 #include "comm/ActualValueFileClass.h"
+#include "comm/KeptRunFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/ResultCodeManagerClass.h"
+#include "data/UserManagerClass.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <map>
+#include <mutex>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -61,10 +76,6 @@ protected:
 
     QString monthFolder() const { return runDataFolder() + QStringLiteral("2024-03/"); }
     QStringList valueFiles() const { return QDir(monthFolder()).entryList(QDir::Files); }
-
-    // Runs of one centrifuge at the same times are told apart by their bags here, so that no
-    // run is taken for another's twin.
-    void numberRun(int number) { device().prozessdaten.bags[0] = "BAG-RUN-" + QByteArray::number(number); }
 
     // Another program on the same data folder and database: of another installation (on
     // the computer named), or of this one.
@@ -173,6 +184,9 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
         EXPECT_TRUE(device().samples.empty()) << "the run took its samples along";
         EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
+        EXPECT_TRUE(windows.warnings.isEmpty()) << "told before the next cycle tried again";
+        at(8, 13, 2);
+        pass();
         ASSERT_EQ(windows.warnings.size(), 1);
         EXPECT_EQ(windows.warnings.front(),
                   QStringLiteral(
@@ -187,6 +201,14 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         at(8, 20 + minute++);
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        ASSERT_EQ(windows.warnings.size(), 2);
+        EXPECT_EQ(windows.warnings.back(),
+                  QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
+                                 "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) "
+                                 "wurde um 08:%1:00 Uhr doch gespeichert.")
+                      .arg(20 + minute - 1));
+        // The person closes the warning: the next case starts without the stored run.
+        windows.warningShown = false;
         std::vector<qint64> after = newRunIds();
         ASSERT_EQ(after.size(), before.size() + 1);
         const TRunInformation& run = loadRun(after.back());
@@ -198,7 +220,8 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
 }
 
 // A run the database refuses stays with the cycle and is stored again at the next poll
-// cycle; the operator is told once in the warning window, not at every try.
+// cycle.  The warning tells of it once the next cycle's try has failed too, then of each run
+// refused so, oldest first, and of each when it is stored after all.
 TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
 {
     const TOpenUmask openUmask;
@@ -209,47 +232,64 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     ASSERT_EQ(keptFiles(dataFolder()), QStringList{QStringLiteral("F0001D20240305080100-01.run")});
     EXPECT_EQ(permissionBits(keptRunFolder(dataFolder())), 0700);
     EXPECT_EQ(permissionBits(keptRunFolder(dataFolder()) + keptFiles(dataFolder()).front()), 0600);
-    ASSERT_EQ(windows.warnings.size(), 1);
-    EXPECT_TRUE(windows.warnings.front().startsWith(QStringLiteral(
-        "Fehler bei der Speicherung von Laufdaten!\r\nDer Lauf der Zentrifuge mit der Busadresse 1 "
-        "(Prozessstart 05.03.2024 08:01) konnte nicht gespeichert werden (Fehlercode ")))
-        << windows.warnings.front().toStdString();
-    EXPECT_TRUE(windows.warnings.front().endsWith(QStringLiteral(
-        "). Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.")));
-    EXPECT_TRUE(windows.messages.isEmpty());
+    EXPECT_TRUE(windows.warnings.isEmpty()) << "told before a retry failed";
     EXPECT_EQ(device().cycleStep, 2) << "the centrifuge goes on with the next run";
 
     pass();
+    EXPECT_TRUE(windows.warnings.isEmpty()) << "the same poll cycle tried again";
     at(8, 15);
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+    const QString first = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 "
+                                         "08:01) konnte nicht gespeichert werden (Fehlercode 11914). Er ist "
+                                         "gesichert; die Software versucht es bei jedem Abfragezyklus und "
+                                         "Programmstart erneut.");
+    const QString heading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n");
+    EXPECT_EQ(windows.warnings, QStringList{heading + first});
+    EXPECT_TRUE(windows.messages.isEmpty());
+
     startRun(800);
     numberRun(2);
     turnUntilLidOpens();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 2);
-    EXPECT_EQ(windows.warnings.size(), 1) << "told once";
+    EXPECT_EQ(windows.warnings.size(), 1) << "told once, whatever the number of tries";
+    at(8, 16);
+    pass();
+    EXPECT_EQ(windows.warnings, (QStringList{heading + first, heading + first + QStringLiteral("\r\n") + first}))
+        << "the second run, refused again, in front";
     EXPECT_TRUE(newRunIds().empty());
 
     acceptRuns();
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 2) << "the same poll cycle does not try again";
-    at(8, 16);
+    at(8, 17);
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    const QString stored = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 "
+                                          "08:01) wurde um 08:17:00 Uhr doch gespeichert.");
+    ASSERT_EQ(windows.warnings.size(), 3);
+    EXPECT_EQ(windows.warnings.back(), heading + stored + QStringLiteral("\r\n") + stored);
     const std::vector<qint64> ids = newRunIds();
     ASSERT_EQ(ids.size(), 2u);
-    const TRunInformation& first = loadRun(ids.front());
-    EXPECT_EQ(first.getBagCount(), 2);
-    EXPECT_EQ(first.LOGFILE, QStringLiteral("F0001C01D20240305080100.log"));
+    const TRunInformation& firstRun = loadRun(ids.front());
+    EXPECT_EQ(firstRun.getBagCount(), 2);
+    EXPECT_EQ(firstRun.LOGFILE, QStringLiteral("F0001C01D20240305080100.log"));
     EXPECT_EQ(loadRun(ids.back()).LOGFILE, QStringLiteral("F0001C02D20240305080100.log"));
     for (qint64 key : {qint64(-1), qint64(-2)})
         EXPECT_EQ(RunManager->findRun(key), nullptr) << "released once stored";
     EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
 
-    // A new failure after everything was stored is told again.
+    // Closed by the person, the warning comes again, without the stored runs, with the next
+    // run whose refusal lasts.
+    windows.warningShown = false;
     refuseRuns();
-    runUntilLidOpens();
-    EXPECT_EQ(windows.warnings.size(), 2);
+    startRun(800);
+    numberRun(3);
+    turnUntilLidOpens();
+    at(8, 18);
+    pass();
+    ASSERT_EQ(windows.warnings.size(), 4);
+    EXPECT_EQ(windows.warnings.back(), heading + first);
 }
 
 // The database refuses the run at the poll that sees the lid open; the next device's pass
@@ -312,6 +352,9 @@ TEST_F(RunStorage, ARunThatCannotBeKeptInAFileLeavesNoValueFileAndIsStoredLater)
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
         EXPECT_FALSE(cycle->keptRuns().areKeptRunsSaved());
         EXPECT_EQ(valueFiles(), storedRunsFiles) << "a value file that no run names";
+        at(8, 13, 2);
+        pass();
+        EXPECT_EQ(valueFiles(), storedRunsFiles) << "a value file that no run names";
         ASSERT_EQ(windows.warnings.size(), 1);
         EXPECT_TRUE(windows.warnings.front().contains(QLatin1String(c.reason)))
             << windows.warnings.front().toStdString();
@@ -325,6 +368,7 @@ TEST_F(RunStorage, ARunThatCannotBeKeptInAFileLeavesNoValueFileAndIsStoredLater)
         at(8, 20 + minute++);
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        windows.warningShown = false;
     }
     const std::vector<qint64> ids = newRunIds();
     ASSERT_EQ(ids.size(), 2u);
@@ -336,7 +380,7 @@ TEST_F(RunStorage, ARunThatCannotBeKeptInAFileLeavesNoValueFileAndIsStoredLater)
 
 // Another installation on the same workspace (a second computer) holds a run that the
 // database refused, in memory and in its file, when this installation's program starts.
-// The start takes up only its own installation's runs: it neither stores that run nor
+// The start leaves a run that a running program holds: it neither stores that run nor
 // removes its value file, and the other's next try stores it once.
 TEST_F(RunStorage, AStartLeavesTheKeptRunsOfAnotherInstallationAlone)
 {
@@ -360,19 +404,23 @@ TEST_F(RunStorage, AStartLeavesTheKeptRunsOfAnotherInstallationAlone)
     expectStoredOnceWithItsValues();
 }
 
-// Two programs of this installation on one workspace (two users of the computer): the
-// one holds a refused run when the other starts, takes it up and stores it.  The holder's
-// next try finds its run stored and does not store it again.
-TEST_F(RunStorage, ATryAfterTheFirstFindsItsRunStoredMeanwhile)
+// Two programs of this installation on one workspace (two users of the computer, or two
+// starts close together): the one keeps a refused run, its kept file and its value file
+// written and its commit still to come, when the other starts.  The start leaves the run
+// and its value file to the program that holds it, which stores it once.
+TEST_F(RunStorage, AStartLeavesARunThatAnotherProgramOfTheInstallationHolds)
 {
     refuseRuns();
     runUntilLidOpens();
     ASSERT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+    const QStringList heldValueFiles = valueFiles();
+    ASSERT_EQ(heldValueFiles.size(), 1);
     acceptRuns();
 
     TKeptRunStore starting(anotherProgram(std::nullopt));
     EXPECT_TRUE(starting.restoreKeptRuns());
-    ASSERT_EQ(newRunIds().size(), 1u);
+    EXPECT_TRUE(newRunIds().empty()) << "the start took up the run of a running program";
+    EXPECT_EQ(valueFiles(), heldValueFiles) << "the start removed the value file of a running program";
 
     at(8, 14);
     pass();
@@ -380,28 +428,50 @@ TEST_F(RunStorage, ATryAfterTheFirstFindsItsRunStoredMeanwhile)
     expectStoredOnceWithItsValues();
 }
 
-// Runs kept straight in "KeptRuns", before each installation had a folder of its own, are
-// no run of any installation that runs now: the first start takes each over and stores it.
-TEST_F(RunStorage, AStartTakesOverARunKeptOutsideAnyInstallationsFolder)
+// Kept runs whose programs have ended, of this installation and of one whose computer is
+// named otherwise now, when two programs of this installation start at once: the first
+// takes up both, the database still refusing them, and holds them; the second leaves them;
+// each is stored once, with one value file.
+TEST_F(RunStorage, AStartTakesUpTheRunsOfEveryInstallationThatNoProgramHolds)
 {
+    createCycle(anotherProgram(QStringLiteral("ALTER-NAME")));
     refuseRuns();
     runUntilLidOpens();
-    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
-    const QString name = keptFiles(dataFolder()).front();
-    ASSERT_TRUE(QFile::rename(keptRunFolder(dataFolder()) + name, sharedKeptRunFolder(dataFolder()) + name));
+    createCycle(*links);
+    startRun(800);
+    numberRun(2);
+    turnUntilLidOpens();
     cycle.reset();
-    acceptRuns();
+    QDirIterator left(sharedKeptRunFolder(dataFolder()), {QStringLiteral("*.run")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    QStringList leftFiles;
+    while (left.hasNext())
+        leftFiles << left.next();
+    ASSERT_EQ(leftFiles.size(), 2);
 
-    TKeptRunStore starting(*links);
-    EXPECT_TRUE(starting.restoreKeptRuns());
-    EXPECT_FALSE(QFileInfo::exists(sharedKeptRunFolder(dataFolder()) + name));
-    expectStoredOnceWithItsValues();
+    TKeptRunStore first(*links);
+    EXPECT_FALSE(first.restoreKeptRuns());
+    EXPECT_EQ(first.getKeptRunCount(), 2);
+    TKeptRunStore second(anotherProgram(std::nullopt));
+    EXPECT_TRUE(second.restoreKeptRuns());
+    EXPECT_EQ(second.getKeptRunCount(), 0);
+    EXPECT_TRUE(newRunIds().empty());
+
+    acceptRuns();
+    EXPECT_TRUE(first.storeKeptRuns(TLockWait::Wait));
+    const std::vector<qint64> ids = newRunIds();
+    ASSERT_EQ(ids.size(), 2u);
+    QStringList named{loadRun(ids.front()).LOGFILE, loadRun(ids.back()).LOGFILE};
+    named.sort();
+    EXPECT_EQ(valueFiles(), named);
+    for (const QString& file : leftFiles)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
 }
 
-// A kept file that cannot be read back holds no run to store: it is renamed aside, kept for
-// a person to look at, and told of, by its place in the data folder; the next start reads it
-// no more.
-TEST_F(RunStorage, AKeptFileThatCannotBeReadIsSetAsideAndTold)
+// A kept file that holds no run this program kept is never stored: cut short, empty, made
+// up, or a genuine one changed.  It is renamed aside, kept for a person to look at, and told
+// of by its run and its place in the data folder; the next start reads it no more.
+TEST_F(RunStorage, AKeptFileThatThisProgramDidNotWriteIsSetAsideAndTold)
 {
     refuseRuns();
     runUntilLidOpens();
@@ -409,18 +479,27 @@ TEST_F(RunStorage, AKeptFileThatCannotBeReadIsSetAsideAndTold)
     const QString name = keptFiles(dataFolder()).front();
     const QByteArray sound = readFile(keptRunFolder(dataFolder()) + name);
     cycle.reset();
+    acceptRuns();
+    QJsonObject changed = keptRunOf(sound);
+    QJsonObject run = changed.value("run").toObject();
+    run.insert("runResultId", ResultCodeManager->getRunResultIdByBarcode(QStringLiteral("RRC002")));
+    run.insert("unloadingUserId", UserManager->getUserIdByBarcode(QStringLiteral("USR002")));
+    changed.insert("run", run);
+    const QByteArray changedBody = QJsonDocument(changed).toJson(QJsonDocument::Compact);
     const QString setAside = name + QStringLiteral(".damaged");
     const QString told =
-        QStringLiteral(
-            "Fehler bei der Speicherung von Laufdaten!\r\nDie Datei eines gesicherten Laufs ist "
-            "nicht lesbar; der Lauf kann nicht gespeichert werden. Die Datei bleibt zur Prüfung im "
-            "Datenverzeichnis erhalten:\r\nKeptRuns/%1/")
-            .arg(ConfigurationHandler->getInstallationId()) +
-        setAside;
+        QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
+                       "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
+                       "nicht gespeichert werden (nicht von diesem Programm versiegelt).\r\n"
+                       "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
+                       "Datenverzeichnis erhalten:\r\nKeptRuns/%1/%2 (nicht von diesem Programm versiegelt)")
+            .arg(ConfigurationHandler->getInstallationId(), setAside);
     const std::pair<const char*, QByteArray> cases[] = {
         {"cut short", sound.left(sound.size() / 2)},
         {"empty", QByteArray()},
         {"no run in it", R"({"busAddress":1,"samples":[]})"},
+        {"a run that never happened, without a seal", sound.mid(sound.indexOf('\n') + 1)},
+        {"a genuine one changed", sound.left(sound.indexOf('\n') + 1) + changedBody},
     };
     for (const auto& [what, content] : cases) {
         SCOPED_TRACE(what);
@@ -437,6 +516,194 @@ TEST_F(RunStorage, AKeptFileThatCannotBeReadIsSetAsideAndTold)
         ASSERT_TRUE(QFile::remove(keptRunFolder(dataFolder()) + setAside));
     }
     EXPECT_TRUE(newRunIds().empty());
+}
+
+// A file sealed with the installation's key, as only this program seals, whose values the
+// program never records: an instrument, user, product or result code that does not exist,
+// the instrument at another bus address, counts and numbers beyond their ranges, times
+// outside the calendar.  Set aside and told, nothing of it stored, and no time of it
+// computed with.
+TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString path = keptRunFolder(dataFolder()) + keptFiles(dataFolder()).front();
+    const QJsonObject genuine = keptRunOf(readFile(path));
+    cycle.reset();
+    acceptRuns();
+
+    using TChange = std::function<void(QJsonObject& kept, QJsonObject& run)>;
+    const auto sample = [](double time, double speed) { return QJsonArray{time, speed, 20}; };
+    const std::pair<const char*, TChange> cases[] = {
+        {"no such instrument", [](QJsonObject&, QJsonObject& run) { run.insert("instrumentId", 99999); }},
+        {"the instrument at another address", [](QJsonObject& kept, QJsonObject&) { kept.insert("busAddress", 2); }},
+        {"bus address 1e10", [](QJsonObject& kept, QJsonObject&) { kept.insert("busAddress", 1e10); }},
+        {"run result -5", [](QJsonObject&, QJsonObject& run) { run.insert("runResultId", -5); }},
+        {"no such user", [](QJsonObject&, QJsonObject& run) { run.insert("loadingUserId", 424242); }},
+        {"no product", [](QJsonObject&, QJsonObject& run) { run.insert("productId", 0); }},
+        {"final state 7", [](QJsonObject&, QJsonObject& run) { run.insert("finalState", 7); }},
+        {"an id that is no whole number", [](QJsonObject&, QJsonObject& run) { run.insert("productId", 1.5); }},
+        {"5,000 bags",
+         [](QJsonObject&, QJsonObject& run) {
+             QJsonArray bags;
+             for (int i = 0; i < 5000; ++i)
+                 bags.append(QJsonObject{{"barcode", QString::number(i)}, {"resultId", 0}});
+             run.insert("bags", bags);
+         }},
+        {"an error code beyond 32 bits",
+         [](QJsonObject&, QJsonObject& run) { run.insert("errors", QJsonArray{QJsonArray{45356.3, 1e10, 0}}); }},
+        {"process start 1e300", [](QJsonObject&, QJsonObject& run) { run.insert("processStart", 1e300); }},
+        {"process start -1e6", [](QJsonObject&, QJsonObject& run) { run.insert("processStart", -1e6); }},
+        {"a review at 1e300",
+         [](QJsonObject&, QJsonObject& run) { run.insert("reviews", QJsonArray{QJsonArray{1e300, 10, 0}}); }},
+        {"a sample at -1e6", [&](QJsonObject& kept, QJsonObject&) { kept.insert("samples", QJsonArray{sample(-1e6, 0)}); }},
+        {"a speed of 70,000 rpm",
+         [&](QJsonObject& kept, QJsonObject&) { kept.insert("samples", QJsonArray{sample(45356.3, 70000)}); }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        QJsonObject kept = genuine;
+        QJsonObject run = kept.value("run").toObject();
+        change(kept, run);
+        kept.insert("run", run);
+        writeFile(path, sealedKeptRun(kept));
+        windows.warnings.clear();
+        EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_TRUE(windows.warnings.front().endsWith(QStringLiteral(".run.damaged (ungültige Werte)")))
+            << windows.warnings.front().toStdString();
+        EXPECT_TRUE(keptFiles(dataFolder()).first().endsWith(QStringLiteral(".damaged")));
+        ASSERT_TRUE(QFile::remove(keptRunFolder(dataFolder()) + keptFiles(dataFolder()).first()));
+    }
+    EXPECT_TRUE(newRunIds().empty());
+
+    writeFile(path, sealedKeptRun(genuine));
+    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns()) << "the genuine file, sealed as the program seals";
+    expectStoredOnceWithItsValues();
+}
+
+// Entries in the kept-run folder that no program writes there: a link to a pipe that no
+// program writes and to the endless /dev/zero, a pipe, a folder, a file larger than any
+// run.  The start opens none of them such that it waits or reads without end: each is set
+// aside and told, and the start goes on.
+TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
+{
+    const QString folder = keptRunFolder(dataFolder());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, folder + QStringLiteral("F0001D20240305080100-01.run")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("F0001D20240305080100-02.run")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("pipe.run")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.run")));
+    QFile large(folder + QStringLiteral("large.run"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(TKeptRunFile::maxSize + 1));
+    large.close();
+
+    // Should the start wait on a pipe after all, a writer that comes and goes at the deadline
+    // ends the wait, so that the test fails rather than hangs.
+    std::mutex mutex;
+    std::condition_variable started;
+    bool restored = false;
+    bool waited = false;
+    std::thread deadline([&] {
+        std::unique_lock lock(mutex);
+        if (started.wait_for(lock, std::chrono::seconds(30), [&] { return restored; }))
+            return;
+        waited = true;
+        for (const QString& end : {pipe, folder + QStringLiteral("pipe.run")})
+            ::close(::open(QFile::encodeName(end).constData(), O_RDWR | O_NONBLOCK));
+    });
+    const bool allStored = TKeptRunStore(*links).restoreKeptRuns();
+    {
+        const std::lock_guard lock(mutex);
+        restored = true;
+    }
+    started.notify_all();
+    deadline.join();
+    EXPECT_FALSE(waited) << "the start waited on a pipe";
+    EXPECT_TRUE(allStored);
+
+    ASSERT_EQ(windows.warnings.size(), 1);
+    const QString prefix = QStringLiteral("KeptRuns/%1/").arg(ConfigurationHandler->getInstallationId());
+    EXPECT_EQ(windows.warnings.front(),
+              QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
+                             "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
+                             "nicht gespeichert werden (keine gewöhnliche Datei).\r\n"
+                             "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
+                             "nicht gespeichert werden (keine gewöhnliche Datei).\r\n"
+                             "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
+                             "Datenverzeichnis erhalten:\r\n"
+                             "%1F0001D20240305080100-01.run.damaged (keine gewöhnliche Datei)\r\n"
+                             "%1F0001D20240305080100-02.run.damaged (keine gewöhnliche Datei)\r\n"
+                             "%1folder.run.damaged (keine gewöhnliche Datei)\r\n"
+                             "%1large.run.damaged (Datei zu groß)\r\n"
+                             "%1pipe.run.damaged (keine gewöhnliche Datei)")
+                  .arg(prefix));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.run")}, QDir::AllEntries | QDir::System).isEmpty());
+    EXPECT_TRUE(newRunIds().empty());
+}
+
+// A kill came after a run's commit and before its exports: its kept file is left, and its
+// flags still ask for the exports.  The next start finds the run stored, writes its exports
+// and clears the flags; a start after that, finding the file again, exports nothing more.
+TEST_F(RunStorage, ARunKilledBetweenItsCommitAndItsExportsIsExportedAtTheNextStartOnce)
+{
+    const QString exports = commonData() + QStringLiteral("exports/");
+    configureWith([&](TProgramConfiguration& configuration) {
+        configuration.runLogFileConfig.createFile = true;
+        configuration.runLogFileConfig.directory = exports;
+        TExportFileConfig& table = configuration.exportFileConfig;
+        table.createFile = true;
+        table.directory = exports;
+        table.fieldIndex = {1};
+        table.fieldHeader = QStringList{QStringLiteral("Beutel")};
+        table.fieldAddon1 = table.fieldAddon2 = QStringList{QString()};
+        table.fieldActive = {true};
+    });
+    // The exports' folder cannot be made while the run is stored: as if the program ended
+    // right after the commit.
+    QFile blocker(exports.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString keptFile = keptRunFolder(dataFolder()) + keptFiles(dataFolder()).front();
+    const QByteArray kept = readFile(keptFile);
+    acceptRuns();
+    at(8, 14);
+    pass();
+    ASSERT_EQ(newRunIds().size(), 1u);
+    const qint64 id = newRunIds().front();
+    EXPECT_TRUE(loadRun(id).isLogFilePending());
+    RunManager->releaseRun(id);
+    cycle.reset();
+    writeFile(keptFile, kept);
+    ASSERT_TRUE(blocker.remove());
+
+    std::map<QString, QByteArray> exported;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+        EXPECT_EQ(newRunIds().size(), 1u);
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(exports).entryList(QDir::Files))
+            files[name] = readFile(exports + name);
+        EXPECT_EQ(files.size(), 2u) << "the protocol and the table file";
+        if (start == 2) {
+            EXPECT_EQ(files, exported) << "exported again";
+        }
+        exported = files;
+        const TRunInformation& run = loadRun(id);
+        EXPECT_FALSE(run.isLogFilePending());
+        EXPECT_FALSE(run.isExportPending());
+        RunManager->releaseRun(id);
+        writeFile(keptFile, kept);
+    }
 }
 
 } // namespace
@@ -470,9 +737,9 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
     EXPECT_TRUE(cycle->keptRuns().storeKeptRuns(TLockWait::Wait));
 }
 
-// Another connection holds the database's write lock.  The poll's store does not wait for
-// it: the run is kept at once and stored at the first cycle after the lock, which keeps the
-// poll on its grid.  Windows still wait for such a lock.
+// Another connection holds the database's write lock.  The poll's store waits for it only
+// briefly: the run is kept and stored at the first cycle after the lock, which keeps the
+// poll on its grid.  Windows still wait for such a lock as long as before.
 TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 {
     {
@@ -480,13 +747,15 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
         ASSERT_TRUE(lock.isHeld());
         runUntilLidOpens();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the run end waited for the lock";
-        EXPECT_TRUE(DatabaseHandler->isLockWaiting()) << "windows no longer wait for a lock";
+        EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs)
+            << "the run end waited for the lock as long as windows do";
+        EXPECT_EQ(DatabaseHandler->getLockWait(), TSqliteConnection::defaultBusyTimeoutMs)
+            << "windows no longer wait for a lock";
 
         at(8, 14);
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the next cycle waited for the lock";
+        EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs);
     }
     EXPECT_TRUE(newRunIds().empty());
 
@@ -494,4 +763,36 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// Another program reads the database for a tenth of a second just as the run is stored,
+// as a second installation on a shared workspace does: a refusal that short is no failure,
+// and nobody is told of it.
+TEST_F(RunStorage, AStoreThatAReaderHoldsUpForAMomentIsNotTold)
+{
+    startRun(800);
+    turnUntilStopped();
+    std::promise<void> reading;
+    std::thread reader([&] {
+        TSqliteConnection connection;
+        TResultTable rows;
+        const bool held = connection.open(databaseFile(), TSqliteConnection::OpenMode::ReadOnly) &&
+                          connection.execute(QStringLiteral("BEGIN")) &&
+                          connection.query(QStringLiteral("SELECT count(*) AS N FROM RUNS"), {}, rows);
+        reading.set_value();
+        if (!held)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        connection.execute(QStringLiteral("COMMIT"));
+    });
+    reading.get_future().wait();
+    at(8, 13);
+    lid(LidState::Open);
+    pass();
+    reader.join();
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    EXPECT_EQ(newRunIds().size(), 1u);
+    EXPECT_TRUE(windows.warnings.isEmpty()) << windows.warnings.join(u'\n').toStdString();
 }

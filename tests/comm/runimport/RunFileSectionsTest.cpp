@@ -86,6 +86,14 @@ TEST_F(RunFileSections, FaultyProcessDataAreStatusBits)
         {"unknown product", {"<P>", "X;00000001;USR001;-;PRG999;B1;120520232358"}, risUnknownProduct},
         {"no such day", {"<P>", "X;00000001;-;-;PRG001;B1;320520232358"}, risProcessStart},
         {"with seconds", {"<P>", "X;00000001;-;-;PRG001;B1;12052023235800"}, risProcessStart},
+        {"an event past the calendar",
+         {"<P>", "X;00000001;-;-;PRG001;B1;311299992358", "<F>", "00'05'30;E-12;x"},
+         risProcessStart},
+        {"a sample past the calendar",
+         {"<P>", "X;00000001;-;-;PRG001;B1;311299992358", "<I>", "1000;+4", "1000;+4", "1000;+4", "1000;+4",
+          "1000;+4", "1000;+4", "1000;+4", "1000;+4", "1000;+4", "1000;+4", "1000;+4", "1000;+4", "1000;+4",
+          "1000;+4"},
+         risProcessStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "tests/support/RefusedInsert.h"
 #include "tests/support/VersioningFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -322,6 +323,125 @@ TEST_F(RunTables, ClearingAPendingFlagRewritesOnlyThatFlagAndTheFingerprint)
         auto read = readRun(id);
         expectSameRun(*read, *run);
     }
+}
+
+// The runs that may be a run of an instrument: those of every version of its record, the
+// versions before it and after it, started in the window; other instruments' runs and
+// runs outside the window are not.
+TEST_F(RunTables, TheRunsOfAnInstrumentAreThoseOfEveryVersionOfItsRecord)
+{
+    TInstrumentInformation first;
+    first.DESCRIPTION = QStringLiteral("Zentrifuge 1");
+    ASSERT_TRUE(handler.addInstrument(first));
+    TInstrumentInformation second = first;
+    second.DESCRIPTION = QStringLiteral("Zentrifuge 1 neu");
+    ASSERT_TRUE(handler.modifyInstrument(first, second));
+    TInstrumentInformation third = second;
+    third.DESCRIPTION = QStringLiteral("Zentrifuge 1 neuer");
+    ASSERT_TRUE(handler.modifyInstrument(second, third));
+    TInstrumentInformation other;
+    other.DESCRIPTION = QStringLiteral("Zentrifuge 2");
+    ASSERT_TRUE(handler.addInstrument(other));
+
+    const auto storeRun = [&](qint64 instrumentId, int minute) {
+        TRunInformation run;
+        run.ID = temporaryKey;
+        run.INSTRUMENT_ID = instrumentId;
+        run.PROCESS_START = minutesAfterStart(minute);
+        EXPECT_TRUE(handler.addRun(run));
+        return run.ID;
+    };
+    const qint64 ofFirst = storeRun(first.ID, 0);
+    const qint64 ofThird = storeRun(third.ID, 1);
+    storeRun(other.ID, 0);
+    storeRun(second.ID, 5);
+    for (const qint64 version : {first.ID, second.ID, third.ID}) {
+        SCOPED_TRACE(version);
+        TRunsDataArray runs;
+        ASSERT_TRUE(handler.queryInstrumentRuns(version, minutesAfterStart(0), minutesAfterStart(5), runs));
+        std::vector<qint64> ids;
+        for (const auto& run : runs)
+            ids.push_back(run->ID);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (std::vector<qint64>{ofFirst, ofThird}));
+    }
+}
+
+TEST_F(RunTables, ARunIsFoundByTheNameOfItsActualValueFile)
+{
+    const auto run = storedRun();
+    qint64 id = -1;
+    ASSERT_TRUE(handler.getRunIdByActualValueFile(run->LOGFILE, id));
+    EXPECT_EQ(id, run->ID);
+    ASSERT_TRUE(handler.getRunIdByActualValueFile(QStringLiteral("F0005C02D20240305090000.log"), id));
+    EXPECT_EQ(id, 0);
+    tamper(QStringLiteral("DROP TABLE RUNS"));
+    EXPECT_FALSE(handler.getRunIdByActualValueFile(run->LOGFILE, id));
+}
+
+// The search for a stored twin runs inside the store's write transaction: while it looks,
+// no other connection can write, so none can store the same run between the search and
+// the commit.  A run found stored is not stored again, and a search that cannot tell
+// stores nothing.
+TEST_F(RunTables, AStoreUnlessStoredSearchesUnderTheWriteLock)
+{
+    const qint64 earlier = storedRun()->ID;
+    TSqliteConnection other;
+    ASSERT_TRUE(other.open(database, TSqliteConnection::OpenMode::ReadWrite));
+    other.setBusyTimeout(0);
+    struct Case
+    {
+        const char* name;
+        bool searched;
+        qint64 found;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"found stored", true, earlier, false},
+        {"cannot tell", false, 0, false},
+        {"new", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = fullRun();
+        bool othersWrote = true;
+        const auto search = [&](qint64& id) {
+            othersWrote = other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            if (othersWrote)
+                other.execute(QStringLiteral("ROLLBACK"));
+            id = c.found;
+            if (!c.searched)
+                ProgramErrorHandler->addError(11905);
+            return c.searched;
+        };
+        const std::vector<qint64> before = rowCounts();
+        qint64 storedId = -1;
+        EXPECT_EQ(handler.addRunUnlessStored(*run, search, storedId), c.searched);
+        EXPECT_FALSE(othersWrote) << "another connection wrote during the search";
+        EXPECT_EQ(storedId, c.found);
+        EXPECT_EQ(run->ID == temporaryKey, !c.stored);
+        std::vector<qint64> after = before;
+        if (c.stored)
+            after = {before[0] + 1, before[1] + 2, before[2] + 2, before[3] + 2, before[4] + 2, before[5] + 2};
+        EXPECT_EQ(rowCounts(), after);
+        if (!c.searched) {
+            EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11905});
+        }
+    }
+    EXPECT_TRUE(other.execute(QStringLiteral("BEGIN IMMEDIATE"))) << "the lock was given back";
+    other.execute(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(RunTables, BothPendingFlagsAreWrittenAsTheRecordHoldsThem)
+{
+    auto run = storedRun();
+    run->setExportPending(false);
+    run->setLogFilePending(false);
+    ASSERT_TRUE(handler.setRunPendingFlags(*run));
+    auto read = readRun(run->ID);
+    EXPECT_FALSE(read->isExportPending());
+    EXPECT_FALSE(read->isLogFilePending());
+    expectSameRun(*read, *run);
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// One file of a run kept until it can be stored, in a folder of KeptRuns/ beside the
+// database.  While a program keeps the run, it holds the file open with an exclusive lock
+// (flock), from before the file has its name until it is removed: another program on the
+// same workspace leaves a held file alone, and takes up only one whose program has ended.
+// Whatever else lies in the folder is read as a stranger's: no link is followed, nothing
+// but a regular file is read, nothing larger than a kept run can be, and nothing waits.
+class TKeptRunFile
+{
+public:
+    // Far beyond what a run of 65,536 samples takes.
+    static constexpr qint64 maxSize = 16 * 1024 * 1024;
+
+    enum class TOpening
+    {
+        Held,
+        // Another program holds it: it keeps that run.
+        HeldElsewhere,
+        // Removed since it was listed: its run is stored.
+        Gone,
+        // A link, a pipe, a device, a folder: nothing a program writes here.
+        NotAFile,
+        TooLarge,
+        Unreadable,
+    };
+
+    TKeptRunFile() = default;
+    ~TKeptRunFile();
+    TKeptRunFile(TKeptRunFile&& other) noexcept;
+    TKeptRunFile& operator=(TKeptRunFile&& other) noexcept;
+    TKeptRunFile(const TKeptRunFile&) = delete;
+    TKeptRunFile& operator=(const TKeptRunFile&) = delete;
+
+    // Writes the content under the first name that `nameOf` gives for a counter from 1 and
+    // that is free, and holds it.  The file is on the disk, with its name, when this
+    // returns true; false leaves nothing behind.
+    bool create(const QString& folder, const std::function<QString(int counter)>& nameOf,
+                const QByteArray& content);
+    // Opens the entry and takes its lock, then reads it whole; held only when Held.
+    TOpening open(const QString& path, QByteArray& content);
+    // Removes what earlier writes that ended halfway (a crash) left in the folder, unless
+    // a program still writes it.
+    static void removeUnfinished(const QString& folder);
+
+    bool isHeld() const { return descriptor >= 0; }
+    const QString& path() const { return filePath; }
+    // Removes the file, then lets it go: no other program finds it between the two.
+    bool remove();
+    // Lets it go as it is, for the next start to take up.
+    void release();
+    // Renamed so that no start reads it again, for a person to look at; where the rename
+    // fails it stays as it is.  The path it has now.
+    static QString setAside(const QString& path);
+
+private:
+    QString filePath;
+    int descriptor = -1;
+};
