@@ -11,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 TDatabaseHandler* DatabaseHandler = nullptr;
@@ -109,6 +110,32 @@ bool findMissingColumns(TSqliteConnection& db, const QSet<QString>& presentTable
             missing.push_back(&upgrade);
     }
     return true;
+}
+
+// The rows of every table the file has (-1 for a table it lacks), in table order; none
+// when the file cannot be read.
+std::optional<std::vector<qint64>> tableRowCounts(TSqliteConnection& db)
+{
+    std::vector<qint64> counts;
+    for (int i = 0; i < databaseTableCount; ++i) {
+        const QString name = tableName(DatabaseTable(i));
+        bool exists = false;
+        if (!db.tableExists(name, exists))
+            return std::nullopt;
+        TResultTable rows;
+        // The name is one of the program's own table names, never outside input.
+        if (exists && !db.query(QStringLiteral("SELECT COUNT(*) AS N FROM [%1]").arg(name), {}, rows))
+            return std::nullopt;
+        counts.push_back(exists ? rows.fieldAsInteger(u"N") : -1);
+    }
+    return counts;
+}
+
+bool passesIntegrityCheck(TSqliteConnection& db)
+{
+    TResultTable check;
+    return db.query(QStringLiteral("PRAGMA integrity_check"), {}, check) && check.rowCount() == 1 &&
+           check.fieldAsString(u"integrity_check") == QStringLiteral("ok");
 }
 
 } // namespace
@@ -291,6 +318,17 @@ bool TDatabaseHandler::isDatabaseUsable()
     bool exists = false;
     return connection.isOpen() && connection.tableExists(tableName(DatabaseTable::DeviceTypes), exists) &&
            exists;
+}
+
+bool TDatabaseHandler::isWholeCopy(const QString& copyFile, const QString& originalFile)
+{
+    TSqliteConnection copy;
+    TSqliteConnection original;
+    if (!copy.open(copyFile, TSqliteConnection::OpenMode::ReadOnly) ||
+        !original.open(originalFile, TSqliteConnection::OpenMode::ReadOnly) || !passesIntegrityCheck(copy))
+        return false;
+    const std::optional<std::vector<qint64>> copied = tableRowCounts(copy);
+    return copied && copied == tableRowCounts(original);
 }
 
 bool TDatabaseHandler::checkTable(DatabaseTable table)

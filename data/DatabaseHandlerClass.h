@@ -84,6 +84,10 @@ public:
     qint64 getLockWaitedMs() const { return connection.getLockWaitedMs(); }
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
+    // Whether `copyFile` is a whole copy of `originalFile`: it opens, passes SQLite's
+    // integrity check and has the same tables with the same row counts.  Both files are read
+    // with connections of their own, not the handler's.  Leaves the collector alone.
+    bool isWholeCopy(const QString& copyFile, const QString& originalFile);
 
     // Run first by every table operation.  It does not clear the collector, so it also
     // fails once an earlier step of the same operation has failed.
