@@ -54,6 +54,14 @@ constexpr std::array<UpgradeColumn, 17> upgradeColumns{{
 
 using UpgradeColumns = std::vector<const UpgradeColumn*>;
 
+// What an added column holds in every row that exists already.
+TSqlParams initialValue(const UpgradeColumn& upgrade)
+{
+    if (upgrade.real)
+        return {0.0};
+    return {0};
+}
+
 struct ChildIndex
 {
     DatabaseTable table;
@@ -207,12 +215,11 @@ bool TDatabaseHandler::applyUpgrade(TSqliteConnection& db, TAddedColumns& added)
         const QString table = tableName(upgrade->table);
         const QString column = QString::fromLatin1(upgrade->column);
         const QString type = upgrade->real ? QStringLiteral("REAL") : QStringLiteral("INTEGER");
-        const TSqlValue initial = upgrade->real ? TSqlValue(0.0) : TSqlValue(0);
         const QString addColumn =
             QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(table, column, type);
         const QString setInitial = QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table, column);
         if (!runStatement(db, addColumn, {}, dbUpgradeFailed) ||
-            !runStatement(db, setInitial, {initial}, dbUpgradeFailed))
+            !runStatement(db, setInitial, initialValue(*upgrade), dbUpgradeFailed))
             return false;
         added[std::size_t(upgrade->table)].insert(upgrade->column);
     }
