@@ -85,10 +85,10 @@ struct TBusyPanels
 {
     TBusyPanels()
     {
-        runLinks.emplace(TFieldbusRunLinks{
-            bus.configuration, context, bus.layer, runWindows, *UserManager, *ProductManager,
-            *ResultCodeManager, *BagScheduleManager, *SetupManager, *ConfigurationHandler, *RunManager,
-            *AsciiExportHandler, *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
+        runLinks.emplace(TFieldbusRunLinks{bus.configuration, context, bus.layer, runWindows, *UserManager,
+                                           *ProductManager, *ResultCodeManager, *BagScheduleManager,
+                                           *ConfigurationHandler, *RunManager, *AsciiExportHandler,
+                                           *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
         for (int address = 1; address <= panelCount; ++address)
             holdRun(bus.addDevice(address), address);
         access.attach(bus.devices, *runLinks);

@@ -161,6 +161,7 @@ void TFieldbusCommunication::startBusCommunication()
 {
     if (!links.instruments.hasFieldbusInstruments())
         return;
+    poll.forgetAnswers();
     connectInterfaceProgram();
     startCentrifuges();
     layer().answers().clear();

@@ -540,32 +540,43 @@ void TFieldbusPollCycle::processTextInputAnswer(tZentrifugendaten& device)
 
 // The setup catalogue ------------------------------------------------------------------------
 
-bool TFieldbusPollCycle::getSettingsLimits(const TSetupInformation& setup, TSettingsLimitsInformation& limits)
+std::optional<TSettingsLimitsInformation>
+TFieldbusPollCycle::getSettingsLimits(const TSetupInformation& setup)
 {
-    return links.catalogue.getSettingsLimits(setup, limits);
+    return links.catalogue.getSettingsLimits(setup);
 }
 
-QString TFieldbusPollCycle::getRotorTypeName(qint64 rotorTypeId)
+std::optional<QString> TFieldbusPollCycle::getRotorTypeName(qint64 rotorTypeId)
 {
     return links.catalogue.getRotorTypeName(rotorTypeId);
 }
 
-QString TFieldbusPollCycle::getRotorTypeNameByCode(qint32 rotorCode)
+std::optional<QString> TFieldbusPollCycle::getRotorTypeNameByCode(qint32 rotorCode)
 {
     return links.catalogue.getRotorTypeNameByCode(rotorCode);
 }
 
-qint64 TFieldbusPollCycle::getRotorTypeIdByIdentifier(qint32 rotorIdentifier)
+std::optional<qint64> TFieldbusPollCycle::getRotorTypeIdByIdentifier(qint32 rotorIdentifier)
 {
     return links.catalogue.getRotorTypeIdByIdentifier(rotorIdentifier);
 }
 
-qint32 TFieldbusPollCycle::getRotorCode(qint64 rotorTypeId)
+std::optional<qint32> TFieldbusPollCycle::getRotorCode(qint64 rotorTypeId)
 {
     return links.catalogue.getRotorCode(rotorTypeId);
 }
 
-qint32 TFieldbusPollCycle::getRotorIdentifier(const TSetupInformation& setup)
+std::optional<qint32> TFieldbusPollCycle::getRotorIdentifier(const TSetupInformation& setup)
 {
     return links.catalogue.getRotorIdentifier(setup);
+}
+
+std::optional<QString> TFieldbusPollCycle::getProfileFileName(const TSetupInformation& setup)
+{
+    return links.catalogue.getProfileFileName(setup);
+}
+
+void TFieldbusPollCycle::forgetAnswers()
+{
+    links.catalogue.forgetAnswers();
 }

@@ -122,12 +122,14 @@ public:
     void continueWithNextDevice() override;
 
     TDateTime getCycleStartTime() const override { return cycleStartTime; }
-    bool getSettingsLimits(const TSetupInformation& setup, TSettingsLimitsInformation& limits) override;
-    QString getRotorTypeName(qint64 rotorTypeId) override;
-    QString getRotorTypeNameByCode(qint32 rotorCode) override;
-    qint64 getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override;
-    qint32 getRotorCode(qint64 rotorTypeId) override;
-    qint32 getRotorIdentifier(const TSetupInformation& setup) override;
+    std::optional<TSettingsLimitsInformation> getSettingsLimits(const TSetupInformation& setup) override;
+    std::optional<QString> getRotorTypeName(qint64 rotorTypeId) override;
+    std::optional<QString> getRotorTypeNameByCode(qint32 rotorCode) override;
+    std::optional<qint64> getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override;
+    std::optional<qint32> getRotorCode(qint64 rotorTypeId) override;
+    std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) override;
+    std::optional<QString> getProfileFileName(const TSetupInformation& setup) override;
+    void forgetAnswers() override;
 
 private:
     void IntervallTimerTimer();

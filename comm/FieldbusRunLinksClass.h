@@ -15,7 +15,6 @@ class TRegExpr;
 class TResultCodeManager;
 class TRunManager;
 class TRunReviewMessageHandler;
-class TSetupManager;
 class TUserManager;
 
 // The windows the run cycle and the barcode processing of a fieldbus centrifuge speak to.
@@ -44,7 +43,8 @@ public:
 struct TFieldbusRunLinks
 {
     const TProgramConfiguration& configuration;
-    // "Now" (the start of the current poll cycle) and the setup catalogue.
+    // "Now" (the start of the current poll cycle) and the setup catalogue, which keeps what
+    // the database answered and never waits for its lock.
     TFieldbusDataContext& context;
     // Display texts and commands to the centrifuges.
     TFieldbusTelegramLayer& layer;
@@ -53,7 +53,6 @@ struct TFieldbusRunLinks
     const TProductManager& products;
     const TResultCodeManager& resultCodes;
     const TBagScheduleManager& bagSchedules;
-    const TSetupManager& setups;
     // Folders (profiles, run data) and the configured bag-barcode lengths.
     const TConfigurationHandler& folders;
     TRunManager& runs;

@@ -170,24 +170,54 @@ qint32 signedLowByte(quint16 value)
     return qint8(lowByte(value));
 }
 
-void lookUpRotorAndBucketName(TFieldbusDataContext& context, tZentrifugendaten& record)
+// What the rotor check finds, and whether that settles it for the run; none while the
+// database cannot give what the product's setup holds.
+struct TRotorVerdict
 {
-    if (record.istwerte.rotorIdentification != 0)
-        record.sollwerte.rotorAndBucketName =
-            context.getRotorTypeNameByCode(record.istwerte.rotorIdentification);
-    else if (record.sollwerte.bucketIdentification != 0)
-        record.sollwerte.rotorAndBucketName = context.getRotorTypeName(
-            context.getRotorTypeIdByIdentifier(record.sollwerte.bucketIdentification));
+    quint8 result = rotorFits;
+    bool settled = false;
+};
+
+std::optional<TRotorVerdict> judgeRotorAndBucket(TFieldbusDataContext& context,
+                                                 const tZentrifugendaten& record)
+{
+    const TProductInformation& product = *record.product;
+    const TSetupInformation& setup = product.getSetup();
+    const auto bucketVerdict = [&](quint8 whenFitting, bool settled) -> std::optional<TRotorVerdict> {
+        const std::optional<qint32> identifier = context.getRotorIdentifier(setup);
+        if (!identifier)
+            return std::nullopt;
+        const bool differs = *identifier != record.sollwerte.bucketIdentification;
+        return TRotorVerdict{differs ? rotorDoesNotFit : whenFitting, settled};
+    };
+    if (!record.deviceConfig.hasAutoRotorId())
+        return product.ID == 0 ? TRotorVerdict{rotorFits, true} : bucketVerdict(rotorFits, true);
+    if (product.ID == 0)
+        return TRotorVerdict{rotorFits, false};
+    if (const quint16 rotor = record.istwerte.rotorIdentification; rotor != 0) {
+        const std::optional<qint32> code = context.getRotorCode(setup.ROTORTYPE_ID);
+        if (!code)
+            return std::nullopt;
+        if (*code != rotor)
+            return TRotorVerdict{rotorDoesNotFit, true};
+        return setup.BUCKETTYPE_ID == 0 ? TRotorVerdict{rotorFits, true} : bucketVerdict(rotorFits, true);
+    }
+    return setup.BUCKETTYPE_ID == 0 ? TRotorVerdict{rotorUnknown, false} : bucketVerdict(rotorUnknown, false);
 }
 
-bool isProfileAllowed(TFieldbusDataContext& context, const tZentrifugendaten& record, bool limited,
-                      quint8 profile, qint32 TSettingsLimitsInformation::*maximum)
+// A name the database cannot give now leaves the one shown.
+void lookUpRotorAndBucketName(TFieldbusDataContext& context, tZentrifugendaten& record)
 {
-    if (!limited)
-        return true;
-    TSettingsLimitsInformation limits;
-    context.getSettingsLimits(record.setup, limits);
-    return profile <= limits.*maximum;
+    std::optional<QString> name;
+    if (record.istwerte.rotorIdentification != 0) {
+        name = context.getRotorTypeNameByCode(record.istwerte.rotorIdentification);
+    } else if (record.sollwerte.bucketIdentification != 0) {
+        if (const std::optional<qint64> rotorType =
+                context.getRotorTypeIdByIdentifier(record.sollwerte.bucketIdentification))
+            name = context.getRotorTypeName(*rotorType);
+    }
+    if (name)
+        record.sollwerte.rotorAndBucketName = *name;
 }
 
 void storeActualSpeed(tZentrifugendaten& record, const tValuePage& page)
@@ -277,15 +307,11 @@ bool storeSetValueOfIndex(TFieldbusDataContext& context, tZentrifugendaten& reco
     switch (page.index) {
     case 0:
         set.accelerationProfile = lowByte(page.value);
-        record.status.accelerationProfileAllowed =
-            isProfileAllowed(context, record, record.deviceConfig.hasSlowStart(), set.accelerationProfile,
-                             &TSettingsLimitsInformation::MAX_BSL);
+        updateProfileFlags(context, record);
         return true;
     case 1:
         set.brakingProfile = lowByte(page.value);
-        record.status.brakingProfileAllowed =
-            isProfileAllowed(context, record, record.deviceConfig.hasSlowStop(), set.brakingProfile,
-                             &TSettingsLimitsInformation::MAX_BRK);
+        updateProfileFlags(context, record);
         return true;
     case 2:
         set.speed = page.value;
@@ -615,33 +641,41 @@ void clearRunData(tZentrifugendaten& record)
     checks.lockFlags.fill(false);
     checks.limitFlags.fill(false);
     checks.speedSampleCount = 0;
+    checks.speedProfilesPending = false;
+    checks.owedAccelerationCheck.reset();
+    checks.owedBrakingCheck.reset();
     clearExpectedTimes(checks);
     record.rotorChecked = false;
 }
 
+void updateProfileFlags(TFieldbusDataContext& context, tZentrifugendaten& record)
+{
+    const TDeviceConfigInformation& config = record.deviceConfig;
+    // A device without the slow start or stop takes any profile; its limits are not asked.
+    std::optional<TSettingsLimitsInformation> limits = TSettingsLimitsInformation();
+    if (config.hasSlowStart() || config.hasSlowStop())
+        limits = context.getSettingsLimits(record.setup);
+    tStatusFlags& status = record.status;
+    status.profileFlagsPending = !limits;
+    if (!limits)
+        return;
+    const tSollwerte& set = record.sollwerte;
+    status.accelerationProfileAllowed = !config.hasSlowStart() || set.accelerationProfile <= limits->MAX_BSL;
+    status.brakingProfileAllowed = !config.hasSlowStop() || set.brakingProfile <= limits->MAX_BRK;
+}
+
 quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& record)
 {
-    const TProductInformation& product = *record.product;
-    const TSetupInformation& setup = product.getSetup();
-    const quint16 bucket = record.sollwerte.bucketIdentification;
-    const auto bucketDiffers = [&] { return context.getRotorIdentifier(setup) != bucket; };
-    quint8 result = rotorFits;
-    if (!record.deviceConfig.hasAutoRotorId()) {
-        result = (product.ID != 0 && bucketDiffers()) ? rotorDoesNotFit : rotorFits;
+    const std::optional<TRotorVerdict> verdict = judgeRotorAndBucket(context, record);
+    // Unknown to the program while the database cannot say what the product's setup holds;
+    // a later pass checks it again.
+    if (!verdict)
+        return rotorUnknown;
+    if (verdict->settled)
         record.rotorChecked = true;
-    } else if (product.ID == 0) {
-        return rotorFits;
-    } else if (const quint16 rotor = record.istwerte.rotorIdentification; rotor != 0) {
-        const bool fits = context.getRotorCode(setup.ROTORTYPE_ID) == rotor &&
-                          (setup.BUCKETTYPE_ID == 0 || !bucketDiffers());
-        result = fits ? rotorFits : rotorDoesNotFit;
-        record.rotorChecked = true;
-    } else {
-        result = (setup.BUCKETTYPE_ID != 0 && bucketDiffers()) ? rotorDoesNotFit : rotorUnknown;
-    }
-    if (result == rotorDoesNotFit)
+    if (verdict->result == rotorDoesNotFit)
         recordRunErrorKind(context, record, RunErrorKind::rotorNotAllowed, 0, true, 0);
-    return result;
+    return verdict->result;
 }
 
 bool isSoftwareCompatible(const QByteArray& softwareIdText)

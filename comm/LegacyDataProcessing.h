@@ -78,12 +78,18 @@ bool isLockEventRaised(const tZentrifugendaten& record, const TFlowControlConfig
 
 void clearRunData(tZentrifugendaten& record);
 
+// Whether the set acceleration and braking profiles are within the limits of the device's
+// setup.  While the database cannot give the limits (another connection holds its lock) the
+// flags stay as they are and `profileFlagsPending` is set: the next call settles them.
+void updateProfileFlags(TFieldbusDataContext& context, tZentrifugendaten& record);
+
 constexpr quint8 rotorFits = 0;
 constexpr quint8 rotorDoesNotFit = 1;
 constexpr quint8 rotorUnknown = 255;
 
 // Whether the rotor and bucket in the centrifuge are those of the run's product; records
-// kind 11 when they are not.
+// kind 11 when they are not.  Unknown, and not yet checked, while the database cannot give
+// what the product's setup holds.
 quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& record);
 
 // The text behind "v" of the software id answer, for example "0493V30".
@@ -112,9 +118,22 @@ void useNoneProduct(TFieldbusRunLinks& links, tZentrifugendaten& device);
 // The run's product by its id into the record; display texts 10 and 24 when it cannot be read.
 bool loadRunProduct(TFieldbusRunLinks& links, tZentrifugendaten& device);
 
-// At the run start.
+// At every pass: what the run's checks will ask of the setup catalogue (the profile file,
+// the rotor and bucket of the product's setup), and the profile flags that wait for the
+// setup's limits.  The catalogue keeps what the database answered, so that the run start
+// and the checks find it even while another connection holds the database's lock later.
+void askRunCatalogueAhead(TFieldbusRunLinks& links, tZentrifugendaten& device);
+
+// At the run start.  While the database cannot name the profile file (another connection
+// holds its lock), nothing is loaded and nothing reported: the profiles are pending, and
+// the curve checks that come due meanwhile are owed with the samples of their phases.
 void loadSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device);
 void computeExpectedTimes(tZentrifugendaten& device);
+// At every pass while the profiles are pending: loads them once the database names their
+// file, then computes the expected times and makes the owed curve checks.
+void loadPendingSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device);
+// Whether a curve check of the run still waits for the profiles.
+bool areCurveChecksOwed(const tZentrifugendaten& device);
 // At the end of acceleration.
 void noteHoldStart(TFieldbusRunLinks& links, tZentrifugendaten& device);
 

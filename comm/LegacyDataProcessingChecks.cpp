@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -149,6 +152,35 @@ void readSpeedProfiles(QFile& file, qint32 accelerationNumber, qint32 brakingNum
             checks.brakingProfileLoaded = true;
         }
     }
+}
+
+// The setup whose file holds the run's profiles: the product's once one was entered, else
+// the device's own.
+const TSetupInformation& profileSetup(const tZentrifugendaten& device)
+{
+    return device.prozessdaten.productKnown ? device.product->getSetup() : device.setup;
+}
+
+tPhaseSamples currentPhaseSamples(const tRunCheckData& checks)
+{
+    return {checks.speedSampleCount, checks.speedSamples, checks.sampleTimeStamps, checks.phaseStart};
+}
+
+// The check runs on the samples of the phase in which it came due, which a later phase has
+// replaced in the record since.
+void checkOnPhaseSamples(tZentrifugendaten& device, tPhaseSamples& samples,
+                         const std::function<void()>& check)
+{
+    tRunCheckData& checks = device.checks;
+    const auto exchange = [&] {
+        std::swap(checks.speedSampleCount, samples.count);
+        std::swap(checks.speedSamples, samples.speeds);
+        std::swap(checks.sampleTimeStamps, samples.timeStamps);
+        std::swap(checks.phaseStart, samples.phaseStart);
+    };
+    exchange();
+    check();
+    exchange();
 }
 
 // Speed curves -------------------------------------------------------------------------------
@@ -422,19 +454,32 @@ bool loadRunProduct(TFieldbusRunLinks& links, tZentrifugendaten& device)
 
 // Speed profiles and expected times ----------------------------------------------------------
 
+void askRunCatalogueAhead(TFieldbusRunLinks& links, tZentrifugendaten& device)
+{
+    if (device.status.profileFlagsPending)
+        updateProfileFlags(links.context, device);
+    // The answers are kept: the run start and the checks find them later without asking.
+    links.context.getProfileFileName(profileSetup(device));
+    const TProductInformation& product = *device.product;
+    if (product.ID != 0) {
+        links.context.getRotorIdentifier(product.getSetup());
+        links.context.getRotorCode(product.getSetup().ROTORTYPE_ID);
+    }
+}
+
 void loadSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device)
 {
     tRunCheckData& checks = device.checks;
     checks.accelerationProfileLoaded = false;
     checks.brakingProfileLoaded = false;
-    // The device's own setup stands in while no product was entered.
-    const TSetupInformation& setup =
-        device.prozessdaten.productKnown ? device.product->getSetup() : device.setup;
+    const std::optional<QString> fileName = links.context.getProfileFileName(profileSetup(device));
+    checks.speedProfilesPending = !fileName;
+    if (!fileName)
+        return;
     // The name is the catalogue's: only a plain name is looked for in the profile folder.
-    const QString fileName = links.setups.getProfileFileName(setup);
-    QFile file(links.folders.getProgramFolder().profilesDirectory() + fileName);
-    if (!isPlainFileName(fileName) || !file.open(QIODevice::ReadOnly)) {
-        links.windows.showTextMessage(profileFileMissingText(fileName));
+    QFile file(links.folders.getProgramFolder().profilesDirectory() + *fileName);
+    if (!isPlainFileName(*fileName) || !file.open(QIODevice::ReadOnly)) {
+        links.windows.showTextMessage(profileFileMissingText(*fileName));
         return;
     }
     const TSettingsInformation& step = productStep(device);
@@ -443,6 +488,29 @@ void loadSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device)
         recordRunErrorKind(links.context, device, RunErrorKind::noAccelerationProfile, 0, true, 0);
     if (!checks.brakingProfileLoaded)
         recordRunErrorKind(links.context, device, RunErrorKind::noBrakingProfile, 0, true, 0);
+}
+
+void loadPendingSpeedProfiles(TFieldbusRunLinks& links, tZentrifugendaten& device)
+{
+    tRunCheckData& checks = device.checks;
+    if (!checks.speedProfilesPending)
+        return;
+    loadSpeedProfiles(links, device);
+    if (checks.speedProfilesPending)
+        return;
+    computeExpectedTimes(device);
+    if (checks.owedAccelerationCheck)
+        checkOnPhaseSamples(device, *checks.owedAccelerationCheck,
+                            [&] { checkAccelerationProfile(links, device); });
+    if (checks.owedBrakingCheck)
+        checkOnPhaseSamples(device, *checks.owedBrakingCheck, [&] { checkBrakingProfile(links, device); });
+    checks.owedAccelerationCheck.reset();
+    checks.owedBrakingCheck.reset();
+}
+
+bool areCurveChecksOwed(const tZentrifugendaten& device)
+{
+    return device.checks.owedAccelerationCheck || device.checks.owedBrakingCheck;
 }
 
 void computeExpectedTimes(tZentrifugendaten& device)
@@ -594,7 +662,11 @@ bool isHoldEndReached(const tZentrifugendaten& device)
 
 bool checkAccelerationProfile(TFieldbusRunLinks& links, tZentrifugendaten& device)
 {
-    const tRunCheckData& checks = device.checks;
+    tRunCheckData& checks = device.checks;
+    if (checks.speedProfilesPending) {
+        checks.owedAccelerationCheck = currentPhaseSamples(checks);
+        return true;
+    }
     if (!checks.accelerationProfileLoaded || checks.speedSampleCount <= 2)
         return true;
     TCurveCheck check(links, device, checks.accelerationProfile);
@@ -614,7 +686,11 @@ bool checkAccelerationProfile(TFieldbusRunLinks& links, tZentrifugendaten& devic
 
 bool checkBrakingProfile(TFieldbusRunLinks& links, tZentrifugendaten& device)
 {
-    const tRunCheckData& checks = device.checks;
+    tRunCheckData& checks = device.checks;
+    if (checks.speedProfilesPending) {
+        checks.owedBrakingCheck = currentPhaseSamples(checks);
+        return true;
+    }
     if (!checks.brakingProfileLoaded || checks.speedSampleCount == 0)
         return true;
     TCurveCheck check(links, device, checks.brakingProfile);

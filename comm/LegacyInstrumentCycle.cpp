@@ -143,6 +143,8 @@ void TLegacyInstrumentCycle::setUpInstrumentCycle(tZentrifugendaten& device)
 void TLegacyInstrumentCycle::executeInstrumentCycle(tZentrifugendaten& device)
 {
     storeKeptRuns();
+    askRunCatalogueAhead(links, device);
+    loadPendingSpeedProfiles(links, device);
     handleSwitchedOff(device);
     handleSetValues(device);
     handleSwitchedOffStep(device);
@@ -838,6 +840,7 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
     TActualValueSamples samples = takeSamples(device);
     if (!device.prozessdaten.productKnown || !device.prozessdaten.bagsComplete)
         return;
+    reportUncheckedCurves(device);
     const qint64 key = links.runs.createRun();
     addRunRecords(device, key);
     addRunReviews(device, key);
@@ -852,6 +855,22 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
                                                       : TKeptRunStore::TNextTry::NextCycle;
     if (!kept.storeRun(key, device.busAddress, std::move(samples), TKeptRunStore::TLockWait::Brief, next))
         lastStoreRetry = now();
+}
+
+// The run's last chance for its curve checks.  A lock held from before the run start up to
+// its end leaves them unmade; the operator is told so, rather than the run stored as if they
+// had passed.
+void TLegacyInstrumentCycle::reportUncheckedCurves(tZentrifugendaten& device)
+{
+    loadPendingSpeedProfiles(links, device);
+    if (!areCurveChecksOwed(device))
+        return;
+    links.windows.showTextMessage(
+        QStringLiteral("Die Drehzahlkurven des Laufs an Busadresse %1 (Prozessstart %2) wurden nicht\r\n"
+                       "geprüft: Die Datenbank war bis zum Laufende gesperrt, so dass die Profildatei\r\n"
+                       "nicht bestimmt werden konnte.")
+            .arg(device.busAddress)
+            .arg(formatDateTime(u"dd.mm.yyyy hh:nn", device.processStart)));
 }
 
 void TLegacyInstrumentCycle::addRunRecords(const tZentrifugendaten& device, qint64 key)

@@ -104,6 +104,7 @@ private:
     TDateTime now() const;
 
     // Run end.
+    void reportUncheckedCurves(tZentrifugendaten& device);
     void addRunRecords(const tZentrifugendaten& device, qint64 key);
     void addRunReviews(const tZentrifugendaten& device, qint64 key);
     void addRunErrors(const tZentrifugendaten& device, qint64 key);

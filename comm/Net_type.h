@@ -13,6 +13,7 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Everything the main program knows about one fieldbus centrifuge, one record per bus
@@ -188,9 +189,11 @@ struct tStatusFlags
     bool overTemperature = false;
     bool switchedOff = false;
     bool deviceError = false;
-    // From the set acceleration and braking profile pages.
+    // From the set acceleration and braking profile pages; pending while the setup's limits
+    // they are judged by could not be read.
     bool accelerationProfileAllowed = false;
     bool brakingProfileAllowed = false;
+    bool profileFlagsPending = false;
     // Status word 2, bits 0 to 6; only devices with compatible software report them.
     bool aceTiming = false;
     bool holdMode = false;
@@ -227,6 +230,16 @@ struct tRunErrorKind
     qint32 value = 0;
 };
 
+// The speed samples of one phase of a run as the curve checks take them (indexed from 1),
+// with the phase's start.
+struct tPhaseSamples
+{
+    quint8 count = 0;
+    std::array<quint16, speedSampleCapacity + 1> speeds{};
+    std::array<quint16, speedSampleCapacity + 1> timeStamps{};
+    TDateTime phaseStart = 0;
+};
+
 // What the run checks keep while a run turns.
 struct tRunCheckData
 {
@@ -244,6 +257,12 @@ struct tRunCheckData
     bool accelerationProfileLoaded = false;
     std::array<quint8, speedProfileRecordSize> brakingProfile{};
     bool brakingProfileLoaded = false;
+    // The database has not yet named the file of the run's speed profiles (another
+    // connection held its lock): a later pass loads them, and makes the curve checks that
+    // came due meanwhile on the samples of their phases.
+    bool speedProfilesPending = false;
+    std::optional<tPhaseSamples> owedAccelerationCheck;
+    std::optional<tPhaseSamples> owedBrakingCheck;
     // Samples are indexed from 1; index 0 is unused.
     quint8 speedSampleCount = 0;
     std::array<quint16, speedSampleCapacity + 1> speedSamples{};

@@ -1,34 +1,80 @@
 #include "comm/SetupManagerCatalogueClass.h"
 
+#include "data/DatabaseHandlerClass.h"
 #include "data/SetupManagerClass.h"
 
-bool TSetupManagerCatalogue::getSettingsLimits(const TSetupInformation& setup,
-                                               TSettingsLimitsInformation& limits)
+TSetupManagerCatalogue::TSetupKey TSetupManagerCatalogue::keyOf(const TSetupInformation& setup)
 {
-    return setups.getSettingsLimits(setup, limits);
+    return {setup.DEVICETYPE_ID, setup.EMULATIONTYPE_ID, setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID};
 }
 
-QString TSetupManagerCatalogue::getRotorTypeName(qint64 rotorTypeId)
+template <class TKey, class TValue, class TRead>
+std::optional<TValue> TSetupManagerCatalogue::answer(std::map<TKey, TValue>& kept, const TKey& key,
+                                                     TRead read)
 {
-    return setups.getRotorTypeName(rotorTypeId);
+    if (const auto found = kept.find(key); found != kept.end())
+        return found->second;
+    const qint64 refusedBefore = database.getLockRefusals();
+    TValue value;
+    {
+        const TNoLockWaitScope noWait(database);
+        value = read();
+    }
+    if (database.getLockRefusals() != refusedBefore)
+        return std::nullopt;
+    kept.emplace(key, value);
+    return value;
 }
 
-QString TSetupManagerCatalogue::getRotorTypeNameByCode(qint32 rotorCode)
+std::optional<TSettingsLimitsInformation>
+TSetupManagerCatalogue::getSettingsLimits(const TSetupInformation& setup)
 {
-    return setups.getRotorTypeNameByCode(rotorCode);
+    return answer(settingsLimits, keyOf(setup), [&] {
+        // A setup that no setup type matches allows nothing: its limits stay 0.
+        TSettingsLimitsInformation limits;
+        setups.getSettingsLimits(setup, limits);
+        return limits;
+    });
 }
 
-qint64 TSetupManagerCatalogue::getRotorTypeIdByIdentifier(qint32 rotorIdentifier)
+std::optional<QString> TSetupManagerCatalogue::getRotorTypeName(qint64 rotorTypeId)
 {
-    return setups.getRotorTypeIdByIdentifier(rotorIdentifier);
+    return answer(rotorTypeNames, rotorTypeId, [&] { return setups.getRotorTypeName(rotorTypeId); });
 }
 
-qint32 TSetupManagerCatalogue::getRotorCode(qint64 rotorTypeId)
+std::optional<QString> TSetupManagerCatalogue::getRotorTypeNameByCode(qint32 rotorCode)
 {
-    return setups.getRotorCode(rotorTypeId);
+    return answer(rotorTypeNamesByCode, rotorCode, [&] { return setups.getRotorTypeNameByCode(rotorCode); });
 }
 
-qint32 TSetupManagerCatalogue::getRotorIdentifier(const TSetupInformation& setup)
+std::optional<qint64> TSetupManagerCatalogue::getRotorTypeIdByIdentifier(qint32 rotorIdentifier)
 {
-    return setups.getRotorIdentifier(setup);
+    return answer(rotorTypeIdsByIdentifier, rotorIdentifier,
+                  [&] { return setups.getRotorTypeIdByIdentifier(rotorIdentifier); });
+}
+
+std::optional<qint32> TSetupManagerCatalogue::getRotorCode(qint64 rotorTypeId)
+{
+    return answer(rotorCodes, rotorTypeId, [&] { return setups.getRotorCode(rotorTypeId); });
+}
+
+std::optional<qint32> TSetupManagerCatalogue::getRotorIdentifier(const TSetupInformation& setup)
+{
+    return answer(rotorIdentifiers, keyOf(setup), [&] { return setups.getRotorIdentifier(setup); });
+}
+
+std::optional<QString> TSetupManagerCatalogue::getProfileFileName(const TSetupInformation& setup)
+{
+    return answer(profileFileNames, keyOf(setup), [&] { return setups.getProfileFileName(setup); });
+}
+
+void TSetupManagerCatalogue::forgetAnswers()
+{
+    settingsLimits.clear();
+    rotorTypeNames.clear();
+    rotorTypeNamesByCode.clear();
+    rotorTypeIdsByIdentifier.clear();
+    rotorCodes.clear();
+    rotorIdentifiers.clear();
+    profileFileNames.clear();
 }

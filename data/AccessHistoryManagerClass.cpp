@@ -80,13 +80,27 @@ TAccessHistoryManager::TAccessHistoryManager(TDatabaseHandler& handler, const TR
     : database(handler), registry(registry), clock(clock)
 {}
 
-bool TAccessHistoryManager::logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
+TAccessHistoryInformation TAccessHistoryManager::userEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
 {
     TAccessHistoryInformation entry;
     entry.USER_ID = userId;
     entry.LOGGED_EVENT = eventCode;
     entry.ERROR_CODE = errorCode;
-    return insertEntry(entry);
+    return entry;
+}
+
+bool TAccessHistoryManager::logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
+{
+    TAccessHistoryInformation entry = userEvent(eventCode, errorCode, userId);
+    return insertEntry(entry, clock.now());
+}
+
+bool TAccessHistoryManager::tryLogAccessEventAt(TDateTime time, qint32 eventCode, qint32 errorCode,
+                                                qint64 userId)
+{
+    const TNoLockWaitScope noWait(database);
+    TAccessHistoryInformation entry = userEvent(eventCode, errorCode, userId);
+    return insertEntry(entry, time);
 }
 
 bool TAccessHistoryManager::logAccessEventForName(const QString& logOnName, qint32 eventCode,
@@ -96,12 +110,12 @@ bool TAccessHistoryManager::logAccessEventForName(const QString& logOnName, qint
     entry.LOG_ON_NAME = logOnName;
     entry.LOGGED_EVENT = eventCode;
     entry.ERROR_CODE = errorCode;
-    return insertEntry(entry);
+    return insertEntry(entry, clock.now());
 }
 
-bool TAccessHistoryManager::insertEntry(TAccessHistoryInformation& entry)
+bool TAccessHistoryManager::insertEntry(TAccessHistoryInformation& entry, TDateTime time)
 {
-    entry.TIME_STAMP = clock.now();
+    entry.TIME_STAMP = time;
     return database.addAccessHistoryEntry(entry);
 }
 

@@ -41,6 +41,10 @@ public:
 
     // An event of a known user; the log-on name stays empty.
     bool logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId);
+    // The same, stamped with the time the event happened, and refused at once where another
+    // connection holds the database's lock: for a caller that must not freeze the windows
+    // and tries again until the database takes it.
+    bool tryLogAccessEventAt(TDateTime time, qint32 eventCode, qint32 errorCode, qint64 userId);
     // An event under the name as typed (user id 0): a failed check has no reliable user.
     bool logAccessEventForName(const QString& logOnName, qint32 eventCode, qint32 errorCode);
 
@@ -55,7 +59,8 @@ public:
     QString getFailureReasonText(int index) const;
 
 private:
-    bool insertEntry(TAccessHistoryInformation& entry);
+    static TAccessHistoryInformation userEvent(qint32 eventCode, qint32 errorCode, qint64 userId);
+    bool insertEntry(TAccessHistoryInformation& entry, TDateTime time);
     QString historyLine(int index) const;
 
     TDatabaseHandler& database;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 TDatabaseHandler* DatabaseHandler = nullptr;
@@ -52,6 +53,14 @@ constexpr std::array<UpgradeColumn, 17> upgradeColumns{{
 }};
 
 using UpgradeColumns = std::vector<const UpgradeColumn*>;
+
+// What an added column holds in every row that exists already.
+TSqlParams initialValue(const UpgradeColumn& upgrade)
+{
+    if (upgrade.real)
+        return {0.0};
+    return {0};
+}
 
 struct ChildIndex
 {
@@ -109,6 +118,32 @@ bool findMissingColumns(TSqliteConnection& db, const QSet<QString>& presentTable
             missing.push_back(&upgrade);
     }
     return true;
+}
+
+// The rows of every table the file has (-1 for a table it lacks), in table order; none
+// when the file cannot be read.
+std::optional<std::vector<qint64>> tableRowCounts(TSqliteConnection& db)
+{
+    std::vector<qint64> counts;
+    for (int i = 0; i < databaseTableCount; ++i) {
+        const QString name = tableName(DatabaseTable(i));
+        bool exists = false;
+        if (!db.tableExists(name, exists))
+            return std::nullopt;
+        TResultTable rows;
+        // The name is one of the program's own table names, never outside input.
+        if (exists && !db.query(QStringLiteral("SELECT COUNT(*) AS N FROM [%1]").arg(name), {}, rows))
+            return std::nullopt;
+        counts.push_back(exists ? rows.fieldAsInteger(u"N") : -1);
+    }
+    return counts;
+}
+
+bool passesIntegrityCheck(TSqliteConnection& db)
+{
+    TResultTable check;
+    return db.query(QStringLiteral("PRAGMA integrity_check"), {}, check) && check.rowCount() == 1 &&
+           check.fieldAsString(u"integrity_check") == QStringLiteral("ok");
 }
 
 } // namespace
@@ -180,12 +215,11 @@ bool TDatabaseHandler::applyUpgrade(TSqliteConnection& db, TAddedColumns& added)
         const QString table = tableName(upgrade->table);
         const QString column = QString::fromLatin1(upgrade->column);
         const QString type = upgrade->real ? QStringLiteral("REAL") : QStringLiteral("INTEGER");
-        const TSqlValue initial = upgrade->real ? TSqlValue(0.0) : TSqlValue(0);
         const QString addColumn =
             QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(table, column, type);
         const QString setInitial = QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table, column);
         if (!runStatement(db, addColumn, {}, dbUpgradeFailed) ||
-            !runStatement(db, setInitial, {initial}, dbUpgradeFailed))
+            !runStatement(db, setInitial, initialValue(*upgrade), dbUpgradeFailed))
             return false;
         added[std::size_t(upgrade->table)].insert(upgrade->column);
     }
@@ -301,6 +335,17 @@ bool TDatabaseHandler::isDatabaseUsable()
     bool exists = false;
     return connection.isOpen() && connection.tableExists(tableName(DatabaseTable::DeviceTypes), exists) &&
            exists;
+}
+
+bool TDatabaseHandler::isWholeCopy(const QString& copyFile, const QString& originalFile)
+{
+    TSqliteConnection copy;
+    TSqliteConnection original;
+    if (!copy.open(copyFile, TSqliteConnection::OpenMode::ReadOnly) ||
+        !original.open(originalFile, TSqliteConnection::OpenMode::ReadOnly) || !passesIntegrityCheck(copy))
+        return false;
+    const std::optional<std::vector<qint64>> copied = tableRowCounts(copy);
+    return copied && copied == tableRowCounts(original);
 }
 
 bool TDatabaseHandler::checkTable(DatabaseTable table)

@@ -81,8 +81,16 @@ public:
     // How long the last statement that found the lock held could wait for it, in ms; -1
     // while none has.
     int getLastLockWait() const;
+    // The statements so far that another connection's lock refused, and what they waited
+    // for it in all, in ms (TSqliteConnection).
+    qint64 getLockRefusals() const { return connection.getLockRefusals(); }
+    qint64 getLockWaitedMs() const { return connection.getLockWaitedMs(); }
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
+    // Whether `copyFile` is a whole copy of `originalFile`: it opens, passes SQLite's
+    // integrity check and has the same tables with the same row counts.  Both files are read
+    // with connections of their own, not the handler's.  Leaves the collector alone.
+    bool isWholeCopy(const QString& copyFile, const QString& originalFile);
 
     // Run first by every table operation.  It does not clear the collector, so it also
     // fails once an earlier step of the same operation has failed.
@@ -451,6 +459,25 @@ private:
 
 // Created at program start, released by the main window's close handler.
 extern TDatabaseHandler* DatabaseHandler;
+
+// Within it the handler's statements fail at once where another connection holds the lock,
+// for a caller that must not stall and asks again later; afterwards they wait as before.
+class TNoLockWaitScope
+{
+public:
+    explicit TNoLockWaitScope(TDatabaseHandler& handler)
+        : handler(handler), waitedBefore(handler.isLockWaiting())
+    {
+        handler.setLockWaiting(false);
+    }
+    ~TNoLockWaitScope() { handler.setLockWaiting(waitedBefore); }
+    TNoLockWaitScope(const TNoLockWaitScope&) = delete;
+    TNoLockWaitScope& operator=(const TNoLockWaitScope&) = delete;
+
+private:
+    TDatabaseHandler& handler;
+    const bool waitedBefore;
+};
 
 template <VersionedRecord TRecord>
 bool TDatabaseHandler::addRecord(TRecord& record, qint64 auditUser)

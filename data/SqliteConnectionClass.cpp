@@ -292,8 +292,11 @@ bool TSqliteConnection::backupTo(const QString& fileName)
 
 bool TSqliteConnection::fail()
 {
-    if (db && sqlite3_errcode(db) == SQLITE_BUSY)
+    if (db && sqlite3_errcode(db) == SQLITE_BUSY) {
         lastLockWaitMs = busyTimeoutMs;
+        ++lockRefusals;
+        lockWaitedMs += busyTimeoutMs;
+    }
     return fail(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
 }
 

@@ -71,6 +71,11 @@ public:
     // The busy time-out that the last statement to find the lock held had; -1 while none
     // has.  Tells whether a caller that must not stall waited.
     int getLastLockWait() const { return lastLockWaitMs; }
+    // The statements so far that a lock held by another connection refused, and what they
+    // waited for it in all, in ms: each its whole busy time-out.  A caller tells by the
+    // first whether what it asked for was refused, not absent.
+    qint64 getLockRefusals() const { return lockRefusals; }
+    qint64 getLockWaitedMs() const { return lockWaitedMs; }
 
     // One statement (a second one in the text is refused), each value bound to its '?';
     // the rows it yields are dropped.
@@ -125,6 +130,8 @@ private:
     sqlite3* db = nullptr;
     int busyTimeoutMs = defaultBusyTimeoutMs;
     int lastLockWaitMs = -1;
+    qint64 lockRefusals = 0;
+    qint64 lockWaitedMs = 0;
     QString error;
     QHash<QString, sqlite3_stmt*> statements;
     // Upper-case names of the tables, and the schema version they were read at (-1: none).

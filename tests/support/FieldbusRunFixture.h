@@ -11,6 +11,7 @@
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "comm/SetupManagerCatalogueClass.h"
 #include "data/BagScheduleManagerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
@@ -23,29 +24,41 @@
 class TSettableRunContext final : public TFieldbusDataContext
 {
 public:
-    explicit TSettableRunContext(TSetupManager& setups) : catalogue(setups) {}
+    TSettableRunContext(const TSetupManager& setups, TDatabaseHandler& database) : catalogue(setups, database)
+    {}
 
     TDateTime now = encodeDateTime(2024, 3, 5, 8, 0, 0);
 
     TDateTime getCycleStartTime() const override { return now; }
-    bool getSettingsLimits(const TSetupInformation& setup, TSettingsLimitsInformation& limits) override
+    std::optional<TSettingsLimitsInformation> getSettingsLimits(const TSetupInformation& setup) override
     {
-        return catalogue.getSettingsLimits(setup, limits);
+        return catalogue.getSettingsLimits(setup);
     }
-    QString getRotorTypeName(qint64 rotorTypeId) override { return catalogue.getRotorTypeName(rotorTypeId); }
-    QString getRotorTypeNameByCode(qint32 rotorCode) override
+    std::optional<QString> getRotorTypeName(qint64 rotorTypeId) override
+    {
+        return catalogue.getRotorTypeName(rotorTypeId);
+    }
+    std::optional<QString> getRotorTypeNameByCode(qint32 rotorCode) override
     {
         return catalogue.getRotorTypeNameByCode(rotorCode);
     }
-    qint64 getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override
+    std::optional<qint64> getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override
     {
         return catalogue.getRotorTypeIdByIdentifier(rotorIdentifier);
     }
-    qint32 getRotorCode(qint64 rotorTypeId) override { return catalogue.getRotorCode(rotorTypeId); }
-    qint32 getRotorIdentifier(const TSetupInformation& setup) override
+    std::optional<qint32> getRotorCode(qint64 rotorTypeId) override
+    {
+        return catalogue.getRotorCode(rotorTypeId);
+    }
+    std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) override
     {
         return catalogue.getRotorIdentifier(setup);
     }
+    std::optional<QString> getProfileFileName(const TSetupInformation& setup) override
+    {
+        return catalogue.getProfileFileName(setup);
+    }
+    void forgetAnswers() override { catalogue.forgetAnswers(); }
 
 private:
     TSetupManagerCatalogue catalogue;
@@ -81,11 +94,11 @@ protected:
     void programObjectsBooted() override
     {
         bus.configuration.assign(ConfigurationHandler->getConfiguration());
-        context.emplace(*SetupManager);
-        links.emplace(TFieldbusRunLinks{
-            bus.configuration, *context, bus.layer, windows, *UserManager, *ProductManager,
-            *ResultCodeManager, *BagScheduleManager, *SetupManager, *ConfigurationHandler, *RunManager,
-            *AsciiExportHandler, *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
+        context.emplace(*SetupManager, *DatabaseHandler);
+        links.emplace(TFieldbusRunLinks{bus.configuration, *context, bus.layer, windows, *UserManager,
+                                        *ProductManager, *ResultCodeManager, *BagScheduleManager,
+                                        *ConfigurationHandler, *RunManager, *AsciiExportHandler,
+                                        *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
     }
 
     tZentrifugendaten& addDevice(qint32 busAddress)

@@ -8,20 +8,30 @@
 #include <mutex>
 #include <thread>
 
-// Another connection holding a database's write lock, as a second installation on a shared
-// workspace or a backup tool does: BEGIN IMMEDIATE, so that others still read but no one
-// writes, on a thread of its own, until the end of the object.
+// Another connection holding a database's lock, on a thread of its own, until the end of
+// the object: by default its write lock, as a second installation on a shared workspace or
+// a backup tool holds it (BEGIN IMMEDIATE: others still read but no one writes); or the lock
+// that keeps readers out too, as the sqlite3 tool's BEGIN EXCLUSIVE or a writer in the
+// middle of its commit holds it.
 class THeldDatabaseLock
 {
 public:
-    explicit THeldDatabaseLock(const QString& databaseFile)
+    enum class TKind
+    {
+        Write,
+        Exclusive
+    };
+
+    explicit THeldDatabaseLock(const QString& databaseFile, TKind kind = TKind::Write)
     {
         std::promise<bool> taken;
         held = taken.get_future().share();
-        holder = std::thread([this, databaseFile, taken = std::move(taken)]() mutable {
+        holder = std::thread([this, databaseFile, kind, taken = std::move(taken)]() mutable {
             TSqliteConnection connection;
-            const bool locked = connection.open(databaseFile, TSqliteConnection::OpenMode::ReadWrite) &&
-                                connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            const bool locked =
+                connection.open(databaseFile, TSqliteConnection::OpenMode::ReadWrite) &&
+                connection.execute(kind == TKind::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                            : QStringLiteral("BEGIN IMMEDIATE"));
             taken.set_value(locked);
             std::unique_lock lock(mutex);
             released.wait(lock, [this] { return letGo; });

@@ -260,12 +260,17 @@ template <class Catalogue = TFieldbusSetupCatalogue>
 class TEmptyCatalogueOf : public Catalogue
 {
 public:
-    bool getSettingsLimits(const TSetupInformation&, TSettingsLimitsInformation&) override { return false; }
-    QString getRotorTypeName(qint64) override { return {}; }
-    QString getRotorTypeNameByCode(qint32) override { return {}; }
-    qint64 getRotorTypeIdByIdentifier(qint32) override { return 0; }
-    qint32 getRotorCode(qint64) override { return -1; }
-    qint32 getRotorIdentifier(const TSetupInformation&) override { return 0; }
+    std::optional<TSettingsLimitsInformation> getSettingsLimits(const TSetupInformation&) override
+    {
+        return TSettingsLimitsInformation();
+    }
+    std::optional<QString> getRotorTypeName(qint64) override { return QString(); }
+    std::optional<QString> getRotorTypeNameByCode(qint32) override { return QString(); }
+    std::optional<qint64> getRotorTypeIdByIdentifier(qint32) override { return 0; }
+    std::optional<qint32> getRotorCode(qint64) override { return -1; }
+    std::optional<qint32> getRotorIdentifier(const TSetupInformation&) override { return 0; }
+    std::optional<QString> getProfileFileName(const TSetupInformation&) override { return QString(); }
+    void forgetAnswers() override {}
 };
 using TEmptyCatalogue = TEmptyCatalogueOf<>;
 

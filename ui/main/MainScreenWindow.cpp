@@ -26,6 +26,7 @@
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
 #include "ui/main/KeyboardHandOverClass.h"
+#include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramNetworkClass.h"
 #include "ui/main/ProgramObjects.h"
@@ -560,8 +561,7 @@ bool TWndMainScreen::FormCloseQuery()
     if (askConfirmation(messageLines({QStringLiteral("Es ist noch ein Anwender angemeldet. Soll das Programm"),
                                       QStringLiteral("dennoch beendet werden?")})) != TMessageAnswer::Yes)
         return false;
-    AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, UserManager->getCurrentUserId());
-    return true;
+    return logOffAtProgramEnd();
 }
 
 // A run kept in its file beside the database is stored at the next start: the end loses
@@ -572,7 +572,7 @@ bool TWndMainScreen::mayEndWithUnstoredRuns()
     if (!ProgramFieldbus)
         return true;
     TKeptRunStore& kept = ProgramFieldbus->runCycle().keptRuns();
-    if (kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait))
+    if (storeKeptRunsAtEnd(kept))
         return true;
     const QString notStored = QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.");
     if (kept.areKeptRunsSaved()) {
@@ -584,6 +584,27 @@ bool TWndMainScreen::mayEndWithUnstoredRuns()
                                          QStringLiteral("Wird das Programm jetzt beendet, gehen diese Laufdaten verloren."),
                                          QStringLiteral("Soll das Programm dennoch beendet werden?")})) ==
            TMessageAnswer::Yes;
+}
+
+// Runs kept in their files are stored at the next start anyway, so only runs that memory
+// alone holds are worth waiting for another connection's lock; the wait cursor shows that
+// wait.
+bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
+{
+    if (kept.areKeptRunsSaved())
+        return kept.storeKeptRuns(TKeptRunStore::TLockWait::FailAtOnce);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool stored = kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait);
+    QGuiApplication::restoreOverrideCursor();
+    return stored;
+}
+
+// While another connection holds the database's lock, the end waits for the entry in a
+// window that says so, rather than freezing and then losing it.
+bool TWndMainScreen::logOffAtProgramEnd()
+{
+    TWndProgramEndWait wait(clock.now(), UserManager->getCurrentUserId(), this);
+    return wait.execute() != QDialog::Rejected;
 }
 
 void TWndMainScreen::FormClose()

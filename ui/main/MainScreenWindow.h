@@ -19,6 +19,7 @@
 class QDialog;
 class TDeviceWindowManager;
 class TEnhComboBox;
+class TKeptRunStore;
 class TProgramNetwork;
 class TProgramRunWindows;
 class TWndBeutelInput;
@@ -182,6 +183,10 @@ private:
     // The fieldbus runs the database refused are tried once more; true when the program
     // may end without losing any, or the user accepts losing them.
     bool mayEndWithUnstoredRuns();
+    bool storeKeptRunsAtEnd(TKeptRunStore& kept);
+    // The log-off of the user still logged on, written before the program ends; false when
+    // the person chose not to end while the database refused it.
+    bool logOffAtProgramEnd();
 
     void reportUserActivity();
     bool hasRight(quint32 mask) const;

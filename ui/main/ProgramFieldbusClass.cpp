@@ -5,6 +5,7 @@
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
@@ -71,7 +72,7 @@ TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindow
                                       either(seams.answerTimer, static_cast<TOneShotTimer&>(ownAnswerTimer)),
                                       either(seams.receiveTimer, static_cast<TOneShotTimer&>(ownReceiveTimer)),
                                       pause});
-    catalogue = std::make_unique<TSetupManagerCatalogue>(*SetupManager);
+    catalogue = std::make_unique<TSetupManagerCatalogue>(*SetupManager, *DatabaseHandler);
     TFieldbusCommunicationLinks links{
         .poll = {*layer, either(seams.intervalTimer, static_cast<TOneShotTimer&>(ownIntervalTimer)),
                  seams.clock ? *seams.clock : systemClock(), *catalogue,
@@ -88,7 +89,7 @@ TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindow
     comm = std::make_unique<TFieldbusCommunication>(configuration, links);
     runLinks.emplace(TFieldbusRunLinks{configuration, comm->pollCycle(), *layer, windows.runWindows,
                                        *UserManager, *ProductManager, *ResultCodeManager, *BagScheduleManager,
-                                       *SetupManager, *ConfigurationHandler, *RunManager, *AsciiExportHandler,
+                                       *ConfigurationHandler, *RunManager, *AsciiExportHandler,
                                        *RunReviewMessageHandler, *SharedRegExpr, regExPatternReady});
     cycle = std::make_unique<TLegacyInstrumentCycle>(*runLinks);
     windows.access.attach(comm->fieldbusDeviceList(), *runLinks);

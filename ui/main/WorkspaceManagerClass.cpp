@@ -1,41 +1,13 @@
 #include "ui/main/WorkspaceManagerClass.h"
 
 #include "data/ConfigurationHandlerClass.h"
-#include "data/DatabaseTables.h"
-#include "data/SqliteConnectionClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "platform/DayCountDateTime.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <optional>
 
 namespace {
-
-// The rows of every table the file has (-1 for a table it lacks), in table order; none
-// when the file cannot be read.
-std::optional<std::vector<qint64>> tableRowCounts(TSqliteConnection& database)
-{
-    std::vector<qint64> counts;
-    for (int i = 0; i < databaseTableCount; ++i) {
-        const QString name = tableName(DatabaseTable(i));
-        bool exists = false;
-        if (!database.tableExists(name, exists))
-            return std::nullopt;
-        TResultTable rows;
-        // The name is one of the program's own table names, never outside input.
-        if (exists && !database.query(QStringLiteral("SELECT COUNT(*) AS N FROM ") + name, {}, rows))
-            return std::nullopt;
-        counts.push_back(exists ? rows.fieldAsInteger("N") : -1);
-    }
-    return counts;
-}
-
-bool isWhole(TSqliteConnection& database)
-{
-    TResultTable check;
-    return database.query(QStringLiteral("PRAGMA integrity_check"), {}, check) && check.rowCount() == 1 &&
-           check.fieldAsString("integrity_check") == QStringLiteral("ok");
-}
 
 QString withoutTrailingSlash(const QString& path)
 {
@@ -56,13 +28,7 @@ QString TWorkspaceManager::databaseIn(const QString& folder) const
 
 bool TWorkspaceManager::verifyLocalCopy(const QString& workspaceFolder) const
 {
-    TSqliteConnection copy;
-    TSqliteConnection original;
-    if (!copy.open(databaseIn(folders.getLocalDataDirectory()), TSqliteConnection::OpenMode::ReadOnly) ||
-        !original.open(databaseIn(workspaceFolder), TSqliteConnection::OpenMode::ReadOnly) || !isWhole(copy))
-        return false;
-    const std::optional<std::vector<qint64>> copied = tableRowCounts(copy);
-    return copied && copied == tableRowCounts(original);
+    return database.isWholeCopy(databaseIn(folders.getLocalDataDirectory()), databaseIn(workspaceFolder));
 }
 
 QString TWorkspaceManager::freeBackupFolder(const QString& workspaceFolder) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 class TConfigurationHandler;
+class TDatabaseHandler;
 
 // What the workspace window needs beyond the configuration handler's copies, so that
 // disconnecting a workspace never loses the only copy of the data: a check that the local
@@ -14,8 +15,9 @@ class TConfigurationHandler;
 class TWorkspaceManager
 {
 public:
-    explicit TWorkspaceManager(const TConfigurationHandler& handler, const TClock& time = systemClock())
-        : folders(handler), clock(time)
+    TWorkspaceManager(const TConfigurationHandler& handler, TDatabaseHandler& database,
+                      const TClock& time = systemClock())
+        : folders(handler), database(database), clock(time)
     {}
 
     // The chosen folder lies in the local data folder (or is it): its path holds the local
@@ -23,7 +25,8 @@ public:
     static bool isInsideLocalData(const QString& localDataFolder, const QString& chosenFolder);
 
     // The local data folder's database opens, passes SQLite's integrity check and has the
-    // same tables with the same row counts as the workspace's.
+    // same tables with the same row counts as the workspace's (the database handler reads
+    // both).
     bool verifyLocalCopy(const QString& workspaceFolder) const;
 
     // Moves the configuration file, the database file and the data subfolders that the
@@ -38,5 +41,6 @@ private:
     QString databaseIn(const QString& folder) const;
 
     const TConfigurationHandler& folders;
+    TDatabaseHandler& database;
     const TClock& clock;
 };

@@ -82,7 +82,7 @@ void reportCopyFailure(const TCopyFailure& failure)
 
 TWndWorkspace::TWndWorkspace(QWidget* parent, const TClock& clock)
     : QDialog(parent, borderWithoutIcons), folders(new QFileSystemModel(this)),
-      manager(*ConfigurationHandler, clock)
+      manager(*ConfigurationHandler, *DatabaseHandler, clock)
 {
     setObjectName(QStringLiteral("WndWorkspace"));
     setWindowTitle(QStringLiteral("Arbeitsbereichverwaltung"));

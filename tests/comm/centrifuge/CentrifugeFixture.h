@@ -22,27 +22,28 @@ public:
 
     TDateTime cycleStart = encodeDateTime(2024, 3, 5, 8, 0, 0);
     TSettingsLimitsInformation limits;
+    // While false, nothing can be read: another connection holds the database's lock.
+    bool readable = true;
 
     TDateTime getCycleStartTime() const override { return cycleStart; }
 
-    bool getSettingsLimits(const TSetupInformation&, TSettingsLimitsInformation& result) override
+    std::optional<TSettingsLimitsInformation> getSettingsLimits(const TSetupInformation&) override
     {
-        result = limits;
-        return true;
+        return readable ? std::optional(limits) : std::nullopt;
     }
-    QString getRotorTypeName(qint64 rotorTypeId) override
+    std::optional<QString> getRotorTypeName(qint64 rotorTypeId) override
     {
         return valueOr(rotorNames, rotorTypeId, QString());
     }
-    QString getRotorTypeNameByCode(qint32 rotorCode) override
+    std::optional<QString> getRotorTypeNameByCode(qint32 rotorCode) override
     {
         for (const auto& [id, code] : rotorCodes) {
             if (code == rotorCode)
                 return getRotorTypeName(id);
         }
-        return {};
+        return QString();
     }
-    qint64 getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override
+    std::optional<qint64> getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override
     {
         for (const auto& [key, identifier] : identifiers) {
             if (identifier == rotorIdentifier)
@@ -50,11 +51,18 @@ public:
         }
         return 0;
     }
-    qint32 getRotorCode(qint64 rotorTypeId) override { return valueOr(rotorCodes, rotorTypeId, -1); }
-    qint32 getRotorIdentifier(const TSetupInformation& setup) override
+    std::optional<qint32> getRotorCode(qint64 rotorTypeId) override
     {
+        return readable ? std::optional(valueOr(rotorCodes, rotorTypeId, -1)) : std::nullopt;
+    }
+    std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) override
+    {
+        if (!readable)
+            return std::nullopt;
         return valueOr(identifiers, std::pair(setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID), 0);
     }
+    std::optional<QString> getProfileFileName(const TSetupInformation&) override { return QString(); }
+    void forgetAnswers() override {}
 
 private:
     template <class Map, class Key, class Value>

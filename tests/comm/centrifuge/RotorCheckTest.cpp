@@ -25,30 +25,35 @@ struct RotorCase
     quint16 bucketIdentification;
     quint8 result;
     bool checked;
+    // Whether the catalogue is asked about the product's setup.
+    bool asks;
 };
 
 const RotorCase rotorCases[] = {
-    {"identified: no product", true, noProduct, 4, 2104, rotorFits, false},
-    {"identified: rotor and bucket fit", true, k2WithBucket, 4, 2104, rotorFits, true},
-    {"identified: other bucket", true, k2WithBucket, 4, 2105, rotorDoesNotFit, true},
-    {"identified: other rotor", true, k2WithBucket, 8, 2104, rotorDoesNotFit, true},
-    {"identified: product without bucket", true, k2Bucketless, 4, 7, rotorFits, true},
-    {"identified: product without bucket, other rotor", true, k2Bucketless, 5, 0, rotorDoesNotFit, true},
-    {"unidentified: product without bucket", true, k2Bucketless, 0, 0, rotorUnknown, false},
-    {"unidentified: bucket fits", true, k2WithBucket, 0, 2104, rotorUnknown, false},
-    {"unidentified: other bucket", true, k2WithBucket, 0, 9999, rotorDoesNotFit, false},
-    {"by bucket: fits", false, k4Product, 0, 8205, rotorFits, true},
-    {"by bucket: other bucket", false, k4Product, 0, 8213, rotorDoesNotFit, true},
-    {"by bucket: a rotor identification changes nothing", false, k4Product, 8, 8213, rotorDoesNotFit, true},
-    {"by bucket: no product", false, noProduct, 0, 1234, rotorFits, true},
+    {"identified: no product", true, noProduct, 4, 2104, rotorFits, false, false},
+    {"identified: rotor and bucket fit", true, k2WithBucket, 4, 2104, rotorFits, true, true},
+    {"identified: other bucket", true, k2WithBucket, 4, 2105, rotorDoesNotFit, true, true},
+    {"identified: other rotor", true, k2WithBucket, 8, 2104, rotorDoesNotFit, true, true},
+    {"identified: product without bucket", true, k2Bucketless, 4, 7, rotorFits, true, true},
+    {"identified: product without bucket, other rotor", true, k2Bucketless, 5, 0, rotorDoesNotFit, true,
+     true},
+    {"unidentified: product without bucket", true, k2Bucketless, 0, 0, rotorUnknown, false, false},
+    {"unidentified: bucket fits", true, k2WithBucket, 0, 2104, rotorUnknown, false, true},
+    {"unidentified: other bucket", true, k2WithBucket, 0, 9999, rotorDoesNotFit, false, true},
+    {"by bucket: fits", false, k4Product, 0, 8205, rotorFits, true, true},
+    {"by bucket: other bucket", false, k4Product, 0, 8213, rotorDoesNotFit, true, true},
+    {"by bucket: a rotor identification changes nothing", false, k4Product, 8, 8213, rotorDoesNotFit, true,
+     true},
+    {"by bucket: no product", false, noProduct, 0, 1234, rotorFits, true, false},
 };
 
 } // namespace
 
-TEST_F(CentrifugeTest, RotorAndBucketAgainstTheProduct)
+class RotorCheck : public CentrifugeTest
 {
-    for (const RotorCase& c : rotorCases) {
-        SCOPED_TRACE(c.name);
+protected:
+    void prepare(const RotorCase& c)
+    {
         clearRunData(record);
         record.deviceConfig.setAutoRotorId(c.autoRotorId);
         record.product->ID = c.product.id;
@@ -56,7 +61,14 @@ TEST_F(CentrifugeTest, RotorAndBucketAgainstTheProduct)
         record.product->getSetup().BUCKETTYPE_ID = c.product.bucketTypeId;
         record.istwerte.rotorIdentification = c.rotorIdentification;
         record.sollwerte.bucketIdentification = c.bucketIdentification;
+    }
+};
 
+TEST_F(RotorCheck, RotorAndBucketAgainstTheProduct)
+{
+    for (const RotorCase& c : rotorCases) {
+        SCOPED_TRACE(c.name);
+        prepare(c);
         EXPECT_EQ(checkRotorAndBucket(context, record), c.result);
         EXPECT_EQ(record.rotorChecked, c.checked);
         const bool refused = c.result == rotorDoesNotFit;
@@ -64,5 +76,19 @@ TEST_F(CentrifugeTest, RotorAndBucketAgainstTheProduct)
         EXPECT_EQ(record.messages,
                   refused ? QStringList("08:00:00  F-21  Rotor/Becher für Produkt nicht zugelassen")
                           : QStringList());
+    }
+}
+
+// While the database cannot say what the product's setup holds, the rotor is unknown and
+// unchecked, and nothing is raised: a later pass checks it.
+TEST_F(RotorCheck, WhatTheCatalogueCannotTellNowIsCheckedLater)
+{
+    context.readable = false;
+    for (const RotorCase& c : rotorCases) {
+        SCOPED_TRACE(c.name);
+        prepare(c);
+        EXPECT_EQ(checkRotorAndBucket(context, record), c.asks ? rotorUnknown : c.result);
+        EXPECT_EQ(record.rotorChecked, !c.asks && c.checked);
+        EXPECT_EQ(record.runErrorKinds[11].active, !c.asks && c.result == rotorDoesNotFit);
     }
 }

@@ -168,6 +168,30 @@ TEST_F(CentrifugeTest, ProfilesAreAllowedWithinTheSettingsLimits)
     }
 }
 
+// Limits the database cannot give now judge nothing: the flags stay until they can be read.
+TEST_F(CentrifugeTest, ProfilesWaitForLimitsThatCannotBeReadNow)
+{
+    context.limits.MAX_BSL = 5;
+    context.limits.MAX_BRK = 3;
+    record.deviceConfig.setSlowStart(true);
+    record.deviceConfig.setSlowStop(true);
+    ASSERT_TRUE(takePage("10100050000"));
+    ASSERT_TRUE(takePage("11100030000"));
+    ASSERT_TRUE(record.status.accelerationProfileAllowed);
+
+    context.readable = false;
+    ASSERT_TRUE(takePage("10100060000"));
+    ASSERT_TRUE(takePage("11100020000"));
+    EXPECT_TRUE(record.status.profileFlagsPending);
+    EXPECT_TRUE(record.status.accelerationProfileAllowed) << "judged without limits";
+
+    context.readable = true;
+    updateProfileFlags(context, record);
+    EXPECT_FALSE(record.status.profileFlagsPending);
+    EXPECT_FALSE(record.status.accelerationProfileAllowed);
+    EXPECT_TRUE(record.status.brakingProfileAllowed);
+}
+
 TEST_F(CentrifugeTest, SystemCheckErrorPageRaisesTheDeviceErrorKind)
 {
     ASSERT_TRUE(takePage("09100120000"));

@@ -198,7 +198,8 @@ TEST_F(SpeedProfileFiles, EnteredProductChoosesTheFileAndAMissingOneIsOnlyShown)
 }
 
 // The file name comes from the catalogue: a path in it is refused even where it would lead
-// to a profile file.
+// to a profile file.  The catalogue keeps what it read until the next start of
+// communication, which each changed name stands for here.
 TEST_F(SpeedProfileFiles, AProfileNameWithAPathIsRefusedAndShown)
 {
     for (const QString& name : {QStringLiteral("../Profiles/VK4_3149_8205.prf"),
@@ -211,6 +212,7 @@ TEST_F(SpeedProfileFiles, AProfileNameWithAPathIsRefusedAndShown)
                                                        "PROFILE_DATA LIKE '%VK4_3149_8205.prf'"),
                                         {name}));
         }
+        context->forgetAnswers();
         windows.messages.clear();
         step().ACCELERATION = 9;
         step().DECELERATION = 4;

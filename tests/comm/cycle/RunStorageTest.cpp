@@ -89,7 +89,7 @@ protected:
         const TFieldbusRunLinks& own = *links;
         otherLinks.emplace(TFieldbusRunLinks{own.configuration, own.context, own.layer, own.windows,
                                              own.users, own.products, own.resultCodes, own.bagSchedules,
-                                             own.setups, *otherFolders, own.runs, own.exports, own.reviews,
+                                             *otherFolders, own.runs, own.exports, own.reviews,
                                              own.bagPattern, own.bagPatternReady});
         return *otherLinks;
     }

@@ -87,6 +87,51 @@ TEST_F(DatabaseHandlerTest, UsabilityAsksForDeviceTypesAndLeavesTheCollectorAlon
     EXPECT_EQ(collectedCodes(), std::vector<int>{4711});
 }
 
+// Before a workspace is given up, its database must live on whole in the local copy.
+TEST_F(DatabaseHandlerTest, AWholeCopyIsIntactAndHoldsTheSameRows)
+{
+    const QString original = files.copyOfTemplate(QStringLiteral("original.data"));
+    const auto copyOf = [&](const char* name, const QStringList& changes) {
+        const QString copy = files.path(QLatin1String(name));
+        EXPECT_TRUE(QFile::copy(original, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        DatabaseFiles::run(copy, changes);
+        return copy;
+    };
+    const QString damaged = copyOf("damaged.data", {});
+    {
+        // A page in the middle of the file overwritten, as a failed disk leaves it.
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() / 2 / 4096 * 4096));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    const struct
+    {
+        const char* name;
+        QString copy;
+        bool whole;
+    } cases[] = {
+        {"the same file", copyOf("same.data", {}), true},
+        {"a row more in the copy",
+         copyOf("more.data", {QStringLiteral("INSERT INTO ACCESS_HISTORY (LOGGED_EVENT) VALUES (100)")}),
+         false},
+        {"a row less in the copy", copyOf("less.data", {QStringLiteral("DELETE FROM USERS")}), false},
+        {"a table missing in the copy", copyOf("missing.data", {QStringLiteral("DROP TABLE RUN_REVIEWS")}),
+         false},
+        {"a damaged copy", damaged, false},
+        {"no copy", files.path(QStringLiteral("none.data")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramErrorHandler->clearErrors();
+        ProgramErrorHandler->addError(4711);
+        EXPECT_EQ(handler.isWholeCopy(c.copy, original), c.whole);
+        EXPECT_EQ(collectedCodes(), std::vector<int>{4711});
+    }
+    EXPECT_FALSE(handler.isWholeCopy(original, files.path(QStringLiteral("none.data")))) << "no original";
+}
+
 TEST_F(DatabaseHandlerTest, TableCheckCodes)
 {
     ProgramErrorHandler->clearErrors();

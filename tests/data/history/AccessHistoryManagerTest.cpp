@@ -3,6 +3,7 @@
 #include "data/AccessHistoryManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/CommaText.h"
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/TablesFixture.h"
 
 #include <QTemporaryDir>
@@ -224,6 +225,26 @@ TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
     EXPECT_FALSE(ProgramErrorHandler->succeeded());
     EXPECT_FALSE(history.hasAccessHistory());
     EXPECT_TRUE(history.getFailureReasonText(0).isEmpty());
+}
+
+// For a caller that must not freeze the windows: another connection's lock refuses the
+// event at once, and a later try writes it with the time it happened.
+TEST_F(AccessHistoryManagerTest, AnEventTriedUnderALockIsRefusedAtOnceAndKeepsItsTime)
+{
+    const TDateTime happened = clock.now();
+    {
+        const THeldDatabaseLock lock(database, THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_FALSE(history.tryLogAccessEventAt(happened, aeLogOffAtProgramEnd, 0, 7));
+        EXPECT_EQ(handler.getLockWaitedMs(), 0) << "the try waited for the lock";
+        EXPECT_TRUE(handler.isLockWaiting()) << "other writes no longer wait for a lock";
+    }
+    clock.advanceMinutes(3);
+    ASSERT_TRUE(history.tryLogAccessEventAt(happened, aeLogOffAtProgramEnd, 0, 7));
+    const QStringList lines = linesOfToday();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(fieldsOf(lines[0]).mid(2, 1), QStringList{"09:30:05"});
+    EXPECT_EQ(fieldsOf(lines[0]).mid(4, 1), QStringList{"Abmeldung bei Programmende"});
 }
 
 TEST_F(AccessHistoryManagerTest, LostEventLeavesTheDatabaseCode)

@@ -3,8 +3,10 @@
 #include "tests/data/setup/SetupFixture.h"
 
 #include "comm/SetupManagerCatalogueClass.h"
+#include "tests/support/HeldDatabaseLock.h"
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -317,17 +319,52 @@ TEST_F(SetupLookups, LoadingTheTypeTablesStopsAtTheFirstFailedRead)
 // What the virtual Velocor reports for the default setup of old product files.
 TEST_F(SetupLookups, FieldbusContextAnswersForTheVelocorK4DefaultSetup)
 {
-    TSetupManagerCatalogue catalogue(setups);
+    TSetupManagerCatalogue catalogue(setups, handler);
     TSetupInformation defaulted;
     setups.setDefaultLegacySetup(defaulted);
     EXPECT_EQ(catalogue.getRotorIdentifier(defaulted), 8205);
     EXPECT_EQ(catalogue.getRotorTypeIdByIdentifier(8205), defaulted.ROTORTYPE_ID);
     EXPECT_EQ(catalogue.getRotorTypeName(defaulted.ROTORTYPE_ID), QStringLiteral("3149"));
-    EXPECT_EQ(catalogue.getRotorTypeNameByCode(catalogue.getRotorCode(defaulted.ROTORTYPE_ID)),
-              QStringLiteral("3149"));
-    TSettingsLimitsInformation limits;
-    ASSERT_TRUE(catalogue.getSettingsLimits(defaulted, limits));
-    EXPECT_EQ(limits.MAX_RPM, 5050);
+    const std::optional<qint32> code = catalogue.getRotorCode(defaulted.ROTORTYPE_ID);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(catalogue.getRotorTypeNameByCode(*code), QStringLiteral("3149"));
+    EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("VK4_3149_8205.prf"));
+    const std::optional<TSettingsLimitsInformation> limits = catalogue.getSettingsLimits(defaulted);
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(limits->MAX_RPM, 5050);
+}
+
+// The poll and the run cycle must not stall: a question that another connection's lock
+// refuses gets no answer, at once, and is asked again; what the database answered, "not
+// found" too, is kept until the next start of communication forgets it.
+TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
+{
+    TSetupManagerCatalogue catalogue(setups, handler);
+    TSetupInformation defaulted;
+    setups.setDefaultLegacySetup(defaulted);
+    const TSetupInformation unmatched = setup(defaulted.DEVICETYPE_ID, 0, 999);
+    const QString database = files.path(QStringLiteral("Quorlane.data"));
+    {
+        const THeldDatabaseLock lock(database, THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_EQ(catalogue.getProfileFileName(defaulted), std::nullopt);
+        EXPECT_EQ(catalogue.getRotorCode(defaulted.ROTORTYPE_ID), std::nullopt);
+        EXPECT_EQ(handler.getLockWaitedMs(), 0) << "a question waited for the lock";
+        EXPECT_TRUE(handler.isLockWaiting()) << "other callers no longer wait for a lock";
+    }
+    EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("VK4_3149_8205.prf"));
+    EXPECT_EQ(catalogue.getProfileFileName(unmatched), QString());
+
+    change(QStringLiteral("UPDATE SETUP_TYPES SET PROFILE_DATA = 'anders.prf'"));
+    {
+        const THeldDatabaseLock lock(database, THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("VK4_3149_8205.prf"));
+        EXPECT_EQ(catalogue.getProfileFileName(unmatched), QString());
+    }
+    catalogue.forgetAnswers();
+    EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("anders.prf"));
+    EXPECT_EQ(handler.getLockWaitedMs(), 0);
 }
 
 } // namespace

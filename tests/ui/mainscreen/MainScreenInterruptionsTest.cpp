@@ -14,6 +14,7 @@
 #include "data/InstrumentManagerClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
+#include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/ProgramObjects.h"
 #include "ui/main/RunProcessingWarningWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
@@ -238,6 +239,8 @@ TEST_F(MainScreenInterruptions, TheEndTellsOfSavedRunsAndAsksOnlyForRunsItWouldL
     boxes.shown.clear();
     boxes.answer(TMessageAnswer::Ok);
     boxes.answer(TMessageAnswer::Yes);
+    // The read-only database takes no log-off either: the person ends without it.
+    dialogs.answer([](QDialog& wait) { static_cast<TWndProgramEndWait&>(wait).BtnEndWithoutEntry->click(); });
     EXPECT_TRUE(window->close());
     ASSERT_EQ(boxes.shown.size(), 2u) << "and the question for the logged-on user";
     EXPECT_EQ(boxes.shown.front().kind, TMessageKind::Information);

@@ -23,6 +23,7 @@
 #include "ui/main/NetworkStatusWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/RunProcessingWarningWindow.h"
 #include "ui/main/TextMessageWindow.h"
 #include "ui/main/UserLogOffWindow.h"
@@ -360,6 +361,9 @@ TEST_F(WindowTextFit, TheProgramsMessagesAndProgressWindows)
 
     TWndTextMessage text;
     showAndWalk(text, QStringLiteral("textMessage"));
+
+    TWndProgramEndWait endWait(clock.now(), 0);
+    showAndWalk(endWait, QStringLiteral("programEndWait"));
 
     TWndBarcode barcodes;
     showAndWalk(barcodes, QStringLiteral("barcodes"));

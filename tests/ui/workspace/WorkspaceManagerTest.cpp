@@ -13,7 +13,10 @@ TEST(WorkspaceManager, InsideMeansTheLocalPathOccursInTheChosenOneInAnyCase)
 class WorkspaceManagerTest : public TWorkspaceFixture
 {
 protected:
-    TWorkspaceManager manager() const { return TWorkspaceManager(*ConfigurationHandler, clock); }
+    TWorkspaceManager manager() const
+    {
+        return TWorkspaceManager(*ConfigurationHandler, *DatabaseHandler, clock);
+    }
 };
 
 TEST_F(WorkspaceManagerTest, ALocalCopyWithOtherRowCountsIsNoCopy)
