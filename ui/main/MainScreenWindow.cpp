@@ -592,7 +592,7 @@ bool TWndMainScreen::mayEndWithUnstoredRuns()
 bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
 {
     if (kept.areKeptRunsSaved())
-        return kept.storeKeptRuns(TKeptRunStore::TLockWait::FailAtOnce);
+        return kept.storeKeptRuns(TKeptRunStore::TLockWait::Brief);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool stored = kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait);
     QGuiApplication::restoreOverrideCursor();

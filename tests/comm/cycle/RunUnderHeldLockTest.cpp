@@ -1,6 +1,7 @@
 #include "tests/comm/cycle/CycleFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
+#include "comm/KeptRunStoreClass.h"
 #include "data/DatabaseHandlerClass.h"
 
 #include <optional>
@@ -72,7 +73,7 @@ protected:
 
     // Runs the stages, with the lock held over those from `lockFrom` to before `lockUntil`,
     // and gives what the checks made of the run before its lid opened.  No pass may wait for
-    // the lock.  `afterPass` looks at the record after each stage's pass.
+    // the lock longer than the run end's store does, well under the poll's grid.  `afterPass` looks at the record after each stage's pass.
     TRunVerdict runWithLock(std::size_t lockFrom, std::size_t lockUntil,
                             const std::function<void(std::size_t stage)>& afterPass = {})
     {
@@ -93,7 +94,8 @@ protected:
             run[index].act();
             const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
             pass();
-            EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), waitedBefore) << "the pass waited for the lock";
+            EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs)
+                << "the pass waited for the lock";
             if (afterPass)
                 afterPass(index);
         }

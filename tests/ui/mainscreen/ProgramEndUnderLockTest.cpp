@@ -2,6 +2,7 @@
 #include "tests/support/HeldFieldbusRun.h"
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "comm/KeptRunStoreClass.h"
 #include "comm/LegacyInstrumentCycle.h"
 #include "data/InstrumentManagerClass.h"
 #include "ui/main/ProgramEndWaitWindow.h"
@@ -98,7 +99,7 @@ TEST_F(ProgramEndUnderLock, ThePersonChoosesToEndWithoutTheEntryOrNotToEnd)
 }
 
 // A run the lock refused is safe in its file beside the database and is stored at the next
-// start: the end tells so without waiting for the lock first.
+// start: the end tries it no longer than the poll would and tells so.
 TEST_F(ProgramEndUnderLock, NoStepOfTheEndWaitsForTheLock)
 {
     tZentrifugendaten device;
@@ -111,8 +112,10 @@ TEST_F(ProgramEndUnderLock, NoStepOfTheEndWaitsForTheLock)
     boxes.shown.clear();
     boxes.answer(TMessageAnswer::Ok);
     confirmTheEnd();
+    const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
     dialogs.answer([&](QDialog& shown) {
-        EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), 0) << "the end waited for the lock";
+        EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs)
+            << "the end waited for the lock";
         lock.reset();
         static_cast<TWndProgramEndWait&>(shown).retryTimerEvent();
     });
