@@ -570,7 +570,8 @@ int main(int argc, char** argv)
     return runBenchmarksWithFigures(
         argc, argv,
         {counterFigure("store in memory: handler / plain", "BM_StoreRunsInTurns", "ratio", 1.3),
-         // The handler checks every user's fingerprint, which doubles the plain read's time.
+         // The handler checks every user's fingerprint, which adds about two thirds to the plain
+         // read's time.
          counterFigure("read 10,000 users: handler / plain", "BM_ReadUsersInTurns", "ratio", 3.0),
          ratioFigure("read one run: 100,000 runs / 1,000 runs", "BM_ReadStoredRun/100000",
                      "BM_ReadStoredRun/1000", 1.5),

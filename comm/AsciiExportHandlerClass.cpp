@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 #include <vector>
 
@@ -161,15 +160,6 @@ QByteArray fileText(const QStringList& lines)
     return toWindows1252(text);
 }
 
-// Written as a whole or not at all.  The explicit flush matters: commit() does not
-// notice when writing out its buffer fails (a full disk), and would keep a cut file.
-bool writeNewFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return openPrivate(file, QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
-           file.commit();
-}
-
 // A failed append is cut off again, so that no half line stays at the end of the file.
 // Unbuffered, so that nothing of a failed write is still pending when the file closes.
 bool appendToFile(const QString& path, const QByteArray& bytes)
@@ -209,7 +199,7 @@ bool TAsciiExportHandler::exportRunToRunFile(qint64 runKey)
         return false;
     const QString folder = getRunFileDirectory(run->PROCESS_START);
     return makePrivatePath(folder) && chooseRunFilePath(folder, run->PROCESS_START, path) &&
-           writeNewFile(path, fileText(lines));
+           savePrivateFile(path, fileText(lines));
 }
 
 bool TAsciiExportHandler::loadRunRecords(const TRunInformation& run, TRunRecords& records)
@@ -608,7 +598,7 @@ bool TAsciiExportHandler::writeTableLines(const QStringList& lines)
     const QString path = withTrailingSlash(folder) + formatDateTime(exportFile.fileName, clock.now());
     if (QFileInfo::exists(path))
         return appendToFile(path, fileText(lines));
-    return writeNewFile(path, fileText(QStringList{tableHeader()} + lines));
+    return savePrivateFile(path, fileText(QStringList{tableHeader()} + lines));
 }
 
 // ---------------------------------------------------------------- shared

@@ -304,9 +304,8 @@ bool TAsciiImportHandler::noteUnstoredValueFile(qint64 instrumentId, TDateTime p
 {
     const QByteArray text =
         QByteArray::number(instrumentId) + ' ' + QByteArray::number(processStart, 'g', 17);
-    QSaveFile note(unstoredValueNotePath());
     return makePrivatePath(links.configuration.getRunDataDirectory()) &&
-           openPrivate(note, QIODevice::WriteOnly) && note.write(text) == text.size() && note.commit();
+           savePrivateFile(unstoredValueNotePath(), text);
 }
 
 void TAsciiImportHandler::clearUnstoredValueNote() const

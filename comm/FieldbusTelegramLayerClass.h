@@ -46,7 +46,7 @@ struct TFieldbusLinks
 // cycle. One telegram is outstanding at a time, so the state is one set for the bus.
 //
 // The waits for an answer keep the event loop running: answers, timers and the poll run
-// nested inside them, as on the message loop of the main window.
+// nested inside them, on the main thread's event loop.
 class TFieldbusTelegramLayer
 {
 public:

@@ -55,8 +55,3 @@ TSpeedLimits decelerationSpeedLimits(const TLimitsInformation& limits)
     return {limits.P2_DEC_SPEED_HI_ABS, limits.P2_DEC_SPEED_HI_REL, limits.P2_DEC_SPEED_LO_ABS,
             limits.P2_DEC_SPEED_LO_REL};
 }
-
-qint32 getWindowsVersionCode()
-{
-    return 0;
-}

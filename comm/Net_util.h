@@ -38,7 +38,3 @@ struct TSpeedLimits
 TSpeedLimits accelerationSpeedLimits(const TLimitsInformation& limits);
 TSpeedLimits holdSpeedLimits(const TLimitsInformation& limits);
 TSpeedLimits decelerationSpeedLimits(const TLimitsInformation& limits);
-
-// The serial-port search opens ports differently on the old Windows family (codes 1 to 4).
-// This build runs on no Windows and reports 0, the code for a system outside the table.
-qint32 getWindowsVersionCode();

@@ -447,8 +447,8 @@ void TConfigurationHandler::updateFirstDocumentationState()
     firstDocumentationState = configuration.flowControlConfig.logLoadingUser ? 1 : 2;
 }
 
-// The system's list separator follows the Windows habit: ';' where the decimal
-// separator is a comma, else ','.
+// The system's list separator comes from the user's locale: ';' where its decimal
+// separator is a comma (a comma would split numbers), else ','.
 QChar TConfigurationHandler::getListSeparator() const
 {
     if (!configuration.systemConfig.useWinSeparator)

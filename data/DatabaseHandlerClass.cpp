@@ -392,12 +392,23 @@ bool TDatabaseHandler::readTable(const QString& sql, const TSqlParams& params, T
     return ProgramErrorHandler->succeeded();
 }
 
+// Every row stored or read is signed or checked here: the digits are written straight into
+// the text, without the digest's copies.
 QString TDatabaseHandler::createFingerprint(const QByteArray& stream) const
 {
+    static constexpr char digits[] = "0123456789abcdef";
     QCryptographicHash digest(QCryptographicHash::Md5);
     digest.addData(fingerprintConstant);
     digest.addData(stream);
-    return QString::fromLatin1(digest.result().left(8).toHex());
+    const QByteArrayView sum = digest.resultView();
+    QString text(16, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < 8; ++i) {
+        const auto byte = static_cast<unsigned char>(sum[i]);
+        out[2 * i] = QLatin1Char(digits[byte >> 4]);
+        out[2 * i + 1] = QLatin1Char(digits[byte & 0x0f]);
+    }
+    return text;
 }
 
 // Table and column names in the statements below come from the code's own constants;
@@ -410,12 +421,12 @@ bool TDatabaseHandler::checkRecordTable(DatabaseTable table)
     return ProgramErrorHandler->succeeded();
 }
 
-bool TDatabaseHandler::insertRow(DatabaseTable table, const TSqlColumns& columns, qint64& id)
+bool TDatabaseHandler::insertRow(DatabaseTable table, TSqlColumns&& columns, qint64& id)
 {
     TSqlParams values;
     values.reserve(columns.size());
-    for (const TSqlColumn& column : columns)
-        values.push_back(column.value);
+    for (TSqlColumn& column : columns)
+        values.push_back(std::move(column.value));
     if (!connection.execute(insertText(table, columns), values)) {
         addTableError(table, TableFailure::InsertFailed, connection.errorMessage());
         return false;
@@ -427,9 +438,10 @@ bool TDatabaseHandler::insertRow(DatabaseTable table, const TSqlColumns& columns
 const QString& TDatabaseHandler::insertText(DatabaseTable table, const TSqlColumns& columns)
 {
     TInsertText& insert = insertTexts[std::size_t(table)];
-    const bool same = std::equal(
-        insert.columns.begin(), insert.columns.end(), columns.begin(), columns.end(),
-        [](const char* name, const TSqlColumn& column) { return qstrcmp(name, column.name) == 0; });
+    const bool same = std::equal(insert.columns.begin(), insert.columns.end(), columns.begin(), columns.end(),
+                                 [](const char* name, const TSqlColumn& column) {
+                                     return name == column.name || qstrcmp(name, column.name) == 0;
+                                 });
     if (same && !insert.sql.isEmpty())
         return insert.sql;
     QStringList names;

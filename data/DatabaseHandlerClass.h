@@ -314,6 +314,12 @@ protected:
     template <VersionedRecord TRecord>
     bool getRecordHistory(const TRecord& record, TOwnedRecords<TRecord>& list);
 
+    // Room for the stream of every record of the run tables, which are signed by the thousand,
+    // so that building one allocates once.
+    static constexpr qsizetype fingerprintStreamCapacity = 256;
+    // The same for a row's columns: a versioned row has its own columns, the audit block and
+    // the fingerprint.
+    static constexpr std::size_t rowColumnCapacity = 32;
     template <FingerprintedRecord TRecord>
     QString fingerprintOf(const TRecord& record) const;
     // As a file signed the record whose table lacked the `absent` columns.
@@ -353,7 +359,8 @@ private:
     using RowReader = std::function<bool(TResultTable& row)>;
 
     bool checkRecordTable(DatabaseTable table);
-    bool insertRow(DatabaseTable table, const TSqlColumns& columns, qint64& id);
+    // The columns' values are moved into the statement's parameters.
+    bool insertRow(DatabaseTable table, TSqlColumns&& columns, qint64& id);
     // The INSERT of the table for these columns, built once: it runs for every row of a
     // stored run.
     const QString& insertText(DatabaseTable table, const TSqlColumns& columns);
@@ -644,6 +651,7 @@ template <FingerprintedRecord TRecord>
 QString TDatabaseHandler::fingerprintOf(const TRecord& record) const
 {
     QByteArray stream;
+    stream.reserve(fingerprintStreamCapacity);
     record.writeFingerprintData(stream);
     return createFingerprint(stream);
 }
@@ -652,6 +660,7 @@ template <VersionedRecord TRecord>
 QString TDatabaseHandler::fingerprintOf(const TRecord& record, const TColumnNames& absent) const
 {
     QByteArray stream;
+    stream.reserve(fingerprintStreamCapacity);
     record.writeFingerprintData(stream, absent);
     return createFingerprint(stream);
 }
@@ -667,6 +676,7 @@ template <FingerprintedRecord TRecord>
 TSqlColumns TDatabaseHandler::rowColumns(const TRecord& record)
 {
     TSqlColumns columns;
+    columns.reserve(rowColumnCapacity);
     TTableRow<TRecord>::writeColumns(record, columns);
     if constexpr (VersionedRecord<TRecord>)
         writeAuditBlock(record, columns);

@@ -37,13 +37,13 @@ TFingerprintWriter& TFingerprintWriter::write(const QString& text)
 {
     // Whatever the database file holds, the digest is taken over the 8-bit form, so that
     // fingerprints written by earlier versions of the program still match.
-    stream.append(toWindows1252(text));
+    appendWindows1252(stream, text);
     return *this;
 }
 
 TFingerprintWriter& TFingerprintWriter::times(std::initializer_list<TDateTime> values)
 {
     for (const TDateTime value : values)
-        stream.append(formatFixed6(value).toLatin1());
+        appendFixed6(stream, value);
     return *this;
 }

@@ -35,8 +35,16 @@ int bindValue(sqlite3_stmt* statement, int index, const TSqlValue& value)
         return sqlite3_bind_int64(statement, index, *whole);
     if (const auto* real = std::get_if<double>(&value.get()))
         return sqlite3_bind_double(statement, index, *real);
-    const QByteArray text = WideToUtf8String(std::get<QString>(value.get()));
-    return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const QString& text = std::get<QString>(value.get());
+    // SQLite copies the bytes, so a short text (nearly every one) is converted on the stack.
+    char buffer[256];
+    if (text.size() < qsizetype(sizeof buffer) / 3) {
+        const std::size_t written = WideToUtf8Buffer(
+            buffer, sizeof buffer, reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+        return sqlite3_bind_text(statement, index, buffer, int(written - 1), SQLITE_TRANSIENT);
+    }
+    const QByteArray bytes = WideToUtf8String(text);
+    return sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
 TResultTable::Cell readCell(sqlite3_stmt* statement, int column)
@@ -246,12 +254,22 @@ bool TSqliteConnection::queryNames(const QString& sql, const TSqlParams& params,
     return true;
 }
 
+bool TSqliteConnection::queryInteger(const QString& sql, qint64& value)
+{
+    return withStatement(sql, {}, [this, &value](sqlite3_stmt* raw) {
+        if (stepToRow(raw)) {
+            value = sqlite3_column_int64(raw, 0);
+            return true;
+        }
+        return stepsEnded() && fail(QStringLiteral("no row"));
+    });
+}
+
 bool TSqliteConnection::tableExists(const QString& name, bool& exists)
 {
-    TResultTable version;
-    if (!query(QStringLiteral("PRAGMA schema_version"), {}, version))
+    qint64 current = 0;
+    if (!queryInteger(QStringLiteral("PRAGMA schema_version"), current))
         return false;
-    const qint64 current = version.fieldAsInteger(u"schema_version");
     if (current != tableNamesVersion) {
         if (!queryNames(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), {},
                         tableNames))

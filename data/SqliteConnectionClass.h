@@ -108,6 +108,9 @@ private:
     friend class TSqliteTransaction;
 
     bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
+    // The first field of the statement's first row, read straight from the statement: every
+    // table operation asks for the schema's version this way.
+    bool queryInteger(const QString& sql, qint64& value);
     // The kept or newly compiled statement of the text with every value bound; none for a
     // text of nothing but blanks.
     bool bindStatement(const QString& sql, const TSqlParams& params, sqlite3_stmt*& statement);

@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -12,13 +13,49 @@ const QDate dayCountEpoch(1899, 12, 30);
 // Room for the longest double with six decimals (about 310 digits before the point).
 using Fixed6Buffer = std::array<char, 400>;
 
+constexpr double unitsPerOne = 1e6;
+constexpr qint64 unitsPerWhole = 1000000;
+
+// The value in millionths, rounded half to even as the correctly rounded text with six
+// decimals rounds it, found without the text: every time of every stored row is rounded
+// and signed so.  Only for values from one millionth to below 2^42 millionths (every time
+// of the calendar after its first day), where each step below is exact; none otherwise.
+std::optional<qint64> fixed6Units(double value)
+{
+    const double product = value * unitsPerOne;
+    if (!(product >= 1.0 && product < 0x1p42))
+        return std::nullopt;
+    // value * 10^6 is product + error exactly; |error| is at most 2^-10.
+    const double error = std::fma(value, unitsPerOne, -product);
+    const double whole = std::floor(product);
+    // Exact, as whole <= product < 2 * whole.
+    const double fraction = product - whole;
+    auto units = qint64(whole);
+    // Below a quarter the error cannot reach the half; from there fraction - 0.5 is exact,
+    // and the sign of the sum is the sign of the exact sum.
+    if (fraction >= 0.25) {
+        const double pastHalf = (fraction - 0.5) + error;
+        if (pastHalf > 0 || (pastHalf == 0 && units % 2 != 0))
+            ++units;
+    }
+    return units;
+}
+
 // The correctly rounded text with six decimals and '.', whatever the locale; it runs for
 // every time of every stored row, so it avoids the detour through QString.
 std::size_t writeFixed6(double value, Fixed6Buffer& buffer)
 {
-    const auto written =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
-    return std::size_t(written.ptr - buffer.data());
+    char* const begin = buffer.data();
+    char* const end = begin + buffer.size();
+    if (const std::optional<qint64> units = fixed6Units(value)) {
+        char* point = std::to_chars(begin, end, *units / unitsPerWhole).ptr;
+        *point = '.';
+        const qint64 fraction = *units % unitsPerWhole;
+        for (qint64 place = unitsPerWhole / 10, i = 1; place > 0; place /= 10, ++i)
+            point[i] = char('0' + fraction / place % 10);
+        return std::size_t(point + 7 - begin);
+    }
+    return std::size_t(std::to_chars(begin, end, value, std::chars_format::fixed, 6).ptr - begin);
 }
 
 QString padded(int number, int digits)
@@ -257,8 +294,18 @@ QString formatFixed6(double value)
     return QString::fromLatin1(buffer.data(), qsizetype(writeFixed6(value, buffer)));
 }
 
+void appendFixed6(QByteArray& bytes, double value)
+{
+    Fixed6Buffer buffer;
+    bytes.append(buffer.data(), qsizetype(writeFixed6(value, buffer)));
+}
+
 double roundTo6Decimals(double value)
 {
+    // The division rounds to the nearest double as reading the text would, in the default
+    // rounding mode.
+    if (const std::optional<qint64> units = fixed6Units(value); units && std::fegetround() == FE_TONEAREST)
+        return double(*units) / unitsPerOne;
     Fixed6Buffer buffer;
     const std::size_t length = writeFixed6(value, buffer);
     double rounded = 0;

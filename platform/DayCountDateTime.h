@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,8 @@ TDateTime fromQDateTime(const QDateTime& dateTime);
 
 // The fixed "%2.6f" form with '.' that stored and fingerprinted times use, whatever the locale.
 QString formatFixed6(double value);
+// The same text appended to 8-bit bytes.
+void appendFixed6(QByteArray& bytes, double value);
 double roundTo6Decimals(double value);
 
 // Names and separators that the pattern formatter fills in; German by default.

@@ -8,8 +8,8 @@
 // The first message number of the program's own window messages.
 constexpr quint32 WM_USER = 1024;
 
-// A window message posted to a receiver that registered itself: it is handled from the
-// event loop after the current handler, as a posted Windows message would be.
+// A window message posted to a receiver that registered itself: the receiver's event loop
+// hands it over once the current handler has returned, never inside it.
 class TPostedMessage : public QEvent
 {
 public:
@@ -24,6 +24,5 @@ public:
     const qint64 lParam;
 };
 
-// Nothing happens when no receiver registered or it is gone, as with a window handle that
-// is no longer valid.
+// Nothing happens when no receiver registered or it is gone.
 void postWindowMessage(const QPointer<QObject>& receiver, quint32 msg, quint64 wParam, qint64 lParam);

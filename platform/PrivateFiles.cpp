@@ -59,6 +59,15 @@ bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode)
     return false;
 }
 
+// The explicit flush matters: commit() does not notice when writing out its buffer fails
+// (a full disk), and would keep a cut file.
+bool savePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return openPrivate(file, QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+           file.commit();
+}
+
 bool syncFile(QFileDevice& file)
 {
     return file.flush() && file.handle() >= 0 && ::fsync(file.handle()) == 0;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
 class QFileDevice;
 
-// What the program creates in its data folder is for the user alone, whatever the umask
-// (the database holds password and PIN hashes): folders 0700, files 0600.
+// What the program creates is for the user alone, whatever the umask: folders 0700, files
+// 0600.  The database holds password and PIN hashes, and the files in the data folder and
+// what the user saves or exports (lists, run protocols, user lists) hold the lab's data.
 
 // Creates the folder and each missing parent with mode 0700; true when the folder exists
 // afterwards.  Folders that exist already keep their mode.
@@ -20,6 +22,9 @@ bool makeSyncedPrivatePath(const QString& folder);
 // becomes private too).  A file that exists already keeps its mode.  False, with nothing
 // left behind by it, when either step fails.
 bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode);
+
+// Replaces the file with the bytes, as a whole or not at all, opened with openPrivate().
+bool savePrivateFile(const QString& path, const QByteArray& bytes);
 
 // A file or folder entry that a record names must survive a power cut once the record is
 // committed: the file's data, and the folder's entry for a new or renamed file, are written

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 // The line format of registry files.  The installation's default-registry file and the
-// registry stand-in's own store are both read with parseRegLine, so that a store file
-// can always be read the way the defaults are:
+// per-user registry store (RegistryStore.h) are both read with parseRegLine, so that a
+// store file can always be read the way the defaults are:
 //
 //   [key]                    a key line
 //   "Name"="text"            a string value

@@ -51,12 +51,20 @@ QString fromWindows1252(const QByteArray& bytes)
 
 QByteArray toWindows1252(const QString& text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
+    QByteArray bytes;
+    appendWindows1252(bytes, text);
+    return bytes;
+}
+
+void appendWindows1252(QByteArray& bytes, const QString& text)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int b = encode(text.at(i).unicode());
-        bytes[i] = static_cast<char>(b < 0 ? '?' : b);
+        out[i] = static_cast<char>(b < 0 ? '?' : b);
     }
-    return bytes;
 }
 
 bool isWindows1252Representable(const QString& text)

@@ -11,5 +11,7 @@ QString fromWindows1252(const char* data, qsizetype size);
 
 // A character that Windows-1252 cannot hold becomes '?'.
 QByteArray toWindows1252(const QString& text);
+// The same bytes appended.
+void appendWindows1252(QByteArray& bytes, const QString& text);
 
 bool isWindows1252Representable(const QString& text);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 TEST(DayCountDateTime, RoundsHalvesToEven)
 {
@@ -97,6 +102,46 @@ TEST(DayCountDateTime, Fixed6IgnoresLocale)
     EXPECT_EQ(formatFixed6(-1.5), QStringLiteral("-1.500000"));
     EXPECT_EQ(roundTo6Decimals(0.1234567), 0.123457);
     QLocale::setDefault(QLocale::c());
+}
+
+// Stored times are rounded and signed by their correctly rounded six-decimal text, which the
+// code finds without writing the text where it can: both must agree with the text itself,
+// halves (odd multiples of 1/128) and their neighbours included.
+TEST(DayCountDateTime, Fixed6AgreesWithTheCorrectlyRoundedText)
+{
+    std::vector<double> values{0.0,    -0.0,         -1.5,   -45000.0078125,
+                               1e-7,   1e-6,         0.5e-6, 1.5e-6,
+                               2.5e-6, 0x1p42 / 1e6, 1e300,  std::numeric_limits<double>::quiet_NaN()};
+    for (int odd = 1; odd < 4096; odd += 2) {
+        for (const double day : {0.0, 1.0, 45000.0, 2958465.0})
+            values.push_back(day + odd / 128.0);
+    }
+    std::mt19937_64 random(20240305);
+    std::uniform_real_distribution<double> days(0.0, 2958466.0);
+    std::uniform_real_distribution<double> exponents(-7.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(days(random));
+        values.push_back(std::pow(10.0, exponents(random)));
+    }
+    const std::size_t exact = values.size();
+    for (std::size_t i = 0; i < exact; ++i) {
+        values.push_back(std::nextafter(values[i], 1e308));
+        values.push_back(std::nextafter(values[i], -1e308));
+    }
+    for (const double value : values) {
+        char text[400];
+        const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr;
+        double read = 0;
+        std::from_chars(text, end, read);
+        const std::string expected(text, std::size_t(end - text));
+        ASSERT_EQ(formatFixed6(value).toStdString(), expected) << std::hexfloat << value;
+        QByteArray appended("x");
+        appendFixed6(appended, value);
+        ASSERT_EQ(appended.toStdString(), "x" + expected) << std::hexfloat << value;
+        if (!std::isnan(value)) {
+            ASSERT_EQ(roundTo6Decimals(value), read) << std::hexfloat << value;
+        }
+    }
 }
 
 TEST(DayCountDateTime, PatternFormatter)

@@ -1,9 +1,9 @@
 #include "ui/evaluation/TableSaveListClass.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -192,9 +192,5 @@ QByteArray TTableSaveList::fileContent(TSavedListFormat format, QChar separator)
 
 bool TTableSaveList::saveToFile(const QString& fileName, TSavedListFormat format, QChar separator) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content = fileContent(format, separator);
-    return file.write(content) == content.size() && file.commit();
+    return savePrivateFile(fileName, fileContent(format, separator));
 }

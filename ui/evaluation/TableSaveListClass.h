@@ -70,7 +70,8 @@ public:
     // The file's bytes in the format; the CSV separator is given.
     QByteArray fileContent(TSavedListFormat format, QChar separator) const;
     // Replaces the file in one step, so that a failed write leaves the old one; false when
-    // it cannot be written.
+    // it cannot be written.  The file is the user's alone (0600), as every file the program
+    // writes.
     bool saveToFile(const QString& fileName, TSavedListFormat format, QChar separator) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/main/TextMessageWindow.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
@@ -7,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 TWndTextMessage::TWndTextMessage(QWidget* parent)
@@ -79,8 +79,7 @@ void TWndTextMessage::BtnSaveClick()
 {
     if (!saveDialog.execute(this))
         return;
-    QSaveFile file(saveDialog.fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fileContent(lines())) < 0 || !file.commit())
+    if (!savePrivateFile(saveDialog.fileName, fileContent(lines())))
         showFileNotSaved(saveDialog.fileName);
 }
 

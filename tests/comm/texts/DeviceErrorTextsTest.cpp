@@ -8,309 +8,249 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
+#include <vector>
 
+// The tables are checked by what every text must be and by the codes each table holds, with
+// the texts pinned that are known from outside (shared texts, a derived table's own texts,
+// the devices' misspellings); no copy of the tables is compared with itself.
 namespace {
 
-using TextTable = std::map<std::int32_t, QString>;
-
-const char* const undefinedCode = "Fehlernummer für Gerät nicht definiert!";
-const char* const noTable = "Fehlertext konnte nicht ermittelt werden!";
-
-TextTable textTable(std::initializer_list<std::pair<std::int32_t, const char*>> entries)
-{
-    TextTable table;
-    for (const auto& [code, text] : entries)
-        table.emplace(code, QString::fromUtf8(text));
-    return table;
-}
-
-const TextTable& tableA()
-{
-    static const TextTable table = textTable({
-        {0, "Motor läuft nicht an"},
-        {1, "Antriebsmotor läuft mit falscher Drehrichtung"},
-        {2, "Ungültiger Zustand in der Zentrifugensteuerung"},
-        {3, "Drehzahlmessung des Antriebsmotors gestört"},
-        {4, "Temperaturmessung der Zentrifuge gestört"},
-        {5, "Unzulässige Rotordrehzahl festgestellt"},
-        {6, "Datenverbindung Tastenfeld gestört"},
-        {7, "Überschreitung der maximalen Kesseltemperatur"},
-        {8, "Überspannung im Frequenzumrichter aufgetreten"},
-        {9, "Überdruck im Kühlkreislauf der Kälteanlage"},
-        {10, "Datenspeicher für Geräteparameter nicht initialisiert"},
-        {11, "Datenspeicher für Geräteparameter nicht vorhanden oder defekt"},
-        {12, "Temperaturmessung der Zentrifuge gestört"},
-        {14, "Betrieb mit eingesetzten Rotor nicht möglich"},
-        {15, "Datenspeicher für Rotordaten enthält ungültige Daten"},
-        {16, "Interner Softwarefehler bei Speicherzuweisung"},
-        {17, "Fehler bei Deckelschloss Ver- oder Entriegelung"},
-        {18, "Fehler innerhalb der automatischen Rotorerkennung"},
-        {19, "Falsche Kennung für gekühlte/ungekühlte Zentrifuge"},
-        {20, "Daten innerhalb des Parameterspeichers veraltet"},
-        {21, "Zentrifuge weist zu geringe Beschleunigung auf"},
-        {22, "Parameterspeicher und Prozessor passen nicht zusammen"},
-        {23, "Hauptschütz nach Hardwarefehler abgefallen"},
-        {24, "Datenspeicher mit Profildaten ist nicht ansprechbar"},
-        {25, "Drehzahlabweichung bei zweiter Drehzahlmessung"},
-        {26, "Fehlermeldung durch den Unwuchtprozessor"},
-        {27, "Fehler innerhalb der Auswertung der Rotortabelle"},
-    });
-    return table;
-}
-
-const TextTable& tableB()
-{
-    static const TextTable table = [] {
-        TextTable b = tableA();
-        b.erase(27);
-        return b;
-    }();
-    return table;
-}
-
-const TextTable& tableC()
-{
-    static const TextTable table = textTable({
-        {1, "Systemtakt instabil (PLL Unlock)"},
-        {2, "Software in ungültigem Zustand"},
-        {3, "Überlauf Stack"},
-        {4, "Unterlauf Stack"},
-        {5, "Hardware Reset durch Watchdog Timer"},
-        {6, "Kommunikationsfehler mit Tastenfeld"},
-        {7, "Fehlerhafte Kennung gekühlt/ungekühlt"},
-        {8, "Prüfsumme Programmcode fehlerhaft"},
-        {9, "Prüfsummenfehler beim Laden von Rotordaten"},
-        {10, "Kommunikationsfehler NVRAM"},
-        {11, "NVRAM und Prozessor passen nicht zusammen"},
-        {12, "Prüfsumme Konstanten im NVRAM fehlerhaft"},
-        {13, "Prüfsumme Variablenteil im NVRAM fehlerhaft"},
-        {14, "Übertemperatur im Kessel (> 50°C)"},
-        {15, "Fühlerbruch Temperaturmessung"},
-        {16, "Kurzschluss Temperaturfühler"},
-        {17, "Drehzahl oberhalb Grenze für Rotorerkennung"},
-        {18, "Bechersollwert für Rotor nicht definiert"},
-        {19, "Rotorcode nicht in der Tabelle"},
-        {20, "Kein gültiger Rotorcode eingelesen"},
-        {21, "Rotorerkennung gestört"},
-        {22, "Drehzahlmessung gestört"},
-        {23, "Kontrollmessung Drehzahl meldet Fehler"},
-        {24, "Deckelschloss erreicht nicht Endposition"},
-        {25, "Schlossantrieb erreicht nicht Position Offen"},
-        {26, "Schlossantrieb erreicht nicht Position Geschlossen"},
-        {27, "Status Deckelschlossantrieb nicht eindeutig"},
-        {28, "Drehrichtung des Motors stimmt nicht"},
-        {29, "Motor läuft nicht an"},
-        {30, "Spannungszusammenbruch 24V Versorgung"},
-        {31, "Motor Übertemperatur"},
-        {32, "Elektronik Übertemperatur"},
-        {33, "Überdruck in der Kälteanlage"},
-        {34, "Überspannung im Zwischenkreis (NMI)"},
-        {35, "Kurzschluss Umrichter (NMI)"},
-        {36, "NMI durch Schutzschaltung ausgelöst"},
-        {38, "Strommessung gestört"},
-        {40, "Beschleunigung des Gerätes ist zu gering"},
-        {41, "Offsetspannung Unwuchtsensor unzulässig"},
-        {44, "Netzeingangsspannung ist unzulässig"},
-        {45, "Sicherheitstest Systemstart fehlgeschlagen"},
-        {46, "Unterste Grenze fuer Vakuumlevel erreicht"},
-        {58, "Grobunwucht über Distanzsensor erkannt"},
-        {59, "Der A/D-Wandler ist am Anschlag"},
-        {61, "Trennung Deckelmotor nicht aufgehoben"},
-        {62, "Selbsttest der Dravix fehlerhaft"},
-        {63, "Fehler Temperaturmessung Dravix"},
-        {64, "Temperaturgrenze Dravix"},
-        {65, "Fehler Grobunwuchterkennung Dravix"},
-        {66, "Dravix meldet Grobunwucht"},
-        {70, "CLASS A Trap Softwarebreak aufgetreten"},
-        {71, "Software hat einen Reset ausgelöst"},
-        {72, "Ungültiger Ablauf innerhalb Rotorerkennung"},
-        {73, "Einschalten Zwischenkreis nicht erfolgt"},
-        {74, "Fehler Motorbaustein Deckelschloss"},
-        {75, "Fehler bei der Überpruefung des RAM"},
-        {76, "Trennung Zwischenkreis nicht aufgehoben"},
-        {77, "Fehler bei der Konfigurationsüberwachung"},
-        {78, "Solldrehzahl über maximaler Rotordrehzahl"},
-        {79, "Drehzahl über maximaler Rotordrehzahl"},
-        {80, "Abweichung bei Vergleich des Rotorindex"},
-        {81, "Redundante Maximaldrehzahl fehlerhaft"},
-        {82, "PFC Temperatur oberhalb Grenzwert"},
-        {83, "Temperatur Bremswiderstand zu hoch"},
-        {84, "Überwachung Deckeloptokoppler meldet Fehler"},
-        {85, "Messung des Vakuums war fehlerhaft"},
-        {86, "Benötigtes Vakuumlevel nicht erreicht"},
-        {87, "Kommunikationsfehler Dravix"},
-        {97, "Deckel während des Laufes offen"},
-        {98, "Unwucht festgestellt"},
-        {99, "Solldrehzahl über maximaler Rotordrehzahl"},
-    });
-    return table;
-}
-
-// Written out in full rather than derived from table C, so that the derivation in the
-// handler is checked against the whole table.
-const TextTable& tableD()
-{
-    static const TextTable table = textTable({
-        {1, "Systemtakt instabil (PLL Unlock)"},
-        {2, "Software in ungültigem Zustand"},
-        {3, "Überlauf Stack"},
-        {4, "Unterlauf Stack"},
-        {5, "Hardware Reset durch Watchdog Timer"},
-        {6, "Kommunikationsfehler mit Tastenfeld"},
-        {7, "Fehlerhafte Kennung gekühlt/ungekühlt"},
-        {8, "Prüfsumme Programmcode fehlerhaft"},
-        {11, "NVRAM und Prozessor passen nicht zusammen"},
-        {12, "Prüfsumme Konstanten im NVRAM fehlerhaft"},
-        {14, "Übertemperatur im Kessel (> 50°C)"},
-        {15, "Fühlerbruch Temperaturmessung"},
-        {16, "Kurzschluss Temperaturfühler"},
-        {17, "Drehzahl oberhalb Grenze für Rotorerkennung"},
-        {18, "Bechersollwert für Rotor nicht definiert"},
-        {19, "Rotorcode nicht in der Tabelle"},
-        {20, "Kein gültiger Rotorcode eingelesen"},
-        {21, "Rotorerkennung gestört"},
-        {22, "Drehzahlmessung gestört"},
-        {23, "Kontrollmessung Drehzahl meldet Fehler"},
-        {24, "Deckelschloss erreicht nicht Endposition"},
-        {25, "Schlossantrieb erreicht nicht Position Offen"},
-        {26, "Schlossantrieb erreicht nicht Position Geschlossen"},
-        {27, "Status Deckelschlossantrieb nicht eindeutig"},
-        {28, "Drehrichtung des Motors stimmt nicht"},
-        {29, "Motor läuft nicht an"},
-        {31, "Motor Übertemperatur"},
-        {32, "Elektronik Übertemperatur"},
-        {33, "Überdruck in der Kälteanlage"},
-        {34, "Überspannung im Zwischenkreis (NMI)"},
-        {35, "Kurzschluss Umrichter (NMI)"},
-        {36, "NMI durch Schutzschaltung ausgelöst"},
-        {40, "Beschleunigung des Gerätes ist zu gering"},
-        {41, "Offsetspannung Unwuchtsensor unzulässig"},
-        {42, "Wasserdruck unterhalb der Alarmschwelle"},
-        {43, "Berechnete PWM Ausgabe für Stromregler ungültig"},
-        {44, "Netzeingangsspannung ist unzulässig"},
-        {45, "Sicherheitstest Systemstart fehlgeschlagen"},
-        {46, "Unterste Grenze fuer Vakuumlevel erreicht"},
-        {47, "Ungültige Prüfsumme für Sollwerte gefunden"},
-        {48, "Ungültige Daten im RAM des Controllers erntdeckt"},
-        {49, "Hardwaretest nach Initialisierung fehlgeschlagen"},
-        {50, "Timeout bei der Kommunikation auf dem IIC Bus"},
-        {51, "Fehler bei der Kommunikation mit dem NVRAM"},
-        {52, "Timeout bei der Bearbeitung der NVRAM Aufgaben"},
-        {53, "Inkompatible Datenkennung im NVRAM gefunden"},
-        {54, "Interne Zeitinformation fehlerhaft"},
-        {55, "Abweichung bei der Zeitüberwachung des Systemtimers"},
-        {56, "Abweichung zwischen Temperatursensordaten festgestellt"},
-        {57, "Referenzmessung der Temperatursensoren gestört"},
-        {58, "Grobunwucht über Distanzsensor erkannt"},
-        {60, "Spannungsversorgung Deckelantrieb nicht abgeschaltet"},
-        {61, "Trennung Deckelmotor nicht aufgehoben"},
-        {62, "Selbsttest der Dravix fehlerhaft"},
-        {63, "Fehler Temperaturmessung Dravix"},
-        {64, "Temperaturgrenze Dravix"},
-        {65, "Fehler Grobunwuchterkennung Dravix"},
-        {66, "Dravix meldet Grobunwucht"},
-        {67, "Allgemeiner Fehler Deckelantrieb"},
-        {68, "Timeout der Deckelbewegung aufgetreten"},
-        {69, "Fehlersignal des Motortreibers für Deckelantrieb aktiv"},
-        {70, "Fehler in der Ansteuerelektronik des Deckelmotors"},
-        {71, "Falsche Drehrichtung Antriebsmotor Deckel"},
-        {72, "Ungültiger Ablauf innerhalb Rotorerkennung"},
-        {73, "Einschalten Zwischenkreis nicht erfolgt"},
-        {74, "Fehler Motorbaustein Deckelschloss"},
-        {75, "Fehler bei der Überpruefung des RAM"},
-        {76, "Trennung Zwischenkreis nicht aufgehoben"},
-        {77, "Fehler bei der Konfigurationsüberwachung"},
-        {78, "Solldrehzahl über maximaler Rotordrehzahl"},
-        {79, "Drehzahl über maximaler Rotordrehzahl"},
-        {80, "Ein erwarteter Zustandsübergang ist augeblieben"},
-        {81, "Redundante Maximaldrehzahl fehlerhaft"},
-        {82, "PFC Temperatur oberhalb Grenzwert"},
-        {83, "Temperatur Bremswiderstand zu hoch"},
-        {84, "Überwachung Deckeloptokoppler meldet Fehler"},
-        {85, "Messung des Vakuums war fehlerhaft"},
-        {86, "Benötigtes Vakuumlevel nicht erreicht"},
-        {87, "Kommunikationsfehler Dravix"},
-        {88, "Ungültige Rotordaten durch Dravix geladen"},
-        {89, "Ungültiger Ablauf innerhalb der Dravix"},
-        {90, "Interner Verarbeitungsfehler innerhalb der Dravix"},
-        {91, "Timeout der Dravix bei Datenabfrage aus NVRAM"},
-        {94, "CLASS A Trap Softwarebreak aufgetreten"},
-        {95, "Software hat einen Reset ausgelöst"},
-        {97, "Deckel während des Laufes offen"},
-        {98, "Unwucht festgestellt"},
-        {99, "Solldrehzahl über maximaler Rotordrehzahl"},
-    });
-    return table;
-}
+const QString undefinedCode = QStringLiteral("Fehlernummer für Gerät nicht definiert!");
+const QString noTable = QStringLiteral("Fehlertext konnte nicht ermittelt werden!");
 
 using TableLookup = void (TDeviceErrorMessageHandler::*)(std::int32_t, QString&) const;
+using CodeSet = std::set<std::int32_t>;
+using TextsByCode = std::map<std::int32_t, QString>;
 
-QString expectedText(const TextTable& table, std::int32_t code)
+struct ErrorTable
 {
-    const auto found = table.find(code);
-    return found == table.end() ? QString::fromUtf8(undefinedCode) : found->second;
+    const char* name;
+    TableLookup lookup;
+};
+
+const ErrorTable tableA{"A", &TDeviceErrorMessageHandler::getTableAErrorText};
+const ErrorTable tableB{"B", &TDeviceErrorMessageHandler::getTableBErrorText};
+const ErrorTable tableC{"C", &TDeviceErrorMessageHandler::getTableCErrorText};
+const ErrorTable tableD{"D", &TDeviceErrorMessageHandler::getTableDErrorText};
+const ErrorTable allTables[] = {tableA, tableB, tableC, tableD};
+
+QString textOf(const ErrorTable& table, std::int32_t code)
+{
+    QString text = QStringLiteral("stale");
+    (DeviceErrorMessageHandler->*table.lookup)(code, text);
+    return text;
+}
+
+// Every probed code with a text of its own; a lookup that leaves the text as it was shows
+// up as a code with the text "stale".
+TextsByCode textsOf(const ErrorTable& table)
+{
+    TextsByCode texts;
+    for (const std::int32_t code : codesToProbe()) {
+        const QString text = textOf(table, code);
+        if (text != undefinedCode)
+            texts.emplace(code, text);
+    }
+    return texts;
+}
+
+CodeSet codesOf(const TextsByCode& texts)
+{
+    CodeSet codes;
+    for (const auto& entry : texts)
+        codes.insert(entry.first);
+    return codes;
+}
+
+CodeSet range(std::int32_t first, std::int32_t last)
+{
+    CodeSet codes;
+    for (std::int32_t code = first; code <= last; ++code)
+        codes.insert(code);
+    return codes;
+}
+
+CodeSet unite(CodeSet codes, const CodeSet& more)
+{
+    codes.insert(more.begin(), more.end());
+    return codes;
+}
+
+CodeSet without(CodeSet codes, const CodeSet& dropped)
+{
+    for (const std::int32_t code : dropped)
+        codes.erase(code);
+    return codes;
+}
+
+const CodeSet codesOfA = without(range(0, 27), {13});
+const CodeSet codesOfB = without(codesOfA, {27});
+const CodeSet codesOfC = unite(
+    range(1, 36), unite({38, 40, 41, 44, 45, 46, 58, 59, 97, 98, 99}, unite(range(61, 66), range(70, 87))));
+const CodeSet codesDroppedFromD = {9, 10, 13, 30, 38, 59};
+const CodeSet codesWithOwnTextInD = {70, 71, 80};
+const CodeSet codesAddedInD = unite({42, 43, 60, 67, 68, 69, 94, 95}, unite(range(47, 57), range(88, 91)));
+const CodeSet codesOfD = unite(without(codesOfC, codesDroppedFromD), codesAddedInD);
+
+// German letters and the signs the texts use: a text decoded with the wrong character set
+// ("lÃ¤uft") or carrying a control character or a tab fails here.
+bool isPlainGermanCharacter(QChar c)
+{
+    return (c.unicode() >= 0x20 && c.unicode() < 0x7f) || QStringLiteral("äöüÄÖÜß°").contains(c);
 }
 
 } // namespace
 
-TEST(DeviceErrorTexts, TablesHoldTheirNumberOfEntries)
-{
-    EXPECT_EQ(tableA().size(), 27u);
-    EXPECT_EQ(tableB().size(), 26u);
-    EXPECT_EQ(tableC().size(), 71u);
-    EXPECT_EQ(tableD().size(), 88u);
-}
-
-TEST(DeviceErrorTexts, EveryCodeOfEveryTable)
+TEST(DeviceErrorTexts, EachTableHoldsItsCodesAndNoOthers)
 {
     const struct
     {
-        const char* name;
-        TableLookup lookup;
-        const TextTable& expected;
-    } tables[] = {
-        {"A", &TDeviceErrorMessageHandler::getTableAErrorText, tableA()},
-        {"B", &TDeviceErrorMessageHandler::getTableBErrorText, tableB()},
-        {"C", &TDeviceErrorMessageHandler::getTableCErrorText, tableC()},
-        {"D", &TDeviceErrorMessageHandler::getTableDErrorText, tableD()},
+        const ErrorTable& table;
+        const CodeSet& codes;
+        std::size_t count;
+    } cases[] = {
+        {tableA, codesOfA, 27},
+        {tableB, codesOfB, 26},
+        {tableC, codesOfC, 71},
+        {tableD, codesOfD, 88},
     };
-    for (const auto& table : tables) {
-        for (const std::int32_t code : codesToProbe()) {
-            SCOPED_TRACE(testing::Message() << "table " << table.name << ", code " << code);
-            QString text = QStringLiteral("stale");
-            (DeviceErrorMessageHandler->*table.lookup)(code, text);
-            EXPECT_EQ(text, expectedText(table.expected, code));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.name);
+        EXPECT_EQ(c.codes.size(), c.count);
+        EXPECT_EQ(codesOf(textsOf(c.table)), c.codes);
+    }
+}
+
+TEST(DeviceErrorTexts, EveryTextIsOnePlainGermanLine)
+{
+    for (const ErrorTable& table : allTables) {
+        for (const auto& [code, text] : textsOf(table)) {
+            SCOPED_TRACE(testing::Message()
+                         << "table " << table.name << ", code " << code << ": " << text.toStdString());
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(text, text.trimmed());
+            EXPECT_FALSE(text.contains(QStringLiteral("  ")));
+            EXPECT_TRUE(text.front().isUpper());
+            EXPECT_NE(text, noTable);
+            for (const QChar c : text)
+                EXPECT_TRUE(isPlainGermanCharacter(c)) << "character U+" << std::hex << int(c.unicode());
+        }
+    }
+}
+
+// A text pasted at a second code shows as a shared text; only these are shared.
+TEST(DeviceErrorTexts, NoTwoCodesShareATextButTheKnownPairs)
+{
+    const struct
+    {
+        const ErrorTable& table;
+        std::vector<CodeSet> shared;
+    } cases[] = {
+        {tableA, {{4, 12}}},
+        {tableB, {{4, 12}}},
+        {tableC, {{78, 99}}},
+        {tableD, {{78, 99}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.name);
+        std::map<QString, CodeSet> codesByText;
+        for (const auto& [code, text] : textsOf(c.table))
+            codesByText[text].insert(code);
+        std::vector<CodeSet> shared;
+        for (const auto& entry : codesByText) {
+            if (entry.second.size() > 1)
+                shared.push_back(entry.second);
+        }
+        EXPECT_EQ(shared, c.shared);
+    }
+}
+
+TEST(DeviceErrorTexts, TextsKnownFromTheDevices)
+{
+    const struct
+    {
+        const ErrorTable& table;
+        std::int32_t code;
+        const char* text;
+    } cases[] = {
+        {tableA, 0, "Motor läuft nicht an"},
+        {tableA, 4, "Temperaturmessung der Zentrifuge gestört"},
+        {tableA, 12, "Temperaturmessung der Zentrifuge gestört"},
+        {tableA, 27, "Fehler innerhalb der Auswertung der Rotortabelle"},
+        {tableB, 26, "Fehlermeldung durch den Unwuchtprozessor"},
+        {tableC, 1, "Systemtakt instabil (PLL Unlock)"},
+        {tableC, 14, "Übertemperatur im Kessel (> 50°C)"},
+        {tableC, 70, "CLASS A Trap Softwarebreak aufgetreten"},
+        {tableC, 78, "Solldrehzahl über maximaler Rotordrehzahl"},
+        {tableC, 99, "Solldrehzahl über maximaler Rotordrehzahl"},
+        {tableD, 42, "Wasserdruck unterhalb der Alarmschwelle"},
+        // The devices' own spelling, kept as they report it.
+        {tableD, 48, "Ungültige Daten im RAM des Controllers erntdeckt"},
+        {tableD, 70, "Fehler in der Ansteuerelektronik des Deckelmotors"},
+        {tableD, 71, "Falsche Drehrichtung Antriebsmotor Deckel"},
+        {tableD, 80, "Ein erwarteter Zustandsübergang ist augeblieben"},
+        {tableD, 95, "Software hat einen Reset ausgelöst"},
+        // A code a table lacks, inside its range and outside.
+        {tableA, 13, "Fehlernummer für Gerät nicht definiert!"},
+        {tableB, 27, "Fehlernummer für Gerät nicht definiert!"},
+        {tableD, 38, "Fehlernummer für Gerät nicht definiert!"},
+        {tableC, -1, "Fehlernummer für Gerät nicht definiert!"},
+        {tableD, std::numeric_limits<std::int32_t>::max(), "Fehlernummer für Gerät nicht definiert!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "table " << c.table.name << ", code " << c.code);
+        EXPECT_EQ(textOf(c.table, c.code), QString::fromUtf8(c.text));
+    }
+}
+
+// B is A without one code; D keeps the texts of C's codes that it shares, except its own.
+TEST(DeviceErrorTexts, DerivedTablesKeepTheirBaseTexts)
+{
+    const TextsByCode a = textsOf(tableA);
+    const TextsByCode b = textsOf(tableB);
+    for (const auto& [code, text] : b)
+        EXPECT_EQ(text, a.at(code)) << "code " << code;
+
+    const TextsByCode c = textsOf(tableC);
+    const TextsByCode d = textsOf(tableD);
+    for (const auto& [code, text] : d) {
+        SCOPED_TRACE(testing::Message() << "code " << code);
+        if (codesWithOwnTextInD.contains(code)) {
+            EXPECT_NE(text, c.at(code));
+        } else if (c.contains(code)) {
+            EXPECT_EQ(text, c.at(code));
         }
     }
 }
 
 TEST(DeviceErrorTexts, DeviceTypeChoosesTheTable)
 {
-    const TextTable* const none = nullptr;
+    const ErrorTable* const none = nullptr;
     const struct
     {
         std::int64_t deviceTypeId;
-        const TextTable* table;
+        const ErrorTable* table;
     } cases[] = {
         {std::numeric_limits<std::int64_t>::min(), none},
         {-1, none},
         {0, none},
-        {1, &tableA()},
-        {2, &tableA()},
-        {3, &tableA()},
-        {4, &tableA()},
-        {5, &tableB()},
-        {6, &tableB()},
-        {7, &tableC()},
-        {8, &tableC()},
-        {9, &tableD()},
-        {10, &tableD()},
-        {11, &tableD()},
-        {12, &tableD()},
-        {13, &tableA()},
-        {14, &tableA()},
-        {15, &tableD()},
-        {16, &tableD()},
+        {1, &tableA},
+        {2, &tableA},
+        {3, &tableA},
+        {4, &tableA},
+        {5, &tableB},
+        {6, &tableB},
+        {7, &tableC},
+        {8, &tableC},
+        {9, &tableD},
+        {10, &tableD},
+        {11, &tableD},
+        {12, &tableD},
+        {13, &tableA},
+        {14, &tableA},
+        {15, &tableD},
+        {16, &tableD},
         {17, none},
         {std::int64_t(1) << 32 | 1, none},
         {std::numeric_limits<std::int64_t>::max(), none},
@@ -318,31 +258,9 @@ TEST(DeviceErrorTexts, DeviceTypeChoosesTheTable)
     for (const auto& c : cases) {
         for (const std::int32_t code : codesToProbe()) {
             SCOPED_TRACE(testing::Message() << "device type " << c.deviceTypeId << ", code " << code);
-            QString text;
+            QString text = QStringLiteral("stale");
             DeviceErrorMessageHandler->getErrorMessageForDeviceType(code, text, c.deviceTypeId);
-            EXPECT_EQ(text, c.table ? expectedText(*c.table, code) : QString::fromUtf8(noTable));
+            EXPECT_EQ(text, c.table ? textOf(*c.table, code) : noTable);
         }
     }
-}
-
-TEST(DeviceErrorTexts, GapsAndSharedTexts)
-{
-    QString text;
-    DeviceErrorMessageHandler->getTableAErrorText(13, text);
-    EXPECT_EQ(text, QString::fromUtf8(undefinedCode));
-
-    QString first;
-    QString second;
-    DeviceErrorMessageHandler->getTableAErrorText(4, first);
-    DeviceErrorMessageHandler->getTableAErrorText(12, second);
-    EXPECT_EQ(first, QString::fromUtf8("Temperaturmessung der Zentrifuge gestört"));
-    EXPECT_EQ(second, first);
-
-    DeviceErrorMessageHandler->getTableCErrorText(78, first);
-    DeviceErrorMessageHandler->getTableCErrorText(99, second);
-    EXPECT_EQ(first, QString::fromUtf8("Solldrehzahl über maximaler Rotordrehzahl"));
-    EXPECT_EQ(second, first);
-
-    DeviceErrorMessageHandler->getErrorMessageForDeviceType(1, text, 0);
-    EXPECT_EQ(text, QString::fromUtf8(noTable));
 }

@@ -178,12 +178,33 @@ TEST_F(RegistryHandlerTest, ADwordValueIsHexadecimal)
     EXPECT_EQ(handler->getReportLeftMargin(), 30);
 }
 
-TEST_F(RegistryHandlerTest, AMissingDefaultFileImportsNothing)
+// An import that fails, for want of the installation's defaults or of a store to save them
+// in, leaves nothing read.
+TEST_F(RegistryHandlerTest, AFailedImportReadsNothing)
 {
-    auto handler = makeHandler();
-    EXPECT_FALSE(handler->loadRegistrySettings());
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{80001});
-    EXPECT_FALSE(handler->productKeyExists());
+    const struct
+    {
+        const char* name;
+        bool defaultsInstalled;
+        bool storeWritable;
+        int code;
+    } cases[] = {
+        {"no default file", false, true, 80001},
+        {"a store that cannot be saved", true, false, 80304},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(programDir()).removeRecursively();
+        QDir(dir.filePath("config")).removeRecursively();
+        if (c.defaultsInstalled)
+            installDefaults(templateText());
+        if (!c.storeWritable)
+            makeStoreUnwritable();
+        auto handler = makeHandler();
+        EXPECT_FALSE(handler->loadRegistrySettings());
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
+        EXPECT_FALSE(handler->productKeyExists());
+    }
 }
 
 TEST_F(RegistryHandlerTest, AMissingIntegerEndsTheReadingOfTheProductKey)
@@ -393,14 +414,4 @@ TEST_F(RegistryHandlerTest, AStoreThatCannotBeReadIsReportedAsNotOpenable)
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{80302});
     EXPECT_FALSE(handler->enableWorkspace("W", "/w/"));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{80402});
-}
-
-TEST_F(RegistryHandlerTest, AnImportThatCannotBeSavedIsNotRead)
-{
-    installDefaults(templateText());
-    makeStoreUnwritable();
-    auto handler = makeHandler();
-    EXPECT_FALSE(handler->loadRegistrySettings());
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{80304});
-    EXPECT_FALSE(handler->productKeyExists());
 }

@@ -3,6 +3,8 @@
 // the escapes of JSON and the XML values that the 8-bit code page lacks.
 #include "tests/ui/evaluation/RunListFixture.h"
 
+#include "tests/support/FileModes.h"
+
 #include "ui/evaluation/RunSearchManagerClass.h"
 #include "ui/evaluation/TableSaveListClass.h"
 
@@ -134,17 +136,25 @@ TEST_F(SavedRunListTest, SavedSampleListMatchesItsGoldenFile)
               golden(QStringLiteral("SampleList.xml")).toStdString());
 }
 
+// The list replaces a file that others could read with one for the user alone, as a new
+// list is, however open the umask.
 TEST_F(SavedRunListTest, ASavedListReplacesTheFileAndAFolderThatCannotBeWrittenFails)
 {
+    const TOpenUmask umask;
     const QString path = folder.filePath(QStringLiteral("list.csv"));
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(4096, 'x'));
     old.close();
+    ASSERT_EQ(permissionBits(path), 0644);
     const TTableSaveList writer = manager->runs().saveList({1});
     ASSERT_TRUE(writer.saveToFile(path, TSavedListFormat::Csv, u','));
     EXPECT_TRUE(fileBytes(path).startsWith("\"ID\",\"Datum\","));
     EXPECT_FALSE(fileBytes(path).contains('x'));
+    EXPECT_EQ(permissionBits(path), 0600);
+    const QString newPath = folder.filePath(QStringLiteral("new.json"));
+    ASSERT_TRUE(writer.saveToFile(newPath, TSavedListFormat::Json, u','));
+    EXPECT_EQ(permissionBits(newPath), 0600);
     EXPECT_FALSE(
         writer.saveToFile(folder.filePath(QStringLiteral("missing/list.csv")), TSavedListFormat::Csv, u','));
 }

@@ -1,4 +1,5 @@
 #include "ui/main/TextMessageWindow.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -51,8 +52,10 @@ TEST_F(TextMessageTest, AReadOnlyViewerWithItsButtons)
     EXPECT_FALSE(window.isVisible());
 }
 
+// The saved text is the user's alone, however open the umask.
 TEST_F(TextMessageTest, SavesTheLinesByteForByte)
 {
+    const TOpenUmask umask;
     window.setText(QStringLiteral("Zentrifuge 1: Unwucht\r\nDrehzahl 3000 U/min, Tür geöffnet\r\n\r\nEnde"));
     const QString name = folder.filePath(QStringLiteral("meldung"));
     files.answer(name);
@@ -60,6 +63,7 @@ TEST_F(TextMessageTest, SavesTheLinesByteForByte)
     EXPECT_EQ(readFile(name + QStringLiteral(".TXT")),
               QByteArray("Zentrifuge 1: Unwucht\r\nDrehzahl 3000 U/min, T\xFCr ge\xF6"
                          "ffnet\r\n\r\nEnde\r\n"));
+    EXPECT_EQ(permissionBits(name + QStringLiteral(".TXT")), 0600);
     ASSERT_EQ(files.shown.size(), 1u);
     EXPECT_EQ(files.shown[0].kind, TFileDialogKind::Save);
     EXPECT_EQ(files.shown[0].request.defaultExt, QStringLiteral("TXT"));

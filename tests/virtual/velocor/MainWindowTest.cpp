@@ -9,7 +9,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +34,32 @@ std::vector<std::pair<QString, QAction*>> barcodeItems(QMenu& menu)
     }
     return items;
 }
+
+// Counts the menus shown while it lives; every menu but the expected one is closed as soon
+// as it shows.
+class TShownMenus : public QObject
+{
+public:
+    explicit TShownMenus(QMenu& expected) : expected(expected) { qApp->installEventFilter(this); }
+    ~TShownMenus() override { qApp->removeEventFilter(this); }
+
+    std::vector<QMenu*> menus;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (menu && event->type() == QEvent::Show) {
+            menus.push_back(menu);
+            if (menu != &expected)
+                QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QMenu& expected;
+};
 
 } // namespace
 
@@ -199,21 +224,17 @@ TEST_F(VelocorWindow, ARightClickOnTheReaderOpensTheBarcodeMenuAlone)
     wnd.show();
     QWidget* reader = wnd.childAt(QPoint(250, 10));
     ASSERT_NE(reader, nullptr);
-    int menusShown = 0;
-    // A second menu would run its own loop: it is counted and closed, so the test goes on.
-    QTimer::singleShot(1000, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            menusShown += qobject_cast<QMenu*>(window) && window->isVisible() ? 1 : 0;
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
+    // Every menu that shows is counted; any but the barcode menu is closed again at once,
+    // so a second menu running a loop of its own ends it and the test goes on.
+    TShownMenus shown(wnd.barcodeMenu());
     const QPoint at(10, 10);
     QTest::mousePress(reader, Qt::RightButton, {}, at);
     QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, reader->mapToGlobal(at));
     QApplication::sendEvent(reader, &menuAsked);
+    // A menu asked for through a posted event shows here.
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), &wnd.barcodeMenu());
-    QTest::qWait(1200);
-    EXPECT_EQ(menusShown, 1);
+    EXPECT_EQ(shown.menus, std::vector<QMenu*>{&wnd.barcodeMenu()});
 }
 
 // Every fixed barcode of the menu is the next text-input answer.

@@ -4,10 +4,73 @@
 #include "tests/support/VersioningFixture.h"
 
 #include <algorithm>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
+
+// While it lives, connections opened anew go through SQLite's default file system with its
+// sleep watched: a connection that finds the lock held sleeps between its tries, so the
+// first sleep tells that one is waiting.  The watched file system stays registered after
+// it, for connections still open on it.
+class TLockWaitWatch
+{
+public:
+    TLockWaitWatch()
+    {
+        if (!base) {
+            base = sqlite3_vfs_find(nullptr);
+            watched = *base;
+            watched.zName = "lock-wait-watch";
+            watched.xSleep = &TLockWaitWatch::sleep;
+        }
+        const std::lock_guard lock(mutex);
+        waiting = false;
+        stopped = false;
+        sqlite3_vfs_register(&watched, 1);
+    }
+    ~TLockWaitWatch() { sqlite3_vfs_register(base, 1); }
+    TLockWaitWatch(const TLockWaitWatch&) = delete;
+    TLockWaitWatch& operator=(const TLockWaitWatch&) = delete;
+
+    // Until a connection sleeps for the lock or stopAwaiting() is called.
+    void awaitWaiting()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [] { return waiting || stopped; });
+    }
+    void stopAwaiting()
+    {
+        const std::lock_guard lock(mutex);
+        stopped = true;
+        changed.notify_all();
+    }
+    bool sawWaiting()
+    {
+        const std::lock_guard lock(mutex);
+        return waiting;
+    }
+
+private:
+    static int sleep(sqlite3_vfs*, int microseconds)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            waiting = true;
+            changed.notify_all();
+        }
+        return base->xSleep(base, microseconds);
+    }
+
+    static inline sqlite3_vfs* base = nullptr;
+    static inline sqlite3_vfs watched{};
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool waiting = false;
+    static inline bool stopped = false;
+};
 
 constexpr qint64 temporaryKey = 5;
 const TDateTime processStart = encodeDateTime(2024, 3, 5, 9, 0, 0);
@@ -172,21 +235,26 @@ TEST_F(RunTables, AStoredRunReadsBackWithAllItsChildren)
     EXPECT_EQ(read->FINGERPRINT.size(), 16);
 }
 
-// Another installation on a shared workspace, or the sqlite3 tool, holds the write lock for
-// a second: the store waits for it instead of failing.
+// Another installation on a shared workspace, or the sqlite3 tool, holds the write lock: the
+// store waits for it instead of failing.  The lock goes only once the store is seen waiting.
 TEST_F(RunTables, AStoreWaitsWhileAnotherConnectionHoldsTheWriteLock)
 {
+    TLockWaitWatch watch;
+    // Opened again, so that the handler's connection goes through the watched file system.
+    ASSERT_TRUE(handler.openDatabase(database));
     TSqliteConnection other;
     ASSERT_TRUE(other.open(database, TSqliteConnection::OpenMode::ReadWrite));
     ASSERT_TRUE(other.execute(QStringLiteral("BEGIN IMMEDIATE")));
     ASSERT_TRUE(other.execute(QStringLiteral("INSERT INTO BAG_SCHEDULES (BAG_BARCODE) VALUES ('held')")));
-    std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::thread release([&] {
+        watch.awaitWaiting();
         other.execute(QStringLiteral("COMMIT"));
     });
     auto run = fullRun();
     const bool stored = handler.addRun(*run);
+    watch.stopAwaiting();
     release.join();
+    EXPECT_TRUE(watch.sawWaiting()) << "the store never waited for the lock";
     EXPECT_TRUE(stored) << ::testing::PrintToString(collectedErrorCodes());
     EXPECT_NE(run->ID, temporaryKey);
     EXPECT_EQ(rowCounts(), (std::vector<qint64>{1, 2, 2, 2, 2, 2}));
