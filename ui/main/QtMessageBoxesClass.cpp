@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -73,9 +74,9 @@ QWidget* ownerWindow()
 
 } // namespace
 
-// The first button is the default.  Escape and the close button give Qt's escape button,
-// which is the closing answer.
-TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMessageButtons buttons)
+// Escape and the close button give Qt's escape button, which is the closing answer.
+TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                                     TMessageAnswer defaultAnswer)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -85,7 +86,10 @@ TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMe
     const std::vector<TButton> offered = buttonsOf(buttons);
     for (const TButton& button : offered)
         box.addButton(button.standard)->setText(QString::fromUtf8(button.text));
-    box.setDefaultButton(offered.front().standard);
+    const auto byDefault = std::find_if(offered.begin(), offered.end(), [&](const TButton& button) {
+        return button.answer == defaultAnswer;
+    });
+    box.setDefaultButton((byDefault != offered.end() ? *byDefault : offered.front()).standard);
     const int clicked = box.exec();
     for (const TButton& button : offered) {
         if (clicked == button.standard)
