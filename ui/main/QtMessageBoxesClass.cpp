@@ -1,6 +1,7 @@
 #include "ui/main/QtMessageBoxesClass.h"
 
 #include "ui/main/CentredMessageBoxClass.h"
+#include "ui/main/ModalDialogsClass.h"
 #include "ui/main/UserLogOffWindow.h"
 
 #include <QApplication>
@@ -74,7 +75,8 @@ QWidget* ownerWindow()
 
 } // namespace
 
-// Escape and the close button give Qt's escape button, which is the closing answer.
+// Escape and the close button give Qt's escape button, which is the closing answer; so
+// does a box the program closes (a log-off).
 TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMessageButtons buttons,
                                      TMessageAnswer defaultAnswer)
 {
@@ -90,7 +92,7 @@ TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMe
         return button.answer == defaultAnswer;
     });
     box.setDefaultButton((byDefault != offered.end() ? *byDefault : offered.front()).standard);
-    const int clicked = box.exec();
+    const int clicked = execAmongModalDialogs(box);
     for (const TButton& button : offered) {
         if (clicked == button.standard)
             return button.answer;
