@@ -2,10 +2,9 @@
 
 #include "ui/main/CentredMessageBoxClass.h"
 #include "ui/main/ModalDialogsClass.h"
-#include "ui/main/UserLogOffWindow.h"
+#include "ui/main/WindowsInFront.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -57,20 +56,15 @@ std::vector<TButton> buttonsOf(TMessageButtons buttons)
 
 // The window the box belongs to: the active one or, while none is active (the window
 // system has not handed the focus over yet, as right after a dialog closed), the modal
-// window on top, else the program's main window.  The log-off countdown owns no box: it
-// belongs to the window the user works in and comes back in front of the box.
+// window on top, else the program's main window.  The windows that stand in front (the
+// log-off countdown, the run-storage warning) own no box: they belong to the window the
+// user works in and come back in front of the box.
 QWidget* ownerWindow()
 {
     QWidget* active = QApplication::activeWindow();
-    if (active && !qobject_cast<TWndUserLogOff*>(active))
+    if (active && !standsInFront(*active))
         return active;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
-            return window;
-    }
-    return nullptr;
+    return frontWindow();
 }
 
 } // namespace
