@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QVariant>
 #include <algorithm>
 #include <vector>
 
@@ -63,6 +64,24 @@ void rejectShown(std::vector<QPointer<QDialog>> dialogs, bool (*concerned)(const
     }
 }
 
+constexpr char lastPlaceProperty[] = "quorlaneLastPlace";
+
+// Where a window was when it closed, given back to it as its client area at the next
+// showing.  Left to Qt, a window shown again is centred anew from the frame it now knows,
+// and a window manager that places it by its frame opens it lower by its title bar.
+void rememberPlace(QDialog& dialog)
+{
+    if (dialog.testAttribute(Qt::WA_WState_ExplicitShowHide))
+        dialog.setProperty(lastPlaceProperty, dialog.geometry());
+}
+
+void restoreLastPlace(QDialog& dialog)
+{
+    const QVariant place = dialog.property(lastPlaceProperty);
+    if (place.isValid())
+        dialog.setGeometry(place.toRect());
+}
+
 bool asksAQuestion(const QDialog& dialog)
 {
     const auto* box = qobject_cast<const QMessageBox*>(&dialog);
@@ -71,9 +90,13 @@ bool asksAQuestion(const QDialog& dialog)
 
 } // namespace
 
+// A window shown again opens where it was last.
 int showModal(QDialog& dialog)
 {
-    return execShown(dialog, [&] { return modalDialogs().exec(dialog); });
+    restoreLastPlace(dialog);
+    const int result = execShown(dialog, [&] { return modalDialogs().exec(dialog); });
+    rememberPlace(dialog);
+    return result;
 }
 
 int execAmongModalDialogs(QDialog& dialog)

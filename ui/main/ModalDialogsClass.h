@@ -18,7 +18,8 @@ public:
 TModalDialogs& modalDialogs();
 void installModalDialogs(TModalDialogs* dialogs);
 
-// Shows the window modally and returns its result.
+// Shows the window modally and returns its result.  A window shown again opens where it
+// was when it last closed.
 int showModal(QDialog& dialog);
 // Runs the window's own modal loop (a message box's) among the windows shown modally, so
 // that closing the window it was opened from closes it too.
