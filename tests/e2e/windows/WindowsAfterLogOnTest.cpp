@@ -34,7 +34,7 @@ protected:
     // The account's configuration asks for the automatic log-off after 30 s, with its warning.
     void shortenTheAutomaticLogOff() const
     {
-        QFile file(desktop.folder("XDG_DATA_HOME") + QStringLiteral("/Quorlane Plus/Quorlane.config"));
+        QFile file(dataFolder() + QStringLiteral("Quorlane.config"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray text = file.readAll();
         file.close();
