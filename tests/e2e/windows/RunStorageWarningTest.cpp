@@ -122,6 +122,41 @@ TEST_F(RunStorageWarning, StandsInFrontOfRunManagementAndNamesTheRefusedRun)
     saveScreenPicture(xServer(), QStringLiteral("over-the-main-window"));
 }
 
+// Two runs end while the lock is held: the warning lists both, oldest first, and once the
+// lock is lifted it says of each that it was stored after all.
+TEST_F(RunStorageWarning, ListsBothRefusedRunsAndSaysWhenEachIsStored)
+{
+    ASSERT_NO_FATAL_FAILURE(startARun());
+    ASSERT_NO_FATAL_FAILURE(quickStop(velocor));
+    const std::vector<TVelocorWindow> velocors = velocorWindows(xServer());
+    ASSERT_EQ(velocors.size(), 2u);
+    const TVelocorWindow& second = velocors.back();
+    ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(second, QStringLiteral("41220015")));
+    ASSERT_NO_FATAL_FAILURE(quickStop(second));
+    ASSERT_NO_FATAL_FAILURE(holdTheDatabaseLock());
+
+    ASSERT_NO_FATAL_FAILURE(openLid(velocor));
+    ASSERT_FALSE(windowWithin(warningTitle, 3 * effectMs).isEmpty()) << "no warning";
+    const auto lists = [&](const QString& text, int times) {
+        return waitUntil(atMostEvery(500, [&] { return warningText().count(text) == times; }), 3 * effectMs,
+                         100);
+    };
+    EXPECT_TRUE(lists(QStringLiteral("Busadresse 1 (Prozessstart "), 1)) << warningText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openLid(second));
+    EXPECT_TRUE(lists(QStringLiteral("Busadresse 2 (Prozessstart "), 1)) << warningText().toStdString();
+    saveScreenPicture(xServer(), QStringLiteral("two-runs"));
+    const QString both = warningText();
+    EXPECT_EQ(both.count(QStringLiteral("konnte nicht gespeichert werden")), 2) << both.toStdString();
+    EXPECT_LT(both.indexOf(QStringLiteral("Busadresse 1 (")), both.indexOf(QStringLiteral("Busadresse 2 (")))
+        << both.toStdString();
+
+    lock.reset();
+    EXPECT_TRUE(lists(QStringLiteral("doch gespeichert"), 2)) << warningText().toStdString();
+    saveScreenPicture(xServer(), QStringLiteral("stored"));
+    EXPECT_EQ(warningText().count(QStringLiteral("konnte nicht gespeichert werden")), 0)
+        << warningText().toStdString();
+}
+
 // A run that could be kept neither in the database nor in its file beside it is lost at the
 // end.  The end asks for the logged-on user first, then for that run, and Enter at that
 // question keeps the program running.
