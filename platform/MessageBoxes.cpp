@@ -9,7 +9,8 @@ namespace {
 class TUnattendedMessageBoxes : public TMessageBoxes
 {
 public:
-    TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) override
+    TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                        TMessageAnswer) override
     {
         QTextStream(stderr) << messageCaption(kind) << ": " << text << '\n';
         return closingAnswer(buttons);
@@ -18,6 +19,12 @@ public:
 
 TUnattendedMessageBoxes unattendedBoxes;
 TMessageBoxes* installed = nullptr;
+
+TMessageAnswer showBox(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                       std::optional<TMessageAnswer> defaultAnswer)
+{
+    return messageBoxes().show(kind, text, buttons, defaultAnswer.value_or(firstAnswer(buttons)));
+}
 
 } // namespace
 
@@ -60,24 +67,34 @@ TMessageAnswer closingAnswer(TMessageButtons buttons)
     return TMessageAnswer::Cancel;
 }
 
-TMessageAnswer showWarning(const QString& text, TMessageButtons buttons)
+TMessageAnswer firstAnswer(TMessageButtons buttons)
 {
-    return messageBoxes().show(TMessageKind::Warning, text, buttons);
+    return buttons == TMessageButtons::Ok || buttons == TMessageButtons::OkCancel ? TMessageAnswer::Ok
+                                                                                  : TMessageAnswer::Yes;
 }
 
-TMessageAnswer showError(const QString& text, TMessageButtons buttons)
+TMessageAnswer showWarning(const QString& text, TMessageButtons buttons,
+                           std::optional<TMessageAnswer> defaultAnswer)
 {
-    return messageBoxes().show(TMessageKind::Error, text, buttons);
+    return showBox(TMessageKind::Warning, text, buttons, defaultAnswer);
 }
 
-TMessageAnswer showInformation(const QString& text, TMessageButtons buttons)
+TMessageAnswer showError(const QString& text, TMessageButtons buttons,
+                         std::optional<TMessageAnswer> defaultAnswer)
 {
-    return messageBoxes().show(TMessageKind::Information, text, buttons);
+    return showBox(TMessageKind::Error, text, buttons, defaultAnswer);
 }
 
-TMessageAnswer askConfirmation(const QString& text, TMessageButtons buttons)
+TMessageAnswer showInformation(const QString& text, TMessageButtons buttons,
+                               std::optional<TMessageAnswer> defaultAnswer)
 {
-    return messageBoxes().show(TMessageKind::Confirmation, text, buttons);
+    return showBox(TMessageKind::Information, text, buttons, defaultAnswer);
+}
+
+TMessageAnswer askConfirmation(const QString& text, TMessageButtons buttons,
+                               std::optional<TMessageAnswer> defaultAnswer)
+{
+    return showBox(TMessageKind::Confirmation, text, buttons, defaultAnswer);
 }
 
 QString messageLines(const QStringList& lines)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 enum class TMessageKind
 {
@@ -33,7 +34,9 @@ class TMessageBoxes
 {
 public:
     virtual ~TMessageBoxes() = default;
-    virtual TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) = 0;
+    // `defaultAnswer`, one of the buttons offered, is the one that Enter presses.
+    virtual TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                                TMessageAnswer defaultAnswer) = 0;
 };
 
 // The boxes in use: those the program body installed (the windows' boxes) or a test's.
@@ -47,11 +50,18 @@ QString messageCaption(TMessageKind kind);
 // What closing a box without pressing a button answers: Cancel where offered, else No,
 // else OK.
 TMessageAnswer closingAnswer(TMessageButtons buttons);
+// The first button offered, which Enter presses unless a box names another: Yes or OK.
+TMessageAnswer firstAnswer(TMessageButtons buttons);
 
-TMessageAnswer showWarning(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
-TMessageAnswer showError(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
-TMessageAnswer showInformation(const QString& text, TMessageButtons buttons = TMessageButtons::Ok);
-TMessageAnswer askConfirmation(const QString& text, TMessageButtons buttons = TMessageButtons::YesNo);
+// Without a default answer, Enter presses the first button.
+TMessageAnswer showWarning(const QString& text, TMessageButtons buttons = TMessageButtons::Ok,
+                           std::optional<TMessageAnswer> defaultAnswer = std::nullopt);
+TMessageAnswer showError(const QString& text, TMessageButtons buttons = TMessageButtons::Ok,
+                         std::optional<TMessageAnswer> defaultAnswer = std::nullopt);
+TMessageAnswer showInformation(const QString& text, TMessageButtons buttons = TMessageButtons::Ok,
+                               std::optional<TMessageAnswer> defaultAnswer = std::nullopt);
+TMessageAnswer askConfirmation(const QString& text, TMessageButtons buttons = TMessageButtons::YesNo,
+                               std::optional<TMessageAnswer> defaultAnswer = std::nullopt);
 
 // The lines of a message joined by CR LF.
 QString messageLines(const QStringList& lines);

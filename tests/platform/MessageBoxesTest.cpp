@@ -13,13 +13,19 @@ TEST(MessageBoxes, InstalledBoxesAnswerAndAreGoneWithTheirOwner)
         EXPECT_EQ(showError("kaputt"), TMessageAnswer::Ok);
         EXPECT_EQ(showWarning("weiter?", TMessageButtons::YesNo), TMessageAnswer::No);
         EXPECT_EQ(showInformation("fertig", TMessageButtons::OkCancel), TMessageAnswer::Cancel);
-        ASSERT_EQ(boxes.shown.size(), 4u);
+        EXPECT_EQ(askConfirmation("verwerfen?", TMessageButtons::YesNo, TMessageAnswer::No),
+                  TMessageAnswer::No);
+        ASSERT_EQ(boxes.shown.size(), 5u);
         EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Confirmation);
         EXPECT_EQ(boxes.shown[0].text, "Soll das Programm\r\nbeendet werden?");
         EXPECT_EQ(boxes.shown[0].buttons, TMessageButtons::YesNo);
         EXPECT_EQ(boxes.shown[1].kind, TMessageKind::Error);
         EXPECT_EQ(boxes.shown[2].kind, TMessageKind::Warning);
         EXPECT_EQ(boxes.shown[3].kind, TMessageKind::Information);
+        // Enter presses the first button unless the asker names another.
+        EXPECT_EQ(boxes.shown[0].defaultAnswer, TMessageAnswer::Yes);
+        EXPECT_EQ(boxes.shown[3].defaultAnswer, TMessageAnswer::Ok);
+        EXPECT_EQ(boxes.shown[4].defaultAnswer, TMessageAnswer::No);
     }
     testing::internal::CaptureStderr();
     EXPECT_EQ(showError("kaputt"), TMessageAnswer::Ok);
@@ -48,7 +54,9 @@ TEST(MessageBoxes, UnattendedBoxesAnswerAsClosedAndKeepTheText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(messageBoxes().show(c.kind, messageLines({"Zeile 1", "Zeile 2"}), c.buttons), c.expected);
+        EXPECT_EQ(messageBoxes().show(c.kind, messageLines({"Zeile 1", "Zeile 2"}), c.buttons,
+                                      firstAnswer(c.buttons)),
+                  c.expected);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written);
     }
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 inline const QString mainTitle = QStringLiteral("Quorlane Plus V2.10.2 Demo");
@@ -49,11 +50,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(endProgram(first));
     }
 
-    QProcess& startProgram()
+    // With the desktop's environment unless another is given (see withLocale).
+    QProcess& startProgram(const std::optional<QProcessEnvironment>& with = std::nullopt)
     {
         programs.push_back(std::make_unique<QProcess>());
-        EXPECT_TRUE(desktop.startProgram(*programs.back()));
+        EXPECT_TRUE(desktop.startProgram(*programs.back(), with.value_or(desktop.programEnvironment())));
         return *programs.back();
+    }
+
+    // The desktop's environment with no locale variable but LANG, set to `lang` unless that
+    // is empty: a machine whose locale is that one, or none.
+    QProcessEnvironment withLocale(const QString& lang) const
+    {
+        QProcessEnvironment changed = desktop.programEnvironment();
+        for (const QString& variable : changed.keys()) {
+            if (variable == QLatin1String("LANG") || variable.startsWith(QLatin1String("LC_")))
+                changed.remove(variable);
+        }
+        if (!lang.isEmpty())
+            changed.insert(QStringLiteral("LANG"), lang);
+        return changed;
     }
 
     // Cancels the log-on and ends the program with its menu's key, as a person would.
@@ -87,6 +103,10 @@ protected:
     }
 
     QString waitForWindow(const QString& title) const { return desktop.waitForWindow(title); }
+
+    // The account's data folder, with the slash, and its database.
+    QString dataFolder() const { return desktop.folder("XDG_DATA_HOME") + QStringLiteral("/Quorlane Plus/"); }
+    QString databaseFile() const { return dataFolder() + QStringLiteral("Quorlane.data"); }
 
     // "x,y" of the window's client area on the screen.
     QString positionOf(const QString& window) const

@@ -17,6 +17,9 @@
 #include <vector>
 
 inline const QString userWindowTitle = QStringLiteral("Anwenderverwaltung");
+inline const QString runManagementTitle = QStringLiteral("Laufauswertung");
+inline const QString questionTitle = QStringLiteral("Bestätigung");
+inline const QString informationTitle = QStringLiteral("Information");
 
 class TLoggedOnDesktopFixture : public TDesktopProgramFixture
 {
@@ -89,9 +92,9 @@ protected:
 
     // The start of a person who has a password of his own: the name is offered, the password
     // typed once Bridgmar's window has come up beside the dialog.
-    void startAndLogOn()
+    void startAndLogOn(const std::optional<QProcessEnvironment>& with = std::nullopt)
     {
-        startProgram();
+        startProgram(with);
         shownApplication.reset();
         ASSERT_FALSE(waitForWindow(bridgmarTitle).isEmpty()) << "Bridgmar did not come up";
         ASSERT_NO_FATAL_FAILURE(typeInto(logOnTitle, {ownPassword}));
@@ -115,9 +118,7 @@ protected:
         QString question;
         ASSERT_TRUE(repeatUntil(
             [&] { pressInWindow(main, QStringLiteral("ctrl+x")); },
-            [&] {
-                return !(question = xServer().windowsNamed(QStringLiteral("Bestätigung")).value(0)).isEmpty();
-            },
+            [&] { return !(question = xServer().windowsNamed(questionTitle).value(0)).isEmpty(); },
             desktop.deadline(), 4000));
         ASSERT_TRUE(desktop.pressUntilGone(question, QStringLiteral("j")));
         ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, effectMs));

@@ -84,9 +84,9 @@ QString TPrivateDesktop::folder(const char* variable) const
     return xdgFolder(home.path(), variable);
 }
 
-bool TPrivateDesktop::startProgram(QProcess& program) const
+bool TPrivateDesktop::startProgram(QProcess& program, const QProcessEnvironment& with) const
 {
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(with);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(programPath(QStringLiteral("quorlane-plus")), {});
     return program.waitForStarted(int(until.remainingTime()));

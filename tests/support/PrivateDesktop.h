@@ -42,7 +42,10 @@ public:
     // The account's folder of that XDG variable.
     QString folder(const char* variable) const;
     // Starts the main program on this desktop and account, its output on the test's.
-    bool startProgram(QProcess& program) const;
+    bool startProgram(QProcess& program) const { return startProgram(program, environment); }
+    // The same with the environment given, made from programEnvironment().
+    bool startProgram(QProcess& program, const QProcessEnvironment& with) const;
+    QProcessEnvironment programEnvironment() const { return environment; }
 
     QString waitFor(const std::function<QString()>& probe, const std::function<bool()>& givesUp = {}) const;
     // The first visible window whose title is exactly this, once it is there.

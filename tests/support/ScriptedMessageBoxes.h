@@ -15,6 +15,8 @@ public:
         TMessageKind kind;
         QString text;
         TMessageButtons buttons;
+        // The button that Enter presses.
+        TMessageAnswer defaultAnswer;
     };
 
     TScriptedMessageBoxes() { installMessageBoxes(this); }
@@ -24,9 +26,10 @@ public:
 
     void answer(TMessageAnswer next) { script.push_back(next); }
 
-    TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) override
+    TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                        TMessageAnswer defaultAnswer) override
     {
-        shown.push_back({kind, text, buttons});
+        shown.push_back({kind, text, buttons, defaultAnswer});
         if (script.empty())
             return closingAnswer(buttons);
         const TMessageAnswer next = script.front();

@@ -4,9 +4,16 @@
 #include "platform/MessageBoxes.h"
 #include "ui/main/InstalledSeam.h"
 
+#include "ui/main/FileDialogModelClass.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 
 namespace {
@@ -17,23 +24,39 @@ public:
     std::optional<TFileChoice> choose(TFileDialogKind kind, QWidget* parent,
                                       const TFileDialogRequest& request) override
     {
-        QFileDialog dialog(parent, request.title, request.initialDir);
-        const bool save = kind == TFileDialogKind::Save;
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        const QStringList filters = nameFiltersOf(request.filter);
-        dialog.setNameFilters(filters);
-        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-            dialog.selectNameFilter(filters[request.filterIndex - 1]);
-        dialog.setDefaultSuffix(plainExtension(request.defaultExt));
-        if (!request.fileName.isEmpty())
-            dialog.selectFile(request.fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const std::unique_ptr<QFileDialog> dialog = createFileDialog(kind, parent, request);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return std::nullopt;
-        return TFileChoice{dialog.selectedFiles().front(),
-                           int(std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0)) + 1};
+        const QStringList filters = dialog->nameFilters();
+        return TFileChoice{dialog->selectedFiles().front(),
+                           int(std::max<qsizetype>(filters.indexOf(dialog->selectedNameFilter()), 0)) + 1};
     }
 };
+
+// Widens the columns of the dialog's file list to what their header and the files in sight
+// show, never narrowing one a person has widened; a shown dialog then grows, as far as its
+// screen allows, until the list shows every column.
+void fitFileListColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list || !list->model())
+        return;
+    const QAbstractItemView& rows = *list;
+    for (int column = 0; column < list->model()->columnCount(list->rootIndex()); ++column) {
+        const int needed = std::max(rows.sizeHintForColumn(column), list->header()->sectionSizeHint(column));
+        if (needed > list->columnWidth(column))
+            list->setColumnWidth(column, needed);
+    }
+    const int hidden = list->header()->length() - list->viewport()->width();
+    if (!dialog.isVisible() || hidden <= 0)
+        return;
+    const QRect available = dialog.screen()->availableGeometry();
+    const int frame = dialog.frameGeometry().width() - dialog.width();
+    dialog.resize(std::min(dialog.width() + hidden, available.width() - frame), dialog.height());
+    const int overhang = dialog.frameGeometry().right() - available.right();
+    if (overhang > 0)
+        dialog.move(std::max(available.left(), dialog.x() - overhang), dialog.y());
+}
 
 TQtFileDialogs qtDialogs;
 TInstalledSeam<TFileDialogs> seam(qtDialogs);
@@ -48,6 +71,31 @@ TFileDialogs& fileDialogs()
 void installFileDialogs(TFileDialogs* dialogs)
 {
     seam.install(dialogs);
+}
+
+// Qt's own dialog, whatever the desktop offers, so that it speaks German throughout.
+std::unique_ptr<QFileDialog> createFileDialog(TFileDialogKind kind, QWidget* parent,
+                                              const TFileDialogRequest& request)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title, request.initialDir);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new TFileDialogModel(dialog.get()));
+    const bool save = kind == TFileDialogKind::Save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = nameFiltersOf(request.filter);
+    dialog->setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog->selectNameFilter(filters[request.filterIndex - 1]);
+    dialog->setDefaultSuffix(plainExtension(request.defaultExt));
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    const auto fit = [shown = dialog.get()] { fitFileListColumns(*shown); };
+    if (auto* files = dialog->findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog.get(), fit);
+    // Once shown, when the dialog knows its size: a folder may have been read before.
+    QTimer::singleShot(0, dialog.get(), fit);
+    return dialog;
 }
 
 QStringList nameFiltersOf(const QString& filter)

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 enum class TFileDialogKind
@@ -50,6 +52,12 @@ public:
 // The dialogs in use: Qt's file dialogs, unless others were installed (nullptr restores them).
 TFileDialogs& fileDialogs();
 void installFileDialogs(TFileDialogs* dialogs);
+
+// Qt's file dialog as the program shows it, set up for the request: German throughout,
+// dates and month names included whatever the machine's locale, and the columns of its
+// file list as wide as what they show once a folder is read.
+std::unique_ptr<QFileDialog> createFileDialog(TFileDialogKind kind, QWidget* parent,
+                                              const TFileDialogRequest& request);
 
 // Qt's name filters for a filter of '|'-joined pairs; a pair's patterns, separated by ';',
 // become the blank-separated list in parentheses that Qt reads.

@@ -1,5 +1,7 @@
 #include "ui/main/KeyboardHandOverClass.h"
 
+#include "ui/main/WindowsInFront.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -7,9 +9,13 @@
 
 namespace {
 
+// A window without a parent widget (the run-storage warning) belongs to the window it was
+// shown for.
 QWidget* parentWindowOf(const QWidget& window)
 {
-    return window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (window.parentWidget())
+        return window.parentWidget()->window();
+    return window.windowHandle() ? widgetOf(window.windowHandle()->transientParent()) : nullptr;
 }
 
 } // namespace

@@ -262,18 +262,21 @@ int TWndMainScreen::showWithRight(QDialog& window, const std::function<int()>& e
     return result;
 }
 
-// Nobody keeps working under an account that was logged off.
+// Nobody keeps working under an account that was logged off, nor answers a question asked
+// under it: what a window opened from inside it goes with it, a question as if closed
+// without an answer, and so does a question still open elsewhere.
 void TWndMainScreen::closeWindowsNeedingARight()
 {
     const std::vector<TRightsWindow> open = rightsWindows;
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         if (!it->window)
             continue;
-        // What was opened from inside it goes first, such as a label window.
+        // What was opened from inside it goes first, such as a label window or a question.
         closeModalDialogsOpenedIn(*it->window);
         if (it->window)
             it->close();
     }
+    closeOpenQuestions();
 }
 
 void TWndMainScreen::handleAutoLogOffMessage(quint64 wParam, qint64 lParam)

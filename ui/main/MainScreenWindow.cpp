@@ -51,6 +51,9 @@
 
 namespace {
 
+const QString notAllRunsStored =
+    QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.");
+
 QLabel* addStatusPanel(QStatusBar* bar, int width, Qt::Alignment alignment, int stretch)
 {
     auto* panel = new QLabel(bar);
@@ -548,42 +551,63 @@ void TWndMainScreen::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+// The end asks for the logged-on user first and then for runs it would lose; what it says of
+// runs kept for the next start comes once it is sure to end, and so does the user's
+// log-off in the access history.
 bool TWndMainScreen::FormCloseQuery()
 {
     if (closed)
         return true;
     if (isCommunicating() || communicationStarting)
         return false;
-    if (!mayEndWithUnstoredRuns())
+    const bool userLoggedOn = UserManager->isUserLoggedOn();
+    if (userLoggedOn && !confirmEndWithUserLoggedOn())
         return false;
-    if (!UserManager->isUserLoggedOn())
-        return true;
-    if (askConfirmation(messageLines({QStringLiteral("Es ist noch ein Anwender angemeldet. Soll das Programm"),
-                                      QStringLiteral("dennoch beendet werden?")})) != TMessageAnswer::Yes)
+    const TRunsAtEnd runs = storeRunsBeforeEnd();
+    if (runs == TRunsAtEnd::Lost && !confirmEndLosingRuns())
         return false;
-    return logOffAtProgramEnd();
+    if (userLoggedOn && !logOffAtProgramEnd())
+        return false;
+    if (runs == TRunsAtEnd::KeptForNextStart)
+        tellRunsAreStoredAtNextStart();
+    return true;
+}
+
+bool TWndMainScreen::confirmEndWithUserLoggedOn()
+{
+    return askConfirmation(
+               messageLines({QStringLiteral("Es ist noch ein Anwender angemeldet. Soll das Programm"),
+                             QStringLiteral("dennoch beendet werden?")})) == TMessageAnswer::Yes;
 }
 
 // A run kept in its file beside the database is stored at the next start: the end loses
-// nothing and tells the user so.  Only runs kept in memory alone would be lost, and for them
-// the end is asked.
-bool TWndMainScreen::mayEndWithUnstoredRuns()
+// nothing.  Only runs kept in memory alone would be lost.
+TWndMainScreen::TRunsAtEnd TWndMainScreen::storeRunsBeforeEnd()
 {
     if (!ProgramFieldbus)
-        return true;
+        return TRunsAtEnd::AllStored;
     TKeptRunStore& kept = ProgramFieldbus->runCycle().keptRuns();
     if (storeKeptRunsAtEnd(kept))
-        return true;
-    const QString notStored = QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.");
-    if (kept.areKeptRunsSaved()) {
-        showInformation(messageLines(
-            {notStored, QStringLiteral("Sie sind gesichert und werden beim nächsten Programmstart gespeichert.")}));
-        return true;
-    }
-    return askConfirmation(messageLines({notStored,
-                                         QStringLiteral("Wird das Programm jetzt beendet, gehen diese Laufdaten verloren."),
-                                         QStringLiteral("Soll das Programm dennoch beendet werden?")})) ==
-           TMessageAnswer::Yes;
+        return TRunsAtEnd::AllStored;
+    return kept.areKeptRunsSaved() ? TRunsAtEnd::KeptForNextStart : TRunsAtEnd::Lost;
+}
+
+// Enter keeps the runs: only "Ja" ends the program.
+bool TWndMainScreen::confirmEndLosingRuns()
+{
+    return askConfirmation(
+               messageLines(
+                   {notAllRunsStored,
+                    QStringLiteral("Wird das Programm jetzt beendet, gehen diese Laufdaten verloren."),
+                    QStringLiteral("Soll das Programm dennoch beendet werden?")}),
+               TMessageButtons::YesNo, TMessageAnswer::No) == TMessageAnswer::Yes;
+}
+
+void TWndMainScreen::tellRunsAreStoredAtNextStart()
+{
+    showInformation(messageLines(
+        {notAllRunsStored,
+         QStringLiteral("Sie sind gesichert und werden beim nächsten Programmstart gespeichert.")}));
 }
 
 // Runs kept in their files are stored at the next start anyway, so only runs that memory

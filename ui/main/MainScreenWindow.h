@@ -180,9 +180,18 @@ private:
     void communicationStopped();
     void interfaceProgramEnded();
     void closeDeviceWindows();
-    // The fieldbus runs the database refused are tried once more; true when the program
-    // may end without losing any, or the user accepts losing them.
-    bool mayEndWithUnstoredRuns();
+    // What the end of the program leaves of the fieldbus runs the database refused.
+    enum class TRunsAtEnd
+    {
+        AllStored,
+        KeptForNextStart,
+        Lost
+    };
+    bool confirmEndWithUserLoggedOn();
+    // The runs the database refused, tried once more.
+    TRunsAtEnd storeRunsBeforeEnd();
+    bool confirmEndLosingRuns();
+    void tellRunsAreStoredAtNextStart();
     bool storeKeptRunsAtEnd(TKeptRunStore& kept);
     // The log-off of the user still logged on, written before the program ends; false when
     // the person chose not to end while the database refused it.

@@ -1,12 +1,13 @@
 #include "ui/main/QtMessageBoxesClass.h"
 
 #include "ui/main/CentredMessageBoxClass.h"
-#include "ui/main/UserLogOffWindow.h"
+#include "ui/main/ModalDialogsClass.h"
+#include "ui/main/WindowsInFront.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -55,27 +56,23 @@ std::vector<TButton> buttonsOf(TMessageButtons buttons)
 
 // The window the box belongs to: the active one or, while none is active (the window
 // system has not handed the focus over yet, as right after a dialog closed), the modal
-// window on top, else the program's main window.  The log-off countdown owns no box: it
-// belongs to the window the user works in and comes back in front of the box.
+// window on top, else the program's main window.  The windows that stand in front (the
+// log-off countdown, the run-storage warning) own no box: they belong to the window the
+// user works in and come back in front of the box.
 QWidget* ownerWindow()
 {
     QWidget* active = QApplication::activeWindow();
-    if (active && !qobject_cast<TWndUserLogOff*>(active))
+    if (active && !standsInFront(*active))
         return active;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
-            return window;
-    }
-    return nullptr;
+    return frontWindow();
 }
 
 } // namespace
 
-// The first button is the default.  Escape and the close button give Qt's escape button,
-// which is the closing answer.
-TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMessageButtons buttons)
+// Escape and the close button give Qt's escape button, which is the closing answer; so
+// does a box the program closes (a log-off).
+TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                                     TMessageAnswer defaultAnswer)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -85,8 +82,11 @@ TMessageAnswer TQtMessageBoxes::show(TMessageKind kind, const QString& text, TMe
     const std::vector<TButton> offered = buttonsOf(buttons);
     for (const TButton& button : offered)
         box.addButton(button.standard)->setText(QString::fromUtf8(button.text));
-    box.setDefaultButton(offered.front().standard);
-    const int clicked = box.exec();
+    const auto byDefault = std::find_if(offered.begin(), offered.end(), [&](const TButton& button) {
+        return button.answer == defaultAnswer;
+    });
+    box.setDefaultButton((byDefault != offered.end() ? *byDefault : offered.front()).standard);
+    const int clicked = execAmongModalDialogs(box);
     for (const TButton& button : offered) {
         if (clicked == button.standard)
             return button.answer;

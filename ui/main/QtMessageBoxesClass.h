@@ -8,5 +8,6 @@
 class TQtMessageBoxes : public TMessageBoxes
 {
 public:
-    TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons) override;
+    TMessageAnswer show(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                        TMessageAnswer defaultAnswer) override;
 };

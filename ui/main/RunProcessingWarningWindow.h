@@ -4,28 +4,50 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
-// The warning that downloaded runs could not be stored for more than a day, or that a
-// fieldbus run could not be stored.  Created once at program start and hidden until the
+// The warning that downloaded runs could not be stored for more than a day, or that
+// fieldbus runs could not be stored.  Created once at program start and hidden until the
 // real-time data manager or the fieldbus run cycle shows it.
+//
+// It is the one sign that a run is not in the database, so it stands in front of the
+// program's windows, modal ones included, until the person closes it (a question asked
+// after it comes first until it is answered), and stays usable while a modal window is
+// open; it never takes the keyboard from a person typing elsewhere in the program.  It shows its whole text,
+// however many runs it names: the window grows with the text and scrolls what the screen has no room for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
 {
     Q_OBJECT
 
 public:
     explicit TWndRunProcessingWarning(QWidget* parent = nullptr);
+    ~TWndRunProcessingWarning() override;
 
     bool isWarningVisible() const override { return isVisible(); }
+    // In front again where it stands, without the keyboard.
     void bringWarningToFront() override;
+    // The whole text, lines joined by CR LF; a shown window keeps its place and stacking.
     void setWarningMessage(const QString& text) override;
-    // Centred on the screen, not modal.
+    // Centred on the screen, in front, not modal, without the keyboard.
     void showWarning() override;
 
     void BtnCloseWindowClick() { hide(); }
 
+protected:
+    // Follows the windows the program opens and closes, to stay in front of them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitToText();
+    void keepOnScreen();
+    void followFrontWindow();
+    void followFrontWindowSoon();
+    bool changesFrontWindow(const QObject* watched, const QEvent* event) const;
+
     QLabel* ImgWarningMessage;
+    QScrollArea* ScrWarningMessage;
     QLabel* LabWarningMessage;
     QPushButton* BtnCloseWindow;
+    bool followPending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data/UserManagerClass.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/WindowsInFront.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -23,6 +24,7 @@ TWndUserLogOff::TWndUserLogOff(QWidget* parent)
 {
     setObjectName(QStringLiteral("WndUserLogOff"));
     setWindowTitle(QStringLiteral("Systemmeldung"));
+    markStandingInFront(*this);
     setFont(formFont());
     setFixedSize(clientWidth, 113);
     LabHeader->setFont(formFont(8, QFont::Bold));

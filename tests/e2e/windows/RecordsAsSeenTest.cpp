@@ -3,12 +3,10 @@
 // printed, and the initial password of a user added without one.  What the windows show,
 // and where, is read as a screen reader reads it; the printed protocol as its PDF file's
 // text; pictures of the screen go to the build tree.
-#include "tests/support/LoggedOnDesktopFixture.h"
+#include "tests/e2e/windows/VelocorRunFixture.h"
 #include "tests/support/PdfPictures.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScreenPictures.h"
-#include "tests/support/VelocorOperator.h"
-#include "tests/support/VelocorPanel.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -18,12 +16,7 @@ namespace {
 // Logged on and a run keyed in at a Velocor within two minutes on two loaded cores; the
 // rest is for inputs given again.
 constexpr int recordsBudgetMs = 420000;
-// From an input at the Velocor to its display's answer: the poll looks every 2 s, the
-// reader only when the main program asks for it.
-constexpr int velocorAnswerMs = 60000;
-const QString runManagementTitle = QStringLiteral("Laufauswertung");
 const QString printDialogTitle = QStringLiteral("Drucken");
-const QString informationTitle = QStringLiteral("Information");
 // The review of a run that was being recorded when the interface program ended, as run
 // management lists its code and the protocol prints it.
 const QString interfaceEndedCode = QStringLiteral("F-26");
@@ -96,10 +89,10 @@ struct TGridView
     }
 };
 
-class RecordsAsSeen : public TLoggedOnDesktopFixture
+class RecordsAsSeen : public TVelocorRunFixture
 {
 protected:
-    RecordsAsSeen() : TLoggedOnDesktopFixture(recordsBudgetMs) {}
+    RecordsAsSeen() : TVelocorRunFixture(recordsBudgetMs) {}
 
     // The edit field that stands right of the label, on its line.
     std::optional<TAccessibleObject> fieldBeside(const QString& title, const QString& label) const
@@ -134,85 +127,6 @@ protected:
         click(*field);
         key(QStringLiteral("ctrl+a"));
         typeText(text);
-    }
-
-    // Communication started, and its start ended: the poll answers the Velocors' keys.
-    void startCommunicationAndWaitForItsStart()
-    {
-        ASSERT_NO_FATAL_FAILURE(startCommunication());
-        ASSERT_TRUE(waitUntil(
-            atMostEvery(500,
-                        [&] { return xServer().windowsNamed(QStringLiteral("Systemmeldung")).isEmpty(); }),
-            int(desktop.deadline().remainingTime()), 100))
-            << "the start did not end";
-    }
-
-    // What the Velocor's window shows: its display, its panels, its keys.
-    QStringList velocorShows(const TVelocorWindow& velocor) const
-    {
-        QStringList texts;
-        if (const auto program = reader->application(QStringLiteral("Velocor"), velocor.process)) {
-            for (const TAccessibleObject& shown : reader->showingBelow(*program))
-                texts << shown.name.trimmed();
-        }
-        return texts;
-    }
-
-    std::string velocorState(const TVelocorWindow& velocor) const
-    {
-        return velocorShows(velocor).join(u'|').toStdString();
-    }
-
-    // A key of the panel, pressed again while the Velocor does not show that it took it:
-    // a key may toggle, so it is never pressed again once taken.
-    void pressUntil(const TVelocorWindow& velocor, QPoint key, const QString& shownOnceTaken)
-    {
-        ASSERT_TRUE(repeatUntil(
-            [&] { clickVelocorKey(xServer(), velocor, key); },
-            atMostEvery(300, [&] { return velocorShows(velocor).contains(shownOnceTaken); }),
-            QDeadlineTimer(std::min<qint64>(velocorAnswerMs, desktop.deadline().remainingTime())), 3000))
-            << "the Velocor did not take the key; it shows " << velocorState(velocor);
-    }
-
-    // The text with which the main program answers on the Velocor's display.
-    void waitForDisplay(const TVelocorWindow& velocor, const QString& text)
-    {
-        ASSERT_TRUE(waitUntil(atMostEvery(300, [&] { return velocorShows(velocor).contains(text); }),
-                              velocorAnswerMs, 100))
-            << "the display does not say " << text.toStdString() << "; the Velocor shows "
-            << velocorState(velocor);
-    }
-
-    // A barcode from the reader's menu, scanned again while the display does not answer: the
-    // main program drops one scanned before it unlocked the reader.
-    void scanUntil(const TVelocorWindow& velocor, const QString& barcode, const QString& answer)
-    {
-        const TVelocorOperator person(xServer(), velocor, desktop.deadline());
-        ASSERT_TRUE(repeatUntil(
-            [&] { person.scan(barcode); },
-            atMostEvery(300, [&] { return velocorShows(velocor).contains(answer); }),
-            QDeadlineTimer(std::min<qint64>(2 * velocorAnswerMs, desktop.deadline().remainingTime())), 10000))
-            << barcode.toStdString() << " brought no " << answer.toStdString() << "; the Velocor shows "
-            << velocorState(velocor);
-    }
-
-    // The run with one bag, keyed in at the Velocor as a person does, until it turns.
-    void keyInARunAndStartIt(const TVelocorWindow& velocor)
-    {
-        ASSERT_NO_FATAL_FAILURE(pressUntil(velocor, onKey, QStringLiteral("Off")));
-        ASSERT_NO_FATAL_FAILURE(waitForDisplay(velocor, QStringLiteral("Produktcode")));
-        ASSERT_NO_FATAL_FAILURE(scanUntil(velocor, QStringLiteral("PRG008"), QStringLiteral("Beutel Nr. 1")));
-        ASSERT_NO_FATAL_FAILURE(
-            scanUntil(velocor, QStringLiteral("41220014"), QStringLiteral("Beutel Nr. 2")));
-        ASSERT_NO_FATAL_FAILURE(scanUntil(velocor, QStringLiteral("ENDE"), QStringLiteral("Lauf bereit")));
-        // The speed panel shows the speed once the lid is closed, and the speed rises.
-        ASSERT_NO_FATAL_FAILURE(pressUntil(velocor, closeLidKey, QStringLiteral("0000")));
-        ASSERT_TRUE(repeatUntil(
-            [&] { clickVelocorKey(xServer(), velocor, startStopKey); },
-            atMostEvery(300, [&] { return !velocorShows(velocor).contains(QStringLiteral("0000")); }),
-            QDeadlineTimer(std::min<qint64>(velocorAnswerMs, desktop.deadline().remainingTime())), 3000))
-            << "the run did not start; the Velocor shows " << velocorState(velocor);
-        ASSERT_NO_FATAL_FAILURE(waitForDisplay(velocor, QStringLiteral("Lauf start")));
     }
 
     // Bridgmar ends as if it crashed; the program says so in a box, which is answered.

@@ -5,6 +5,7 @@
 // pictures of the screen go to the build tree.
 #include "tests/support/LoggedOnDesktopFixture.h"
 #include "tests/support/ScreenPictures.h"
+#include "tests/support/StoredUsers.h"
 #include "tests/support/VelocorPanel.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@ namespace {
 constexpr int windowsBudgetMs = 300000;
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
+const QString accessHistoryTitle = QStringLiteral("Anmeldehistorie");
+const QString saveDialogTitle = QStringLiteral("Speichern unter");
 
 class WindowsAfterLogOn : public TLoggedOnDesktopFixture
 {
@@ -34,7 +37,7 @@ protected:
     // The account's configuration asks for the automatic log-off after 30 s, with its warning.
     void shortenTheAutomaticLogOff() const
     {
-        QFile file(desktop.folder("XDG_DATA_HOME") + QStringLiteral("/Quorlane Plus/Quorlane.config"));
+        QFile file(dataFolder() + QStringLiteral("Quorlane.config"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray text = file.readAll();
         file.close();
@@ -204,6 +207,106 @@ TEST_F(WindowsAfterLogOn, TheConfigurationWindowOpensWithoutAChosenCategory)
     EXPECT_TRUE(labels(shown).contains(QStringLiteral("System / Allgemein")))
         << labels(shown).join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(close());
+}
+
+// The user window's question whether to delete the shown user is open when the time-out
+// logs the user off: the question goes with the window, and the user stays as stored.
+TEST_F(WindowsAfterLogOn, ADeleteQuestionOpenAtTheAutomaticLogOffIsGoneAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(shortenTheAutomaticLogOff());
+    startAndLogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(
+        chooseMenuItem(QStringLiteral("Verwaltung"), QStringLiteral("Anwender"), userWindowTitle));
+    const QString usersBefore = usersTableState(databaseFile());
+    ASSERT_NO_FATAL_FAILURE(clickUntil(userWindowTitle, QStringLiteral("Löschen"), toolButton,
+                                       [&] { return !xServer().windowsNamed(questionTitle).isEmpty(); }));
+    EXPECT_TRUE(labels(showingIn(questionTitle))
+                    .join(u' ')
+                    .contains(QStringLiteral("wirklich aus der Datenbank gelöscht")));
+    saveScreenPicture(xServer(), QStringLiteral("question"));
+
+    // Left alone, the user is logged off.
+    ASSERT_TRUE(waitUntil(atMostEvery(200, [&] { return xServer().windowsNamed(userWindowTitle).isEmpty(); }),
+                          2 * effectMs + 30000))
+        << "nobody was logged off";
+    EXPECT_TRUE(waitUntil(atMostEvery(200, [&] { return xServer().windowsNamed(questionTitle).isEmpty(); }),
+                          effectMs))
+        << "the question outlived the log-off";
+    saveScreenPicture(xServer(), QStringLiteral("logged-off"));
+    EXPECT_TRUE(keyboardComesTo(mainTitle)) << "the keyboard is with " << keyboardWindow().toStdString();
+    EXPECT_EQ(usersTableState(databaseFile()), usersBefore);
+}
+
+// The save dialog of the access history shows when a file was last changed with a German
+// month, on a machine without a locale as on one with C.UTF-8.
+TEST_F(WindowsAfterLogOn, TheSaveDialogShowsGermanMonthsWhateverTheLocale)
+{
+    QFile list(dataFolder() + QStringLiteral("Altliste.csv"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        list.setFileTime(QDateTime(QDate(2025, 12, 16), QTime(10, 0)), QFileDevice::FileModificationTime));
+    list.close();
+    for (const auto& [machine, lang] : {std::pair{"LANG unset", ""}, std::pair{"C.UTF-8", "C.UTF-8"}}) {
+        SCOPED_TRACE(machine);
+        startAndLogOn(withLocale(QString::fromLatin1(lang)));
+        ASSERT_FALSE(HasFatalFailure());
+        const QString main = waitForWindow(mainTitle);
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+m")); },
+                                [&] { return !xServer().windowsNamed(accessHistoryTitle).isEmpty(); },
+                                desktop.deadline(), 4000));
+        ASSERT_NO_FATAL_FAILURE(clickUntil(accessHistoryTitle, QStringLiteral("Suchen"), toolButton, [&] {
+            return findShowing(accessHistoryTitle, QStringLiteral("Speichern"), toolButton)
+                .value_or(TAccessibleObject{})
+                .enabled;
+        }));
+        ASSERT_NO_FATAL_FAILURE(clickUntil(accessHistoryTitle, QStringLiteral("Speichern"), toolButton, [&] {
+            return !xServer().windowsNamed(saveDialogTitle).isEmpty();
+        }));
+        const std::optional<TAccessibleObject> date =
+            waitForObject(saveDialogTitle, QStringLiteral("16. Dez 2025 10:00"));
+        saveScreenPicture(xServer(), QStringLiteral("save-dialog-") +
+                                         (lang[0] ? QString::fromLatin1(lang) : QStringLiteral("none")));
+        QStringList shown;
+        for (const TAccessibleObject& o : showingIn(saveDialogTitle))
+            shown << o.name;
+        EXPECT_TRUE(date) << shown.join(u'|').toStdString();
+        ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
+        ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(accessHistoryTitle), QStringLiteral("Escape")));
+        // Logged off first, the end asks nothing: without a locale the program's window
+        // titles with umlauts are not found by their name.
+        QProcess& program = *programs.back();
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
+                                [&] {
+                                    const auto logOn =
+                                        findShowing(mainTitle, QStringLiteral("Anmelden"), toolButton);
+                                    return logOn && logOn->enabled;
+                                },
+                                desktop.deadline(), 4000));
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+x")); },
+                                [&] { return program.state() == QProcess::NotRunning; }, desktop.deadline(),
+                                4000));
+    }
+}
+
+// Run management, opened again, opens where it was, the third time as the second and the
+// first.
+TEST_F(WindowsAfterLogOn, RunManagementOpensWhereItWasLast)
+{
+    startAndLogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList places;
+    for (int opening = 1; opening <= 3; ++opening) {
+        ASSERT_NO_FATAL_FAILURE(chooseMenuItem(QStringLiteral("Auswertung"),
+                                               QStringLiteral("Zentrifugationsdaten"), runManagementTitle));
+        // Placed by the window manager once its contents show.
+        ASSERT_TRUE(waitForObject(runManagementTitle, QStringLiteral("Schließen"), toolButton));
+        places << positionOf(waitForWindow(runManagementTitle));
+        ASSERT_NO_FATAL_FAILURE(clickUntil(runManagementTitle, QStringLiteral("Schließen"), toolButton, [&] {
+            return xServer().windowsNamed(runManagementTitle).isEmpty();
+        }));
+    }
+    EXPECT_EQ(places.join(u' ').toStdString(), QStringList(3, places.front()).join(u' ').toStdString());
 }
 
 // Both Velocors end while their panels show: the panels say "LOST", and so does the detail

@@ -2,6 +2,7 @@
 // means something to the user.
 #include "tests/support/BootFixture.h"
 #include "tests/support/ScriptedFileDialogs.h"
+#include "tests/support/WindowPictures.h"
 
 #include "ui/main/FileDialogsClass.h"
 #include "ui/main/PrintDialogClass.h"
@@ -10,9 +11,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -84,6 +92,56 @@ TEST_F(StandardDialogs, FileDialogsStartInTheirFolderElseInTheDataFolder)
         ASSERT_FALSE(dialogs.shown.empty());
         EXPECT_EQ(dialogs.shown.back().request.initialDir, c.shown);
     }
+}
+
+// The file list shows when each file was changed in German, with its month's German name,
+// whatever the machine's locale, and at its first opening no column cuts what it shows:
+// the folders' type "Verzeichnis" and the dates whole.
+TEST_F(StandardDialogs, TheFileListShowsGermanDatesInColumnsThatCutNothing)
+{
+    ASSERT_TRUE(installQtTranslations());
+    const QString folder = dir.filePath(QStringLiteral("Listen"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Auswertungen des Quartals")));
+    QFile list(folder + QStringLiteral("/Laufliste.csv"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        list.setFileTime(QDateTime(QDate(2025, 12, 16), QTime(10, 0)), QFileDevice::FileModificationTime));
+    list.close();
+    TFileDialogRequest request;
+    request.initialDir = folder;
+    request.filter = QStringLiteral("Tabellendatei (*.csv)|*.csv");
+
+    const std::unique_ptr<QFileDialog> dialog = createFileDialog(TFileDialogKind::Save, nullptr, request);
+    QSignalSpy folderRead(dialog->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded);
+    dialog->show();
+    auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(files, nullptr);
+    const auto row = [&](const QString& name) {
+        const QModelIndexList found = files->model()->match(files->model()->index(0, 0, files->rootIndex()),
+                                                            Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : found.front().row();
+    };
+    // The columns are widened once the folder is read.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !folderRead.isEmpty() && row(QStringLiteral("Laufliste.csv")) >= 0; }));
+    const auto cell = [&](int column) {
+        return files->model()->index(row(QStringLiteral("Laufliste.csv")), column, files->rootIndex());
+    };
+    EXPECT_EQ(cell(3).data().toString(), QStringLiteral("16. Dez 2025 10:00"));
+    for (const QModelIndex& shown :
+         {cell(0), cell(1), cell(2), cell(3),
+          files->model()->index(row(QStringLiteral("Auswertungen des Quartals")), 2, files->rootIndex())}) {
+        SCOPED_TRACE(shown.data().toString().toStdString());
+        const QAbstractItemView& view = *files;
+        EXPECT_GE(files->columnWidth(shown.column()), view.sizeHintForIndex(shown).width());
+    }
+    for (int column = 0; column < files->header()->count(); ++column)
+        EXPECT_GE(files->columnWidth(column), files->header()->sectionSizeHint(column)) << column;
+    // The dialog grows until the list shows every column.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files->header()->length() <= files->viewport()->width(); }))
+        << "a column lies out of sight: " << files->header()->length() << " px in "
+        << files->viewport()->width();
+    saveWindowPicture(*dialog);
 }
 
 } // namespace

@@ -37,6 +37,8 @@ const QString interfaceProgramEnded =
 const QString keptRunsAtTheEnd =
     QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.\r\n"
                    "Sie sind gesichert und werden beim nächsten Programmstart gespeichert.");
+const QString userStillLoggedOn =
+    QStringLiteral("Es ist noch ein Anwender angemeldet. Soll das Programm\r\ndennoch beendet werden?");
 const QString unstoredRunsAtTheEnd = QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.\r\n"
                                                     "Wird das Programm jetzt beendet, gehen diese Laufdaten verloren.\r\n"
                                                     "Soll das Programm dennoch beendet werden?");
@@ -69,6 +71,18 @@ protected:
         logOnAdministrator();
         startFromMenu();
         holdARun();
+    }
+    // Logged on, and a run held that the database refuses at the stop, while a file (the
+    // blocker) stands where its folder beside the database belongs: it is kept in memory
+    // only.
+    void keepARunInMemoryOnly(QFile& blocker)
+    {
+        holdARunAfterTheStart();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        setDatabaseReadOnly(true);
+        stopFromMenu();
     }
     void stopFromMenu()
     {
@@ -212,40 +226,51 @@ TEST_F(MainScreenInterruptions, ARunTheDatabaseRefusesAtTheStopIsShownKeptAndSto
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-// At the end the program tries its kept runs once more.  A run that stays kept is safe in
-// its file beside the database: the end tells that it is stored at the next start, and it
-// is.  Only a run that could not be saved there either would be lost, and for it the end
-// asks.
-TEST_F(MainScreenInterruptions, TheEndTellsOfSavedRunsAndAsksOnlyForRunsItWouldLose)
+// At the end the program tries its kept runs once more.  It asks first for the logged-on
+// user, then for runs it would lose, with "Nein" for Enter; what it tells of runs kept for
+// the next start comes once it is sure to end.  A run that stays kept is safe in its file
+// beside the database and is stored at the next start.
+TEST_F(MainScreenInterruptions, TheEndAsksForTheUserThenForRunsItWouldLoseAndTellsOfKeptRunsLast)
 {
-    holdARunAfterTheStart();
-    ASSERT_FALSE(HasFatalFailure());
     QFile blocker(sharedKeptRunFolder(dataFolder()).chopped(1));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    setDatabaseReadOnly(true);
-    stopFromMenu();
+    ASSERT_NO_FATAL_FAILURE(keepARunInMemoryOnly(blocker));
     ASSERT_EQ(keptRuns().getKeptRunCount(), 1);
     EXPECT_TRUE(warningText().endsWith(QStringLiteral(
         " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.")))
         << warningText().toStdString();
+    const std::size_t eventsBefore = accessEvents().size();
+    const auto endAnswered = [&](std::initializer_list<TMessageAnswer> answers) {
+        boxes.shown.clear();
+        for (const TMessageAnswer answer : answers)
+            boxes.answer(answer);
+        return window->close();
+    };
 
-    boxes.shown.clear();
-    boxes.answer(TMessageAnswer::No);
-    EXPECT_FALSE(window->close()) << "a run that is in memory only would be lost";
-    EXPECT_EQ(shownTexts(), QStringList{unstoredRunsAtTheEnd});
+    {
+        SCOPED_TRACE("\"Nein\" for the logged-on user");
+        EXPECT_FALSE(endAnswered({TMessageAnswer::No}));
+        EXPECT_EQ(shownTexts(), QStringList{userStillLoggedOn});
+    }
+    {
+        SCOPED_TRACE("\"Ja\" for the user, \"Nein\" for the runs");
+        EXPECT_FALSE(endAnswered({TMessageAnswer::Yes, TMessageAnswer::No}))
+            << "a run in memory only would be lost";
+        EXPECT_EQ(shownTexts(), QStringList({userStillLoggedOn, unstoredRunsAtTheEnd}));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].defaultAnswer, TMessageAnswer::No);
+        EXPECT_EQ(accessEvents().size(), eventsBefore) << "the user is still logged on";
+    }
 
     ASSERT_TRUE(blocker.remove());
-    boxes.shown.clear();
-    boxes.answer(TMessageAnswer::Ok);
-    boxes.answer(TMessageAnswer::Yes);
-    // The read-only database takes no log-off either: the person ends without it.
-    dialogs.answer([](QDialog& wait) { static_cast<TWndProgramEndWait&>(wait).BtnEndWithoutEntry->click(); });
-    EXPECT_TRUE(window->close());
-    ASSERT_EQ(boxes.shown.size(), 2u) << "and the question for the logged-on user";
-    EXPECT_EQ(boxes.shown.front().kind, TMessageKind::Information);
-    EXPECT_EQ(boxes.shown.front().text, keptRunsAtTheEnd);
-    EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
+    {
+        SCOPED_TRACE("\"Ja\" for the user, the run kept for the next start");
+        // The read-only database takes no log-off either: the person ends without it.
+        dialogs.answer([](QDialog& wait) { static_cast<TWndProgramEndWait&>(wait).BtnEndWithoutEntry->click(); });
+        EXPECT_TRUE(endAnswered({TMessageAnswer::Yes, TMessageAnswer::Ok}));
+        EXPECT_EQ(shownTexts(), QStringList({userStillLoggedOn, keptRunsAtTheEnd}));
+        EXPECT_EQ(boxes.shown.back().kind, TMessageKind::Information);
+        EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
+    }
 
     restartOn(dataFolder());
     const TRunInformation* run = onlyNewRun();
@@ -253,6 +278,17 @@ TEST_F(MainScreenInterruptions, TheEndTellsOfSavedRunsAndAsksOnlyForRunsItWouldL
     EXPECT_EQ(run->getBagCount(), 1);
     EXPECT_EQ(filesIn(QStringLiteral("RunData/2026-03")), QStringList{run->LOGFILE});
     EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
+}
+
+// Nobody logged on: only the question for runs it would lose.
+TEST_F(MainScreenInterruptions, WithNobodyLoggedOnTheEndAsksOnlyForRunsItWouldLose)
+{
+    QFile blocker(sharedKeptRunFolder(dataFolder()).chopped(1));
+    ASSERT_NO_FATAL_FAILURE(keepARunInMemoryOnly(blocker));
+    window->FmLogOffUserClick();
+    boxes.shown.clear();
+    EXPECT_FALSE(window->close()) << "closed as a box without an answer";
+    EXPECT_EQ(shownTexts(), QStringList{unstoredRunsAtTheEnd});
 }
 
 // A crash came after a kept run's store was committed and before its file beside the

@@ -1,13 +1,20 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "tests/support/StoredUsers.h"
+
 #include "data/RegistryHandlerClass.h"
 #include "platform/PostedMessage.h"
+#include "ui/main/QtMessageBoxesClass.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/UserManagementWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +37,29 @@ protected:
     void configureAccess(const std::function<void(TUserAccessConfig&)>& change)
     {
         reconfigure([&](TProgramConfiguration& stored) { change(stored.userAccessConfig); });
+    }
+
+    // The time-out's log-off while a real question box is open, asked from inside the
+    // command `ask` runs.  The box is pressed "Ja" as a person would press it afterwards,
+    // should the log-off have left it open; whether it did is returned.
+    bool logOffWhileAQuestionIsOpen(const std::function<void()>& ask)
+    {
+        TQtMessageBoxes realBoxes;
+        installMessageBoxes(&realBoxes);
+        const auto scriptedAgain = qScopeGuard([this] { installMessageBoxes(&boxes); });
+        bool closedByLogOff = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<QMessageBox> question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_FALSE(question.isNull()) << "no question was asked";
+            UserManager->logOffUser();
+            TPostedMessage notice(WM_USER, alnLoggedOff, 0);
+            QCoreApplication::sendEvent(window.get(), &notice);
+            closedByLogOff = !question || !question->isVisible();
+            if (!closedByLogOff)
+                question->button(QMessageBox::Yes)->click();
+        });
+        ask();
+        return closedByLogOff;
     }
 
     const QString password = QStringLiteral("Geheim#2026");
@@ -317,6 +347,42 @@ TEST_F(MainScreenLogOn, AutomaticLogOffClosesALabelWindowOpenedInsideTheUserWind
     EXPECT_TRUE(usersClosed);
     EXPECT_FALSE(UserManager->isEditing());
     EXPECT_TRUE(enabled("FmLogOnUser"));
+}
+
+// The delete question of the user window, open when the time-out logs the user off, goes
+// with the window as "Nein": nobody answers it for the user, and the user asked about
+// stays as stored.
+TEST_F(MainScreenLogOn, AutomaticLogOffClosesAQuestionOpenInTheUserWindowAsNo)
+{
+    bootWithoutLogOn();
+    logOnAdministrator();
+    const QString usersBefore = usersTableState(databaseFile());
+    bool usersClosed = false;
+    dialogs.answer([&](QDialog& shown) {
+        EXPECT_TRUE(logOffWhileAQuestionIsOpen([&] {
+            static_cast<TWndUserManagement&>(shown).BtnUserDelete->click();
+        })) << "the question outlived the log-off";
+        usersClosed = !shown.isVisible();
+    });
+    window->command(QStringLiteral("FmUserManagement"))->trigger();
+    EXPECT_TRUE(usersClosed);
+    EXPECT_FALSE(UserManager->isEditing());
+    EXPECT_EQ(usersTableState(databaseFile()), usersBefore);
+    EXPECT_TRUE(enabled("FmLogOnUser"));
+}
+
+// A question of the main window itself is closed too: the end asked under the user who was
+// logged off does not end the program, nor records a log-off at the end.
+TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheEndsQuestionAsNo)
+{
+    bootWithoutLogOn();
+    logOnAdministrator();
+    const std::size_t eventsBefore = accessEvents().size();
+    bool ended = true;
+    EXPECT_TRUE(logOffWhileAQuestionIsOpen([&] { ended = window->close(); }))
+        << "the question outlived the log-off";
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(accessEvents().size(), eventsBefore);
 }
 
 TEST_F(MainScreenLogOn, ClosingWithAUserLoggedOnAsksFirst)

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -21,8 +23,9 @@ struct SeenBox
     QRect place;
 };
 
-// Shows a real box and, once it is up, reads it and presses a button (or Escape).
-TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QString& press, SeenBox& seen)
+// Shows a real box and, once it is up, reads it and presses a button (or Escape, or Enter).
+TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QString& press, SeenBox& seen,
+                            std::optional<TMessageAnswer> defaultAnswer = std::nullopt)
 {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -35,8 +38,8 @@ TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QS
         seen.buttons.sort();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
         seen.place = box->frameGeometry();
-        if (press.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
+        if (press.isEmpty() || press == QStringLiteral("Enter")) {
+            QTest::keyClick(box, press.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
             return;
         }
         for (QAbstractButton* button : box->buttons()) {
@@ -44,7 +47,8 @@ TMessageAnswer showAndPress(TMessageKind kind, TMessageButtons buttons, const QS
                 button->click();
         }
     });
-    return TQtMessageBoxes().show(kind, QStringLiteral("Erste Zeile\r\nZweite Zeile"), buttons);
+    return TQtMessageBoxes().show(kind, QStringLiteral("Erste Zeile\r\nZweite Zeile"), buttons,
+                                  defaultAnswer.value_or(firstAnswer(buttons)));
 }
 
 } // namespace
@@ -108,6 +112,28 @@ TEST(QtMessageBoxes, SpeakGermanAndReportTheButtonPressed)
         EXPECT_EQ(seen.buttons, c.buttonTexts);
         // The first button is the default, as in the standard boxes.
         EXPECT_EQ(seen.defaultButton, c.buttonTexts.contains("&Ja") ? "&Ja" : "OK");
+    }
+}
+
+// Enter presses the default button: the first one unless the asker names another, as the
+// question does whose "Ja" would lose data.
+TEST(QtMessageBoxes, EnterPressesTheDefaultButton)
+{
+    using A = TMessageAnswer;
+    using B = TMessageButtons;
+    const std::tuple<B, A, QString> cases[] = {
+        {B::YesNo, A::Yes, "&Ja"},
+        {B::YesNo, A::No, "&Nein"},
+        {B::OkCancel, A::Cancel, "Abbrechen"},
+        {B::YesNoCancel, A::No, "&Nein"},
+    };
+    for (const auto& [buttons, defaultAnswer, defaultButton] : cases) {
+        SCOPED_TRACE(defaultButton.toStdString());
+        SeenBox seen;
+        EXPECT_EQ(
+            showAndPress(TMessageKind::Confirmation, buttons, QStringLiteral("Enter"), seen, defaultAnswer),
+            defaultAnswer);
+        EXPECT_EQ(seen.defaultButton, defaultButton);
     }
 }
 

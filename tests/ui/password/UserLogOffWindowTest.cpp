@@ -163,5 +163,6 @@ TEST_F(LogOffBoxOverAModalWindow, AMessageBoxOpenedWhileItCountsDoesNotKeepTheKe
         QTest::mouseClick(box.BtnCancelLogOff, Qt::LeftButton);
         EXPECT_TRUE(cancelled());
     });
-    TQtMessageBoxes().show(TMessageKind::Warning, QStringLiteral("Zentrifuge nicht erreichbar"), TMessageButtons::Ok);
+    TQtMessageBoxes().show(TMessageKind::Warning, QStringLiteral("Zentrifuge nicht erreichbar"),
+                           TMessageButtons::Ok, TMessageAnswer::Ok);
 }

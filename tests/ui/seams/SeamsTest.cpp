@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(FileDialogFilters, TheWindowsFormBecomesQtsNameFilters)
 {
@@ -74,6 +76,37 @@ TEST(ModalDialogs, AnAnswerActsOnTheShownWindowAndAnUnansweredOneIsCancelled)
     EXPECT_EQ(showModal(dialog), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialogs.shown, QStringList({"WndTest", "WndTest"}));
+}
+
+// Shown again, a window opens where it was when it closed, the place a person dragged it to
+// included, rather than centred anew over its parent.
+TEST(ModalDialogs, AWindowShownAgainOpensWhereItWasLast)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 700, 500);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.setFixedSize(300, 200);
+    std::vector<QRect> opened;
+    std::vector<QRect> closed;
+    const auto openAndClose = [&](QPoint draggedTo) {
+        QTimer::singleShot(0, &dialog, [&] {
+            opened.push_back(dialog.geometry());
+            if (!draggedTo.isNull())
+                dialog.move(draggedTo);
+            closed.push_back(dialog.geometry());
+            dialog.reject();
+        });
+        showModal(dialog);
+    };
+    openAndClose({});
+    openAndClose({});
+    openAndClose({40, 30});
+    openAndClose({});
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_NE(closed[2], opened[2]);
+    EXPECT_EQ(opened[3], closed[2]);
 }
 
 TEST(Printing, TextLinesGoOneAPrintedLineOntoAsManyPagesAsTheyNeed)
