@@ -110,8 +110,8 @@ TEST_F(ProgramEndUnderLock, NoStepOfTheEndWaitsForTheLock)
     ASSERT_TRUE(ProgramFieldbus->runCycle().keptRuns().areKeptRunsSaved());
 
     boxes.shown.clear();
-    boxes.answer(TMessageAnswer::Ok);
     confirmTheEnd();
+    boxes.answer(TMessageAnswer::Ok);
     const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
     dialogs.answer([&](QDialog& shown) {
         EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs)
@@ -121,7 +121,7 @@ TEST_F(ProgramEndUnderLock, NoStepOfTheEndWaitsForTheLock)
     });
     EXPECT_TRUE(window->close());
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_TRUE(boxes.shown.front().text.startsWith(
+    EXPECT_TRUE(boxes.shown.back().text.startsWith(
         QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.")));
     EXPECT_EQ(accessEvents().back(), TAccessEvent(aeLogOffAtProgramEnd, 0, "Administrator"));
 }
