@@ -7,6 +7,7 @@
 #include "InTurns.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "platform/HeapSettings.h"
 #include "platform/ProgramFolder.h"
 #include "ui/evaluation/EvaluationListModelClass.h"
 #include "ui/evaluation/RunManagementWindow.h"
@@ -188,6 +189,8 @@ BENCHMARK(BM_WindowFirstRowsInTurns)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char** argv)
 {
+    // As the program runs: the run list's blocks stay with the process for the next search.
+    keepFreedMemoryInProcess();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
