@@ -6,8 +6,8 @@
 
 class QFileDevice;
 
-// What the program creates is for the user alone, whatever the umask: folders 0700, files
-// 0600.  The database holds password and PIN hashes, and the files in the data folder and
+// What the program creates through these functions is for the user alone, whatever the
+// umask: folders 0700, files 0600.  The database holds password and PIN hashes, and the files in the data folder and
 // what the user saves or exports (lists, run protocols, user lists) hold the lab's data.
 
 // Creates the folder and each missing parent with mode 0700; true when the folder exists
