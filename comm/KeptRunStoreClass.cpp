@@ -7,6 +7,7 @@
 #include "comm/Net_type.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
@@ -273,6 +274,7 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
 bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 {
     int lockWaitMs = wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs;
+    takeUpUncheckedFiles(lockWaitMs);
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
         if (tryStore(*run, lockWaitMs) == TOutcome::Stored) {
             if (run->warningId != 0)
@@ -285,7 +287,7 @@ bool TKeptRunStore::storeKeptRuns(TLockWait wait)
         ++run;
     }
     warning.publish();
-    return keptRuns.empty();
+    return keptRuns.empty() && uncheckedFiles.empty();
 }
 
 // This installation's folder first, then those of the others on the workspace: a computer
@@ -315,7 +317,7 @@ bool TKeptRunStore::areKeptRunsSaved() const
 
 TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
 {
-    const TRunLockWaitScope lockWait(links.runs, lockWaitMs);
+    const TLockWaitScope lockWait(links.runs, lockWaitMs);
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
     if (!run.file.isHeld() && run.storedId == 0)
@@ -326,9 +328,7 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
     if (outcome == TOutcome::Stored) {
         forget(run);
     } else {
-        TProgramErrorObject error;
-        ProgramErrorHandler->getFirstError(error);
-        run.lastReason = outcome == TOutcome::NoValueFile ? noValueFileReason : refusedReason.arg(error.code);
+        run.lastReason = outcome == TOutcome::NoValueFile ? noValueFileReason : refusalReason();
         // After a crash nothing would name the value file; the next try writes it again.
         if (!run.file.isHeld() && run.storedId == 0)
             dropValueFile(run);
@@ -473,7 +473,7 @@ void TKeptRunStore::takeUpFolder(const QString& folder)
         takeUp(folder + name);
 }
 
-void TKeptRunStore::takeUp(const QString& path)
+void TKeptRunStore::takeUp(const QString& path, int warningId)
 {
     TKeptRun run;
     QByteArray content;
@@ -491,38 +491,81 @@ void TKeptRunStore::takeUp(const QString& path)
         setAside(path, openingReason(opening));
         return;
     }
-    if (const QString fault = readKeptRun(content, run); !fault.isEmpty()) {
+    QString fault;
+    switch (readKeptRun(content, run, fault)) {
+    case TReading::Faulty:
         setAside(path, fault);
         return;
+    case TReading::LookupRefused:
+        keepUnchecked(path, warningId);
+        return;
+    case TReading::Read:
+        break;
     }
     run.restored = true;
+    run.warningId = warningId;
     keptRuns.push_back(std::move(run));
 }
 
-QString TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run)
+// A sealed file is set aside only for what it holds, never because a lock kept its checks
+// from running: it stays where it is, told as a run not stored yet, and its checks run
+// again at the next try.
+void TKeptRunStore::keepUnchecked(const QString& path, int warningId)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (warningId == 0)
+        warningId = ++lastWarningId;
+    uncheckedFiles.push_back({path, warningId});
+    if (const QString stem = stemOfName(name); !stem.isEmpty() && !heldElsewhere.contains(stem))
+        heldElsewhere << stem;
+    warning.tellNotStored(warningId, runOfName(name).value_or(TRunStoreWarning::TRun{}), refusalReason(), true);
+}
+
+void TKeptRunStore::takeUpUncheckedFiles(int lockWaitMs)
+{
+    const TLockWaitScope lockWait(links.runs, lockWaitMs);
+    for (TUncheckedFile& file : std::exchange(uncheckedFiles, {})) {
+        if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
+            heldElsewhere.removeAll(stem);
+        takeUp(file.path, file.warningId);
+    }
+}
+
+TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault)
 {
     TRunManager& runs = links.runs;
     const qsizetype end = content.indexOf('\n');
     const QByteArray body = content.mid(end + 1);
-    if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1())
-        return notSealedReason;
+    fault = invalidValuesReason;
+    if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
+        fault = notSealedReason;
+        return TReading::Faulty;
+    }
     QJsonParseError error;
     const QJsonObject kept = QJsonDocument::fromJson(body, &error).object();
     qint64 busAddress = 0;
     if (error.error != QJsonParseError::NoError || !readWhole(kept.value("busAddress"), 1, maxInt32, busAddress) ||
         !readSamples(kept.value("samples"), run.samples))
-        return invalidValuesReason;
+        return TReading::Faulty;
     const qint64 key = runs.createRun();
+    const qint64 refusedBefore = runs.getLockRefusals();
     TInstrumentInformation instrument;
     if (!readRun(runs, kept.value("run").toObject(), key) || !runs.hasCalendarTimes(key, run.samples) ||
         !runs.refersToKnownRecords(key) || !runs.getInstrumentInformation(instrument, key) ||
         instrument.FIELDBUS_ADDRESS != busAddress) {
         runs.releaseRun(key);
-        return invalidValuesReason;
+        return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
     }
     run.key = key;
     run.identity = {qint32(busAddress), runs.getProcessStart(key)};
-    return {};
+    return TReading::Read;
+}
+
+QString TKeptRunStore::refusalReason()
+{
+    TProgramErrorObject error;
+    ProgramErrorHandler->getFirstError(error);
+    return refusedReason.arg(error.code);
 }
 
 // By its place in the data folder, for whoever looks after the installation.

@@ -71,7 +71,7 @@ public:
     // tries every kept run, waiting for a lock; true when none is left.
     bool restoreKeptRuns();
 
-    int getKeptRunCount() const { return int(keptRuns.size()); }
+    int getKeptRunCount() const { return int(keptRuns.size() + uncheckedFiles.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
     // loses none.
     bool areKeptRunsSaved() const;
@@ -112,13 +112,24 @@ private:
     void dropUnnamedValueFile(TKeptRun& run);
     void forget(TKeptRun& run);
     void tellFailure(TKeptRun& run);
+    static QString refusalReason();
     QStringList keptValueFileNames() const;
 
     void writeKeptFile(TKeptRun& run);
     void takeUpFolder(const QString& folder);
-    void takeUp(const QString& path);
-    // Empty when the content is a run this program kept, else why not.
-    QString readKeptRun(const QByteArray& content, TKeptRun& run);
+    // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
+    void takeUp(const QString& path, int warningId = 0);
+    void takeUpUncheckedFiles(int lockWaitMs);
+    void keepUnchecked(const QString& path, int warningId);
+    enum class TReading
+    {
+        Read,
+        // Not a run this program kept: `fault` says why.
+        Faulty,
+        // A lookup of what the run refers to was refused by another connection's lock.
+        LookupRefused,
+    };
+    TReading readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault);
     void setAside(const QString& path, const QString& reason);
 
     TFieldbusRunLinks& links;
@@ -126,7 +137,14 @@ private:
     std::list<TKeptRun> keptRuns;
     TRunStoreWarning warning;
     int lastWarningId = 0;
-    // Of the kept files that other programs held at the start: no value file of their
-    // centrifuges and process starts is removed.
+    // Of the kept files that other programs held at the start, and of those whose checks a
+    // lock refused: no value file of their centrifuges and process starts is removed.
     QStringList heldElsewhere;
+    // Sealed files whose checks a lock refused: taken up again at every try.
+    struct TUncheckedFile
+    {
+        QString path;
+        int warningId = 0;
+    };
+    std::vector<TUncheckedFile> uncheckedFiles;
 };

@@ -9,6 +9,7 @@
 #include "comm/RunProcessingWarningDisplayClass.h"
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/DeviceRequestTargetClass.h"
 #include "platform/Windows1252.h"
 
@@ -63,7 +64,7 @@ void TRealtimeDataManager::importDownloadedRuns(qint64 instrumentId)
         return;
     // The network tick must not stall on a lock that another connection holds: a run that
     // cannot be stored at once stays on its device, which offers it again.
-    const TRunLockWaitScope lockWait(runLinks->runs, 0);
+    const TLockWaitScope lockWait(runLinks->runs, 0);
     data->runIdsToConfirm.clear();
     for (int i = 0; i < reply.getObjectCount(); ++i)
         importRunEntry(*reply.getObjectAt(i), *data);

@@ -151,6 +151,11 @@ int TRunManager::getLockWait() const
     return database.getLockWait();
 }
 
+qint64 TRunManager::getLockRefusals() const
+{
+    return database.getLockRefusals();
+}
+
 bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
 {
     runId = 0;

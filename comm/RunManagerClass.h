@@ -45,6 +45,8 @@ public:
     // holds on the database before they fail, in ms; for callers that must not stall.
     void setLockWait(int ms);
     int getLockWait() const;
+    // How many statements another connection's lock has refused so far.
+    qint64 getLockRefusals() const;
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
     // The id of the stored run that is the same run as the run with the key (one that its
@@ -194,28 +196,6 @@ private:
     qint64 temporaryKeyCounter = 0;
     // An empty entry is a free slot.
     TRunsDataArray runSlots;
-};
-
-// For callers on the main thread that must keep their grid (the poll, the network tick):
-// while it lives, the run manager's stores, flag updates and lookups wait that many ms for a
-// lock that another connection holds on the database (0: they fail at once); afterwards
-// they wait as before it, so that a scope within another leaves the outer one's choice in
-// force.
-class TRunLockWaitScope
-{
-public:
-    TRunLockWaitScope(TRunManager& runs, int waitMs) : runs(runs), waitBefore(runs.getLockWait())
-    {
-        runs.setLockWait(waitMs);
-    }
-    TRunLockWaitScope(TRunManager& runs, bool wait) = delete;
-    ~TRunLockWaitScope() { runs.setLockWait(waitBefore); }
-    TRunLockWaitScope(const TRunLockWaitScope&) = delete;
-    TRunLockWaitScope& operator=(const TRunLockWaitScope&) = delete;
-
-private:
-    TRunManager& runs;
-    const int waitBefore;
 };
 
 // Created and released by the program body.

@@ -17,7 +17,7 @@ std::optional<TValue> TSetupManagerCatalogue::answer(std::map<TKey, TValue>& kep
     const qint64 refusedBefore = database.getLockRefusals();
     TValue value;
     {
-        const TNoLockWaitScope noWait(database);
+        const TLockWaitScope noWait(database, 0);
         value = read();
     }
     if (database.getLockRefusals() != refusedBefore)

@@ -98,7 +98,7 @@ bool TAccessHistoryManager::logAccessEvent(qint32 eventCode, qint32 errorCode, q
 bool TAccessHistoryManager::tryLogAccessEventAt(TDateTime time, qint32 eventCode, qint32 errorCode,
                                                 qint64 userId)
 {
-    const TNoLockWaitScope noWait(database);
+    const TLockWaitScope noWait(database, 0);
     TAccessHistoryInformation entry = userEvent(eventCode, errorCode, userId);
     return insertEntry(entry, time);
 }

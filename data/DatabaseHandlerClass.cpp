@@ -305,11 +305,6 @@ void TDatabaseHandler::closeDatabase()
     connection.close();
 }
 
-void TDatabaseHandler::setLockWaiting(bool wait)
-{
-    setLockWait(wait ? TSqliteConnection::defaultBusyTimeoutMs : 0);
-}
-
 void TDatabaseHandler::setLockWait(int ms)
 {
     connection.setBusyTimeout(ms);
@@ -318,11 +313,6 @@ void TDatabaseHandler::setLockWait(int ms)
 int TDatabaseHandler::getLockWait() const
 {
     return connection.getBusyTimeout();
-}
-
-bool TDatabaseHandler::isLockWaiting() const
-{
-    return connection.getBusyTimeout() > 0;
 }
 
 int TDatabaseHandler::getLastLockWait() const

@@ -70,12 +70,9 @@ public:
     bool openDatabase(const QString& fileName);
     // Leaves the collector alone.
     void closeDatabase();
-    // Whether a statement waits for a lock that another connection holds (up to five
-    // seconds, the default) or fails at once, with the code of its operation, for a caller
-    // that must not stall and tries again later.  Leaves the collector alone.
-    void setLockWaiting(bool wait);
-    bool isLockWaiting() const;
-    // The same in ms, for a caller that can wait a little but not the default.
+    // How long a statement waits for a lock that another connection holds, in ms: five
+    // seconds by default, less (0: it fails at once, with the code of its operation) for a
+    // caller that must not stall and tries again later.  Leaves the collector alone.
     void setLockWait(int ms);
     int getLockWait() const;
     // How long the last statement that found the lock held could wait for it, in ms; -1
@@ -467,23 +464,26 @@ private:
 // Created at program start, released by the main window's close handler.
 extern TDatabaseHandler* DatabaseHandler;
 
-// Within it the handler's statements fail at once where another connection holds the lock,
-// for a caller that must not stall and asks again later; afterwards they wait as before.
-class TNoLockWaitScope
+// For callers that must not stall (the poll, the network tick, the access history's entries):
+// while it lives, the statements of the owner (the database handler, or the run manager over
+// it) wait that many ms for a lock that another connection holds on the database (0: they
+// fail at once); afterwards they wait as before it, so that a scope within another leaves
+// the outer one's choice in force.
+template <class TOwner>
+class TLockWaitScope
 {
 public:
-    explicit TNoLockWaitScope(TDatabaseHandler& handler)
-        : handler(handler), waitedBefore(handler.isLockWaiting())
+    TLockWaitScope(TOwner& owner, int waitMs) : owner(owner), waitBefore(owner.getLockWait())
     {
-        handler.setLockWaiting(false);
+        owner.setLockWait(waitMs);
     }
-    ~TNoLockWaitScope() { handler.setLockWaiting(waitedBefore); }
-    TNoLockWaitScope(const TNoLockWaitScope&) = delete;
-    TNoLockWaitScope& operator=(const TNoLockWaitScope&) = delete;
+    ~TLockWaitScope() { owner.setLockWait(waitBefore); }
+    TLockWaitScope(const TLockWaitScope&) = delete;
+    TLockWaitScope& operator=(const TLockWaitScope&) = delete;
 
 private:
-    TDatabaseHandler& handler;
-    const bool waitedBefore;
+    TOwner& owner;
+    const int waitBefore;
 };
 
 template <VersionedRecord TRecord>

@@ -6,6 +6,7 @@
 #include "comm/ActualValueFileClass.h"
 #include "comm/KeptRunFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
@@ -739,7 +740,7 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
 
 // Another connection holds the database's write lock.  The poll's store waits for it only
 // briefly: the run is kept and stored at the first cycle after the lock, which keeps the
-// poll on its grid.  Windows still wait for such a lock as long as before.
+// poll on its grid.  Windows wait for such a lock the full busy time-out.
 TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 {
     {
@@ -750,7 +751,7 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
         EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs)
             << "the run end waited for the lock as long as windows do";
         EXPECT_EQ(DatabaseHandler->getLockWait(), TSqliteConnection::defaultBusyTimeoutMs)
-            << "windows no longer wait for a lock";
+            << "windows do not wait for a lock";
 
         at(8, 14);
         pass();
@@ -763,6 +764,40 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// A start while another connection holds the database exclusively cannot look up the
+// earlier version of the instrument that a kept run names.  A refused lookup says nothing
+// against the file: it stays where it is, told as a run not stored yet, and the first try
+// after the lock stores the run and tells so.
+TEST_F(RunStorage, AKeptRunWhoseChecksALockRefusesIsTriedAgain)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    const QStringList kept = keptFiles(dataFolder());
+    ASSERT_EQ(kept.size(), 1);
+    cycle.reset();
+    acceptRuns();
+    changeInstrument(InstrumentManager->getInstrumentIdByBusAddress(1),
+                     [](TInstrumentInformation& instrument) { instrument.DESCRIPTION += u'2'; });
+    windows.warnings.clear();
+    TKeptRunStore store(*links);
+    {
+        THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_FALSE(store.restoreKeptRuns());
+    }
+    EXPECT_EQ(keptFiles(dataFolder()), kept) << "set aside";
+    EXPECT_EQ(store.getKeptRunCount(), 1);
+    ASSERT_FALSE(windows.warnings.isEmpty());
+    EXPECT_TRUE(windows.warnings.back().contains(
+        QStringLiteral("Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte nicht gespeichert werden")))
+        << windows.warnings.back().toStdString();
+
+    EXPECT_TRUE(store.storeKeptRuns(TLockWait::Brief));
+    expectStoredOnceWithItsValues();
+    EXPECT_TRUE(windows.warnings.back().contains(QStringLiteral("doch gespeichert")))
+        << windows.warnings.back().toStdString();
 }
 
 // Another program reads the database for a tenth of a second just as the run is stored,
@@ -790,6 +825,7 @@ TEST_F(RunStorage, AStoreThatAReaderHoldsUpForAMomentIsNotTold)
     lid(LidState::Open);
     pass();
     reader.join();
+    EXPECT_EQ(newRunIds().size(), 1u) << "the store did not wait out the reader";
     at(8, 14);
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);

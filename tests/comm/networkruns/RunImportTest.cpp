@@ -333,7 +333,7 @@ TEST_F(RunImport, ARunOfferedUnderAHeldLockStaysOnTheDeviceWithoutAWait)
         ASSERT_TRUE(lock.isHeld());
         import({entry});
         EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the tick waited for the lock";
-        EXPECT_TRUE(DatabaseHandler->isLockWaiting()) << "windows no longer wait for a lock";
+        EXPECT_EQ(DatabaseHandler->getLockWait(), TSqliteConnection::defaultBusyTimeoutMs) << "windows stopped waiting";
         EXPECT_EQ(confirmation(), R"({"runLogIds":[]})");
         EXPECT_TRUE(filesIn(runDataFolder()).isEmpty());
     }

@@ -237,7 +237,7 @@ TEST_F(AccessHistoryManagerTest, AnEventTriedUnderALockIsRefusedAtOnceAndKeepsIt
         ASSERT_TRUE(lock.isHeld());
         EXPECT_FALSE(history.tryLogAccessEventAt(happened, aeLogOffAtProgramEnd, 0, 7));
         EXPECT_EQ(handler.getLockWaitedMs(), 0) << "the try waited for the lock";
-        EXPECT_TRUE(handler.isLockWaiting()) << "other writes no longer wait for a lock";
+        EXPECT_EQ(handler.getLockWait(), TSqliteConnection::defaultBusyTimeoutMs) << "other writes stopped waiting";
     }
     clock.advanceMinutes(3);
     ASSERT_TRUE(history.tryLogAccessEventAt(happened, aeLogOffAtProgramEnd, 0, 7));

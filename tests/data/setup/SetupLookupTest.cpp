@@ -350,7 +350,7 @@ TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
         EXPECT_EQ(catalogue.getProfileFileName(defaulted), std::nullopt);
         EXPECT_EQ(catalogue.getRotorCode(defaulted.ROTORTYPE_ID), std::nullopt);
         EXPECT_EQ(handler.getLockWaitedMs(), 0) << "a question waited for the lock";
-        EXPECT_TRUE(handler.isLockWaiting()) << "other callers no longer wait for a lock";
+        EXPECT_EQ(handler.getLockWait(), TSqliteConnection::defaultBusyTimeoutMs) << "other callers stopped waiting";
     }
     EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("VK4_3149_8205.prf"));
     EXPECT_EQ(catalogue.getProfileFileName(unmatched), QString());
