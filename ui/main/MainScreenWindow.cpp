@@ -624,11 +624,16 @@ bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
 }
 
 // While another connection holds the database's lock, the end waits for the entry in a
-// window that says so, rather than freezing and then losing it.
+// window that says so, rather than freezing and then losing it.  Once it is written, or
+// the person ends without it, the user is logged off: no automatic log-off follows while
+// the end still tells something.
 bool TWndMainScreen::logOffAtProgramEnd()
 {
     TWndProgramEndWait wait(clock.now(), UserManager->getCurrentUserId(), this);
-    return wait.execute() != QDialog::Rejected;
+    if (wait.execute() == QDialog::Rejected)
+        return false;
+    UserManager->logOffUser();
+    return true;
 }
 
 void TWndMainScreen::FormClose()

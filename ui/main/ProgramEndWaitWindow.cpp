@@ -1,6 +1,7 @@
 #include "ui/main/ProgramEndWaitWindow.h"
 
 #include "data/AccessHistoryManagerClass.h"
+#include "data/UserManagerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 
@@ -42,9 +43,13 @@ int TWndProgramEndWait::execute()
     return result;
 }
 
+// The automatic log-off while the end waits leaves no user to log off at the end: the
+// program goes on as after "Abbrechen".
 void TWndProgramEndWait::retryTimerEvent()
 {
-    if (tryWrite())
+    if (UserManager->getCurrentUserId() != userId)
+        reject();
+    else if (tryWrite())
         accept();
 }
 

@@ -5,6 +5,7 @@
 #include "comm/KeptRunStoreClass.h"
 #include "comm/LegacyInstrumentCycle.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/UserManagerClass.h"
 #include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 
@@ -67,6 +68,21 @@ TEST_F(ProgramEndUnderLock, TheEndWaitsVisiblyUntilItsLogOffIsWritten)
     ASSERT_EQ(events.size(), eventsBefore + 1);
     EXPECT_EQ(events.back(), TAccessEvent(aeLogOffAtProgramEnd, 0, "Administrator"));
     EXPECT_EQ(lastEntryTime(), roundTo6Decimals(endConfirmed));
+}
+
+// The automatic log-off comes while the end waits for its entry: there is nobody left to log
+// off at the end, which goes no further, and nothing is written for the logged-off user.
+TEST_F(ProgramEndUnderLock, TheAutomaticLogOffWhileTheEndWaitsEndsTheWait)
+{
+    confirmTheEnd();
+    dialogs.answer([&](QDialog& shown) {
+        UserManager->logOffUser();
+        lock.reset();
+        static_cast<TWndProgramEndWait&>(shown).retryTimerEvent();
+        EXPECT_FALSE(shown.isVisible());
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(accessEvents().size(), eventsBefore);
 }
 
 // The person may end without the entry, which the window says is then missing, or not end
