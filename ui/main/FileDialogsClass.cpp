@@ -2,9 +2,9 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "platform/MessageBoxes.h"
-#include "ui/main/InstalledSeam.h"
-
 #include "ui/main/FileDialogModelClass.h"
+#include "ui/main/InstalledSeam.h"
+#include "ui/main/ModalDialogsClass.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,7 +25,8 @@ public:
                                       const TFileDialogRequest& request) override
     {
         const std::unique_ptr<QFileDialog> dialog = createFileDialog(kind, parent, request);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        // Among the modal windows, so that a log-off that closes its window closes it too.
+        if (execAmongModalDialogs(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return std::nullopt;
         const QStringList filters = dialog->nameFilters();
         return TFileChoice{dialog->selectedFiles().front(),

@@ -1,6 +1,7 @@
 #include "ui/main/PrintDialogClass.h"
 
 #include "ui/main/InstalledSeam.h"
+#include "ui/main/ModalDialogsClass.h"
 
 #include <QPrintDialog>
 
@@ -12,7 +13,8 @@ public:
     bool execute(TPrinter& target, QWidget* parent) override
     {
         QPrintDialog dialog(&target.settings(), parent);
-        return dialog.exec() == QDialog::Accepted;
+        // Among the modal windows, so that a log-off that closes its window closes it too.
+        return execAmongModalDialogs(dialog) == QDialog::Accepted;
     }
 };
 
