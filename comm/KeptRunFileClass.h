@@ -48,7 +48,6 @@ public:
     static void removeUnfinished(const QString& folder);
 
     bool isHeld() const { return descriptor >= 0; }
-    const QString& path() const { return filePath; }
     // Removes the file, then lets it go: no other program finds it between the two.
     bool remove();
     // Lets it go as it is, for the next start to take up.

@@ -118,7 +118,7 @@ void TWndRunProcessingWarning::keepOnScreen()
 // The window manager stacks a window that belongs to the main window above the highest of
 // the main window's windows, a modal one open in front of it included, and keeps it above
 // the main window whenever that comes to the front.  A warning that belonged to no window
-// came up below the window the user worked in.
+// would come up below the window the user works in.
 void TWndRunProcessingWarning::showWarning()
 {
     if (!windowHandle())

@@ -14,8 +14,9 @@
 // It is the one sign that a run is not in the database, so it stands in front of the
 // program's windows, modal ones included, until the person closes it (a question asked
 // after it comes first until it is answered), and stays usable while a modal window is
-// open; it never takes the keyboard from a person typing elsewhere in the program.  It shows its whole text,
-// however many runs it names: the window grows with the text and scrolls what the screen has no room for.
+// open; it never takes the keyboard from a person typing elsewhere in the program.  It
+// shows its whole text, however many runs it names: the window grows with the text and
+// scrolls what the screen has no room for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
 {
     Q_OBJECT

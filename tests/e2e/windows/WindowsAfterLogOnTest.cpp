@@ -51,6 +51,18 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text), text.size());
     }
+
+    // Strg+O in the main window, until the log-on command is offered again.
+    void logOffWithKeys(const QString& main) const
+    {
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
+                                [&] {
+                                    const auto logOn =
+                                        findShowing(mainTitle, QStringLiteral("Anmelden"), toolButton);
+                                    return logOn && logOn->enabled;
+                                },
+                                desktop.deadline(), 4000));
+    }
 };
 
 TEST_F(WindowsAfterLogOn, TheMainWindowHasTheKeyboardSoThatItsShortcutsWork)
@@ -155,13 +167,7 @@ TEST_F(WindowsAfterLogOn, TheToolBarTellsItsHintsAfterTheLogOnAndTheLogOff)
     EXPECT_EQ(tip.value_or(TAccessibleObject{}).name.toStdString(), "Aufrufen des Konfigurationsfensters");
 
     // Strg+O logs off: the log-on command is offered again.
-    ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
-                            [&] {
-                                const auto logOn =
-                                    findShowing(mainTitle, QStringLiteral("Anmelden"), toolButton);
-                                return logOn && logOn->enabled;
-                            },
-                            desktop.deadline(), 4000));
+    ASSERT_NO_FATAL_FAILURE(logOffWithKeys(main));
     expectHints("logged off");
 }
 
@@ -276,13 +282,7 @@ TEST_F(WindowsAfterLogOn, TheSaveDialogShowsGermanMonthsWhateverTheLocale)
         // Logged off first, the end asks nothing: without a locale the program's window
         // titles with umlauts are not found by their name.
         QProcess& program = *programs.back();
-        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
-                                [&] {
-                                    const auto logOn =
-                                        findShowing(mainTitle, QStringLiteral("Anmelden"), toolButton);
-                                    return logOn && logOn->enabled;
-                                },
-                                desktop.deadline(), 4000));
+        ASSERT_NO_FATAL_FAILURE(logOffWithKeys(main));
         ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+x")); },
                                 [&] { return program.state() == QProcess::NotRunning; }, desktop.deadline(),
                                 4000));
