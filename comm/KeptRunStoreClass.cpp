@@ -273,8 +273,18 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
 
 bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 {
-    int lockWaitMs = wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs;
-    takeUpUncheckedFiles(lockWaitMs);
+    std::vector<TFileToTakeUp> files = std::exchange(uncheckedFiles, {});
+    for (const TFileToTakeUp& file : files) {
+        if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
+            heldElsewhere.removeAll(stem);
+    }
+    return storeEveryKeptRun(
+        takeUpFiles(files, wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs));
+}
+
+// After a refusal the rest do not wait for a lock: whatever held the first holds them too.
+bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
+{
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
         if (tryStore(*run, lockWaitMs) == TOutcome::Stored) {
             if (run->warningId != 0)
@@ -305,9 +315,12 @@ bool TKeptRunStore::restoreKeptRuns()
             folders << shared + name + u'/';
     }
     heldElsewhere.clear();
-    for (const QString& folder : folders)
-        takeUpFolder(folder);
-    return storeKeptRuns(TLockWait::Wait);
+    std::vector<TFileToTakeUp> files;
+    for (const QString& folder : folders) {
+        for (const QString& path : keptEntries(folder))
+            files.push_back({path});
+    }
+    return storeEveryKeptRun(takeUpFiles(files, TSqliteConnection::defaultBusyTimeoutMs));
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -464,16 +477,31 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
 }
 
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.
-void TKeptRunStore::takeUpFolder(const QString& folder)
+QStringList TKeptRunStore::keptEntries(const QString& folder)
 {
     TKeptRunFile::removeUnfinished(folder);
-    const QStringList names = QDir(folder).entryList(
-        {u'*' + keptFileSuffix}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names)
-        takeUp(folder + name);
+    QStringList paths;
+    for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
+                                                      QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot,
+                                                      QDir::Name))
+        paths << folder + name;
+    return paths;
 }
 
-void TKeptRunStore::takeUp(const QString& path, int warningId)
+// The checks of the files wait that long for a lock, until one is refused: then the rest, and
+// the stores after them, do not wait.  Gives what the stores may wait.
+int TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, int lockWaitMs)
+{
+    for (const TFileToTakeUp& file : files) {
+        const TLockWaitScope lockWait(links.runs, lockWaitMs);
+        if (!takeUp(file.path, file.warningId))
+            lockWaitMs = 0;
+    }
+    return lockWaitMs;
+}
+
+bool TKeptRunStore::takeUp(const QString& path, int warningId)
 {
     TKeptRun run;
     QByteArray content;
@@ -482,29 +510,30 @@ void TKeptRunStore::takeUp(const QString& path, int warningId)
     case TKeptRunFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
-        return;
+        return true;
     case TKeptRunFile::TOpening::Gone:
-        return;
+        return true;
     case TKeptRunFile::TOpening::Held:
         break;
     default:
         setAside(path, openingReason(opening));
-        return;
+        return true;
     }
     QString fault;
     switch (readKeptRun(content, run, fault)) {
     case TReading::Faulty:
         setAside(path, fault);
-        return;
+        return true;
     case TReading::LookupRefused:
         keepUnchecked(path, warningId);
-        return;
+        return false;
     case TReading::Read:
         break;
     }
     run.restored = true;
     run.warningId = warningId;
     keptRuns.push_back(std::move(run));
+    return true;
 }
 
 // A sealed file is set aside only for what it holds, never because a lock kept its checks
@@ -519,16 +548,6 @@ void TKeptRunStore::keepUnchecked(const QString& path, int warningId)
     if (const QString stem = stemOfName(name); !stem.isEmpty() && !heldElsewhere.contains(stem))
         heldElsewhere << stem;
     warning.tellNotStored(warningId, runOfName(name).value_or(TRunStoreWarning::TRun{}), refusalReason(), true);
-}
-
-void TKeptRunStore::takeUpUncheckedFiles(int lockWaitMs)
-{
-    const TLockWaitScope lockWait(links.runs, lockWaitMs);
-    for (TUncheckedFile& file : std::exchange(uncheckedFiles, {})) {
-        if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
-            heldElsewhere.removeAll(stem);
-        takeUp(file.path, file.warningId);
-    }
 }
 
 TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault)

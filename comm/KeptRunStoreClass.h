@@ -116,10 +116,18 @@ private:
     QStringList keptValueFileNames() const;
 
     void writeKeptFile(TKeptRun& run);
-    void takeUpFolder(const QString& folder);
+    bool storeEveryKeptRun(int lockWaitMs);
+    // A kept file to take up, with its entry in the warning when it has one.
+    struct TFileToTakeUp
+    {
+        QString path;
+        int warningId = 0;
+    };
+    static QStringList keptEntries(const QString& folder);
+    int takeUpFiles(const std::vector<TFileToTakeUp>& files, int lockWaitMs);
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
-    void takeUp(const QString& path, int warningId = 0);
-    void takeUpUncheckedFiles(int lockWaitMs);
+    // False when a lock refused the file's checks.
+    bool takeUp(const QString& path, int warningId);
     void keepUnchecked(const QString& path, int warningId);
     enum class TReading
     {
@@ -141,10 +149,5 @@ private:
     // lock refused: no value file of their centrifuges and process starts is removed.
     QStringList heldElsewhere;
     // Sealed files whose checks a lock refused: taken up again at every try.
-    struct TUncheckedFile
-    {
-        QString path;
-        int warningId = 0;
-    };
-    std::vector<TUncheckedFile> uncheckedFiles;
+    std::vector<TFileToTakeUp> uncheckedFiles;
 };
