@@ -8,7 +8,9 @@
 
 namespace {
 
-const QDate dayCountEpoch(1899, 12, 30);
+// A constant, not a date made at start-up: values of other units made at their start-up
+// (before or after this unit's) are counted from it.  Julian day 2415019 is 1899-12-30.
+constexpr QDate dayCountEpoch = QDate::fromJulianDay(2415019);
 
 // Room for the longest double with six decimals (about 310 digits before the point).
 using Fixed6Buffer = std::array<char, 400>;

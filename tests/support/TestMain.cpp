@@ -14,7 +14,9 @@
 // program however it is started (ctest, a debugger, by hand).
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1";
+    // A value made at start-up from another unit's start-up value is right or wrong by
+    // the order the linker gave the units; the strict check fails it whatever the order.
+    return "detect_leaks=1:check_initialization_order=1:strict_init_order=1";
 }
 
 extern "C" const char* __lsan_default_options()
