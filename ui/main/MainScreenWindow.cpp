@@ -151,8 +151,7 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
     statePanel = addStatusPanel(bar, 50, Qt::AlignLeft, 1);
     connect(timeChangeWatch, &TTimeChangeWatch::timeChanged, this,
             [this] { runGuarded(QStringLiteral("Verarbeiten der Zeitumstellung"), [this] { WMTimeChange(); }); });
-    createProgramFieldbus({*fieldbusStart, *deviceWindows, *runWindows, fieldbusAccess});
-    ownFieldbus = ProgramFieldbus;
+    createProgramFieldbus({*fieldbusStart, *deviceWindows, *runWindows, fieldbusAccess}, *this);
     // Told inside the poll's timer: the windows and the network road follow from the loop.
     ProgramFieldbus->communication().OnInterfaceEnded = [this] {
         QTimer::singleShot(0, this, [this] {
@@ -165,8 +164,7 @@ TWndMainScreen::TWndMainScreen(const TClock& clock, QWidget* parent)
 // program ends without the close handler.
 TWndMainScreen::~TWndMainScreen()
 {
-    if (ProgramFieldbus == ownFieldbus)
-        releaseProgramFieldbus();
+    releaseProgramFieldbusOf(*this);
     // Its windows live in the client area.
     deviceWindows.reset();
 }

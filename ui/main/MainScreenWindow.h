@@ -250,7 +250,6 @@ private:
     std::unique_ptr<TDeviceWindowManager> deviceWindows;
     std::unique_ptr<TProgramNetwork> network;
     TTimeChangeWatch* timeChangeWatch;
-    const void* ownFieldbus = nullptr;
 
     // The open windows that need a right, each with how a log-off closes it.
     struct TRightsWindow

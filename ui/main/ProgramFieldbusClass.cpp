@@ -18,6 +18,8 @@ TProgramFieldbus* ProgramFieldbus = nullptr;
 namespace {
 
 const TFieldbusSeams* installedSeams = nullptr;
+// Set while ProgramFieldbus is set: the window that created it, alive as long as the road.
+const QObject* programFieldbusOwner = nullptr;
 
 void pumpFor(int ms)
 {
@@ -122,16 +124,24 @@ void TProgramFieldbus::refreshFieldbusDetailedWindow()
         cycleEnded();
 }
 
-void createProgramFieldbus(const TProgramFieldbusWindows& windows)
+void createProgramFieldbus(const TProgramFieldbusWindows& windows, const QObject& owner)
 {
     releaseProgramFieldbus();
     ProgramFieldbus = new TProgramFieldbus(windows, installedSeams ? *installedSeams : TFieldbusSeams{});
+    programFieldbusOwner = &owner;
+}
+
+void releaseProgramFieldbusOf(const QObject& owner)
+{
+    if (programFieldbusOwner == &owner)
+        releaseProgramFieldbus();
 }
 
 void releaseProgramFieldbus()
 {
     delete ProgramFieldbus;
     ProgramFieldbus = nullptr;
+    programFieldbusOwner = nullptr;
 }
 
 void installFieldbusSeams(const TFieldbusSeams* seams)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 // The windows the fieldbus road speaks to, as the main window has them.
 struct TProgramFieldbusWindows
 {
@@ -104,7 +106,11 @@ private:
 // The program's one fieldbus road, from the main window's creation to the release of the
 // program objects (it goes before the managers it reads); nullptr outside that time.
 extern TProgramFieldbus* ProgramFieldbus;
-void createProgramFieldbus(const TProgramFieldbusWindows& windows);
+// The road belongs to the window that created it, over that window's forms.  A new main
+// window takes the road over while the old one still lives, so the old one's end must
+// leave the new road alone: `releaseProgramFieldbusOf` releases it only for its owner.
+void createProgramFieldbus(const TProgramFieldbusWindows& windows, const QObject& owner);
+void releaseProgramFieldbusOf(const QObject& owner);
 void releaseProgramFieldbus();
 
 // A test's seams for the roads created while they are installed; nullptr ends that.

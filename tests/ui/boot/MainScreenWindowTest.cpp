@@ -6,12 +6,15 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "ui/main/MainScreenWindow.h"
+#include "ui/main/ProgramFieldbusClass.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <signal.h>
@@ -240,6 +243,30 @@ TEST_F(MainScreenTest, CloseSavesThePlacementAndReleasesTheObjects)
     showAndBoot();
     EXPECT_EQ(window->pos(), QPoint(120, 80));
     EXPECT_EQ(window->size(), QSize(800, 600));
+}
+
+// A new start's window takes the fieldbus road over while the closed window still lives.
+// The closed window's end leaves the new window's road alone, also when the new road lies
+// at the address the old one had: the test runs in a child whose allocator hands freed
+// memory out again at once, as the optimised program's allocator does.
+TEST_F(MainScreenTest, TheClosedWindowsEndLeavesTheNewWindowsRoad)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0");
+    EXPECT_EXIT(
+        {
+            auto next = std::make_unique<TWndMainScreen>(clock);
+            TProgramFieldbus* const nextRoad = ProgramFieldbus;
+            window.reset();
+            EXPECT_NE(ProgramFieldbus, nullptr);
+            EXPECT_EQ(ProgramFieldbus, nextRoad);
+            next.reset();
+            EXPECT_EQ(ProgramFieldbus, nullptr);
+            // Without the program's clean-up, which belongs to the parent's test.
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainScreenTest, CloseDuringTheBootDelayStopsTheBoot)
