@@ -36,11 +36,14 @@ public:
         shown.push_back({kind, request});
         if (script.empty())
             return std::nullopt;
-        std::optional<TFileChoice> next = script.front();
+        const std::optional<TFileChoice> next = script.front();
         script.pop_front();
-        if (next && next->filterIndex == 0)
-            next->filterIndex = request.filterIndex;
-        return next;
+        if (!next)
+            return std::nullopt;
+        TFileChoice choice = *next;
+        if (choice.filterIndex == 0)
+            choice.filterIndex = request.filterIndex;
+        return choice;
     }
 
     std::vector<TShown> shown;
