@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs the whole test suite.
+# Installs what is missing, then builds and runs the test suite twice: with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-test/), and as scripts/run.sh builds the program
+# people run, optimised with static libraries and no sanitizers (build-release/).  Faults
+# that depend on the order of start-up or on where the allocator puts an object show in one
+# build only.  Arguments go to both ctest runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-# Line tables are all the sanitizers' reports need, and a fifth less to compile than full
-# debug information; debugging with variables wants a tree of its own built with -g.
-"$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
-  -DQUORLANE_SHARED_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-cd "$root/build-test"
+
 # The end-to-end tests wait for programs that run in real time and use little of a
 # processor: a few run beside one test per processor.  More of them at once make the
 # started programs miss their answer times on a small machine.
-processors=$(nproc)
-desktops=$((processors < 3 ? processors : 3))
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
-  "$desktops" >desktops.json
-ctest --output-on-failure --parallel "$((processors + desktops))" --resource-spec-file desktops.json --timeout 600 "$@"
+run_tests() {
+  local dir=$1
+  shift
+  cd "$root/$dir"
+  local processors desktops
+  processors=$(nproc)
+  desktops=$((processors < 3 ? processors : 3))
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
+    "$desktops" >desktops.json
+  echo "== Tests in $dir"
+  ctest --output-on-failure --parallel "$((processors + desktops))" --resource-spec-file desktops.json \
+    --timeout 600 "$@"
+}
+
+# Line tables are all the sanitizers' reports and a debugger's backtrace need, and a fifth
+# less to compile than full debug information; debugging with variables wants a tree of its
+# own built with -g.  Both builds keep them: the optimised code is the same with any level.
+"$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF \
+  -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+# The end-to-end tests run in the optimised build only: they wait in real time for the real
+# programs, two builds' worth would double the longest part of a run on a small machine,
+# and the optimised programs are the ones people start.  `ctest -L e2e` in build-test runs
+# them sanitized.
+failed=0
+run_tests build-test -LE e2e "$@" || failed=1
+
+"$root/scripts/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+run_tests build-release "$@" || failed=1
+exit "$failed"
