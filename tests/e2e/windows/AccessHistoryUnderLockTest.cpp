@@ -159,7 +159,7 @@ TEST_F(AccessHistoryUnderLock, LogOnsAndLogOffsUnderAnotherProgramsLockKeepTheir
         const TStoredEntry& logOff = entries[before + 2 * i + 1];
         EXPECT_EQ(logOn.event, aeLogOn);
         EXPECT_EQ(logOff.event, aeLogOff);
-        // Each between the moments around it, long before the lock went.
+        // Each between the moments the test saw around it, not when the lock went.
         EXPECT_GE(logOn.time, rounds[i].begun - storedTimeTolerance);
         EXPECT_LE(logOn.time, rounds[i].loggedOn + storedTimeTolerance);
         EXPECT_GE(logOff.time, rounds[i].loggedOn - storedTimeTolerance);
