@@ -1,10 +1,12 @@
 #include "data/AccessHistoryManagerClass.h"
 
 #include "data/DatabaseHandlerClass.h"
+#include "data/EditingPhaseClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/CommaText.h"
 
+#include <algorithm>
 #include <cmath>
 
 TAccessHistoryManager* AccessHistoryManager = nullptr;
@@ -76,31 +78,20 @@ QString historyItem(const QString& text)
 } // namespace
 
 TAccessHistoryManager::TAccessHistoryManager(TDatabaseHandler& handler, const TRegistryHandler& registry,
-                                             const TClock& clock)
-    : database(handler), registry(registry), clock(clock)
-{}
+                                             const TClock& clock, std::unique_ptr<TOneShotTimer> timer)
+    : database(handler), registry(registry), clock(clock),
+      retryTimer(timer ? std::move(timer) : std::make_unique<TQtOneShotTimer>())
+{
+    retryTimer->OnTimer = [this] { retryTimerEvent(); };
+}
 
-TAccessHistoryInformation TAccessHistoryManager::userEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
+bool TAccessHistoryManager::logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
 {
     TAccessHistoryInformation entry;
     entry.USER_ID = userId;
     entry.LOGGED_EVENT = eventCode;
     entry.ERROR_CODE = errorCode;
-    return entry;
-}
-
-bool TAccessHistoryManager::logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
-{
-    TAccessHistoryInformation entry = userEvent(eventCode, errorCode, userId);
-    return insertEntry(entry, clock.now());
-}
-
-bool TAccessHistoryManager::tryLogAccessEventAt(TDateTime time, qint32 eventCode, qint32 errorCode,
-                                                qint64 userId)
-{
-    const TLockWaitScope noWait(database, 0);
-    TAccessHistoryInformation entry = userEvent(eventCode, errorCode, userId);
-    return insertEntry(entry, time);
+    return keepAndWrite(std::move(entry));
 }
 
 bool TAccessHistoryManager::logAccessEventForName(const QString& logOnName, qint32 eventCode,
@@ -110,13 +101,65 @@ bool TAccessHistoryManager::logAccessEventForName(const QString& logOnName, qint
     entry.LOG_ON_NAME = logOnName;
     entry.LOGGED_EVENT = eventCode;
     entry.ERROR_CODE = errorCode;
-    return insertEntry(entry, clock.now());
+    return keepAndWrite(std::move(entry));
 }
 
-bool TAccessHistoryManager::insertEntry(TAccessHistoryInformation& entry, TDateTime time)
+// Stamped now, however late the database takes it, and written after the events kept
+// before it, so that the history keeps their order.
+bool TAccessHistoryManager::keepAndWrite(TAccessHistoryInformation entry)
 {
-    entry.TIME_STAMP = time;
-    return database.addAccessHistoryEntry(entry);
+    entry.TIME_STAMP = clock.now();
+    kept.push_back(std::move(entry));
+    return writeKeptEntries();
+}
+
+bool TAccessHistoryManager::writeKeptEntries()
+{
+    {
+        const TLockWaitScope noWait(database, 0);
+        // An event leaves the list as soon as its row is in: a later try never writes it
+        // twice.  A refused insert leaves no row behind, not even one cut off at its commit.
+        while (!kept.empty() && database.addAccessHistoryEntry(kept.front()))
+            kept.pop_front();
+    }
+    if (kept.empty())
+        retryTimer->stop();
+    else if (!retryTimer->isActive())
+        retryTimer->start(retryIntervalMs);
+    return kept.empty();
+}
+
+// The timer's tries run between other operations, whose callers may not have read their
+// codes yet: they find the collector as they left it.
+void TAccessHistoryManager::retryTimerEvent()
+{
+    TCollectedErrors before;
+    before.takeFromCollector();
+    // Whether all were written shows in what stays kept; the timer is armed again for the rest.
+    writeKeptEntries();
+    before.restoreToCollector();
+}
+
+bool TAccessHistoryManager::isEntryKept(qint32 eventCode, qint64 userId) const
+{
+    return std::any_of(kept.begin(), kept.end(), [&](const TAccessHistoryInformation& entry) {
+        return entry.LOGGED_EVENT == eventCode && entry.USER_ID == userId;
+    });
+}
+
+void TAccessHistoryManager::withdrawKeptEntry(qint32 eventCode, qint64 userId)
+{
+    std::erase_if(kept, [&](const TAccessHistoryInformation& entry) {
+        return entry.LOGGED_EVENT == eventCode && entry.USER_ID == userId;
+    });
+    if (kept.empty())
+        retryTimer->stop();
+}
+
+void TAccessHistoryManager::dropKeptEntries()
+{
+    kept.clear();
+    retryTimer->stop();
 }
 
 bool TAccessHistoryManager::loadAccessHistory(TDateTime from, TDateTime to)

@@ -3,10 +3,13 @@
 #include "data/AccessHistoryInformationClass.h"
 #include "platform/Clock.h"
 #include "platform/DayCountDateTime.h"
+#include "platform/OneShotTimer.h"
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <deque>
+#include <memory>
 
 class TDatabaseHandler;
 class TRegistryHandler;
@@ -28,25 +31,43 @@ enum AccessEventCode : qint32
 };
 
 // Writes the log-on history of the main program into ACCESS_HISTORY and turns the events
-// of a period into the comma-text lines of the access-history window and its report.  A
-// failed write loses the event silently: the log-on goes on.  Main thread only.
+// of a period into the comma-text lines of the access-history window and its report.
+//
+// Every event is stamped with the time it happens and kept until the database takes it.
+// A write never waits for a lock that another connection holds (a second installation, a
+// backup tool): it is refused at once, so the windows do not freeze, and the kept events
+// are written oldest first, each once, with the next event and every half second until
+// none is left.  What stays kept at the program's end is the end's to settle.  Main
+// thread only.
 class TAccessHistoryManager
 {
 public:
-    // The registry handler supplies the date and time formats of the lines.
+    static constexpr int retryIntervalMs = 500;
+
+    // The registry handler supplies the date and time formats of the lines.  Without a
+    // timer the kept events are tried again on a Qt timer of its own.
     TAccessHistoryManager(TDatabaseHandler& handler, const TRegistryHandler& registry,
-                          const TClock& clock = systemClock());
+                          const TClock& clock = systemClock(),
+                          std::unique_ptr<TOneShotTimer> retryTimer = nullptr);
     TAccessHistoryManager(const TAccessHistoryManager&) = delete;
     TAccessHistoryManager& operator=(const TAccessHistoryManager&) = delete;
 
-    // An event of a known user; the log-on name stays empty.
+    // An event of a known user; the log-on name stays empty.  True when it is written, with
+    // every event kept before it; a refused one is kept and the collector holds why.
     bool logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId);
-    // The same, stamped with the time the event happened, and refused at once where another
-    // connection holds the database's lock: for a caller that must not freeze the windows
-    // and tries again until the database takes it.
-    bool tryLogAccessEventAt(TDateTime time, qint32 eventCode, qint32 errorCode, qint64 userId);
     // An event under the name as typed (user id 0): a failed check has no reliable user.
     bool logAccessEventForName(const QString& logOnName, qint32 eventCode, qint32 errorCode);
+
+    // Writes the kept events, oldest first, as far as the database takes them now; true
+    // when none is left.  A refusal leaves its code in the collector.
+    bool writeKeptEntries();
+    int keptEntryCount() const { return int(kept.size()); }
+    bool isEntryKept(qint32 eventCode, qint64 userId) const;
+    // An event that did not come about after all (an end that was called off) is taken
+    // back while it is kept.
+    void withdrawKeptEntry(qint32 eventCode, qint64 userId);
+    // The person chose to do without them (an end without the entries).
+    void dropKeptEntries();
 
     // Replaces the loaded list with the events from the start of from's day to the end of
     // to's day; true when the query succeeded and found at least one event.
@@ -59,14 +80,17 @@ public:
     QString getFailureReasonText(int index) const;
 
 private:
-    static TAccessHistoryInformation userEvent(qint32 eventCode, qint32 errorCode, qint64 userId);
-    bool insertEntry(TAccessHistoryInformation& entry, TDateTime time);
+    bool keepAndWrite(TAccessHistoryInformation entry);
+    void retryTimerEvent();
     QString historyLine(int index) const;
 
     TDatabaseHandler& database;
     const TRegistryHandler& registry;
     const TClock& clock;
     TAccessHistoryDataArray history;
+    // In the order they happened; an event leaves once it is written.
+    std::deque<TAccessHistoryInformation> kept;
+    std::unique_ptr<TOneShotTimer> retryTimer;
 };
 
 // Created with the other program objects; it stays until the process ends.

@@ -20,6 +20,7 @@ inline const QString userWindowTitle = QStringLiteral("Anwenderverwaltung");
 inline const QString runManagementTitle = QStringLiteral("Laufauswertung");
 inline const QString questionTitle = QStringLiteral("Bestätigung");
 inline const QString informationTitle = QStringLiteral("Information");
+inline const QString accessHistoryTitle = QStringLiteral("Anmeldehistorie");
 
 class TLoggedOnDesktopFixture : public TDesktopProgramFixture
 {
@@ -110,6 +111,20 @@ protected:
                                 [&] { return xServer().windowsNamed(velocorTitle).size() == 2; },
                                 desktop.deadline(), 8000))
             << "communication did not start";
+    }
+
+    // Strg+O in the main window, until the log-on command is offered again.
+    void logOffWithKeys(const QString& main) const
+    {
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
+                                [&] { return toolButtonEnabled(QStringLiteral("Anmelden")); },
+                                desktop.deadline(), 4000));
+    }
+
+    bool toolButtonEnabled(const QString& name) const
+    {
+        const std::optional<TAccessibleObject> button = findShowing(mainTitle, name, toolButton);
+        return button && button->enabled;
     }
 
     void endLoggedOnProgram(QProcess& program)

@@ -564,7 +564,7 @@ bool TWndMainScreen::FormCloseQuery()
     const TRunsAtEnd runs = storeRunsBeforeEnd();
     if (runs == TRunsAtEnd::Lost && !confirmEndLosingRuns())
         return false;
-    if (userLoggedOn && !logOffAtProgramEnd())
+    if (!writeAccessHistoryAtEnd())
         return false;
     if (runs == TRunsAtEnd::KeptForNextStart)
         tellRunsAreStoredAtNextStart();
@@ -621,15 +621,27 @@ bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
     return stored;
 }
 
-// While another connection holds the database's lock, the end waits for the entry in a
-// window that says so, rather than freezing and then losing it.  Once it is written, or
-// the person ends without it, the user is logged off: no automatic log-off follows while
-// the end still tells something.
-bool TWndMainScreen::logOffAtProgramEnd()
+// The end's log-off goes into the access history as every entry does, after those the
+// database refused before.  While another connection holds the database's lock, the end
+// waits for all of them in a window that says so, rather than freezing and then losing
+// them.  Once they are written, or the person ends without them, the user is logged off:
+// no automatic log-off follows while the end still tells something.  A user whom the
+// automatic log-off took during the end's questions has that log-off and no other.
+bool TWndMainScreen::writeAccessHistoryAtEnd()
 {
-    TWndProgramEndWait wait(clock.now(), UserManager->getCurrentUserId(), this);
-    if (wait.execute() == QDialog::Rejected)
+    const qint64 userId = UserManager->getCurrentUserId();
+    // Whether the database took it is the wait's to find out, with the entries before it.
+    if (UserManager->isUserLoggedOn())
+        AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, userId);
+    TWndProgramEndWait wait(userId, this);
+    const int result = wait.execute();
+    if (result == QDialog::Rejected) {
+        // The program goes on, and the user, when still logged on, with it.
+        AccessHistoryManager->withdrawKeptEntry(aeLogOffAtProgramEnd, userId);
         return false;
+    }
+    if (result == TWndProgramEndWait::endWithoutEntry)
+        AccessHistoryManager->dropKeptEntries();
     UserManager->logOffUser();
     return true;
 }

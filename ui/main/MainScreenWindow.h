@@ -193,9 +193,10 @@ private:
     bool confirmEndLosingRuns();
     void tellRunsAreStoredAtNextStart();
     bool storeKeptRunsAtEnd(TKeptRunStore& kept);
-    // The log-off of the user still logged on, written before the program ends; false when
-    // the person chose not to end while the database refused it.
-    bool logOffAtProgramEnd();
+    // The log-off of the user still logged on and the access-history entries still kept,
+    // written before the program ends; false when the person chose not to end while the
+    // database refused them.
+    bool writeAccessHistoryAtEnd();
 
     void reportUserActivity();
     bool hasRight(quint32 mask) const;

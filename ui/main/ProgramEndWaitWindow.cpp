@@ -5,20 +5,39 @@
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 
-TWndProgramEndWait::TWndProgramEndWait(TDateTime endTime, qint64 userId, QWidget* parent)
+namespace {
+
+const QString refusedBecause =
+    QStringLiteral("(ein anderes Programm sperrt sie, oder sie ist schreibgeschützt)");
+
+QString waitingText(int keptEntries, bool onlyTheEndsLogOff)
+{
+    if (onlyTheEndsLogOff)
+        return QStringLiteral("Die Abmeldung bei Programmende wird in der Anmeldehistorie gespeichert. Die "
+                              "Datenbank nimmt sie zurzeit nicht an %1; das Programm endet, sobald sie "
+                              "gespeichert ist. Ohne Eintrag fehlt die Abmeldung in der Anmeldehistorie.")
+            .arg(refusedBecause);
+    if (keptEntries == 1)
+        return QStringLiteral(
+                   "Ein Eintrag der Anmeldehistorie ist noch nicht gespeichert. Die Datenbank nimmt "
+                   "ihn zurzeit nicht an %1; das Programm endet, sobald er gespeichert ist. Ohne "
+                   "Eintrag fehlt er in der Anmeldehistorie.")
+            .arg(refusedBecause);
+    return QStringLiteral("%1 Einträge der Anmeldehistorie sind noch nicht gespeichert. Die Datenbank nimmt "
+                          "sie zurzeit nicht an %2; das Programm endet, sobald alle gespeichert sind. Ohne "
+                          "Eintrag fehlen sie in der Anmeldehistorie.")
+        .arg(QString::number(keptEntries), refusedBecause);
+}
+
+} // namespace
+
+TWndProgramEndWait::TWndProgramEndWait(qint64 userId, QWidget* parent)
     : QDialog(parent, borderWithoutIcons),
-      LabWaiting(
-          placedLabel(this, "LabWaiting",
-                      QStringLiteral("Die Abmeldung bei Programmende wird in der Anmeldehistorie "
-                                     "gespeichert. Die Datenbank nimmt sie zurzeit nicht an (ein "
-                                     "anderes Programm sperrt sie, oder sie ist schreibgeschützt); das "
-                                     "Programm endet, sobald sie gespeichert ist. Ohne Eintrag fehlt "
-                                     "die Abmeldung in der Anmeldehistorie."),
-                      {16, 16, 370, 68})),
+      LabWaiting(placedLabel(this, "LabWaiting", QString(), {16, 16, 370, 68})),
       BtnEndWithoutEntry(placedButton(this, "BtnEndWithoutEntry", QStringLiteral("Ohne Eintrag beenden"),
                                       {150, 96, 140, 25})),
       BtnCancel(placedButton(this, "BtnCancel", QStringLiteral("Abbrechen"), {298, 96, 88, 25})),
-      endTime(endTime), userId(userId), retryTimer(new QTimer(this))
+      userId(userId), retryTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("WndProgramEndWait"));
     setWindowTitle(QStringLiteral("Programmende"));
@@ -27,15 +46,16 @@ TWndProgramEndWait::TWndProgramEndWait(TDateTime endTime, qint64 userId, QWidget
     LabWaiting->setWordWrap(true);
     LabWaiting->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     retryTimer->setObjectName(QStringLiteral("retryTimer"));
-    retryTimer->setInterval(retryIntervalMs);
+    retryTimer->setInterval(TAccessHistoryManager::retryIntervalMs);
     connect(retryTimer, &QTimer::timeout, this, &TWndProgramEndWait::retryTimerEvent);
     connect(BtnEndWithoutEntry, &QPushButton::clicked, this, &TWndProgramEndWait::BtnEndWithoutEntryClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TWndProgramEndWait::BtnCancelClick);
+    showKeptEntries();
 }
 
 int TWndProgramEndWait::execute()
 {
-    if (tryWrite())
+    if (writeKeptEntries())
         return Accepted;
     retryTimer->start();
     const int result = showModal(*this);
@@ -43,17 +63,32 @@ int TWndProgramEndWait::execute()
     return result;
 }
 
-// The automatic log-off while the end waits leaves no user to log off at the end: the
-// program goes on as after "Abbrechen".
+// The automatic log-off while the end waits for its own entry leaves no user to log off at
+// the end: the program goes on as after "Abbrechen".  Once that entry is written, the end
+// stands and waits for the rest.
 void TWndProgramEndWait::retryTimerEvent()
 {
-    if (UserManager->getCurrentUserId() != userId)
+    if (UserManager->getCurrentUserId() != userId && endsOwnEntryKept())
         reject();
-    else if (tryWrite())
+    else if (writeKeptEntries())
         accept();
 }
 
-bool TWndProgramEndWait::tryWrite()
+bool TWndProgramEndWait::endsOwnEntryKept() const
 {
-    return AccessHistoryManager->tryLogAccessEventAt(endTime, aeLogOffAtProgramEnd, 0, userId);
+    return userId != 0 && AccessHistoryManager->isEntryKept(aeLogOffAtProgramEnd, userId);
+}
+
+// What stays kept is told as it stands after each try.
+bool TWndProgramEndWait::writeKeptEntries()
+{
+    const bool written = AccessHistoryManager->writeKeptEntries();
+    showKeptEntries();
+    return written;
+}
+
+void TWndProgramEndWait::showKeptEntries()
+{
+    const int kept = AccessHistoryManager->keptEntryCount();
+    LabWaiting->setText(waitingText(kept, kept == 1 && endsOwnEntryKept()));
 }

@@ -175,6 +175,10 @@ void releaseProgramObjects()
     // Its devices, stopped by then, call nothing any more; each waits for its worker.
     release(CommunicationHandler);
     deviceData.reset();
+    // It stays, but writes nothing without the database handler: the end has written what it
+    // kept, or the person chose to end without it.
+    if (AccessHistoryManager)
+        AccessHistoryManager->dropKeptEntries();
     release(DatabaseHandler);
     // The configuration handler reads the registry handler's settings: it goes first.
     release(ConfigurationHandler);

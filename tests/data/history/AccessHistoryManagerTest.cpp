@@ -3,11 +3,15 @@
 #include "data/AccessHistoryManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/CommaText.h"
+#include "tests/support/CollectedErrors.h"
 #include "tests/support/HeldDatabaseLock.h"
+#include "tests/support/ManualTimer.h"
 #include "tests/support/TablesFixture.h"
 
 #include <QTemporaryDir>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -47,7 +51,9 @@ protected:
     QTemporaryDir registryDir;
     TRegistryHandler registry{TProgramFolder(QStringLiteral(QUORLANE_BIN_DIR)),
                               registryDir.filePath(QStringLiteral("Quorlane Plus.reg"))};
-    TAccessHistoryManager history{handler, registry, clock};
+    std::unique_ptr<TManualTimer> ownedTimer = std::make_unique<TManualTimer>();
+    TManualTimer& retryTimer = *ownedTimer;
+    TAccessHistoryManager history{handler, registry, clock, std::move(ownedTimer)};
 };
 
 TEST_F(AccessHistoryManagerTest, EventsAreStampedWithTheClockAndCarryTheirUserOrName)
@@ -227,31 +233,151 @@ TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
     EXPECT_TRUE(history.getFailureReasonText(0).isEmpty());
 }
 
-// For a caller that must not freeze the windows: another connection's lock refuses the
-// event at once, and a later try writes it with the time it happened.
-TEST_F(AccessHistoryManagerTest, AnEventTriedUnderALockIsRefusedAtOnceAndKeepsItsTime)
+// An event of the history as the database holds it: event, time as the lines show it, user
+// or name.
+using TStoredEvent = std::tuple<qint32, QString, QString>;
+
+// In the order of their rows.
+std::vector<TStoredEvent> storedEvents(const QString& database)
 {
-    const TDateTime happened = clock.now();
-    {
-        const THeldDatabaseLock lock(database, THeldDatabaseLock::TKind::Exclusive);
-        ASSERT_TRUE(lock.isHeld());
-        EXPECT_FALSE(history.tryLogAccessEventAt(happened, aeLogOffAtProgramEnd, 0, 7));
-        EXPECT_EQ(handler.getLockWaitedMs(), 0) << "the try waited for the lock";
-        EXPECT_EQ(handler.getLockWait(), TSqliteConnection::defaultBusyTimeoutMs) << "other writes stopped waiting";
+    TResultTable rows = DatabaseFiles::select(
+        database, QStringLiteral("SELECT LOGGED_EVENT, TIME_STAMP, USER_ID, LOG_ON_NAME FROM ACCESS_HISTORY "
+                                 "ORDER BY ID"));
+    std::vector<TStoredEvent> events;
+    for (rows.moveFirst(); !rows.eof(); rows.next()) {
+        const qint64 user = rows.fieldAsInteger(QStringLiteral("USER_ID"));
+        events.emplace_back(
+            qint32(rows.fieldAsInteger(QStringLiteral("LOGGED_EVENT"))),
+            formatDateTime(u"hh:nn:ss", roundToSecond(rows.fieldAsDouble(QStringLiteral("TIME_STAMP")))),
+            user != 0 ? QString::number(user) : rows.fieldAsString(QStringLiteral("LOG_ON_NAME")));
     }
-    clock.advanceMinutes(3);
-    ASSERT_TRUE(history.tryLogAccessEventAt(happened, aeLogOffAtProgramEnd, 0, 7));
-    const QStringList lines = linesOfToday();
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(fieldsOf(lines[0]).mid(2, 1), QStringList{"09:30:05"});
-    EXPECT_EQ(fieldsOf(lines[0]).mid(4, 1), QStringList{"Abmeldung bei Programmende"});
+    return events;
 }
 
-TEST_F(AccessHistoryManagerTest, LostEventLeavesTheDatabaseCode)
+// Another connection's lock refuses every event at once, whichever lock it holds: each is
+// kept with the time it happened and written, in the order they happened and each once,
+// with the next event or at the timer's next try, once the database takes it.
+TEST_F(AccessHistoryManagerTest, EventsRefusedUnderALockAreKeptAndWrittenInOrderWithTheirTimes)
+{
+    const struct
+    {
+        const char* name;
+        THeldDatabaseLock::TKind lock;
+    } locks[] = {
+        {"a writer's lock", THeldDatabaseLock::TKind::Write},
+        {"the lock that keeps readers out", THeldDatabaseLock::TKind::Exclusive},
+        // The insert goes in, but its commit is refused and takes it back.
+        {"a reader's lock at the commit", THeldDatabaseLock::TKind::Read},
+    };
+    for (const auto& c : locks) {
+        SCOPED_TRACE(c.name);
+        tamper(QStringLiteral("DELETE FROM ACCESS_HISTORY"));
+        clock.set(encodeDateTime(2024, 3, 5, 9, 30, 5));
+        {
+            const THeldDatabaseLock lock(database, c.lock);
+            ASSERT_TRUE(lock.isHeld());
+            EXPECT_FALSE(history.logAccessEvent(aeLogOn, 0, 7));
+            clock.advanceMinutes(2);
+            EXPECT_FALSE(history.logAccessEventForName(QStringLiteral("annna"), aeLogOnFailed, 40206));
+            clock.advanceMinutes(2);
+            EXPECT_FALSE(history.logAccessEvent(aeLogOff, 0, 7));
+            EXPECT_FALSE(ProgramErrorHandler->succeeded()) << "a refused event tells why";
+            EXPECT_EQ(handler.getLockWaitedMs(), 0) << "an event waited for the lock";
+            EXPECT_EQ(handler.getLockWait(), TSqliteConnection::defaultBusyTimeoutMs)
+                << "other writes stopped waiting";
+            EXPECT_EQ(history.keptEntryCount(), 3);
+            EXPECT_TRUE(retryTimer.isActive());
+            EXPECT_EQ(retryTimer.interval, TAccessHistoryManager::retryIntervalMs);
+            // A try while the lock is held changes nothing.
+            retryTimer.fire();
+            EXPECT_EQ(history.keptEntryCount(), 3);
+            EXPECT_TRUE(retryTimer.isActive()) << "no further try";
+        }
+        clock.advanceMinutes(10);
+        retryTimer.fire();
+        EXPECT_EQ(history.keptEntryCount(), 0);
+        EXPECT_FALSE(retryTimer.isActive());
+        // A later event is written once, behind them; nothing is written twice.
+        ASSERT_TRUE(history.logAccessEvent(aeLogOn, 0, 8));
+        retryTimer.fire();
+        EXPECT_EQ(storedEvents(database), (std::vector<TStoredEvent>{{aeLogOn, "09:30:05", "7"},
+                                                                     {aeLogOnFailed, "09:32:05", "annna"},
+                                                                     {aeLogOff, "09:34:05", "7"},
+                                                                     {aeLogOn, "09:44:05", "8"}}));
+    }
+}
+
+// The timer's tries run between other operations: a caller that has not read its codes yet
+// finds them as it left them, whatever the try met.
+TEST_F(AccessHistoryManagerTest, TheTimersTriesLeaveTheCollectorAsItWas)
+{
+    {
+        const THeldDatabaseLock lock(database);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_FALSE(history.logAccessEvent(aeLogOn, 0, 7));
+        ProgramErrorHandler->clearErrors();
+        ProgramErrorHandler->addError(40206);
+        retryTimer.fire();
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{40206});
+    }
+    retryTimer.fire();
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{40206});
+    EXPECT_EQ(history.keptEntryCount(), 0);
+}
+
+// A write that the database refuses halfway through the kept events (a full disk, a lock
+// taken in between): the events before it are in and leave, the rest wait behind it, and
+// an event the database would take is not written before an older one.
+TEST_F(AccessHistoryManagerTest, AnEventRefusedAmongOthersKeepsTheOrderAndWritesNoneTwice)
+{
+    tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ACCESS_HISTORY WHEN NEW.LOGGED_EVENT = 200 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_TRUE(history.logAccessEvent(aeLogOn, 0, 7));
+    clock.advanceMinutes(1);
+    EXPECT_FALSE(history.logAccessEvent(aeLogOff, 0, 7));
+    clock.advanceMinutes(1);
+    EXPECT_FALSE(history.logAccessEvent(aeLogOn, 0, 8));
+    EXPECT_EQ(history.keptEntryCount(), 2);
+    tamper(QStringLiteral("DROP TRIGGER refuse"));
+    retryTimer.fire();
+    EXPECT_EQ(storedEvents(database),
+              (std::vector<TStoredEvent>{
+                  {aeLogOn, "09:30:05", "7"}, {aeLogOff, "09:31:05", "7"}, {aeLogOn, "09:32:05", "8"}}));
+}
+
+// What the end of the program settles: its own log-off, taken back when the end is called
+// off, and everything kept, dropped when the person ends without it.  Neither is written
+// once the lock goes.
+TEST_F(AccessHistoryManagerTest, TheEndTakesItsOwnEntryBackOrDropsAllThatIsKept)
+{
+    {
+        const THeldDatabaseLock lock(database);
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_FALSE(history.logAccessEvent(aeLogOff, 0, 7));
+        EXPECT_FALSE(history.logAccessEvent(aeLogOffAtProgramEnd, 0, 8));
+        EXPECT_TRUE(history.isEntryKept(aeLogOffAtProgramEnd, 8));
+        EXPECT_FALSE(history.isEntryKept(aeLogOffAtProgramEnd, 7));
+
+        history.withdrawKeptEntry(aeLogOffAtProgramEnd, 8);
+        EXPECT_FALSE(history.isEntryKept(aeLogOffAtProgramEnd, 8));
+        EXPECT_EQ(history.keptEntryCount(), 1);
+        EXPECT_TRUE(retryTimer.isActive()) << "the log-off before it is still kept";
+
+        history.dropKeptEntries();
+        EXPECT_EQ(history.keptEntryCount(), 0);
+        EXPECT_FALSE(retryTimer.isActive());
+    }
+    EXPECT_TRUE(history.writeKeptEntries());
+    EXPECT_TRUE(storedEvents(database).empty());
+}
+
+// A database that cannot take the event at all keeps it too, with the code of the refusal.
+TEST_F(AccessHistoryManagerTest, AnEventTheDatabaseCannotTakeIsKeptWithTheCode)
 {
     openWithout({QStringLiteral("ACCESS_HISTORY")});
     EXPECT_FALSE(history.logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40202));
     EXPECT_FALSE(ProgramErrorHandler->succeeded());
+    EXPECT_EQ(history.keptEntryCount(), 1);
 }
 
 } // namespace

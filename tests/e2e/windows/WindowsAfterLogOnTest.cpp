@@ -17,7 +17,6 @@ namespace {
 constexpr int windowsBudgetMs = 300000;
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
-const QString accessHistoryTitle = QStringLiteral("Anmeldehistorie");
 const QString saveDialogTitle = QStringLiteral("Speichern unter");
 
 class WindowsAfterLogOn : public TLoggedOnDesktopFixture
@@ -50,18 +49,6 @@ protected:
         }
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text), text.size());
-    }
-
-    // Strg+O in the main window, until the log-on command is offered again.
-    void logOffWithKeys(const QString& main) const
-    {
-        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
-                                [&] {
-                                    const auto logOn =
-                                        findShowing(mainTitle, QStringLiteral("Anmelden"), toolButton);
-                                    return logOn && logOn->enabled;
-                                },
-                                desktop.deadline(), 4000));
     }
 };
 

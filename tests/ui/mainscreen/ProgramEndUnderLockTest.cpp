@@ -32,14 +32,33 @@ protected:
     // "Es ist noch ein Anwender angemeldet ...": Yes.
     void confirmTheEnd() { boxes.answer(TMessageAnswer::Yes); }
 
-    // The time stamp of the last access-history entry, as the database holds it.
-    TDateTime lastEntryTime() const
+    // The administrator logs off and, when asked, on again while the lock is held: both
+    // entries are kept, and neither waited for the lock.
+    void logOffAndOnUnderTheLock(bool onAgain)
     {
-        TSqliteConnection db;
-        TResultTable rows;
-        EXPECT_TRUE(db.open(databaseFile(), TSqliteConnection::OpenMode::ReadOnly));
-        EXPECT_TRUE(db.query(QStringLiteral("SELECT MAX(ID), TIME_STAMP FROM ACCESS_HISTORY"), {}, rows));
-        return rows.fieldAsDouble(QStringLiteral("TIME_STAMP"));
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        window->FmLogOffUserClick();
+        if (onAgain) {
+            answerLogOn(QStringLiteral("Administrator"), newPassword);
+            window->FmLogOnUserClick();
+            ASSERT_TRUE(UserManager->isUserLoggedOn());
+        }
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), waitedBefore) << "an entry waited for the lock";
+        EXPECT_EQ(AccessHistoryManager->keptEntryCount(), onAgain ? 2 : 1);
+        dialogs.shown.clear();
+    }
+
+    // The end's wait, whose text begins so, until the lock goes and the next try ends it.
+    void answerTheWaitOnceTheLockGoes(const QString& textStart)
+    {
+        dialogs.answer([this, textStart](QDialog& shown) {
+            auto& wait = static_cast<TWndProgramEndWait&>(shown);
+            EXPECT_TRUE(wait.LabWaiting->text().startsWith(textStart))
+                << wait.LabWaiting->text().toStdString();
+            lock.reset();
+            wait.retryTimerEvent();
+            EXPECT_FALSE(wait.isVisible());
+        });
     }
 
     std::optional<THeldDatabaseLock> lock;
@@ -47,15 +66,14 @@ protected:
 };
 
 // The end does not freeze on the lock: it says that it waits for the database, and ends once
-// the database has taken the entry, which keeps the time the end was confirmed.
+// the database has taken the entry.
 TEST_F(ProgramEndUnderLock, TheEndWaitsVisiblyUntilItsLogOffIsWritten)
 {
-    const TDateTime endConfirmed = clock.now();
     confirmTheEnd();
     dialogs.answer([&](QDialog& shown) {
         auto& wait = static_cast<TWndProgramEndWait&>(shown);
         EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), 0) << "the end waited for the lock";
-        clock.advanceMinutes(1);
+        EXPECT_TRUE(wait.LabWaiting->text().startsWith(QStringLiteral("Die Abmeldung bei Programmende")));
         wait.retryTimerEvent();
         EXPECT_TRUE(wait.isVisible()) << "the lock is still held";
         lock.reset();
@@ -67,7 +85,38 @@ TEST_F(ProgramEndUnderLock, TheEndWaitsVisiblyUntilItsLogOffIsWritten)
     const std::vector<TAccessEvent> events = accessEvents();
     ASSERT_EQ(events.size(), eventsBefore + 1);
     EXPECT_EQ(events.back(), TAccessEvent(aeLogOffAtProgramEnd, 0, "Administrator"));
-    EXPECT_EQ(lastEntryTime(), roundTo6Decimals(endConfirmed));
+}
+
+// A log-off and a log-on the lock refused wait for it together with the end's log-off: the
+// end says how many entries it waits for and writes them in the order they happened.
+TEST_F(ProgramEndUnderLock, EntriesKeptBeforeTheEndAreWrittenBeforeItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(logOffAndOnUnderTheLock(true));
+    confirmTheEnd();
+    answerTheWaitOnceTheLockGoes(
+        QStringLiteral("3 Einträge der Anmeldehistorie sind noch nicht gespeichert."));
+    EXPECT_TRUE(window->close());
+    const std::vector<TAccessEvent> events = accessEvents();
+    ASSERT_EQ(events.size(), eventsBefore + 3);
+    EXPECT_EQ(std::vector<TAccessEvent>(events.end() - 3, events.end()),
+              (std::vector<TAccessEvent>{{aeLogOff, 0, "Administrator"},
+                                         {aeLogOn, 0, "Administrator"},
+                                         {aeLogOffAtProgramEnd, 0, "Administrator"}}));
+}
+
+// Nobody is logged on at the end, but the log-off before it is not written yet: the end
+// asks nothing and waits for that entry as for its own.
+TEST_F(ProgramEndUnderLock, TheEndWaitsForAnEarlierEntryWithNobodyLoggedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(logOffAndOnUnderTheLock(false));
+    answerTheWaitOnceTheLockGoes(
+        QStringLiteral("Ein Eintrag der Anmeldehistorie ist noch nicht gespeichert."));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("WndProgramEndWait")});
+    const std::vector<TAccessEvent> events = accessEvents();
+    ASSERT_EQ(events.size(), eventsBefore + 1);
+    EXPECT_EQ(events.back(), TAccessEvent(aeLogOff, 0, "Administrator"));
 }
 
 // The automatic log-off comes while the end waits for its entry: there is nobody left to log
@@ -76,19 +125,26 @@ TEST_F(ProgramEndUnderLock, TheAutomaticLogOffWhileTheEndWaitsEndsTheWait)
 {
     confirmTheEnd();
     dialogs.answer([&](QDialog& shown) {
+        AccessHistoryManager->logAccessEvent(aeLogOffByTimeout, 0, UserManager->getCurrentUserId());
         UserManager->logOffUser();
         lock.reset();
         static_cast<TWndProgramEndWait&>(shown).retryTimerEvent();
         EXPECT_FALSE(shown.isVisible());
     });
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(accessEvents().size(), eventsBefore);
+    EXPECT_TRUE(AccessHistoryManager->writeKeptEntries());
+    const std::vector<TAccessEvent> events = accessEvents();
+    ASSERT_EQ(events.size(), eventsBefore + 1);
+    EXPECT_EQ(events.back(), TAccessEvent(aeLogOffByTimeout, 0, "Administrator"));
 }
 
-// The person may end without the entry, which the window says is then missing, or not end
-// and stay logged on; nothing is written in either case.
-TEST_F(ProgramEndUnderLock, ThePersonChoosesToEndWithoutTheEntryOrNotToEnd)
+// The person may not end and stay logged on: the end's log-off is taken back and the
+// entries kept before it stay kept.  Or the person ends without the entries, which the
+// window says are then missing: all are dropped.  Nothing is written once the lock goes.
+TEST_F(ProgramEndUnderLock, ThePersonChoosesToEndWithoutTheEntriesOrNotToEnd)
 {
+    ASSERT_NO_FATAL_FAILURE(logOffAndOnUnderTheLock(true));
+    const qint64 administrator = UserManager->getCurrentUserId();
     const struct
     {
         const char* name;
@@ -96,7 +152,7 @@ TEST_F(ProgramEndUnderLock, ThePersonChoosesToEndWithoutTheEntryOrNotToEnd)
         bool ended;
     } cases[] = {
         {"not to end", [](TWndProgramEndWait& wait) { wait.BtnCancel->click(); }, false},
-        {"to end without the entry", [](TWndProgramEndWait& wait) { wait.BtnEndWithoutEntry->click(); },
+        {"to end without the entries", [](TWndProgramEndWait& wait) { wait.BtnEndWithoutEntry->click(); },
          true},
     };
     for (const auto& c : cases) {
@@ -104,11 +160,13 @@ TEST_F(ProgramEndUnderLock, ThePersonChoosesToEndWithoutTheEntryOrNotToEnd)
         confirmTheEnd();
         dialogs.answer([&](QDialog& shown) {
             auto& wait = static_cast<TWndProgramEndWait&>(shown);
-            EXPECT_TRUE(wait.LabWaiting->text().contains(QStringLiteral("Ohne Eintrag fehlt die Abmeldung")));
+            EXPECT_TRUE(wait.LabWaiting->text().contains(QStringLiteral("Ohne Eintrag fehlen sie")));
             c.press(wait);
         });
         EXPECT_EQ(window->close(), c.ended);
         EXPECT_EQ(RegistryHandler == nullptr, c.ended);
+        EXPECT_FALSE(AccessHistoryManager->isEntryKept(aeLogOffAtProgramEnd, administrator));
+        EXPECT_EQ(AccessHistoryManager->keptEntryCount(), c.ended ? 0 : 2);
     }
     lock.reset();
     EXPECT_EQ(accessEvents().size(), eventsBefore);

@@ -3,6 +3,7 @@
 // build tree's pictures/ folder.
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/StoredRuns.h"
 #include "tests/support/TextFit.h"
@@ -362,8 +363,18 @@ TEST_F(WindowTextFit, TheProgramsMessagesAndProgressWindows)
     TWndTextMessage text;
     showAndWalk(text, QStringLiteral("textMessage"));
 
-    TWndProgramEndWait endWait(clock.now(), 0);
-    showAndWalk(endWait, QStringLiteral("programEndWait"));
+    {
+        // The end waits for its own log-off alone, then for several entries.
+        const THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        EXPECT_FALSE(AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, 1));
+        TWndProgramEndWait ownLogOff(1);
+        showAndWalk(ownLogOff, QStringLiteral("programEndWait"));
+        EXPECT_FALSE(AccessHistoryManager->logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40206));
+        TWndProgramEndWait severalEntries(0);
+        showAndWalk(severalEntries, QStringLiteral("programEndWaitSeveral"));
+        AccessHistoryManager->dropKeptEntries();
+    }
 
     TWndBarcode barcodes;
     showAndWalk(barcodes, QStringLiteral("barcodes"));
