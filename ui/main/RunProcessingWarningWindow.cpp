@@ -146,12 +146,19 @@ void TWndRunProcessingWarning::followFrontWindow()
         raise();
 }
 
+// A window that stays on top of every other (Programminfo, the text viewer) stands in a
+// layer of the window manager's above the others: the warning joins it while it belongs to
+// such a window.
 void TWndRunProcessingWarning::belongToWorkingWindow()
 {
     owner = workingWindow(owner);
     // Its native window, made now when it has none yet.
     winId();
-    windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    QWindow& handle = *windowHandle();
+    handle.setTransientParent(owner ? owner->windowHandle() : nullptr);
+    const bool onTop = owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (handle.flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        handle.setFlags(handle.flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }
 
 bool TWndRunProcessingWarning::eventFilter(QObject* watched, QEvent* event)
