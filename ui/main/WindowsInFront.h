@@ -26,8 +26,8 @@ QWidget* shownMainWindow();
 QWidget* frontWindow();
 // The window the person works in, to stand in front of: the active window of the program
 // (or, while another program has the keyboard, `current` while it shows, else the front
-// window), passing over windows that ask or stand in front to the window they were opened
-// over.
+// window; while a modal window is open, only it or a window opened over it), passing over
+// windows that ask or stand in front to the window they were opened over.
 QWidget* workingWindow(QWidget* current);
 // The window this one was opened over (its parent's, or the one it belongs to); none for
 // the main window.
@@ -36,14 +36,14 @@ QWidget* windowOpenedOver(const QWidget& window);
 QWidget* widgetOf(const QWindow* window);
 
 // Where a window that shows unasked goes: centred on `screen`, or, when that would cover one
-// of `taken`, the nearest place beside them that covers none and stays on the screen (below,
-// above, right, left); none when there is no such place.  Frames with their title bars.
+// of `taken`, the first place beside one of them (below, above, right, left) that covers none
+// and stays on the screen; none when there is no such place.  Frames with their title bars.
 std::optional<QPoint> placeClearOf(const QRect& frame, const QList<QRect>& taken, const QRect& screen);
 // Places for the frames one below the other in their order, centred on `screen` as a column.
 QList<QPoint> columnOf(const QList<QRect>& frames, const QRect& screen);
-// Windows that show unasked and want to be read whole: the run-storage warning, the text
-// viewer with a message of the run cycle.  Each is placed clear of the others shown.
+// A window that shows unasked and wants to be read whole (the text viewer with a message of
+// the run cycle): it and the windows that stand in front are placed clear of each other.
 void markShownUnasked(QWidget& window, bool unasked);
-// Moves the window to placeClearOf() the other windows shown unasked, on its screen; when
-// there is no room beside them, it and they go into a columnOf() in the order shown.
+// Moves the window to placeClearOf() the others shown unasked or standing in front, on its
+// screen; when there is no room beside them, they and it below them go into a columnOf().
 void placeClearOfUnasked(QWidget& window);
