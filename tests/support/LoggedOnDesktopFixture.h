@@ -21,6 +21,7 @@ inline const QString runManagementTitle = QStringLiteral("Laufauswertung");
 inline const QString questionTitle = QStringLiteral("Bestätigung");
 inline const QString informationTitle = QStringLiteral("Information");
 inline const QString accessHistoryTitle = QStringLiteral("Anmeldehistorie");
+inline const QString saveDialogTitle = QStringLiteral("Speichern unter");
 
 class TLoggedOnDesktopFixture : public TDesktopProgramFixture
 {
@@ -272,6 +273,23 @@ protected:
             },
             [&] { return !xServer().windowsNamed(opened).isEmpty(); }, desktop.deadline(), 4000))
             << opened.toStdString() << " did not open";
+    }
+
+    // Strg+M in the main window, the history searched and its save dialog opened.
+    void openTheAccessHistorysSaveDialog() const
+    {
+        const QString main = waitForWindow(mainTitle);
+        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+m")); },
+                                [&] { return !xServer().windowsNamed(accessHistoryTitle).isEmpty(); },
+                                desktop.deadline(), 4000));
+        ASSERT_NO_FATAL_FAILURE(clickUntil(accessHistoryTitle, QStringLiteral("Suchen"), toolButton, [&] {
+            return findShowing(accessHistoryTitle, QStringLiteral("Speichern"), toolButton)
+                .value_or(TAccessibleObject{})
+                .enabled;
+        }));
+        ASSERT_NO_FATAL_FAILURE(clickUntil(accessHistoryTitle, QStringLiteral("Speichern"), toolButton, [&] {
+            return !xServer().windowsNamed(saveDialogTitle).isEmpty();
+        }));
     }
 
     std::unique_ptr<TScreenReader> reader;

@@ -11,6 +11,7 @@
 namespace {
 
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // A program that does not answer is not one that tells its windows.
 constexpr int answerMs = 5000;
@@ -172,4 +173,23 @@ QRect TScreenReader::extents(const TAccessibleObject& object) const
     box >> x >> y >> width >> height;
     box.endStructure();
     return {x, y, width, height};
+}
+
+QString TScreenReader::text(const TAccessibleObject& object) const
+{
+    constexpr int wholeText = -1;
+    return firstAnswer(callOn(QDBusConnection(busName), object.service, object.path, textInterface,
+                              QStringLiteral("GetText"), {0, wholeText}))
+        .toString();
+}
+
+QRect TScreenReader::characterExtents(const TAccessibleObject& object, int offset) const
+{
+    constexpr uint screenCoordinates = 0;
+    const QDBusMessage reply = callOn(QDBusConnection(busName), object.service, object.path, textInterface,
+                                      QStringLiteral("GetCharacterExtents"), {offset, screenCoordinates});
+    const QVariantList box = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || box.size() != 4)
+        return {};
+    return {box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()};
 }

@@ -5,6 +5,17 @@
 #include <optional>
 #include <vector>
 
+// "name at x,y wxh", for a test's message.
+inline QString describe(const QString& name, const QRect& extents)
+{
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(name)
+        .arg(extents.x())
+        .arg(extents.y())
+        .arg(extents.width())
+        .arg(extents.height());
+}
+
 // One object of a program's windows as the accessibility bus tells it: a window, a label, a
 // button, a tool tip.
 struct TAccessibleObject
@@ -48,6 +59,10 @@ public:
     std::vector<TAccessibleObject> showingBelow(const TAccessibleObject& parent) const;
     // Where the object lies on the screen.
     QRect extents(const TAccessibleObject& object) const;
+    // The whole text of a text object (an edit, a text viewer), lines joined by '\n'.
+    QString text(const TAccessibleObject& object) const;
+    // Where the character at `offset` of its text lies on the screen, shown or not.
+    QRect characterExtents(const TAccessibleObject& object, int offset) const;
 
 private:
     TAccessibleObject read(const QString& service, const QString& path) const;

@@ -353,10 +353,13 @@ void TWndRunInformation::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+// Escape closes it as it closes run management and the other windows: as "Schließen".
 void TWndRunInformation::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
-        event->accept();
-    else
+    if (event->key() != Qt::Key_Escape) {
         QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    BtnCloseWindowClick();
 }

@@ -56,8 +56,8 @@ public:
 
 protected:
     void done(int result) override;
-    // "Schließen" is the only way out: neither a close (the title bar's, the window
-    // system's) nor Escape ends the window.
+    // "Schließen" and Escape, which stands for it, are the only ways out: a close (the title
+    // bar's, the window system's) does not end the window.
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

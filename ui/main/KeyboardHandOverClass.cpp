@@ -7,19 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace {
-
-// A window without a parent widget (the run-storage warning) belongs to the window it was
-// shown for.
-QWidget* parentWindowOf(const QWidget& window)
-{
-    if (window.parentWidget())
-        return window.parentWidget()->window();
-    return window.windowHandle() ? widgetOf(window.windowHandle()->transientParent()) : nullptr;
-}
-
-} // namespace
-
 TKeyboardHandOver::TKeyboardHandOver(QObject* parent) : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -37,7 +24,7 @@ QWidget* TKeyboardHandOver::nextWindowAfter(QWidget* owner)
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     while (owner && !owner->isVisible())
-        owner = parentWindowOf(*owner);
+        owner = windowOpenedOver(*owner);
     return owner;
 }
 
@@ -52,7 +39,7 @@ bool TKeyboardHandOver::eventFilter(QObject* watched, QEvent* event)
     if (!window->isWindow() || !window->windowHandle() ||
         window->windowHandle() != QGuiApplication::focusWindow())
         return false;
-    closedOver = parentWindowOf(*window);
+    closedOver = windowOpenedOver(*window);
     awaitingFocus = true;
     focusDeadline.setRemainingTime(handOverWaitMs);
     // A modal loop that ends lets go of the focus window without telling; the window

@@ -6,7 +6,7 @@
 
 void TProgramRunWindows::showTextMessage(const QString& text)
 {
-    textMessage.showText(text);
+    textMessage.showUnasked(text);
 }
 
 void TProgramRunWindows::showRunStoreWarning(const QString& text)

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -60,9 +59,8 @@ TWndRunProcessingWarning::TWndRunProcessingWarning(QWidget* parent)
     connect(BtnCloseWindow, &QPushButton::clicked, this, &TWndRunProcessingWarning::BtnCloseWindowClick);
     fitToText();
     qApp->installEventFilter(this);
-    // The window manager brings a window of the program that the person clicks into, or
-    // that it has just shown, to the top, above the warning; another program's is left
-    // there, and so is the log-off countdown.
+    // The person works in another of the program's windows: the warning follows it there.
+    // Another program's window is left alone, and so is the log-off countdown.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow* focus) {
         const QWidget* window = widgetOf(focus);
         if (window && !standsInFront(*window))
@@ -115,18 +113,12 @@ void TWndRunProcessingWarning::keepOnScreen()
         move(x(), std::max(available.top(), y() - overhang));
 }
 
-// The window manager stacks a window that belongs to the main window above the highest of
-// the main window's windows, a modal one open in front of it included, and keeps it above
-// the main window whenever that comes to the front.  A warning that belonged to no window
-// would come up below the window the user works in.
+// Shown where it covers no other window that shows unasked (the run cycle's message about
+// unchecked curves comes at the same moment), belonging to the window the person works in.
 void TWndRunProcessingWarning::showWarning()
 {
-    if (!windowHandle())
-        create();
-    const QWidget* main = shownMainWindow();
-    windowHandle()->setTransientParent(main ? main->windowHandle() : nullptr);
-    if (const QScreen* shown = QGuiApplication::primaryScreen())
-        move(shown->availableGeometry().center() - rect().center());
+    belongToWorkingWindow();
+    placeClearOfUnasked(*this);
     show();
     followFrontWindow();
 }
@@ -136,25 +128,44 @@ void TWndRunProcessingWarning::bringWarningToFront()
     followFrontWindow();
 }
 
-// Belonging to the modal window on top, the warning is not blocked by it: its OK works
-// while run management or a question is open.  Raising puts it back above a window opened
-// or brought up since, but not above a question asked since, whose buttons it would cover:
-// it comes back in front once the question is answered.
+// Belonging to the window the person works in, the warning is not blocked by it: its OK
+// works while run management is open.  The window manager brings a window of the program
+// up above it whenever the person clicks into it or moves it (a modal one too, and a click
+// into a window that has the keyboard already, which no focus change tells); raising puts
+// the warning back in front.  Not above a question or dialog asked since, whose buttons it
+// would cover: it comes back in front once that is answered.
 void TWndRunProcessingWarning::followFrontWindow()
 {
     followPending = false;
     if (!isVisible())
         return;
-    const QWidget* front = frontWindow();
-    if (front && front->windowHandle())
-        windowHandle()->setTransientParent(front->windowHandle());
-    if (!qobject_cast<const QMessageBox*>(front))
+    belongToWorkingWindow();
+    const QWidget* modal = QApplication::activeModalWidget();
+    const QWidget* active = QApplication::activeWindow();
+    if (!(modal && asksThePerson(*modal)) && !(active && asksThePerson(*active)))
         raise();
+}
+
+// A window that stays on top of every other (Programminfo, the text viewer) stands in a
+// layer of the window manager's above the others: the warning joins it while it belongs to
+// such a window.
+void TWndRunProcessingWarning::belongToWorkingWindow()
+{
+    owner = workingWindow(owner);
+    // Its native window, made now when it has none yet.
+    winId();
+    QWindow& handle = *windowHandle();
+    handle.setTransientParent(owner ? owner->windowHandle() : nullptr);
+    const bool onTop = owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (handle.flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        handle.setFlags(handle.flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }
 
 bool TWndRunProcessingWarning::eventFilter(QObject* watched, QEvent* event)
 {
-    if (changesFrontWindow(watched, event))
+    if (isVisible() && isClickOrMove(watched, event))
+        followFrontWindow();
+    else if (changesFrontWindow(watched, event))
         followFrontWindowSoon();
     return false;
 }
@@ -179,4 +190,21 @@ bool TWndRunProcessingWarning::changesFrontWindow(const QObject* watched, const 
     const auto* window = static_cast<const QWidget*>(watched);
     const Qt::WindowType type = window->windowType();
     return window->isWindow() && type != Qt::Popup && type != Qt::ToolTip && !standsInFront(*window);
+}
+
+// A press of a mouse button into another of the program's windows, or one of them moved:
+// the window manager has brought that window up by the time the program hears of it.
+bool TWndRunProcessingWarning::isClickOrMove(const QObject* watched, const QEvent* event) const
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::NonClientAreaMouseButtonPress &&
+         type != QEvent::Move) ||
+        !watched->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(watched);
+    if (type == QEvent::Move && !widget->isWindow())
+        return false;
+    const QWidget* window = widget->window();
+    return window != this && window->isVisible() && !standsInFront(*window) &&
+           window->windowType() != Qt::Popup;
 }

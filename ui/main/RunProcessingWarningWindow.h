@@ -3,6 +3,7 @@
 #include "comm/RunProcessingWarningDisplayClass.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
@@ -12,9 +13,10 @@
 // real-time data manager or the fieldbus run cycle shows it.
 //
 // It is the one sign that a run is not in the database, so it stands in front of the
-// program's windows, modal ones included, until the person closes it (a question asked
-// after it comes first until it is answered), and stays usable while a modal window is
-// open; it never takes the keyboard from a person typing elsewhere in the program.  It
+// program's windows, modal or not, clicked into, moved or opened after it, until the person
+// closes it (a question or a file, print or end dialog asked after it comes first until it
+// is answered), and stays usable while a modal window is open; it never takes the keyboard
+// from a person typing elsewhere in the program.  It
 // shows its whole text, however many runs it names: the window grows with the text and
 // scrolls what the screen has no room for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
@@ -30,13 +32,15 @@ public:
     void bringWarningToFront() override;
     // The whole text, lines joined by CR LF; a shown window keeps its place and stacking.
     void setWarningMessage(const QString& text) override;
-    // Centred on the screen, in front, not modal, without the keyboard.
+    // Centred on the screen (beside another window shown unasked), in front, not modal,
+    // without the keyboard.
     void showWarning() override;
 
     void BtnCloseWindowClick() { hide(); }
 
 protected:
-    // Follows the windows the program opens and closes, to stay in front of them.
+    // Follows the windows the program opens, closes, and the person clicks into or moves, to
+    // stay in front of them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -44,11 +48,15 @@ private:
     void keepOnScreen();
     void followFrontWindow();
     void followFrontWindowSoon();
+    void belongToWorkingWindow();
     bool changesFrontWindow(const QObject* watched, const QEvent* event) const;
+    bool isClickOrMove(const QObject* watched, const QEvent* event) const;
 
     QLabel* ImgWarningMessage;
     QScrollArea* ScrWarningMessage;
     QLabel* LabWarningMessage;
     QPushButton* BtnCloseWindow;
     bool followPending = false;
+    // The window it stands in front of.
+    QPointer<QWidget> owner;
 };

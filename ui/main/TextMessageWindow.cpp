@@ -5,10 +5,16 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
 #include "ui/main/PrinterClass.h"
+#include "ui/main/WindowsInFront.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TWndTextMessage::TWndTextMessage(QWidget* parent)
     : QDialog(parent, borderWithoutIcons | Qt::WindowStaysOnTopHint), TextMessage(new QPlainTextEdit(this))
@@ -23,8 +29,11 @@ TWndTextMessage::TWndTextMessage(QWidget* parent)
     // Read-only and without a caret: the text can be selected, not edited.
     TextMessage->setReadOnly(true);
     TextMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long lines wrap at the window's edge, as in a memo with only a vertical scroll bar: a
+    // line that ran on behind a horizontal one would be cut off where the window ends.
     TextMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextMessage->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TextMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TextMessage);
@@ -62,9 +71,56 @@ QStringList TWndTextMessage::lines() const
 void TWndTextMessage::showText(const QString& text)
 {
     setText(text);
+    markShownUnasked(*this, false);
+    widenToLongestLine();
     show();
     raise();
     activateWindow();
+}
+
+// Nobody asked for it, so it leaves the keyboard where it is, and it comes up where it hides
+// nothing else that showed unasked (the warning that a run could not be stored).
+void TWndTextMessage::showUnasked(const QString& text)
+{
+    setText(text);
+    markShownUnasked(*this, true);
+    widenToLongestLine();
+    if (!isVisible()) {
+        placeClearOfUnasked(*this);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+    raise();
+}
+
+// A message's lines are laid out by its writer; the window widens, as far as the screen
+// allows, so that each stays one line.  A window the person has made wider stays so.
+void TWndTextMessage::widenToLongestLine()
+{
+    const QFontMetrics metrics(TextMessage->font());
+    int longest = 0;
+    for (const QString& line : lines())
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    // Beside the text: the window's margins around the memo, the memo's frame, its vertical
+    // scroll bar and the document's margins; a character's room for the caret's.
+    layout()->activate();
+    const int around = width() - TextMessage->width() + 2 * TextMessage->frameWidth() +
+                       TextMessage->verticalScrollBar()->sizeHint().width() +
+                       2 * int(TextMessage->document()->documentMargin()) + metrics.averageCharWidth();
+    int wanted = longest + around;
+    if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, shown->availableGeometry().width() - frameWidthAround());
+    if (wanted > width())
+        resize(wanted, height());
+}
+
+// The window manager's frame is known once the window has shown; until then a frame as wide
+// as window managers draw them is left room for.
+int TWndTextMessage::frameWidthAround() const
+{
+    constexpr int usualFrameWidth = 16;
+    return std::max(frameGeometry().width() - width(), usualFrameWidth);
 }
 
 QByteArray TWndTextMessage::fileContent(const QStringList& lines)

@@ -20,8 +20,11 @@ public:
     // The memo's lines; CR LF, LF or CR separate lines in `text`.
     void setText(const QString& text);
     QStringList lines() const;
-    // Puts the text in and brings the window to the front.
+    // Puts the text in and brings the window to the front, with the keyboard.
     void showText(const QString& text);
+    // The same for a message that comes unasked (from the run cycle): in front, but without
+    // the keyboard, and clear of the run-storage warning.
+    void showUnasked(const QString& text);
 
     // The lines as the saved file holds them: Windows-1252, each line ended by CR LF.
     static QByteArray fileContent(const QStringList& lines);
@@ -36,5 +39,8 @@ public:
     QPushButton* BtnClose;
 
 private:
+    void widenToLongestLine();
+    int frameWidthAround() const;
+
     TSaveDialog saveDialog;
 };

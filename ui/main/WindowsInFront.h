@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <optional>
+
 class QWidget;
 class QWindow;
 
@@ -9,10 +14,36 @@ class QWindow;
 void markStandingInFront(QWidget& window);
 bool standsInFront(const QWidget& window);
 
+// Windows that ask the person something and wait for the answer: message boxes, file and
+// print dialogs, the end's wait for its access-history entry.  What stands in front of the
+// program's windows gives way to them.
+bool asksThePerson(const QWidget& window);
+
 // The program's main window while it is shown, else none.
 QWidget* shownMainWindow();
 // The window the user works in as far as the program decides it: the modal window on top,
 // else the shown main window, else none.
 QWidget* frontWindow();
+// The window the person works in, to stand in front of: the active window of the program
+// (or, while another program has the keyboard, `current` while it shows, else the front
+// window; while a modal window is open, only it or a window opened over it), passing over
+// windows that ask or stand in front to the window they were opened over.
+QWidget* workingWindow(QWidget* current);
+// The window this one was opened over (its parent's, or the one it belongs to); none for
+// the main window.
+QWidget* windowOpenedOver(const QWidget& window);
 // The program's widget whose native window this is; none for another.
 QWidget* widgetOf(const QWindow* window);
+
+// Where a window that shows unasked goes: centred on `screen`, or, when that would cover one
+// of `taken`, the first place beside one of them (below, above, right, left) that covers none
+// and stays on the screen; none when there is no such place.  Frames with their title bars.
+std::optional<QPoint> placeClearOf(const QRect& frame, const QList<QRect>& taken, const QRect& screen);
+// Places for the frames one below the other in their order, centred on `screen` as a column.
+QList<QPoint> columnOf(const QList<QRect>& frames, const QRect& screen);
+// A window that shows unasked and wants to be read whole (the text viewer with a message of
+// the run cycle): it and the windows that stand in front are placed clear of each other.
+void markShownUnasked(QWidget& window, bool unasked);
+// Moves the window to placeClearOf() the others shown unasked or standing in front, on its
+// screen; when there is no room beside them, they and it below them go into a columnOf().
+void placeClearOfUnasked(QWidget& window);

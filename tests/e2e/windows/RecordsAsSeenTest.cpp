@@ -23,16 +23,6 @@ const QString interfaceEndedCode = QStringLiteral("F-26");
 const QString interfaceEndedReview =
     interfaceEndedCode + QStringLiteral(",Feldbus-Schnittstellenprogramm während Aufzeichnung beendet");
 
-QString describe(const QString& name, const QRect& extents)
-{
-    return QStringLiteral("%1 at %2,%3 %4x%5")
-        .arg(name)
-        .arg(extents.x())
-        .arg(extents.y())
-        .arg(extents.width())
-        .arg(extents.height());
-}
-
 // The run grid as a screen reader finds it: where it shows its rows, its column headers and
 // the cells of its rows, row after row.  The headers tell where a column lies only while the
 // grid is not scrolled (the accessibility bus gives their places unscrolled); the cells tell

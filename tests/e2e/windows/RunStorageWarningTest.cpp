@@ -1,15 +1,19 @@
 // Runs the database refuses while another connection holds its lock, as a person at the
 // desktop meets them with the real programs: the warning that says so stands in front of
-// run management without taking its keyboard and names the run, and the end of the
-// program that would lose a run keeps running when Enter answers its question.  What the
-// windows say is read as a screen reader reads it; pictures of the screen go to the build
-// tree.
+// run management without taking its keyboard and names the run, stays in sight while the
+// person clicks into the program's windows and gives way to the dialogs opened after it,
+// and the end of the program that would lose a run keeps running when Enter answers its
+// question.  What the windows say is read as a screen reader reads it, where they stand as
+// the window manager stacks them; pictures of the screen go to the build tree.
 #include "tests/e2e/windows/VelocorRunFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/ScreenPictures.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,14 +21,16 @@ namespace {
 // loaded cores; the rest is for inputs given again.
 constexpr int warningBudgetMs = 420000;
 const QString warningTitle = QStringLiteral("Warning");
+const QString messageTitle = QStringLiteral("Systemmeldung");
+const QString instrumentsTitle = QStringLiteral("Geräteverwaltung");
 
 class RunStorageWarning : public TVelocorRunFixture
 {
 protected:
     RunStorageWarning() : TVelocorRunFixture(warningBudgetMs) {}
 
-    // Logged on, communication started and a run turning at the first Velocor.
-    void startARun()
+    // Logged on and communication started with the first Velocor.
+    void communicateWithTheFirstVelocor()
     {
         startAndLogOn();
         ASSERT_FALSE(HasFatalFailure());
@@ -32,6 +38,12 @@ protected:
         const std::vector<TVelocorWindow> velocors = velocorWindows(xServer());
         ASSERT_FALSE(velocors.empty());
         velocor = velocors.front();
+    }
+
+    // And a run turning at it.
+    void startARun()
+    {
+        ASSERT_NO_FATAL_FAILURE(communicateWithTheFirstVelocor());
         ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
     }
 
@@ -70,6 +82,79 @@ protected:
         const QString box = windowWithin(title, 3 * effectMs);
         says = box.isEmpty() ? QString() : labels(showingIn(title)).join(u'\n');
         return box;
+    }
+
+    // The window's client area on the screen.
+    QRect placeOf(const QString& window) const
+    {
+        static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+        const QStringList at = positionOf(window).split(u',');
+        const QRegularExpressionMatch match =
+            size.match(xServer().xdotool({QStringLiteral("getwindowgeometry"), window}));
+        if (at.size() != 2 || !match.hasMatch())
+            return {};
+        return {at[0].toInt(), at[1].toInt(), match.captured(1).toInt(), match.captured(2).toInt()};
+    }
+
+    // A point of the place that the warning, with its title bar, leaves free.
+    std::optional<QPoint> pointBesideTheWarning(const QRect& place) const
+    {
+        const QRect target = place.adjusted(6, 6, -6, -6);
+        const QRect warning = placeOf(waitForWindow(warningTitle)).adjusted(-10, -40, 10, 10);
+        for (const QPoint point : {target.center(), target.topLeft(), target.bottomLeft(), target.topRight(),
+                                   target.bottomRight(), QPoint(target.center().x(), target.top()),
+                                   QPoint(target.center().x(), target.bottom())}) {
+            if (!warning.contains(point))
+                return point;
+        }
+        return std::nullopt;
+    }
+
+    // A click into the window where the warning leaves it free, as a person clicks into the
+    // window she works in: on its first object of that role, or anywhere in it without one.
+    void clickInto(const QString& title, const QString& role = {})
+    {
+        QRect place = placeOf(waitForWindow(title));
+        if (!role.isEmpty()) {
+            std::optional<TAccessibleObject> target;
+            ASSERT_TRUE(waitUntil(atMostEvery(300,
+                                              [&] {
+                                                  target = findShowing(title, {}, role);
+                                                  return target.has_value();
+                                              }),
+                                  effectMs, 100))
+                << "no " << role.toStdString() << " in " << title.toStdString();
+            place = reader->extents(*target);
+        }
+        const std::optional<QPoint> point = pointBesideTheWarning(place);
+        ASSERT_TRUE(point) << "the warning covers all of " << title.toStdString();
+        xServer().xdotool({QStringLiteral("mousemove"), QString::number(point->x()), QString::number(point->y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Whether the first line of the text viewer's message lies wholly where it shows its text:
+    // inside the viewer and clear of its scroll bars.
+    ::testing::AssertionResult showsItsWholeFirstLine(const QString& title) const
+    {
+        const std::optional<TAccessibleObject> memo = findShowing(title, {}, QStringLiteral("text"));
+        if (!memo)
+            return ::testing::AssertionFailure() << "no text in " << title.toStdString();
+        const QString text = reader->text(*memo);
+        const qsizetype lineEnd = text.indexOf(u'\n');
+        const QRect last = reader->characterExtents(*memo, int((lineEnd < 0 ? text.size() : lineEnd) - 1));
+        const QRect shown = reader->extents(*memo);
+        QStringList covering;
+        for (const TAccessibleObject& bar : showingIn(title)) {
+            if (bar.role == QStringLiteral("scroll bar") && reader->extents(bar).intersects(last))
+                covering << describe(QStringLiteral("scroll bar"), reader->extents(bar));
+        }
+        if (!last.isEmpty() && shown.contains(last) && covering.isEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the first line \"" << text.left(lineEnd).toStdString() << "\" ends at "
+               << describe(QStringLiteral("its last character"), last).toStdString() << " in "
+               << describe(QStringLiteral("the viewer"), shown).toStdString() << " "
+               << covering.join(u' ').toStdString();
     }
 
     TVelocorWindow velocor;
@@ -120,6 +205,129 @@ TEST_F(RunStorageWarning, StandsInFrontOfRunManagementAndNamesTheRefusedRun)
     ASSERT_TRUE(keyboardComesTo(mainTitle)) << "the keyboard is with " << keyboardWindow().toStdString();
     EXPECT_TRUE(stackedInOrder({mainTitle, warningTitle}));
     saveScreenPicture(xServer(), QStringLiteral("over-the-main-window"));
+}
+
+// A lock that keeps readers out too is held from the product's entry to the run's end: the
+// run's curves go unchecked and its store is refused.  The message that says so comes
+// without the keyboard, beside the warning, with its whole first line in sight.  The lock
+// lifted, the warning stays in sight while the person works: after two clicks into run
+// management's list, over the run's "Information" opened after it (which Escape closes), after
+// a click into the instrument window and into "Programminfo"; a "Speichern unter" opened
+// after it stands above it, and speaks German of the files it lists.
+TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpenedAfterIt)
+{
+    QFile list(dataFolder() + QStringLiteral("Altliste.csv"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.close();
+    ASSERT_NO_FATAL_FAILURE(communicateWithTheFirstVelocor());
+    ASSERT_NO_FATAL_FAILURE(pressUntil(velocor, onKey, QStringLiteral("Off")));
+    ASSERT_NO_FATAL_FAILURE(waitForDisplay(velocor, QStringLiteral("Produktcode")));
+    lock = std::make_unique<THeldDatabaseLock>(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+    ASSERT_TRUE(lock->isHeld());
+    ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
+    ASSERT_NO_FATAL_FAILURE(quickStop(velocor));
+    ASSERT_NO_FATAL_FAILURE(openLid(velocor));
+
+    const QString message = windowWithin(messageTitle, 3 * effectMs);
+    ASSERT_FALSE(message.isEmpty()) << "nobody was told of the unchecked curves";
+    ASSERT_FALSE(windowWithin(warningTitle, 3 * effectMs).isEmpty()) << "no warning";
+    ASSERT_TRUE(waitForObject(messageTitle, {}, QStringLiteral("text")));
+    saveScreenPicture(xServer(), QStringLiteral("curves-message"));
+    EXPECT_TRUE(showsItsWholeFirstLine(messageTitle));
+    const QRect messagePlace = placeOf(message);
+    const QRect warningPlace = placeOf(waitForWindow(warningTitle));
+    EXPECT_FALSE(messagePlace.intersects(warningPlace))
+        << describe(messageTitle, messagePlace).toStdString() << " covers "
+        << describe(warningTitle, warningPlace).toStdString();
+    for (const QString& unasked : {messageTitle, warningTitle})
+        EXPECT_NE(keyboardWindow().toStdString(), unasked.toStdString()) << "took the keyboard";
+
+    // Once the lock is lifted the run is stored; the message is closed.
+    lock.reset();
+    ASSERT_TRUE(waitUntil(atMostEvery(500, [&] { return warningText().contains(QStringLiteral("doch gespeichert")); }),
+                          3 * effectMs, 100))
+        << warningText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickUntil(messageTitle, QStringLiteral("Schließen"), toolButton,
+                                       [&] { return xServer().windowsNamed(messageTitle).isEmpty(); }));
+
+    // Run management: two clicks into its list, the run's information opened after it.
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(QStringLiteral("Auswertung"),
+                                           QStringLiteral("Zentrifugationsdaten"), runManagementTitle));
+    EXPECT_TRUE(stackedInOrder({runManagementTitle, warningTitle}));
+    const auto runListed = [&] {
+        const std::vector<TAccessibleObject> shown = showingIn(runManagementTitle);
+        return std::any_of(shown.begin(), shown.end(), [](const TAccessibleObject& o) {
+            return o.role == QStringLiteral("cell") && !o.name.isEmpty();
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        clickUntil(runManagementTitle, QStringLiteral("Suchen"), toolButton, atMostEvery(500, runListed)));
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        ASSERT_NO_FATAL_FAILURE(clickInto(runManagementTitle, QStringLiteral("cell")));
+        EXPECT_TRUE(stackedInOrder({runManagementTitle, warningTitle}));
+    }
+    saveScreenPicture(xServer(), QStringLiteral("run-management-clicked"));
+    // The run chosen (a click on a chosen row takes it back), its information opened.
+    const auto informationOffered = [&] {
+        return findShowing(runManagementTitle, QStringLiteral("Information"), toolButton)
+            .value_or(TAccessibleObject{})
+            .enabled;
+    };
+    ASSERT_TRUE(repeatUntil([&] { clickInto(runManagementTitle, QStringLiteral("cell")); },
+                            atMostEvery(300, informationOffered), desktop.deadline(), 3000))
+        << "no run could be chosen";
+    ASSERT_NO_FATAL_FAILURE(clickUntil(runManagementTitle, QStringLiteral("Information"), toolButton, [&] {
+        return !xServer().windowsNamed(informationTitle).isEmpty();
+    }));
+    EXPECT_TRUE(stackedInOrder({runManagementTitle, informationTitle, warningTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("run-information"));
+    const QDeadlineTimer escapeTried(effectMs);
+    const bool closedByEscape = desktop.pressUntilGone(waitForWindow(informationTitle), QStringLiteral("Escape"),
+                                                       [&] { return escapeTried.hasExpired(); }) &&
+                                xServer().windowsNamed(informationTitle).isEmpty();
+    EXPECT_TRUE(closedByEscape) << "Escape did not close the run's information";
+    if (!closedByEscape) {
+        ASSERT_NO_FATAL_FAILURE(clickUntil(informationTitle, QStringLiteral("Schließen"), toolButton,
+                                           [&] { return xServer().windowsNamed(informationTitle).isEmpty(); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(clickUntil(runManagementTitle, QStringLiteral("Schließen"), toolButton,
+                                       [&] { return xServer().windowsNamed(runManagementTitle).isEmpty(); }));
+
+    // A click into the instrument window and into "Programminfo".
+    const struct
+    {
+        QString menu;
+        QString item;
+        QString title;
+        QString clickedRole;
+    } windowsClickedInto[] = {
+        {QStringLiteral("Verwaltung"), QStringLiteral("Geräte"), instrumentsTitle, QStringLiteral("table")},
+        {QStringLiteral("Hilfe"), QStringLiteral("Programminfo"), informationTitle, {}},
+    };
+    for (const auto& opened : windowsClickedInto) {
+        SCOPED_TRACE(opened.title.toStdString());
+        ASSERT_NO_FATAL_FAILURE(chooseMenuItem(opened.menu, opened.item, opened.title));
+        ASSERT_NO_FATAL_FAILURE(clickInto(opened.title, opened.clickedRole));
+        EXPECT_TRUE(stackedInOrder({opened.title, warningTitle}));
+        saveScreenPicture(xServer(), opened.item + QStringLiteral("-clicked"));
+        ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(opened.title), QStringLiteral("Escape")));
+    }
+
+    // "Speichern unter" from the access history stands above the warning until it is closed.
+    ASSERT_NO_FATAL_FAILURE(openTheAccessHistorysSaveDialog());
+    EXPECT_TRUE(waitForObject(saveDialogTitle, QStringLiteral("Altliste.csv")));
+    // The window manager keeps the access history, which the dialog belongs to, right below
+    // the dialog; the warning is back in front of it once the dialog is closed.
+    EXPECT_TRUE(stackedInOrder({warningTitle, saveDialogTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("save-dialog"));
+    QStringList shown;
+    for (const TAccessibleObject& o : showingIn(saveDialogTitle))
+        shown << o.name;
+    for (const QString& german : {QStringLiteral("0 Bytes"), QStringLiteral("CSV-Dokument")})
+        EXPECT_TRUE(shown.contains(german)) << german.toStdString() << " not in " << shown.join(u'|').toStdString();
+    ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
+    EXPECT_TRUE(stackedInOrder({accessHistoryTitle, warningTitle}));
 }
 
 // Two runs end while the lock is held: the warning lists both, oldest first, and once the

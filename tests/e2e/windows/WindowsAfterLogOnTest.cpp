@@ -17,7 +17,6 @@ namespace {
 constexpr int windowsBudgetMs = 300000;
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
-const QString saveDialogTitle = QStringLiteral("Speichern unter");
 
 class WindowsAfterLogOn : public TLoggedOnDesktopFixture
 {
@@ -245,17 +244,7 @@ TEST_F(WindowsAfterLogOn, TheSaveDialogShowsGermanMonthsWhateverTheLocale)
         startAndLogOn(withLocale(QString::fromLatin1(lang)));
         ASSERT_FALSE(HasFatalFailure());
         const QString main = waitForWindow(mainTitle);
-        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+m")); },
-                                [&] { return !xServer().windowsNamed(accessHistoryTitle).isEmpty(); },
-                                desktop.deadline(), 4000));
-        ASSERT_NO_FATAL_FAILURE(clickUntil(accessHistoryTitle, QStringLiteral("Suchen"), toolButton, [&] {
-            return findShowing(accessHistoryTitle, QStringLiteral("Speichern"), toolButton)
-                .value_or(TAccessibleObject{})
-                .enabled;
-        }));
-        ASSERT_NO_FATAL_FAILURE(clickUntil(accessHistoryTitle, QStringLiteral("Speichern"), toolButton, [&] {
-            return !xServer().windowsNamed(saveDialogTitle).isEmpty();
-        }));
+        ASSERT_NO_FATAL_FAILURE(openTheAccessHistorysSaveDialog());
         const std::optional<TAccessibleObject> date =
             waitForObject(saveDialogTitle, QStringLiteral("16. Dez 2025 10:00"));
         saveScreenPicture(xServer(), QStringLiteral("save-dialog-") +

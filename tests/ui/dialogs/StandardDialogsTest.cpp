@@ -4,6 +4,7 @@
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/WindowPictures.h"
 
+#include "ui/main/FileDialogModelClass.h"
 #include "ui/main/FileDialogsClass.h"
 #include "ui/main/PrintDialogClass.h"
 #include "ui/main/PrinterClass.h"
@@ -16,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeType>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -97,7 +99,9 @@ TEST_F(StandardDialogs, FileDialogsStartInTheirFolderElseInTheDataFolder)
 // The file list shows when each file was changed in German, with its month's German name,
 // whatever the machine's locale, and at its first opening no column cuts what it shows:
 // the folders' type "Verzeichnis" and the dates whole.
-TEST_F(StandardDialogs, TheFileListShowsGermanDatesInColumnsThatCutNothing)
+// Whatever the machine's locale, the file list says when a file was changed, how large it
+// is and what kind of file it is in German.
+TEST_F(StandardDialogs, TheFileListShowsGermanDatesSizesAndKindsInColumnsThatCutNothing)
 {
     ASSERT_TRUE(installQtTranslations());
     const QString folder = dir.filePath(QStringLiteral("Listen"));
@@ -127,7 +131,11 @@ TEST_F(StandardDialogs, TheFileListShowsGermanDatesInColumnsThatCutNothing)
     const auto cell = [&](int column) {
         return files->model()->index(row(QStringLiteral("Laufliste.csv")), column, files->rootIndex());
     };
+    EXPECT_EQ(cell(1).data().toString(), QStringLiteral("0 Bytes"));
+    EXPECT_EQ(cell(2).data().toString(), QStringLiteral("CSV-Dokument"));
     EXPECT_EQ(cell(3).data().toString(), QStringLiteral("16. Dez 2025 10:00"));
+    // A kind the system's type database does not name in German is named by its extension.
+    EXPECT_EQ(TFileDialogModel::germanTypeText(QMimeType(), QStringLiteral("qxp")), QStringLiteral("QXP-Datei"));
     for (const QModelIndex& shown :
          {cell(0), cell(1), cell(2), cell(3),
           files->model()->index(row(QStringLiteral("Auswertungen des Quartals")), 2, files->rootIndex())}) {

@@ -165,13 +165,20 @@ TEST_F(RunInformationWindowTest, ClosingTheWindowReleasesTheRun)
     const qint64 run = storeFieldbusRun(fieldbusStart, golden("FieldbusRun.log"));
     TWndRunInformation& information = open(run);
     EXPECT_NE(RunManager->findRun(run), nullptr);
-    // Neither the title bar's close nor Escape ends it: "Schließen" is the only way out.
+    // The title bar's close does not end it.
     EXPECT_FALSE(information.close());
-    QTest::keyClick(&information, Qt::Key_Escape);
     EXPECT_TRUE(information.isVisible());
     EXPECT_NE(RunManager->findRun(run), nullptr);
     information.BtnCloseWindow->click();
     EXPECT_EQ(information.result(), QDialog::Accepted);
+    EXPECT_EQ(RunManager->findRun(run), nullptr);
+
+    // Escape ends it as "Schließen" does.
+    TWndRunInformation& escaped = open(run);
+    EXPECT_NE(RunManager->findRun(run), nullptr);
+    QTest::keyClick(&escaped, Qt::Key_Escape);
+    EXPECT_FALSE(escaped.isVisible());
+    EXPECT_EQ(escaped.result(), QDialog::Accepted);
     EXPECT_EQ(RunManager->findRun(run), nullptr);
 
     open(run);

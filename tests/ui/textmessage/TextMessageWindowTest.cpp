@@ -7,8 +7,16 @@
 #include "ui/main/BagDataInputWindow.h"
 #include "ui/main/FieldbusDeviceAccessClass.h"
 #include "ui/main/ProgramRunWindowsClass.h"
+#include "ui/main/RunProcessingWarningWindow.h"
+#include "tests/support/WindowPictures.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -140,4 +148,82 @@ TEST_F(TextMessageTest, TheFieldbusRunUnitsMessagesAppearInTheViewer)
               QStringList(
                   {QStringLiteral("Interner Fehler:"),
                    QStringLiteral("Das Programm konnte die benötigte Profildatei <K4.prf> nicht finden.")}));
+}
+
+namespace {
+
+// The run cycle's message about unchecked curves, with its lines as the run cycle breaks them.
+const QString uncheckedCurves = QStringLiteral(
+    "Die Drehzahlkurven des Laufs an Busadresse 1 (Prozessstart 16.12.2026 10:00) wurden nicht\r\n"
+    "geprüft: Die Datenbank war bis zum Laufende gesperrt, so dass die Profildatei\r\n"
+    "nicht bestimmt werden konnte.");
+
+// How many lines the viewer shows for each of its text's lines.
+QList<int> shownLinesPerLine(const TWndTextMessage& window)
+{
+    QList<int> shown;
+    for (QTextBlock block = window.TextMessage->document()->begin(); block.isValid(); block = block.next())
+        shown << (block.layout() ? block.layout()->lineCount() : 0);
+    return shown;
+}
+
+} // namespace
+
+// A message with lines longer than the window's design: the window widens until each line
+// shows as one, with no horizontal scroll bar; a line longer than the screen wraps at the
+// window's edge.
+TEST_F(TextMessageTest, EveryLineShowsWholeWithoutScrollingSideways)
+{
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const struct
+    {
+        const char* name;
+        QString text;
+        QList<int> shownLines;
+    } cases[] = {
+        {"the unchecked curves", uncheckedCurves, {1, 1, 1}},
+        {"a line longer than the screen", QStringLiteral("Befund ").repeated(400), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWndTextMessage viewer;
+        viewer.showText(c.text);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        saveWindowPicture(viewer, QString::fromLatin1(c.name).replace(u' ', u'-'));
+        EXPECT_FALSE(viewer.TextMessage->horizontalScrollBar()->isVisible());
+        EXPECT_LE(viewer.frameGeometry().width(), screenWidth);
+        const QList<int> shown = shownLinesPerLine(viewer);
+        if (c.shownLines.isEmpty()) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_GT(shown.front(), 1);
+        } else {
+            EXPECT_EQ(shown, c.shownLines);
+        }
+    }
+}
+
+// The run cycle's message and the warning that its run could not be stored come at the same
+// moment: whichever shows first, neither covers the other.
+TEST_F(TextMessageTest, TheRunCyclesMessageAndTheRunStorageWarningStandApart)
+{
+    for (const bool messageFirst : {true, false}) {
+        SCOPED_TRACE(messageFirst ? "the message first" : "the warning first");
+        TFieldbusDeviceAccess noDevices;
+        TWndBeutelInput bagInput(noDevices);
+        TWndTextMessage viewer;
+        TWndRunProcessingWarning warning;
+        TProgramRunWindows runWindows(viewer, bagInput, &warning);
+        TFieldbusRunWindows& windows = runWindows;
+        if (messageFirst)
+            windows.showTextMessage(uncheckedCurves);
+        windows.showRunStoreWarning(QStringLiteral("Fehler bei der Speicherung von Laufdaten!"));
+        if (!messageFirst)
+            windows.showTextMessage(uncheckedCurves);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&warning));
+        EXPECT_FALSE(viewer.frameGeometry().intersects(warning.frameGeometry()))
+            << viewer.frameGeometry().x() << "," << viewer.frameGeometry().y() << " and "
+            << warning.frameGeometry().x() << "," << warning.frameGeometry().y();
+        EXPECT_EQ(viewer.lines().size(), 3);
+    }
 }
