@@ -54,7 +54,7 @@ TEST(WindowsInFront, QuestionsAndDialogsAskThePerson)
         {"message box", [] { return std::make_unique<QMessageBox>(); }, true},
         {"file dialog", [] { return std::make_unique<QFileDialog>(); }, true},
         {"print dialog", [] { return std::make_unique<QPrintDialog>(); }, true},
-        {"the end's wait", [] { return std::make_unique<TWndProgramEndWait>(0.0, 0); }, true},
+        {"the end's wait", [] { return std::make_unique<TWndProgramEndWait>(0); }, true},
         {"a window of the program", [] { return std::make_unique<QDialog>(); }, false},
         {"the main window", [] { return std::make_unique<QMainWindow>(); }, false},
     };
