@@ -50,7 +50,6 @@ TWndProgramEndWait::TWndProgramEndWait(qint64 userId, QWidget* parent)
     connect(retryTimer, &QTimer::timeout, this, &TWndProgramEndWait::retryTimerEvent);
     connect(BtnEndWithoutEntry, &QPushButton::clicked, this, &TWndProgramEndWait::BtnEndWithoutEntryClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TWndProgramEndWait::BtnCancelClick);
-    showKeptEntries();
 }
 
 int TWndProgramEndWait::execute()
