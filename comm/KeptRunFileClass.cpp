@@ -193,6 +193,8 @@ bool TKeptRunFile::remove()
     if (!isHeld())
         return false;
     const bool removed = ::unlink(QFile::encodeName(filePath).constData()) == 0;
+    // Should the removal not reach the disk, a file back after a power cut holds a run
+    // that a start finds stored.
     if (removed)
         syncFolder(QFileInfo(filePath).path());
     release();
@@ -215,6 +217,7 @@ QString TKeptRunFile::setAside(const QString& path)
     if (entryExists(aside) ||
         ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return path;
+    // Should the rename not reach the disk, the next start sets the file aside again.
     syncFolder(QFileInfo(path).path());
     return aside;
 }

@@ -178,9 +178,8 @@ bool readBags(TRunManager& runs, const QJsonValue& value, qint64 key)
         if (!bag.value("barcode").isString() || !readWhole(bag.value("resultId"), 0, maxId, result))
             return false;
         const QString barcode = bag.value("barcode").toString();
-        runs.addBag(barcode, key);
-        if (result != 0)
-            runs.setBagResultId(barcode, result, key);
+        if (!runs.addBag(barcode, key) || (result != 0 && !runs.setBagResultId(barcode, result, key)))
+            return false;
     }
     return true;
 }
@@ -195,9 +194,8 @@ bool readEvents(TRunManager& runs, const QJsonValue& value, qint64 key,
         TDateTime time = 0;
         qint64 code = 0;
         qint64 number = 0;
-        if (!readEntry(entry, minInt32, maxInt32, time, code, number))
+        if (!readEntry(entry, minInt32, maxInt32, time, code, number) || !(runs.*add)(code, number, time, key))
             return false;
-        (runs.*add)(code, number, time, key);
     }
     return true;
 }
@@ -221,17 +219,14 @@ bool readRun(TRunManager& runs, const QJsonObject& run, qint64 key)
         !readWhole(run.value("finalState"), FinalState::regular, FinalState::operatorStop, finalState) ||
         !isTime("processStart") || !isTime("runStart") || !isTime("runEnd") || !isTime("processEnd"))
         return false;
-    runs.setInstrumentId(instrument, key);
-    runs.setLoadingUserId(loadingUser, key);
-    runs.setUnloadingUserId(unloadingUser, key);
-    runs.setProductId(product, key);
-    runs.setRunResultId(runResult, key);
-    runs.setFinalState(qint32(finalState), key);
-    runs.setProcessStart(run.value("processStart").toDouble(), key);
-    runs.setRunStart(run.value("runStart").toDouble(), key);
-    runs.setRunEnd(run.value("runEnd").toDouble(), key);
-    runs.setProcessEnd(run.value("processEnd").toDouble(), key);
-    return readBags(runs, run.value("bags"), key) &&
+    return runs.setInstrumentId(instrument, key) && runs.setLoadingUserId(loadingUser, key) &&
+           runs.setUnloadingUserId(unloadingUser, key) && runs.setProductId(product, key) &&
+           runs.setRunResultId(runResult, key) && runs.setFinalState(qint32(finalState), key) &&
+           runs.setProcessStart(run.value("processStart").toDouble(), key) &&
+           runs.setRunStart(run.value("runStart").toDouble(), key) &&
+           runs.setRunEnd(run.value("runEnd").toDouble(), key) &&
+           runs.setProcessEnd(run.value("processEnd").toDouble(), key) &&
+           readBags(runs, run.value("bags"), key) &&
            readEvents(runs, run.value("errors"), key, &TRunManager::addRunError) &&
            readEvents(runs, run.value("reviews"), key, &TRunManager::addRunReview);
 }
@@ -357,11 +352,11 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     run.restored = false;
     if (!writeValueFile(run))
         return TOutcome::NoValueFile;
-    runs.setActualValueFileName(QFileInfo(run.valueFile).fileName(), run.key);
     // Exported only once stored: a crash before the store leaves no export of a run that is
     // in no database.  Each export that is then written clears its flag.
-    runs.setLogFilePending(run.key);
-    runs.setExportPending(run.key);
+    if (!runs.setActualValueFileName(QFileInfo(run.valueFile).fileName(), run.key) ||
+        !runs.setLogFilePending(run.key) || !runs.setExportPending(run.key))
+        return TOutcome::Refused;
     bool storedBefore = false;
     const qint64 runId = runs.storeRunOnce(
         run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, storedBefore);
@@ -369,6 +364,7 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
         return TOutcome::Refused;
     if (storedBefore) {
         dropUnnamedValueFile(run);
+        // The run is in memory under its temporary key: its release cannot fail.
         runs.releaseRun(run.key);
     }
     run.key = runId;
@@ -427,6 +423,8 @@ void TKeptRunStore::dropUnnamedValueFile(TKeptRun& run)
         dropValueFile(run);
 }
 
+// A file whose removal failed is found stored at the next start and removed then; the run is
+// in memory under its key, so its release cannot fail.
 void TKeptRunStore::forget(TKeptRun& run)
 {
     run.file.remove();
@@ -468,6 +466,7 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
                                                       {"samples", sampleArray(run.samples)}})
                                 .toJson(QJsonDocument::Compact);
     const QString stem = keptFileStem(run.identity.busAddress, run.identity.processStart);
+    // Whether it is written shows in run.file.isHeld(), which every try asks.
     run.file.create(
         folder,
         [&](int counter) {
@@ -572,6 +571,7 @@ TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TK
     if (!readRun(runs, kept.value("run").toObject(), key) || !runs.hasCalendarTimes(key, run.samples) ||
         !runs.refersToKnownRecords(key) || !runs.getInstrumentInformation(instrument, key) ||
         instrument.FIELDBUS_ADDRESS != busAddress) {
+        // Made just above: there is a run to release.
         runs.releaseRun(key);
         return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
     }
