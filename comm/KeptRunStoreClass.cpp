@@ -12,7 +12,6 @@
 #include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTime>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -65,20 +62,6 @@ QString stemOfName(const QString& name)
 {
     static const QRegularExpression keptName(QStringLiteral("^(F[0-9]{4}D[0-9]{14})-[0-9]{2,}\\.run$"));
     return keptName.match(name).captured(1);
-}
-
-// Only for the warning: the run of a file that is not taken up is told by its name alone.
-std::optional<TRunStoreWarning::TRun> runOfName(const QString& name)
-{
-    const QString stem = stemOfName(name);
-    if (stem.isEmpty())
-        return std::nullopt;
-    const QDate date(stem.mid(6, 4).toInt(), stem.mid(10, 2).toInt(), stem.mid(12, 2).toInt());
-    const QTime time(stem.mid(14, 2).toInt(), stem.mid(16, 2).toInt(), stem.mid(18, 2).toInt());
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return TRunStoreWarning::TRun{stem.mid(1, 4).toInt(), encodeDateTime(date.year(), date.month(), date.day(),
-                                                                          time.hour(), time.minute(), time.second())};
 }
 
 // --- Writing ---
@@ -231,18 +214,6 @@ bool readRun(TRunManager& runs, const QJsonObject& run, qint64 key)
            readEvents(runs, run.value("reviews"), key, &TRunManager::addRunReview);
 }
 
-QString openingReason(TKeptRunFile::TOpening opening)
-{
-    switch (opening) {
-    case TKeptRunFile::TOpening::NotAFile:
-        return notAFileReason;
-    case TKeptRunFile::TOpening::TooLarge:
-        return tooLargeReason;
-    default:
-        return unreadableReason;
-    }
-}
-
 } // namespace
 
 TKeptRunStore::TKeptRunStore(TFieldbusRunLinks& links) : links(links), warning(links.windows) {}
@@ -282,8 +253,7 @@ bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
 {
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
         if (tryStore(*run, lockWaitMs) == TOutcome::Stored) {
-            if (run->warningId != 0)
-                warning.tellStored(run->warningId, links.context.getCycleStartTime());
+            warning.tellStored(run->warningId, run->identity, links.context.getCycleStartTime());
             run = keptRuns.erase(run);
             continue;
         }
@@ -504,27 +474,32 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
 {
     TKeptRun run;
     QByteArray content;
-    const TKeptRunFile::TOpening opening = run.file.open(path, content);
-    switch (opening) {
+    switch (run.file.open(path, content)) {
     case TKeptRunFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
         return true;
     case TKeptRunFile::TOpening::Gone:
         return true;
+    case TKeptRunFile::TOpening::NotAFile:
+        setAside(path, notAFileReason, warningId);
+        return true;
+    case TKeptRunFile::TOpening::TooLarge:
+        setAside(path, tooLargeReason, warningId);
+        return true;
+    case TKeptRunFile::TOpening::Unreadable:
+        setAside(path, unreadableReason, warningId);
+        return true;
     case TKeptRunFile::TOpening::Held:
         break;
-    default:
-        setAside(path, openingReason(opening));
-        return true;
     }
     QString fault;
     switch (readKeptRun(content, run, fault)) {
     case TReading::Faulty:
-        setAside(path, fault);
+        setAside(path, fault, warningId);
         return true;
     case TReading::LookupRefused:
-        keepUnchecked(path, warningId);
+        keepUnchecked(path, warningId, run.identity);
         return false;
     case TReading::Read:
         break;
@@ -536,48 +511,68 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
 }
 
 // A sealed file is set aside only for what it holds, never because a lock kept its checks
-// from running: it stays where it is, told as a run not stored yet, and its checks run
-// again at the next try.
-void TKeptRunStore::keepUnchecked(const QString& path, int warningId)
+// from running: it stays where it is, told as a run not stored yet by what its seal vouches
+// for, and its checks run again at the next try.
+void TKeptRunStore::keepUnchecked(const QString& path, int warningId, const TRunStoreWarning::TRun& run)
 {
-    const QString name = QFileInfo(path).fileName();
     if (warningId == 0)
         warningId = ++lastWarningId;
     uncheckedFiles.push_back({path, warningId});
-    if (const QString stem = stemOfName(name); !stem.isEmpty() && !heldElsewhere.contains(stem))
+    if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty() && !heldElsewhere.contains(stem))
         heldElsewhere << stem;
-    warning.tellNotStored(warningId, runOfName(name).value_or(TRunStoreWarning::TRun{}), refusalReason(), true);
+    warning.tellNotStored(warningId, run, refusalReason(), true);
 }
 
+// Sealed first: only a body that the seal vouches for names a run, and only one whose values
+// pass is taken up.
 TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault)
 {
     TRunManager& runs = links.runs;
     const qsizetype end = content.indexOf('\n');
     const QByteArray body = content.mid(end + 1);
-    fault = invalidValuesReason;
     if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
         fault = notSealedReason;
         return TReading::Faulty;
     }
+    fault = invalidValuesReason;
+    if (!readBody(body, run))
+        return TReading::Faulty;
+    const qint64 refusedBefore = runs.getLockRefusals();
+    TInstrumentInformation instrument;
+    if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key) ||
+        instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
+        releaseBody(run);
+        return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
+    }
+    return TReading::Read;
+}
+
+// The run of a kept file's body under a new key, with its samples and its identity, when
+// every value lies within the range the program records it in; nothing when one does not.
+bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run)
+{
+    TRunManager& runs = links.runs;
     QJsonParseError error;
     const QJsonObject kept = QJsonDocument::fromJson(body, &error).object();
     qint64 busAddress = 0;
+    TActualValueSamples samples;
     if (error.error != QJsonParseError::NoError || !readWhole(kept.value("busAddress"), 1, maxInt32, busAddress) ||
-        !readSamples(kept.value("samples"), run.samples))
-        return TReading::Faulty;
-    const qint64 key = runs.createRun();
-    const qint64 refusedBefore = runs.getLockRefusals();
-    TInstrumentInformation instrument;
-    if (!readRun(runs, kept.value("run").toObject(), key) || !runs.hasCalendarTimes(key, run.samples) ||
-        !runs.refersToKnownRecords(key) || !runs.getInstrumentInformation(instrument, key) ||
-        instrument.FIELDBUS_ADDRESS != busAddress) {
-        // Made just above: there is a run to release.
-        runs.releaseRun(key);
-        return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
+        !readSamples(kept.value("samples"), samples))
+        return false;
+    run.key = runs.createRun();
+    if (!readRun(runs, kept.value("run").toObject(), run.key) || !runs.hasCalendarTimes(run.key, samples)) {
+        releaseBody(run);
+        return false;
     }
-    run.key = key;
-    run.identity = {qint32(busAddress), runs.getProcessStart(key)};
-    return TReading::Read;
+    run.samples = std::move(samples);
+    run.identity = {qint32(busAddress), runs.getProcessStart(run.key)};
+    return true;
+}
+
+void TKeptRunStore::releaseBody(TKeptRun& run)
+{
+    // False only when no run has the key: readBody() made none, and there is none to release.
+    links.runs.releaseRun(std::exchange(run.key, 0));
 }
 
 QString TKeptRunStore::refusalReason()
@@ -587,10 +582,13 @@ QString TKeptRunStore::refusalReason()
     return refusedReason.arg(error.code);
 }
 
-// By its place in the data folder, for whoever looks after the installation.
-void TKeptRunStore::setAside(const QString& path, const QString& reason)
+// Relative to the data folder, for whoever looks after the installation.
+QString TKeptRunStore::placeOf(const QString& path) const
 {
-    const QString place = QDir(links.folders.getDataDirectory()).relativeFilePath(TKeptRunFile::setAside(path));
-    const std::optional<TRunStoreWarning::TRun> run = runOfName(QFileInfo(path).fileName());
-    warning.tellSetAside(place, run ? &*run : nullptr, reason);
+    return QDir(links.folders.getDataDirectory()).relativeFilePath(path);
+}
+
+void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)
+{
+    warning.tellSetAside(warningId, placeOf(TKeptRunFile::setAside(path)), reason);
 }

@@ -31,7 +31,7 @@ struct TFieldbusRunLinks;
 // program holds, and removes the value files that a crash left only for runs it holds.
 // Only files this program wrote are taken up: a kept file carries a seal made as rows are
 // signed, and its every value must be one the program records; anything else is set aside
-// for a person to look at, told in the warning, and never read again.
+// for a person to look at, told in the warning by its place, and never read again.
 //
 // A refusal is told in the warning only when it lasts: when the next poll cycle tries the
 // run again, once that try fails too.
@@ -64,8 +64,9 @@ public:
     // Takes the run assembled under the temporary key, with its samples and its centrifuge's
     // bus address, and stores it, or keeps it.  True when it is stored.
     bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait, TNextTry next);
-    // Tries every kept run again, oldest first; true when none is left.  After a refusal the
-    // rest do not wait for a lock: whatever held the first holds them too.
+    // Tries every kept run again, in the order they were kept, and checks again the kept files
+    // whose checks a lock refused; true when none is left.  After a refusal the rest do not
+    // wait for a lock: whatever held the first holds them too.
     bool storeKeptRuns(TLockWait wait);
     // Takes up the kept runs that no running program holds, of every installation, then
     // tries every kept run, waiting for a lock; true when none is left.
@@ -128,7 +129,7 @@ private:
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
     // False when a lock refused the file's checks.
     bool takeUp(const QString& path, int warningId);
-    void keepUnchecked(const QString& path, int warningId);
+    void keepUnchecked(const QString& path, int warningId, const TRunStoreWarning::TRun& run);
     enum class TReading
     {
         Read,
@@ -138,7 +139,10 @@ private:
         LookupRefused,
     };
     TReading readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault);
-    void setAside(const QString& path, const QString& reason);
+    bool readBody(const QByteArray& body, TKeptRun& run);
+    void releaseBody(TKeptRun& run);
+    QString placeOf(const QString& path) const;
+    void setAside(const QString& path, const QString& reason, int warningId);
 
     TFieldbusRunLinks& links;
     // Stable addresses: a run is kept while others are tried and forgotten.

@@ -65,6 +65,15 @@ private:
     void (*ignoredSignal)(int) = SIG_DFL;
 };
 
+// The warning when it tells of files set aside alone: each by its place and why.
+QString setAsideWarning(const QStringList& places)
+{
+    return QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
+                          "Diese Dateien im Ordner der gesicherten Läufe werden nicht gespeichert; sie bleiben "
+                          "zur Prüfung im Datenverzeichnis erhalten:\r\n") +
+           places.join(QStringLiteral("\r\n"));
+}
+
 class RunStorage : public CycleFixture
 {
 protected:
@@ -191,7 +200,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         ASSERT_EQ(windows.warnings.size(), 1);
         EXPECT_EQ(windows.warnings.front(),
                   QStringLiteral(
-                      "Fehler bei der Speicherung von Laufdaten!\r\n"
+                      "Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
                       "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
                       "nicht gespeichert werden (Istwerte nicht schreibbar). Er ist gesichert; die Software "
                       "versucht es bei jedem Abfragezyklus und Programmstart erneut."));
@@ -204,7 +213,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
         ASSERT_EQ(windows.warnings.size(), 2);
         EXPECT_EQ(windows.warnings.back(),
-                  QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
+                  QStringLiteral("Alle Laufdaten wurden gespeichert.\r\n\r\n"
                                  "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) "
                                  "wurde um 08:%1:00 Uhr doch gespeichert.")
                       .arg(20 + minute - 1));
@@ -222,7 +231,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
 
 // A run the database refuses stays with the cycle and is stored again at the next poll
 // cycle.  The warning tells of it once the next cycle's try has failed too, then of each run
-// refused so, oldest first, and of each when it is stored after all.
+// refused so, in the order told, and of each when it is stored after all.
 TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
 {
     const TOpenUmask openUmask;
@@ -245,7 +254,8 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
                                          "08:01) konnte nicht gespeichert werden (Fehlercode 11914). Er ist "
                                          "gesichert; die Software versucht es bei jedem Abfragezyklus und "
                                          "Programmstart erneut.");
-    const QString heading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n");
+    const QString heading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n");
+    const QString apart = QStringLiteral("\r\n\r\n");
     EXPECT_EQ(windows.warnings, QStringList{heading + first});
     EXPECT_TRUE(windows.messages.isEmpty());
 
@@ -256,7 +266,7 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     EXPECT_EQ(windows.warnings.size(), 1) << "told once, whatever the number of tries";
     at(8, 16);
     pass();
-    EXPECT_EQ(windows.warnings, (QStringList{heading + first, heading + first + QStringLiteral("\r\n") + first}))
+    EXPECT_EQ(windows.warnings, (QStringList{heading + first, heading + first + apart + first}))
         << "the second run, refused again, in front";
     EXPECT_TRUE(newRunIds().empty());
 
@@ -269,7 +279,8 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     const QString stored = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 "
                                           "08:01) wurde um 08:17:00 Uhr doch gespeichert.");
     ASSERT_EQ(windows.warnings.size(), 3);
-    EXPECT_EQ(windows.warnings.back(), heading + stored + QStringLiteral("\r\n") + stored);
+    EXPECT_EQ(windows.warnings.back(),
+              QStringLiteral("Alle Laufdaten wurden gespeichert.") + apart + stored + apart + stored);
     const std::vector<qint64> ids = newRunIds();
     ASSERT_EQ(ids.size(), 2u);
     const TRunInformation& firstRun = loadRun(ids.front());
@@ -471,7 +482,8 @@ TEST_F(RunStorage, AStartTakesUpTheRunsOfEveryInstallationThatNoProgramHolds)
 
 // A kept file that holds no run this program kept is never stored: cut short, empty, made
 // up, or a genuine one changed.  It is renamed aside, kept for a person to look at, and told
-// of by its run and its place in the data folder; the next start reads it no more.
+// of by its place in the data folder alone, whatever run its name pretends; the next start
+// reads it no more.
 TEST_F(RunStorage, AKeptFileThatThisProgramDidNotWriteIsSetAsideAndTold)
 {
     refuseRuns();
@@ -488,18 +500,12 @@ TEST_F(RunStorage, AKeptFileThatThisProgramDidNotWriteIsSetAsideAndTold)
     changed.insert("run", run);
     const QByteArray changedBody = QJsonDocument(changed).toJson(QJsonDocument::Compact);
     const QString setAside = name + QStringLiteral(".damaged");
-    const QString told =
-        QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
-                       "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
-                       "nicht gespeichert werden (nicht von diesem Programm versiegelt).\r\n"
-                       "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
-                       "Datenverzeichnis erhalten:\r\nKeptRuns/%1/%2 (nicht von diesem Programm versiegelt)")
-            .arg(ConfigurationHandler->getInstallationId(), setAside);
+    const QString told = setAsideWarning({QStringLiteral("KeptRuns/%1/%2 (nicht von diesem Programm versiegelt)")
+                                              .arg(ConfigurationHandler->getInstallationId(), setAside)});
     const std::pair<const char*, QByteArray> cases[] = {
         {"cut short", sound.left(sound.size() / 2)},
         {"empty", QByteArray()},
         {"no run in it", R"({"busAddress":1,"samples":[]})"},
-        {"a run that never happened, without a seal", sound.mid(sound.indexOf('\n') + 1)},
         {"a genuine one changed", sound.left(sound.indexOf('\n') + 1) + changedBody},
     };
     for (const auto& [what, content] : cases) {
@@ -584,6 +590,21 @@ TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
     expectStoredOnceWithItsValues();
 }
 
+// Thirty files named as kept runs of centrifuges at bus addresses 10 to 39, none of them a
+// sealed run: each is told by its place and why, never as a run of a centrifuge that its
+// name pretends.
+TEST_F(RunStorage, PlantedFilesAreToldByTheirPlaceAlone)
+{
+    const QStringList planted = plantKeptRunLookalikes(keptRunFolder(dataFolder()));
+    ASSERT_EQ(planted.size(), 30);
+    QStringList places;
+    for (const QString& name : planted)
+        places << QStringLiteral("KeptRuns/%1/%2.damaged (nicht von diesem Programm versiegelt)")
+                      .arg(ConfigurationHandler->getInstallationId(), name);
+    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+    EXPECT_EQ(windows.warnings, QStringList{setAsideWarning(places)});
+}
+
 // Entries in the kept-run folder that no program writes there: a link to a pipe that no
 // program writes and to the endless /dev/zero, a pipe, a folder, a file larger than any
 // run.  The start opens none of them such that it waits or reads without end: each is set
@@ -630,19 +651,13 @@ TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
     ASSERT_EQ(windows.warnings.size(), 1);
     const QString prefix = QStringLiteral("KeptRuns/%1/").arg(ConfigurationHandler->getInstallationId());
     EXPECT_EQ(windows.warnings.front(),
-              QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
-                             "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
-                             "nicht gespeichert werden (keine gewöhnliche Datei).\r\n"
-                             "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
-                             "nicht gespeichert werden (keine gewöhnliche Datei).\r\n"
-                             "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
-                             "Datenverzeichnis erhalten:\r\n"
-                             "%1F0001D20240305080100-01.run.damaged (keine gewöhnliche Datei)\r\n"
-                             "%1F0001D20240305080100-02.run.damaged (keine gewöhnliche Datei)\r\n"
-                             "%1folder.run.damaged (keine gewöhnliche Datei)\r\n"
-                             "%1large.run.damaged (Datei zu groß)\r\n"
-                             "%1pipe.run.damaged (keine gewöhnliche Datei)")
-                  .arg(prefix));
+              setAsideWarning({prefix + QStringLiteral("F0001D20240305080100-01.run.damaged (keine gewöhnliche "
+                                                       "Datei)"),
+                               prefix + QStringLiteral("F0001D20240305080100-02.run.damaged (keine gewöhnliche "
+                                                       "Datei)"),
+                               prefix + QStringLiteral("folder.run.damaged (keine gewöhnliche Datei)"),
+                               prefix + QStringLiteral("large.run.damaged (Datei zu groß)"),
+                               prefix + QStringLiteral("pipe.run.damaged (keine gewöhnliche Datei)")}));
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.run")}, QDir::AllEntries | QDir::System).isEmpty());
     EXPECT_TRUE(newRunIds().empty());
 }
