@@ -34,11 +34,14 @@ constexpr qsizetype sealLength = 16;
 
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
+// Why a file is set aside: what is wrong with the file itself.
 const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
 const QString tooLargeReason = QStringLiteral("Datei zu groß");
-const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
+// Why a file stays where it is, to be read again: nothing that speaks against the file.
+const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
+const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
 
 // Every id that a JSON number, a double, holds exactly.
 constexpr double maxId = 9007199254740992.0;
@@ -239,7 +242,7 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
 
 bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 {
-    std::vector<TFileToTakeUp> files = std::exchange(uncheckedFiles, {});
+    std::vector<TFileToTakeUp> files = std::exchange(filesToReadAgain, {});
     for (const TFileToTakeUp& file : files) {
         if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
             heldElsewhere.removeAll(stem);
@@ -262,7 +265,7 @@ bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
         ++run;
     }
     warning.publish();
-    return keptRuns.empty() && uncheckedFiles.empty();
+    return keptRuns.empty() && filesToReadAgain.empty();
 }
 
 // This installation's folder first, then those of the others on the workspace: a computer
@@ -470,6 +473,9 @@ int TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, int lock
     return lockWaitMs;
 }
 
+// A file is set aside only for what is wrong with it: its kind, its size, its seal, its
+// values.  One that cannot be locked or read now, or whose checks a lock refused, stays
+// where it is and is read again at the next try.
 bool TKeptRunStore::takeUp(const QString& path, int warningId)
 {
     TKeptRun run;
@@ -478,8 +484,10 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
     case TKeptRunFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
+        warning.tellTakenElsewhere(warningId);
         return true;
     case TKeptRunFile::TOpening::Gone:
+        warning.tellTakenElsewhere(warningId);
         return true;
     case TKeptRunFile::TOpening::NotAFile:
         setAside(path, notAFileReason, warningId);
@@ -487,8 +495,11 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
     case TKeptRunFile::TOpening::TooLarge:
         setAside(path, tooLargeReason, warningId);
         return true;
+    case TKeptRunFile::TOpening::NotLockable:
+        warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), notLockableReason);
+        return true;
     case TKeptRunFile::TOpening::Unreadable:
-        setAside(path, unreadableReason, warningId);
+        warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), unreadableReason);
         return true;
     case TKeptRunFile::TOpening::Held:
         break;
@@ -499,7 +510,8 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
         setAside(path, fault, warningId);
         return true;
     case TReading::LookupRefused:
-        keepUnchecked(path, warningId, run.identity);
+        // Named by what its seal vouches for.
+        warning.tellNotStored(readAgainLater(path, warningId), run.identity, refusalReason(), true);
         return false;
     case TReading::Read:
         break;
@@ -510,17 +522,15 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
     return true;
 }
 
-// A sealed file is set aside only for what it holds, never because a lock kept its checks
-// from running: it stays where it is, told as a run not stored yet by what its seal vouches
-// for, and its checks run again at the next try.
-void TKeptRunStore::keepUnchecked(const QString& path, int warningId, const TRunStoreWarning::TRun& run)
+// No value file of its centrifuge and process start is removed meanwhile: it may be its run's.
+int TKeptRunStore::readAgainLater(const QString& path, int warningId)
 {
     if (warningId == 0)
         warningId = ++lastWarningId;
-    uncheckedFiles.push_back({path, warningId});
+    filesToReadAgain.push_back({path, warningId});
     if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty() && !heldElsewhere.contains(stem))
         heldElsewhere << stem;
-    warning.tellNotStored(warningId, run, refusalReason(), true);
+    return warningId;
 }
 
 // Sealed first: only a body that the seal vouches for names a run, and only one whose values

@@ -10,13 +10,22 @@ namespace {
 
 const QString failureHeading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!");
 const QString storedHeading = QStringLiteral("Alle Laufdaten wurden gespeichert.");
+// Some were taken over by another program: whether it has stored them is its to tell.
+const QString settledHeading = QStringLiteral("Es stehen keine Laufdaten mehr zur Speicherung aus.");
 const QString runText = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) ");
+const QString fileText = QStringLiteral("Die Datei %1 ");
 const QString notStoredText = QStringLiteral("konnte nicht gespeichert werden (%1).");
+const QString notReadText = QStringLiteral("konnte nicht gelesen werden (%1).");
 const QString storedText = QStringLiteral("wurde um %1 Uhr doch gespeichert.");
+const QString runTakenElsewhereText =
+    QStringLiteral("wurde von einem anderen Programm übernommen, oder seine Datei wurde entfernt.");
+const QString fileTakenElsewhereText = QStringLiteral("wurde von einem anderen Programm übernommen oder entfernt.");
 const QString savedRetryText = QStringLiteral(
     " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
 const QString unsavedRetryText = QStringLiteral(
     " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.");
+const QString fileRetryText = QStringLiteral(
+    " Sie bleibt erhalten; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
 const QString setAsideText = QStringLiteral(
     "Diese Dateien im Ordner der gesicherten Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
     "Datenverzeichnis erhalten:");
@@ -31,12 +40,25 @@ void TRunStoreWarning::tellNotStored(int id, const TRun& run, const QString& rea
     tell(id, {id, TState::NotStored, run, {}, reason, saved});
 }
 
+void TRunStoreWarning::tellNotRead(int id, const QString& place, const QString& reason)
+{
+    tell(id, {id, TState::NotStored, std::nullopt, place, reason});
+}
+
 void TRunStoreWarning::tellStored(int id, const TRun& run, TDateTime storedAt)
 {
     if (TEntry* entry = findToSettle(id)) {
         entry->state = TState::Stored;
         entry->run = run;
         entry->storedAt = storedAt;
+        changed = true;
+    }
+}
+
+void TRunStoreWarning::tellTakenElsewhere(int id)
+{
+    if (TEntry* entry = findToSettle(id)) {
+        entry->state = TState::TakenElsewhere;
         changed = true;
     }
 }
@@ -97,16 +119,27 @@ QString TRunStoreWarning::heading() const
         return std::any_of(entries.begin(), entries.end(),
                            [state](const TEntry& entry) { return entry.state == state; });
     };
-    return isIn(TState::NotStored) || isIn(TState::SetAside) ? failureHeading : storedHeading;
+    if (isIn(TState::NotStored) || isIn(TState::SetAside))
+        return failureHeading;
+    return isIn(TState::TakenElsewhere) ? settledHeading : storedHeading;
 }
 
 QString TRunStoreWarning::paragraph(const TEntry& entry)
 {
-    const TRun run = entry.run.value_or(TRun{});
-    const QString subject =
-        runText.arg(run.busAddress).arg(formatStoredDateTime(u"dd.mm.yyyy hh:nn", run.processStart));
-    if (entry.state == TState::Stored)
+    const QString subject = entry.run ? runText.arg(entry.run->busAddress)
+                                            .arg(formatStoredDateTime(u"dd.mm.yyyy hh:nn", entry.run->processStart))
+                                      : fileText.arg(entry.place);
+    switch (entry.state) {
+    case TState::Stored:
         return subject + storedText.arg(formatStoredDateTime(u"hh:nn:ss", entry.storedAt));
+    case TState::TakenElsewhere:
+        return subject + (entry.run ? runTakenElsewhereText : fileTakenElsewhereText);
+    case TState::SetAside:
+    case TState::NotStored:
+        break;
+    }
+    if (!entry.run)
+        return subject + notReadText.arg(entry.reason) + fileRetryText;
     return subject + notStoredText.arg(entry.reason) + (entry.saved ? savedRetryText : unsavedRetryText);
 }
 

@@ -19,8 +19,8 @@ class TFieldbusRunWindows;
 // or a kept file's seal vouches for; a file is told by its place alone, never by a run that
 // its name pretends.
 //
-// A run newly refused or a file set aside brings the warning to the front; a change of
-// what it told changes the text where it stands.  Once the person has
+// A run newly refused, a file newly unreadable or set aside brings the warning to the
+// front; a change of what it told changes the text where it stands.  Once the person has
 // closed the warning, what it told of and is settled is dropped, and what is still not
 // stored is told again with the next news.
 class TRunStoreWarning
@@ -34,13 +34,18 @@ public:
         TDateTime processStart = 0;
     };
 
-    // The news go to the window together, at publish().  `id` tells a run told before from
-    // news; 0 for a file set aside that was not told of before.
+    // The news go to the window together, at publish().  `id` tells what was told before
+    // (a run, or a kept file not read yet) from news; 0 for a file set aside at once.
     // `saved`: its file beside the database keeps the run across the end of the program.
     void tellNotStored(int id, const TRun& run, const QString& reason, bool saved);
-    // Nothing for a run it has not told of.
+    // A kept file that cannot be read now, by its place relative to the data folder; it
+    // stays where it is and is read again at the next try.
+    void tellNotRead(int id, const QString& place, const QString& reason);
+    // Nothing for an entry it has not told of.
     void tellStored(int id, const TRun& run, TDateTime storedAt);
-    // By its place relative to the data folder.
+    // Another program took the kept file over, or it was removed: not this program's to
+    // store any more.
+    void tellTakenElsewhere(int id);
     void tellSetAside(int id, const QString& place, const QString& reason);
     void publish();
 
@@ -51,13 +56,14 @@ private:
     {
         NotStored,
         Stored,
+        TakenElsewhere,
         SetAside,
     };
     struct TEntry
     {
         int id = 0;
         TState state = TState::NotStored;
-        // None for a file set aside: its place names it.
+        // None for a file that was never read whole under its seal: then its place names it.
         std::optional<TRun> run;
         QString place;
         QString reason;

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -63,6 +64,29 @@ public:
 private:
     rlimit saved{};
     void (*ignoredSignal)(int) = SIG_DFL;
+};
+
+// A lock service that refuses every kept file's lock with this error while it lives: one of
+// a network share that has no locks to give (ENOLCK), or one that fails on the way (EIO).
+class TFailingLocks
+{
+public:
+    explicit TFailingLocks(int error)
+    {
+        failure = error;
+        TKeptRunFile::installLock(&refuse);
+    }
+    ~TFailingLocks() { TKeptRunFile::installLock(nullptr); }
+    TFailingLocks(const TFailingLocks&) = delete;
+    TFailingLocks& operator=(const TFailingLocks&) = delete;
+
+private:
+    static int refuse(int, int)
+    {
+        errno = failure;
+        return -1;
+    }
+    static inline int failure = 0;
 };
 
 // The warning when it tells of files set aside alone: each by its place and why.
@@ -588,6 +612,66 @@ TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
     writeFile(path, sealedKeptRun(genuine));
     EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns()) << "the genuine file, sealed as the program seals";
     expectStoredOnceWithItsValues();
+}
+
+// The lock of a kept file fails for another cause than another program's hold on it.  That
+// says nothing against the file: it stays where it is, told by its place as not read yet,
+// and the first poll cycle whose lock works stores its run and says so.
+TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
+{
+    const std::pair<const char*, int> cases[] = {{"no locks on the share (ENOLCK)", ENOLCK}, {"an I/O error", EIO}};
+    int minute = 20;
+    for (const auto& [what, error] : cases) {
+        SCOPED_TRACE(what);
+        createCycle(*links);
+        refuseRuns();
+        startRun(800);
+        numberRun(minute);
+        turnUntilLidOpens();
+        const QStringList kept = keptFiles(dataFolder());
+        ASSERT_EQ(kept.size(), 1);
+        cycle.reset();
+        acceptRuns();
+        const std::size_t storedBefore = newRunIds().size();
+        windows.warnings.clear();
+        windows.warningShown = false;
+
+        createCycle(*links);
+        std::optional<TFailingLocks> failingLocks(std::in_place, error);
+        EXPECT_FALSE(cycle->keptRuns().restoreKeptRuns());
+        at(8, minute);
+        pass();
+        EXPECT_EQ(keptFiles(dataFolder()), kept) << "set aside";
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        EXPECT_EQ(newRunIds().size(), storedBefore);
+        const QString place =
+            QStringLiteral("KeptRuns/%1/%2").arg(ConfigurationHandler->getInstallationId(), kept.front());
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_EQ(windows.warnings.front(),
+                  QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
+                                 "Die Datei %1 konnte nicht gelesen werden (Datei nicht sperrbar). Sie bleibt "
+                                 "erhalten; die Software versucht es bei jedem Abfragezyklus und Programmstart "
+                                 "erneut.")
+                      .arg(place));
+
+        failingLocks.reset();
+        at(8, minute + 1);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
+        const std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), storedBefore + 1);
+        const TRunInformation& stored = loadRun(ids.back());
+        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(minute));
+        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+        ASSERT_EQ(windows.warnings.size(), 2);
+        EXPECT_EQ(windows.warnings.back(),
+                  QStringLiteral("Alle Laufdaten wurden gespeichert.\r\n\r\n"
+                                 "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) "
+                                 "wurde um 08:%1:00 Uhr doch gespeichert.")
+                      .arg(minute + 1));
+        minute += 2;
+    }
 }
 
 // Thirty files named as kept runs of centrifuges at bus addresses 10 to 39, none of them a

@@ -10,6 +10,7 @@ namespace {
 
 const QString failureHeading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!");
 const QString storedHeading = QStringLiteral("Alle Laufdaten wurden gespeichert.");
+const QString settledHeading = QStringLiteral("Es stehen keine Laufdaten mehr zur Speicherung aus.");
 const QString setAsideIntro = QStringLiteral("Diese Dateien im Ordner der gesicherten Läufe werden nicht "
                                              "gespeichert; sie bleiben zur Prüfung im Datenverzeichnis erhalten:");
 
@@ -31,6 +32,13 @@ QString storedParagraph(int busAddress, const char* start, const char* at)
                           "gespeichert.")
         .arg(busAddress)
         .arg(QLatin1String(start), QLatin1String(at));
+}
+
+QString notReadParagraph(const char* place, const char* reason)
+{
+    return QStringLiteral("Die Datei %1 konnte nicht gelesen werden (%2). Sie bleibt erhalten; die Software "
+                          "versucht es bei jedem Abfragezyklus und Programmstart erneut.")
+        .arg(QLatin1String(place), QLatin1String(reason));
 }
 
 // Each entry a paragraph of its own, a blank line before it.
@@ -107,23 +115,38 @@ TEST(RunStoreWarning, AfterItWasClosedOnlyTheRunsStillNotStoredComeAgain)
                                      notStoredParagraph(1, "05.03.2024 09:42", "Fehlercode 11914", true)})});
 }
 
-// A file set aside is told by its place, whatever its name pretends, in the list of those
-// set aside after the runs.
-TEST(RunStoreWarning, FilesSetAsideAreToldByTheirPlace)
+// A file is told by its place, whatever its name pretends: as one not read yet, which names
+// its run once the file is read and stored, or in the list of those set aside, after the
+// runs, in the order told.
+TEST(RunStoreWarning, FilesAreToldByTheirPlace)
 {
     TRecordingRunWindows windows;
     TRunStoreWarning warning(windows);
     warning.tellNotStored(1, {1, laterStart()}, QStringLiteral("Fehlercode 11914"), true);
+    warning.tellNotRead(2, QStringLiteral("KeptRuns/a/F0002D20240305093005-01.run"),
+                        QStringLiteral("Datei nicht sperrbar"));
+    warning.tellNotRead(3, QStringLiteral("KeptRuns/a/F0004D20240305093005-01.run"),
+                        QStringLiteral("Datei nicht lesbar"));
     warning.tellSetAside(0, QStringLiteral("KeptRuns/b/F0010D20261216100000-01.run.damaged"),
                          QStringLiteral("nicht von diesem Programm versiegelt"));
-    warning.tellSetAside(0, QStringLiteral("KeptRuns/a/x.run.damaged"), QStringLiteral("Datei zu groß"));
+    warning.publish();
+    warning.tellStored(2, {2, earlierStart()}, laterStart());
+    warning.tellSetAside(3, QStringLiteral("KeptRuns/a/F0004D20240305093005-01.run.damaged"),
+                         QStringLiteral("ungültige Werte"));
     warning.publish();
 
+    const QString run = notStoredParagraph(1, "05.03.2024 09:42", "Fehlercode 11914", true);
     EXPECT_EQ(windows.warnings,
-              QStringList{warningOf({notStoredParagraph(1, "05.03.2024 09:42", "Fehlercode 11914", true),
-                                     setAsideIntro + QStringLiteral("\r\nKeptRuns/b/F0010D20261216100000-01.run."
-                                                                    "damaged (nicht von diesem Programm versiegelt)"
-                                                                    "\r\nKeptRuns/a/x.run.damaged (Datei zu groß)")})});
+              (QStringList{
+                  warningOf({run, notReadParagraph("KeptRuns/a/F0002D20240305093005-01.run", "Datei nicht sperrbar"),
+                             notReadParagraph("KeptRuns/a/F0004D20240305093005-01.run", "Datei nicht lesbar"),
+                             setAsideIntro + QStringLiteral("\r\nKeptRuns/b/F0010D20261216100000-01.run.damaged "
+                                                            "(nicht von diesem Programm versiegelt)")}),
+                  warningOf({run, storedParagraph(2, "05.03.2024 09:30", "09:42:00"),
+                             setAsideIntro + QStringLiteral("\r\nKeptRuns/a/F0004D20240305093005-01.run.damaged "
+                                                            "(ungültige Werte)\r\n"
+                                                            "KeptRuns/b/F0010D20261216100000-01.run.damaged "
+                                                            "(nicht von diesem Programm versiegelt)")})}));
 }
 
 // The heading says what holds of everything told.
@@ -140,12 +163,20 @@ TEST(RunStoreWarning, TheHeadingSaysWhetherAnythingIsLeftUnstored)
     } cases[] = {
         {"a run stored", [&](TRunStoreWarning& w) { w.tellStored(1, run, laterStart()); }, storedHeading},
         {"a run not stored", [&](TRunStoreWarning&) {}, failureHeading},
+        {"the run stored, a file not read yet",
+         [&](TRunStoreWarning& w) {
+             w.tellStored(1, run, laterStart());
+             w.tellNotRead(2, place, QStringLiteral("Datei nicht lesbar"));
+         },
+         failureHeading},
         {"a file set aside, the run stored",
          [&](TRunStoreWarning& w) {
              w.tellStored(1, run, laterStart());
              w.tellSetAside(0, place, QStringLiteral("Datei zu groß"));
          },
          failureHeading},
+        {"the run taken over by another program", [&](TRunStoreWarning& w) { w.tellTakenElsewhere(1); },
+         settledHeading},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
