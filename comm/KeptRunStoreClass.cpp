@@ -38,6 +38,10 @@ const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
 const QString tooLargeReason = QStringLiteral("Datei zu groß");
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
+// A run as the version before the seal kept it, whose end promised to store it at the next
+// start: told apart from other content without a seal, which anyone may have written.
+const QString unsealedByEarlierVersionReason =
+    QStringLiteral("von einer früheren Programmversion ohne Siegel gesichert");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
 const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
@@ -269,7 +273,8 @@ bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
 }
 
 // This installation's folder first, then those of the others on the workspace: a computer
-// renamed since, or another computer that shares the workspace, may have left runs.
+// renamed since, or another computer that shares the workspace, may have left runs.  Last
+// the folder itself, where the versions before the installations' folders kept them.
 bool TKeptRunStore::restoreKeptRuns()
 {
     const QString own = links.folders.getInstallationKeptRunDirectory();
@@ -282,6 +287,7 @@ bool TKeptRunStore::restoreKeptRuns()
         if (shared + name + u'/' != own)
             folders << shared + name + u'/';
     }
+    folders << shared;
     heldElsewhere.clear();
     std::vector<TFileToTakeUp> files;
     for (const QString& folder : folders) {
@@ -541,7 +547,8 @@ TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TK
     const qsizetype end = content.indexOf('\n');
     const QByteArray body = content.mid(end + 1);
     if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
-        fault = notSealedReason;
+        fault = readBody(content, run) ? unsealedByEarlierVersionReason : notSealedReason;
+        releaseBody(run);
         return TReading::Faulty;
     }
     fault = invalidValuesReason;

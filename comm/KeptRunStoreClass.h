@@ -28,7 +28,8 @@ struct TFieldbusRunLinks;
 //
 // A program holds the lock of each kept file while it keeps the run (TKeptRunFile).  A
 // start takes up the kept runs of every installation on the workspace that no running
-// program holds, and removes the value files that a crash left only for runs it holds.
+// program holds, and those that versions before the installations' folders left in the
+// folder itself, and removes the value files that a crash left only for runs it holds.
 // Only files this program wrote are taken up: a kept file carries a seal made as rows are
 // signed, and its every value must be one the program records; anything else is set aside
 // for a person to look at, told in the warning by its place, and never read again.  A file
@@ -70,8 +71,8 @@ public:
     // that could not be read or checked before; true when none is left.  After a refusal the
     // rest do not wait for a lock: whatever held the first holds them too.
     bool storeKeptRuns(TLockWait wait);
-    // Takes up the kept runs that no running program holds, of every installation, then
-    // tries every kept run, waiting for a lock; true when none is left.
+    // Takes up the kept runs that no running program holds, of every installation and of the
+    // earlier layout, then tries every kept run, waiting for a lock; true when none is left.
     bool restoreKeptRuns();
 
     int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }

@@ -674,6 +674,43 @@ TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
     }
 }
 
+// What versions before the seal, or before each installation had a folder of its own, left:
+// a sealed file straight in KeptRuns/ is taken up and stored as one in the installation's
+// folder is.  A valid run without a seal, as the version before the seal kept its runs and
+// promised to store them, is set aside with a reason that says so, in either folder; other
+// content without a seal with a reason of its own.  Each is told by its place.
+TEST_F(RunStorage, FilesOfEarlierVersionsAreStoredWhenSealedAndOtherwiseToldWhy)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString name = keptFiles(dataFolder()).front();
+    const QString own = keptRunFolder(dataFolder());
+    const QString shared = sharedKeptRunFolder(dataFolder());
+    const QByteArray sealed = readFile(own + name);
+    cycle.reset();
+    acceptRuns();
+    QJsonObject other = keptRunOf(sealed);
+    QJsonObject run = other.value("run").toObject();
+    run.insert("processStart", run.value("processStart").toDouble() + 1);
+    other.insert("run", run);
+    const QByteArray unsealed = QJsonDocument(other).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(QFile::rename(own + name, shared + name));
+    writeFile(own + QStringLiteral("F0001D20240306080100-01.run"), unsealed);
+    writeFile(shared + QStringLiteral("F0001D20240306080100-01.run"), unsealed);
+    writeFile(shared + QStringLiteral("notes.run"), "{\"busAddress\":1}");
+
+    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+    expectStoredOnceWithItsValues();
+    const QString earlier = QStringLiteral(".damaged (von einer früheren Programmversion ohne Siegel gesichert)");
+    const QString ownPlace = QStringLiteral("KeptRuns/%1/").arg(ConfigurationHandler->getInstallationId());
+    EXPECT_EQ(windows.warnings,
+              QStringList{setAsideWarning(
+                  {ownPlace + QStringLiteral("F0001D20240306080100-01.run") + earlier,
+                   QStringLiteral("KeptRuns/F0001D20240306080100-01.run") + earlier,
+                   QStringLiteral("KeptRuns/notes.run.damaged (nicht von diesem Programm versiegelt)")})});
+}
+
 // Thirty files named as kept runs of centrifuges at bus addresses 10 to 39, none of them a
 // sealed run: each is told by its place and why, never as a run of a centrifuge that its
 // name pretends.
