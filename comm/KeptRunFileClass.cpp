@@ -20,6 +20,8 @@ const QString unfinishedPrefix = QStringLiteral(".kept-");
 // Names of one centrifuge and process start: two would already be many.
 constexpr int maxCounter = 99;
 
+TKeptRunFile::TLock lockFile = ::flock;
+
 bool writeAll(int descriptor, const QByteArray& content)
 {
     const char* data = content.constData();
@@ -121,7 +123,7 @@ bool TKeptRunFile::create(const QString& folder, const std::function<QString(int
     if (written < 0)
         return false;
     bool named = false;
-    if (::flock(written, LOCK_EX) == 0 && writeAll(written, content) && ::fsync(written) == 0) {
+    if (lockFile(written, LOCK_EX) == 0 && writeAll(written, content) && ::fsync(written) == 0) {
         for (int counter = 1; counter <= maxCounter && !named; ++counter) {
             filePath = folder + nameOf(counter);
             if (::link(unfinished.constData(), QFile::encodeName(filePath).constData()) == 0)
@@ -155,10 +157,10 @@ TKeptRunFile::TOpening TKeptRunFile::open(const QString& path, QByteArray& conte
             return TOpening::Gone;
         return errno == ELOOP || errno == EINVAL ? TOpening::NotAFile : TOpening::Unreadable;
     }
-    if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
+    if (lockFile(candidate, LOCK_EX | LOCK_NB) != 0) {
         const bool elsewhere = errno == EWOULDBLOCK;
         ::close(candidate);
-        return elsewhere ? TOpening::HeldElsewhere : TOpening::Unreadable;
+        return elsewhere ? TOpening::HeldElsewhere : TOpening::NotLockable;
     }
     if (!isStillNamed(path, opened)) {
         ::close(candidate);
@@ -182,7 +184,7 @@ void TKeptRunFile::removeUnfinished(const QString& folder)
         const int candidate = openRegularFile(folder + name, opened);
         if (candidate < 0)
             continue;
-        if (::flock(candidate, LOCK_EX | LOCK_NB) == 0 && isStillNamed(folder + name, opened))
+        if (lockFile(candidate, LOCK_EX | LOCK_NB) == 0 && isStillNamed(folder + name, opened))
             ::unlink(QFile::encodeName(folder + name).constData());
         ::close(candidate);
     }
@@ -193,10 +195,17 @@ bool TKeptRunFile::remove()
     if (!isHeld())
         return false;
     const bool removed = ::unlink(QFile::encodeName(filePath).constData()) == 0;
+    // Should the removal not reach the disk, a file back after a power cut holds a run
+    // that a start finds stored.
     if (removed)
         syncFolder(QFileInfo(filePath).path());
     release();
     return removed;
+}
+
+void TKeptRunFile::installLock(TLock lock)
+{
+    lockFile = lock ? lock : ::flock;
 }
 
 void TKeptRunFile::release()
@@ -215,6 +224,7 @@ QString TKeptRunFile::setAside(const QString& path)
     if (entryExists(aside) ||
         ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return path;
+    // Should the rename not reach the disk, the next start sets the file aside again.
     syncFolder(QFileInfo(path).path());
     return aside;
 }

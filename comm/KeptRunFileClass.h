@@ -10,6 +10,7 @@
 // same workspace leaves a held file alone, and takes up only one whose program has ended.
 // Whatever else lies in the folder is read as a stranger's: no link is followed, nothing
 // but a regular file is read, nothing larger than a kept run can be, and nothing waits.
+// A lock or a read that fails for a cause outside the file says nothing against it.
 class TKeptRunFile
 {
 public:
@@ -26,6 +27,9 @@ public:
         // A link, a pipe, a device, a folder: nothing a program writes here.
         NotAFile,
         TooLarge,
+        // Not now: its lock failed for another cause than another program's (a network
+        // share's lock service, ENOLCK), or it could not be opened or read.
+        NotLockable,
         Unreadable,
     };
 
@@ -55,6 +59,11 @@ public:
     // Renamed so that no start reads it again, for a person to look at; where the rename
     // fails it stays as it is.  The path it has now.
     static QString setAside(const QString& path);
+
+    // How the files are locked: flock(2), unless a test puts in a lock that fails as a
+    // network share's lock service can; null puts flock back.
+    using TLock = int (*)(int descriptor, int operation);
+    static void installLock(TLock lock);
 
 private:
     QString filePath;

@@ -12,7 +12,6 @@
 #include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTime>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -37,11 +34,18 @@ constexpr qsizetype sealLength = 16;
 
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
+// Why a file is set aside: what is wrong with the file itself.
 const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
 const QString tooLargeReason = QStringLiteral("Datei zu groß");
-const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
+// A run as the version before the seal kept it, whose end promised to store it at the next
+// start: told apart from other content without a seal, which anyone may have written.
+const QString unsealedByEarlierVersionReason =
+    QStringLiteral("von einer früheren Programmversion ohne Siegel gesichert");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
+// Why a file stays where it is, to be read again: nothing that speaks against the file.
+const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
+const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
 
 // Every id that a JSON number, a double, holds exactly.
 constexpr double maxId = 9007199254740992.0;
@@ -65,20 +69,6 @@ QString stemOfName(const QString& name)
 {
     static const QRegularExpression keptName(QStringLiteral("^(F[0-9]{4}D[0-9]{14})-[0-9]{2,}\\.run$"));
     return keptName.match(name).captured(1);
-}
-
-// Only for the warning: the run of a file that is not taken up is told by its name alone.
-std::optional<TRunStoreWarning::TRun> runOfName(const QString& name)
-{
-    const QString stem = stemOfName(name);
-    if (stem.isEmpty())
-        return std::nullopt;
-    const QDate date(stem.mid(6, 4).toInt(), stem.mid(10, 2).toInt(), stem.mid(12, 2).toInt());
-    const QTime time(stem.mid(14, 2).toInt(), stem.mid(16, 2).toInt(), stem.mid(18, 2).toInt());
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return TRunStoreWarning::TRun{stem.mid(1, 4).toInt(), encodeDateTime(date.year(), date.month(), date.day(),
-                                                                          time.hour(), time.minute(), time.second())};
 }
 
 // --- Writing ---
@@ -178,9 +168,8 @@ bool readBags(TRunManager& runs, const QJsonValue& value, qint64 key)
         if (!bag.value("barcode").isString() || !readWhole(bag.value("resultId"), 0, maxId, result))
             return false;
         const QString barcode = bag.value("barcode").toString();
-        runs.addBag(barcode, key);
-        if (result != 0)
-            runs.setBagResultId(barcode, result, key);
+        if (!runs.addBag(barcode, key) || (result != 0 && !runs.setBagResultId(barcode, result, key)))
+            return false;
     }
     return true;
 }
@@ -195,9 +184,8 @@ bool readEvents(TRunManager& runs, const QJsonValue& value, qint64 key,
         TDateTime time = 0;
         qint64 code = 0;
         qint64 number = 0;
-        if (!readEntry(entry, minInt32, maxInt32, time, code, number))
+        if (!readEntry(entry, minInt32, maxInt32, time, code, number) || !(runs.*add)(code, number, time, key))
             return false;
-        (runs.*add)(code, number, time, key);
     }
     return true;
 }
@@ -221,31 +209,16 @@ bool readRun(TRunManager& runs, const QJsonObject& run, qint64 key)
         !readWhole(run.value("finalState"), FinalState::regular, FinalState::operatorStop, finalState) ||
         !isTime("processStart") || !isTime("runStart") || !isTime("runEnd") || !isTime("processEnd"))
         return false;
-    runs.setInstrumentId(instrument, key);
-    runs.setLoadingUserId(loadingUser, key);
-    runs.setUnloadingUserId(unloadingUser, key);
-    runs.setProductId(product, key);
-    runs.setRunResultId(runResult, key);
-    runs.setFinalState(qint32(finalState), key);
-    runs.setProcessStart(run.value("processStart").toDouble(), key);
-    runs.setRunStart(run.value("runStart").toDouble(), key);
-    runs.setRunEnd(run.value("runEnd").toDouble(), key);
-    runs.setProcessEnd(run.value("processEnd").toDouble(), key);
-    return readBags(runs, run.value("bags"), key) &&
+    return runs.setInstrumentId(instrument, key) && runs.setLoadingUserId(loadingUser, key) &&
+           runs.setUnloadingUserId(unloadingUser, key) && runs.setProductId(product, key) &&
+           runs.setRunResultId(runResult, key) && runs.setFinalState(qint32(finalState), key) &&
+           runs.setProcessStart(run.value("processStart").toDouble(), key) &&
+           runs.setRunStart(run.value("runStart").toDouble(), key) &&
+           runs.setRunEnd(run.value("runEnd").toDouble(), key) &&
+           runs.setProcessEnd(run.value("processEnd").toDouble(), key) &&
+           readBags(runs, run.value("bags"), key) &&
            readEvents(runs, run.value("errors"), key, &TRunManager::addRunError) &&
            readEvents(runs, run.value("reviews"), key, &TRunManager::addRunReview);
-}
-
-QString openingReason(TKeptRunFile::TOpening opening)
-{
-    switch (opening) {
-    case TKeptRunFile::TOpening::NotAFile:
-        return notAFileReason;
-    case TKeptRunFile::TOpening::TooLarge:
-        return tooLargeReason;
-    default:
-        return unreadableReason;
-    }
 }
 
 } // namespace
@@ -273,7 +246,7 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
 
 bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 {
-    std::vector<TFileToTakeUp> files = std::exchange(uncheckedFiles, {});
+    std::vector<TFileToTakeUp> files = std::exchange(filesToReadAgain, {});
     for (const TFileToTakeUp& file : files) {
         if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
             heldElsewhere.removeAll(stem);
@@ -287,8 +260,7 @@ bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
 {
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
         if (tryStore(*run, lockWaitMs) == TOutcome::Stored) {
-            if (run->warningId != 0)
-                warning.tellStored(run->warningId, links.context.getCycleStartTime());
+            warning.tellStored(run->warningId, run->identity, links.context.getCycleStartTime());
             run = keptRuns.erase(run);
             continue;
         }
@@ -297,11 +269,12 @@ bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
         ++run;
     }
     warning.publish();
-    return keptRuns.empty() && uncheckedFiles.empty();
+    return keptRuns.empty() && filesToReadAgain.empty();
 }
 
 // This installation's folder first, then those of the others on the workspace: a computer
-// renamed since, or another computer that shares the workspace, may have left runs.
+// renamed since, or another computer that shares the workspace, may have left runs.  Last
+// the folder itself, where the versions before the installations' folders kept them.
 bool TKeptRunStore::restoreKeptRuns()
 {
     const QString own = links.folders.getInstallationKeptRunDirectory();
@@ -314,6 +287,7 @@ bool TKeptRunStore::restoreKeptRuns()
         if (shared + name + u'/' != own)
             folders << shared + name + u'/';
     }
+    folders << shared;
     heldElsewhere.clear();
     std::vector<TFileToTakeUp> files;
     for (const QString& folder : folders) {
@@ -357,11 +331,11 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     run.restored = false;
     if (!writeValueFile(run))
         return TOutcome::NoValueFile;
-    runs.setActualValueFileName(QFileInfo(run.valueFile).fileName(), run.key);
     // Exported only once stored: a crash before the store leaves no export of a run that is
     // in no database.  Each export that is then written clears its flag.
-    runs.setLogFilePending(run.key);
-    runs.setExportPending(run.key);
+    if (!runs.setActualValueFileName(QFileInfo(run.valueFile).fileName(), run.key) ||
+        !runs.setLogFilePending(run.key) || !runs.setExportPending(run.key))
+        return TOutcome::Refused;
     bool storedBefore = false;
     const qint64 runId = runs.storeRunOnce(
         run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, storedBefore);
@@ -369,6 +343,7 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
         return TOutcome::Refused;
     if (storedBefore) {
         dropUnnamedValueFile(run);
+        // The run is in memory under its temporary key: its release cannot fail.
         runs.releaseRun(run.key);
     }
     run.key = runId;
@@ -427,6 +402,8 @@ void TKeptRunStore::dropUnnamedValueFile(TKeptRun& run)
         dropValueFile(run);
 }
 
+// A file whose removal failed is found stored at the next start and removed then; the run is
+// in memory under its key, so its release cannot fail.
 void TKeptRunStore::forget(TKeptRun& run)
 {
     run.file.remove();
@@ -468,6 +445,7 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
                                                       {"samples", sampleArray(run.samples)}})
                                 .toJson(QJsonDocument::Compact);
     const QString stem = keptFileStem(run.identity.busAddress, run.identity.processStart);
+    // Whether it is written shows in run.file.isHeld(), which every try asks.
     run.file.create(
         folder,
         [&](int counter) {
@@ -501,31 +479,45 @@ int TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, int lock
     return lockWaitMs;
 }
 
+// A file is set aside only for what is wrong with it: its kind, its size, its seal, its
+// values.  One that cannot be locked or read now, or whose checks a lock refused, stays
+// where it is and is read again at the next try.
 bool TKeptRunStore::takeUp(const QString& path, int warningId)
 {
     TKeptRun run;
     QByteArray content;
-    const TKeptRunFile::TOpening opening = run.file.open(path, content);
-    switch (opening) {
+    switch (run.file.open(path, content)) {
     case TKeptRunFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
+        warning.tellTakenElsewhere(warningId);
         return true;
     case TKeptRunFile::TOpening::Gone:
+        warning.tellTakenElsewhere(warningId);
+        return true;
+    case TKeptRunFile::TOpening::NotAFile:
+        setAside(path, notAFileReason, warningId);
+        return true;
+    case TKeptRunFile::TOpening::TooLarge:
+        setAside(path, tooLargeReason, warningId);
+        return true;
+    case TKeptRunFile::TOpening::NotLockable:
+        warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), notLockableReason);
+        return true;
+    case TKeptRunFile::TOpening::Unreadable:
+        warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), unreadableReason);
         return true;
     case TKeptRunFile::TOpening::Held:
         break;
-    default:
-        setAside(path, openingReason(opening));
-        return true;
     }
     QString fault;
     switch (readKeptRun(content, run, fault)) {
     case TReading::Faulty:
-        setAside(path, fault);
+        setAside(path, fault, warningId);
         return true;
     case TReading::LookupRefused:
-        keepUnchecked(path, warningId);
+        // Named by what its seal vouches for.
+        warning.tellNotStored(readAgainLater(path, warningId), run.identity, refusalReason(), true);
         return false;
     case TReading::Read:
         break;
@@ -536,48 +528,68 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
     return true;
 }
 
-// A sealed file is set aside only for what it holds, never because a lock kept its checks
-// from running: it stays where it is, told as a run not stored yet, and its checks run
-// again at the next try.
-void TKeptRunStore::keepUnchecked(const QString& path, int warningId)
+// No value file of its centrifuge and process start is removed meanwhile: it may be its run's.
+int TKeptRunStore::readAgainLater(const QString& path, int warningId)
 {
-    const QString name = QFileInfo(path).fileName();
     if (warningId == 0)
         warningId = ++lastWarningId;
-    uncheckedFiles.push_back({path, warningId});
-    if (const QString stem = stemOfName(name); !stem.isEmpty() && !heldElsewhere.contains(stem))
+    filesToReadAgain.push_back({path, warningId});
+    if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty() && !heldElsewhere.contains(stem))
         heldElsewhere << stem;
-    warning.tellNotStored(warningId, runOfName(name).value_or(TRunStoreWarning::TRun{}), refusalReason(), true);
+    return warningId;
 }
 
+// Sealed first: only a body that the seal vouches for names a run, and only one whose values
+// pass is taken up.
 TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault)
 {
     TRunManager& runs = links.runs;
     const qsizetype end = content.indexOf('\n');
     const QByteArray body = content.mid(end + 1);
-    fault = invalidValuesReason;
     if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
-        fault = notSealedReason;
+        fault = readBody(content, run) ? unsealedByEarlierVersionReason : notSealedReason;
+        releaseBody(run);
         return TReading::Faulty;
     }
+    fault = invalidValuesReason;
+    if (!readBody(body, run))
+        return TReading::Faulty;
+    const qint64 refusedBefore = runs.getLockRefusals();
+    TInstrumentInformation instrument;
+    if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key) ||
+        instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
+        releaseBody(run);
+        return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
+    }
+    return TReading::Read;
+}
+
+// The run of a kept file's body under a new key, with its samples and its identity, when
+// every value lies within the range the program records it in; nothing when one does not.
+bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run)
+{
+    TRunManager& runs = links.runs;
     QJsonParseError error;
     const QJsonObject kept = QJsonDocument::fromJson(body, &error).object();
     qint64 busAddress = 0;
+    TActualValueSamples samples;
     if (error.error != QJsonParseError::NoError || !readWhole(kept.value("busAddress"), 1, maxInt32, busAddress) ||
-        !readSamples(kept.value("samples"), run.samples))
-        return TReading::Faulty;
-    const qint64 key = runs.createRun();
-    const qint64 refusedBefore = runs.getLockRefusals();
-    TInstrumentInformation instrument;
-    if (!readRun(runs, kept.value("run").toObject(), key) || !runs.hasCalendarTimes(key, run.samples) ||
-        !runs.refersToKnownRecords(key) || !runs.getInstrumentInformation(instrument, key) ||
-        instrument.FIELDBUS_ADDRESS != busAddress) {
-        runs.releaseRun(key);
-        return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
+        !readSamples(kept.value("samples"), samples))
+        return false;
+    run.key = runs.createRun();
+    if (!readRun(runs, kept.value("run").toObject(), run.key) || !runs.hasCalendarTimes(run.key, samples)) {
+        releaseBody(run);
+        return false;
     }
-    run.key = key;
-    run.identity = {qint32(busAddress), runs.getProcessStart(key)};
-    return TReading::Read;
+    run.samples = std::move(samples);
+    run.identity = {qint32(busAddress), runs.getProcessStart(run.key)};
+    return true;
+}
+
+void TKeptRunStore::releaseBody(TKeptRun& run)
+{
+    // False only when no run has the key: readBody() made none, and there is none to release.
+    links.runs.releaseRun(std::exchange(run.key, 0));
 }
 
 QString TKeptRunStore::refusalReason()
@@ -587,10 +599,13 @@ QString TKeptRunStore::refusalReason()
     return refusedReason.arg(error.code);
 }
 
-// By its place in the data folder, for whoever looks after the installation.
-void TKeptRunStore::setAside(const QString& path, const QString& reason)
+// Relative to the data folder, for whoever looks after the installation.
+QString TKeptRunStore::placeOf(const QString& path) const
 {
-    const QString place = QDir(links.folders.getDataDirectory()).relativeFilePath(TKeptRunFile::setAside(path));
-    const std::optional<TRunStoreWarning::TRun> run = runOfName(QFileInfo(path).fileName());
-    warning.tellSetAside(place, run ? &*run : nullptr, reason);
+    return QDir(links.folders.getDataDirectory()).relativeFilePath(path);
+}
+
+void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)
+{
+    warning.tellSetAside(warningId, placeOf(TKeptRunFile::setAside(path)), reason);
 }

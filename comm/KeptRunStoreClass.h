@@ -28,10 +28,13 @@ struct TFieldbusRunLinks;
 //
 // A program holds the lock of each kept file while it keeps the run (TKeptRunFile).  A
 // start takes up the kept runs of every installation on the workspace that no running
-// program holds, and removes the value files that a crash left only for runs it holds.
+// program holds, and those that versions before the installations' folders left in the
+// folder itself, and removes the value files that a crash left only for runs it holds.
 // Only files this program wrote are taken up: a kept file carries a seal made as rows are
 // signed, and its every value must be one the program records; anything else is set aside
-// for a person to look at, told in the warning, and never read again.
+// for a person to look at, told in the warning by its place, and never read again.  A file
+// whose lock or read fails for another cause is nothing wrong with the file: it stays, and
+// is read again at every try.
 //
 // A refusal is told in the warning only when it lasts: when the next poll cycle tries the
 // run again, once that try fails too.
@@ -64,14 +67,15 @@ public:
     // Takes the run assembled under the temporary key, with its samples and its centrifuge's
     // bus address, and stores it, or keeps it.  True when it is stored.
     bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait, TNextTry next);
-    // Tries every kept run again, oldest first; true when none is left.  After a refusal the
+    // Tries every kept run again, in the order they were kept, and reads again the kept files
+    // that could not be read or checked before; true when none is left.  After a refusal the
     // rest do not wait for a lock: whatever held the first holds them too.
     bool storeKeptRuns(TLockWait wait);
-    // Takes up the kept runs that no running program holds, of every installation, then
-    // tries every kept run, waiting for a lock; true when none is left.
+    // Takes up the kept runs that no running program holds, of every installation and of the
+    // earlier layout, then tries every kept run, waiting for a lock; true when none is left.
     bool restoreKeptRuns();
 
-    int getKeptRunCount() const { return int(keptRuns.size() + uncheckedFiles.size()); }
+    int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
     // loses none.
     bool areKeptRunsSaved() const;
@@ -128,7 +132,8 @@ private:
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
     // False when a lock refused the file's checks.
     bool takeUp(const QString& path, int warningId);
-    void keepUnchecked(const QString& path, int warningId);
+    // The warning's entry of the file.
+    int readAgainLater(const QString& path, int warningId);
     enum class TReading
     {
         Read,
@@ -138,16 +143,20 @@ private:
         LookupRefused,
     };
     TReading readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault);
-    void setAside(const QString& path, const QString& reason);
+    bool readBody(const QByteArray& body, TKeptRun& run);
+    void releaseBody(TKeptRun& run);
+    QString placeOf(const QString& path) const;
+    void setAside(const QString& path, const QString& reason, int warningId);
 
     TFieldbusRunLinks& links;
     // Stable addresses: a run is kept while others are tried and forgotten.
     std::list<TKeptRun> keptRuns;
     TRunStoreWarning warning;
     int lastWarningId = 0;
-    // Of the kept files that other programs held at the start, and of those whose checks a
-    // lock refused: no value file of their centrifuges and process starts is removed.
+    // Of the kept files that other programs held at the start, and of those to read again: no
+    // value file of their centrifuges and process starts is removed.
     QStringList heldElsewhere;
-    // Sealed files whose checks a lock refused: taken up again at every try.
-    std::vector<TFileToTakeUp> uncheckedFiles;
+    // Files that could not be locked or read, or whose checks a lock refused: read again at
+    // every try.
+    std::vector<TFileToTakeUp> filesToReadAgain;
 };

@@ -8,16 +8,26 @@
 
 namespace {
 
-const QString heading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!");
+const QString failureHeading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!");
+const QString storedHeading = QStringLiteral("Alle Laufdaten wurden gespeichert.");
+// Some were taken over by another program: whether it has stored them is its to tell.
+const QString settledHeading = QStringLiteral("Es stehen keine Laufdaten mehr zur Speicherung aus.");
 const QString runText = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse %1 (Prozessstart %2) ");
+const QString fileText = QStringLiteral("Die Datei %1 ");
 const QString notStoredText = QStringLiteral("konnte nicht gespeichert werden (%1).");
+const QString notReadText = QStringLiteral("konnte nicht gelesen werden (%1).");
 const QString storedText = QStringLiteral("wurde um %1 Uhr doch gespeichert.");
+const QString runTakenElsewhereText =
+    QStringLiteral("wurde von einem anderen Programm übernommen, oder seine Datei wurde entfernt.");
+const QString fileTakenElsewhereText = QStringLiteral("wurde von einem anderen Programm übernommen oder entfernt.");
 const QString savedRetryText = QStringLiteral(
     " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
 const QString unsavedRetryText = QStringLiteral(
     " Die Software versucht es bei jedem Abfragezyklus erneut; bei Programmende geht er verloren.");
+const QString fileRetryText = QStringLiteral(
+    " Sie bleibt erhalten; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
 const QString setAsideText = QStringLiteral(
-    "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
+    "Diese Dateien im Ordner der gesicherten Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
     "Datenverzeichnis erhalten:");
 const QString lineBreak = QStringLiteral("\r\n");
 
@@ -27,38 +37,51 @@ TRunStoreWarning::TRunStoreWarning(TFieldbusRunWindows& windows) : windows(windo
 
 void TRunStoreWarning::tellNotStored(int id, const TRun& run, const QString& reason, bool saved)
 {
+    tell(id, {id, TState::NotStored, run, {}, reason, saved});
+}
+
+void TRunStoreWarning::tellNotRead(int id, const QString& place, const QString& reason)
+{
+    tell(id, {id, TState::NotStored, std::nullopt, place, reason});
+}
+
+void TRunStoreWarning::tellStored(int id, const TRun& run, TDateTime storedAt)
+{
+    if (TEntry* entry = findToSettle(id)) {
+        entry->state = TState::Stored;
+        entry->run = run;
+        entry->storedAt = storedAt;
+        changed = true;
+    }
+}
+
+void TRunStoreWarning::tellTakenElsewhere(int id)
+{
+    if (TEntry* entry = findToSettle(id)) {
+        entry->state = TState::TakenElsewhere;
+        changed = true;
+    }
+}
+
+void TRunStoreWarning::tellSetAside(int id, const QString& place, const QString& reason)
+{
+    tell(id, {id, TState::SetAside, std::nullopt, place, reason});
+    raise = true;
+}
+
+// News at the end; what was told before changes where it stands.
+void TRunStoreWarning::tell(int id, TEntry news)
+{
     dropSettledOnceClosed();
     TEntry* entry = find(id);
     if (!entry) {
-        entries.push_back({id, TState::NotStored, run, true, reason, saved, 0, {}});
+        entries.push_back(std::move(news));
         raise = true;
         return;
     }
-    changed = changed || entry->reason != reason || entry->saved != saved;
-    entry->reason = reason;
-    entry->saved = saved;
-}
-
-void TRunStoreWarning::tellStored(int id, TDateTime storedAt)
-{
-    dropSettledOnceClosed();
-    TEntry* entry = find(id);
-    if (!entry)
-        return;
-    if (entry->published && !windows.isRunStoreWarningShown()) {
-        entries.erase(entries.begin() + (entry - entries.data()));
-        return;
-    }
-    entry->state = TState::Stored;
-    entry->storedAt = storedAt;
-    changed = true;
-}
-
-void TRunStoreWarning::tellSetAside(const QString& place, const TRun* run, const QString& reason)
-{
-    dropSettledOnceClosed();
-    entries.push_back({0, TState::SetAside, run ? *run : TRun(), run != nullptr, reason, false, 0, place});
-    raise = true;
+    news.published = entry->published;
+    changed = changed || entry->state != news.state || paragraph(*entry) != paragraph(news);
+    *entry = std::move(news);
 }
 
 void TRunStoreWarning::publish()
@@ -74,34 +97,50 @@ void TRunStoreWarning::publish()
     raise = changed = false;
 }
 
+// Paragraphs apart, so that each entry reads as one; the files set aside as one list.
 QString TRunStoreWarning::text() const
 {
-    QStringList lines{heading};
-    QStringList places;
+    QStringList paragraphs{heading()};
+    QStringList setAside{setAsideText};
     for (const TEntry& entry : entries) {
-        if (entry.runKnown)
-            lines << paragraph(entry);
         if (entry.state == TState::SetAside)
-            places << QStringLiteral("%1 (%2)").arg(entry.place, entry.reason);
+            setAside << QStringLiteral("%1 (%2)").arg(entry.place, entry.reason);
+        else
+            paragraphs << paragraph(entry);
     }
-    if (!places.isEmpty())
-        lines << setAsideText << places;
-    return lines.join(lineBreak);
+    if (setAside.size() > 1)
+        paragraphs << setAside.join(lineBreak);
+    return paragraphs.join(lineBreak + lineBreak);
 }
 
-QString TRunStoreWarning::paragraph(const TEntry& entry) const
+QString TRunStoreWarning::heading() const
 {
-    const QString run = runText.arg(entry.run.busAddress)
-                            .arg(formatStoredDateTime(u"dd.mm.yyyy hh:nn", entry.run.processStart));
+    const auto isIn = [this](TState state) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [state](const TEntry& entry) { return entry.state == state; });
+    };
+    if (isIn(TState::NotStored) || isIn(TState::SetAside))
+        return failureHeading;
+    return isIn(TState::TakenElsewhere) ? settledHeading : storedHeading;
+}
+
+QString TRunStoreWarning::paragraph(const TEntry& entry)
+{
+    const QString subject = entry.run ? runText.arg(entry.run->busAddress)
+                                            .arg(formatStoredDateTime(u"dd.mm.yyyy hh:nn", entry.run->processStart))
+                                      : fileText.arg(entry.place);
     switch (entry.state) {
     case TState::Stored:
-        return run + storedText.arg(formatStoredDateTime(u"hh:nn:ss", entry.storedAt));
+        return subject + storedText.arg(formatStoredDateTime(u"hh:nn:ss", entry.storedAt));
+    case TState::TakenElsewhere:
+        return subject + (entry.run ? runTakenElsewhereText : fileTakenElsewhereText);
     case TState::SetAside:
-        return run + notStoredText.arg(entry.reason);
     case TState::NotStored:
         break;
     }
-    return run + notStoredText.arg(entry.reason) + (entry.saved ? savedRetryText : unsavedRetryText);
+    if (!entry.run)
+        return subject + notReadText.arg(entry.reason) + fileRetryText;
+    return subject + notStoredText.arg(entry.reason) + (entry.saved ? savedRetryText : unsavedRetryText);
 }
 
 void TRunStoreWarning::dropSettledOnceClosed()
@@ -114,8 +153,20 @@ void TRunStoreWarning::dropSettledOnceClosed()
 
 TRunStoreWarning::TEntry* TRunStoreWarning::find(int id)
 {
-    const auto found = std::find_if(entries.begin(), entries.end(), [id](const TEntry& entry) {
-        return entry.state != TState::SetAside && entry.id == id;
-    });
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [id](const TEntry& entry) { return id != 0 && entry.id == id; });
     return found == entries.end() ? nullptr : &*found;
+}
+
+// Of an entry told and shown, and the warning closed since, nothing is left to tell once it
+// is settled.
+TRunStoreWarning::TEntry* TRunStoreWarning::findToSettle(int id)
+{
+    dropSettledOnceClosed();
+    TEntry* entry = find(id);
+    if (entry && entry->published && !windows.isRunStoreWarningShown()) {
+        entries.erase(entries.begin() + (entry - entries.data()));
+        return nullptr;
+    }
+    return entry;
 }

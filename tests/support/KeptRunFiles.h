@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -46,4 +47,20 @@ inline QByteArray sealedKeptRun(const QJsonObject& kept)
 {
     const QByteArray body = QJsonDocument(kept).toJson(QJsonDocument::Compact);
     return RunManager->sealOf(keptRunSealPrefix + body).toLatin1() + '\n' + body;
+}
+
+// Files that anyone with access to the data folder may put among the kept runs: named as kept
+// runs of the centrifuges at bus addresses 10 to 39 are, holding no run.  Their names, none
+// when one could not be written.
+inline QStringList plantKeptRunLookalikes(const QString& folder)
+{
+    QStringList names;
+    for (int address = 10; address <= 39; ++address) {
+        const QString name = QStringLiteral("F%1D20261216100000-01.run").arg(address, 4, 10, QLatin1Char('0'));
+        QFile planted(folder + name);
+        if (!QDir().mkpath(folder) || !planted.open(QIODevice::WriteOnly) || planted.write("kein Lauf") != 9)
+            return {};
+        names << name;
+    }
+    return names;
 }

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -64,6 +65,38 @@ private:
     rlimit saved{};
     void (*ignoredSignal)(int) = SIG_DFL;
 };
+
+// A lock service that refuses every kept file's lock with this error while it lives: one of
+// a network share that has no locks to give (ENOLCK), or one that fails on the way (EIO).
+class TFailingLocks
+{
+public:
+    explicit TFailingLocks(int error)
+    {
+        failure = error;
+        TKeptRunFile::installLock(&refuse);
+    }
+    ~TFailingLocks() { TKeptRunFile::installLock(nullptr); }
+    TFailingLocks(const TFailingLocks&) = delete;
+    TFailingLocks& operator=(const TFailingLocks&) = delete;
+
+private:
+    static int refuse(int, int)
+    {
+        errno = failure;
+        return -1;
+    }
+    static inline int failure = 0;
+};
+
+// The warning when it tells of files set aside alone: each by its place and why.
+QString setAsideWarning(const QStringList& places)
+{
+    return QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
+                          "Diese Dateien im Ordner der gesicherten Läufe werden nicht gespeichert; sie bleiben "
+                          "zur Prüfung im Datenverzeichnis erhalten:\r\n") +
+           places.join(QStringLiteral("\r\n"));
+}
 
 class RunStorage : public CycleFixture
 {
@@ -191,7 +224,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         ASSERT_EQ(windows.warnings.size(), 1);
         EXPECT_EQ(windows.warnings.front(),
                   QStringLiteral(
-                      "Fehler bei der Speicherung von Laufdaten!\r\n"
+                      "Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
                       "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
                       "nicht gespeichert werden (Istwerte nicht schreibbar). Er ist gesichert; die Software "
                       "versucht es bei jedem Abfragezyklus und Programmstart erneut."));
@@ -204,7 +237,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
         ASSERT_EQ(windows.warnings.size(), 2);
         EXPECT_EQ(windows.warnings.back(),
-                  QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
+                  QStringLiteral("Alle Laufdaten wurden gespeichert.\r\n\r\n"
                                  "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) "
                                  "wurde um 08:%1:00 Uhr doch gespeichert.")
                       .arg(20 + minute - 1));
@@ -222,7 +255,7 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
 
 // A run the database refuses stays with the cycle and is stored again at the next poll
 // cycle.  The warning tells of it once the next cycle's try has failed too, then of each run
-// refused so, oldest first, and of each when it is stored after all.
+// refused so, in the order told, and of each when it is stored after all.
 TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
 {
     const TOpenUmask openUmask;
@@ -245,7 +278,8 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
                                          "08:01) konnte nicht gespeichert werden (Fehlercode 11914). Er ist "
                                          "gesichert; die Software versucht es bei jedem Abfragezyklus und "
                                          "Programmstart erneut.");
-    const QString heading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n");
+    const QString heading = QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n");
+    const QString apart = QStringLiteral("\r\n\r\n");
     EXPECT_EQ(windows.warnings, QStringList{heading + first});
     EXPECT_TRUE(windows.messages.isEmpty());
 
@@ -256,7 +290,7 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     EXPECT_EQ(windows.warnings.size(), 1) << "told once, whatever the number of tries";
     at(8, 16);
     pass();
-    EXPECT_EQ(windows.warnings, (QStringList{heading + first, heading + first + QStringLiteral("\r\n") + first}))
+    EXPECT_EQ(windows.warnings, (QStringList{heading + first, heading + first + apart + first}))
         << "the second run, refused again, in front";
     EXPECT_TRUE(newRunIds().empty());
 
@@ -269,7 +303,8 @@ TEST_F(RunStorage, ARefusedRunIsKeptAndStoredAtALaterPollCycle)
     const QString stored = QStringLiteral("Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 "
                                           "08:01) wurde um 08:17:00 Uhr doch gespeichert.");
     ASSERT_EQ(windows.warnings.size(), 3);
-    EXPECT_EQ(windows.warnings.back(), heading + stored + QStringLiteral("\r\n") + stored);
+    EXPECT_EQ(windows.warnings.back(),
+              QStringLiteral("Alle Laufdaten wurden gespeichert.") + apart + stored + apart + stored);
     const std::vector<qint64> ids = newRunIds();
     ASSERT_EQ(ids.size(), 2u);
     const TRunInformation& firstRun = loadRun(ids.front());
@@ -471,7 +506,8 @@ TEST_F(RunStorage, AStartTakesUpTheRunsOfEveryInstallationThatNoProgramHolds)
 
 // A kept file that holds no run this program kept is never stored: cut short, empty, made
 // up, or a genuine one changed.  It is renamed aside, kept for a person to look at, and told
-// of by its run and its place in the data folder; the next start reads it no more.
+// of by its place in the data folder alone, whatever run its name pretends; the next start
+// reads it no more.
 TEST_F(RunStorage, AKeptFileThatThisProgramDidNotWriteIsSetAsideAndTold)
 {
     refuseRuns();
@@ -488,18 +524,12 @@ TEST_F(RunStorage, AKeptFileThatThisProgramDidNotWriteIsSetAsideAndTold)
     changed.insert("run", run);
     const QByteArray changedBody = QJsonDocument(changed).toJson(QJsonDocument::Compact);
     const QString setAside = name + QStringLiteral(".damaged");
-    const QString told =
-        QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
-                       "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
-                       "nicht gespeichert werden (nicht von diesem Programm versiegelt).\r\n"
-                       "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
-                       "Datenverzeichnis erhalten:\r\nKeptRuns/%1/%2 (nicht von diesem Programm versiegelt)")
-            .arg(ConfigurationHandler->getInstallationId(), setAside);
+    const QString told = setAsideWarning({QStringLiteral("KeptRuns/%1/%2 (nicht von diesem Programm versiegelt)")
+                                              .arg(ConfigurationHandler->getInstallationId(), setAside)});
     const std::pair<const char*, QByteArray> cases[] = {
         {"cut short", sound.left(sound.size() / 2)},
         {"empty", QByteArray()},
         {"no run in it", R"({"busAddress":1,"samples":[]})"},
-        {"a run that never happened, without a seal", sound.mid(sound.indexOf('\n') + 1)},
         {"a genuine one changed", sound.left(sound.indexOf('\n') + 1) + changedBody},
     };
     for (const auto& [what, content] : cases) {
@@ -584,6 +614,118 @@ TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
     expectStoredOnceWithItsValues();
 }
 
+// The lock of a kept file fails for another cause than another program's hold on it.  That
+// says nothing against the file: it stays where it is, told by its place as not read yet,
+// and the first poll cycle whose lock works stores its run and says so.
+TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
+{
+    const std::pair<const char*, int> cases[] = {{"no locks on the share (ENOLCK)", ENOLCK}, {"an I/O error", EIO}};
+    int minute = 20;
+    for (const auto& [what, error] : cases) {
+        SCOPED_TRACE(what);
+        createCycle(*links);
+        refuseRuns();
+        startRun(800);
+        numberRun(minute);
+        turnUntilLidOpens();
+        const QStringList kept = keptFiles(dataFolder());
+        ASSERT_EQ(kept.size(), 1);
+        cycle.reset();
+        acceptRuns();
+        const std::size_t storedBefore = newRunIds().size();
+        windows.warnings.clear();
+        windows.warningShown = false;
+
+        createCycle(*links);
+        std::optional<TFailingLocks> failingLocks(std::in_place, error);
+        EXPECT_FALSE(cycle->keptRuns().restoreKeptRuns());
+        at(8, minute);
+        pass();
+        EXPECT_EQ(keptFiles(dataFolder()), kept) << "set aside";
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        EXPECT_EQ(newRunIds().size(), storedBefore);
+        const QString place =
+            QStringLiteral("KeptRuns/%1/%2").arg(ConfigurationHandler->getInstallationId(), kept.front());
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_EQ(windows.warnings.front(),
+                  QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n\r\n"
+                                 "Die Datei %1 konnte nicht gelesen werden (Datei nicht sperrbar). Sie bleibt "
+                                 "erhalten; die Software versucht es bei jedem Abfragezyklus und Programmstart "
+                                 "erneut.")
+                      .arg(place));
+
+        failingLocks.reset();
+        at(8, minute + 1);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
+        const std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), storedBefore + 1);
+        const TRunInformation& stored = loadRun(ids.back());
+        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(minute));
+        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+        ASSERT_EQ(windows.warnings.size(), 2);
+        EXPECT_EQ(windows.warnings.back(),
+                  QStringLiteral("Alle Laufdaten wurden gespeichert.\r\n\r\n"
+                                 "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) "
+                                 "wurde um 08:%1:00 Uhr doch gespeichert.")
+                      .arg(minute + 1));
+        minute += 2;
+    }
+}
+
+// What versions before the seal, or before each installation had a folder of its own, left:
+// a sealed file straight in KeptRuns/ is taken up and stored as one in the installation's
+// folder is.  A valid run without a seal, as the version before the seal kept its runs and
+// promised to store them, is set aside with a reason that says so, in either folder; other
+// content without a seal with a reason of its own.  Each is told by its place.
+TEST_F(RunStorage, FilesOfEarlierVersionsAreStoredWhenSealedAndOtherwiseToldWhy)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    const QString name = keptFiles(dataFolder()).front();
+    const QString own = keptRunFolder(dataFolder());
+    const QString shared = sharedKeptRunFolder(dataFolder());
+    const QByteArray sealed = readFile(own + name);
+    cycle.reset();
+    acceptRuns();
+    QJsonObject other = keptRunOf(sealed);
+    QJsonObject run = other.value("run").toObject();
+    run.insert("processStart", run.value("processStart").toDouble() + 1);
+    other.insert("run", run);
+    const QByteArray unsealed = QJsonDocument(other).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(QFile::rename(own + name, shared + name));
+    writeFile(own + QStringLiteral("F0001D20240306080100-01.run"), unsealed);
+    writeFile(shared + QStringLiteral("F0001D20240306080100-01.run"), unsealed);
+    writeFile(shared + QStringLiteral("notes.run"), "{\"busAddress\":1}");
+
+    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+    expectStoredOnceWithItsValues();
+    const QString earlier = QStringLiteral(".damaged (von einer früheren Programmversion ohne Siegel gesichert)");
+    const QString ownPlace = QStringLiteral("KeptRuns/%1/").arg(ConfigurationHandler->getInstallationId());
+    EXPECT_EQ(windows.warnings,
+              QStringList{setAsideWarning(
+                  {ownPlace + QStringLiteral("F0001D20240306080100-01.run") + earlier,
+                   QStringLiteral("KeptRuns/F0001D20240306080100-01.run") + earlier,
+                   QStringLiteral("KeptRuns/notes.run.damaged (nicht von diesem Programm versiegelt)")})});
+}
+
+// Thirty files named as kept runs of centrifuges at bus addresses 10 to 39, none of them a
+// sealed run: each is told by its place and why, never as a run of a centrifuge that its
+// name pretends.
+TEST_F(RunStorage, PlantedFilesAreToldByTheirPlaceAlone)
+{
+    const QStringList planted = plantKeptRunLookalikes(keptRunFolder(dataFolder()));
+    ASSERT_EQ(planted.size(), 30);
+    QStringList places;
+    for (const QString& name : planted)
+        places << QStringLiteral("KeptRuns/%1/%2.damaged (nicht von diesem Programm versiegelt)")
+                      .arg(ConfigurationHandler->getInstallationId(), name);
+    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+    EXPECT_EQ(windows.warnings, QStringList{setAsideWarning(places)});
+}
+
 // Entries in the kept-run folder that no program writes there: a link to a pipe that no
 // program writes and to the endless /dev/zero, a pipe, a folder, a file larger than any
 // run.  The start opens none of them such that it waits or reads without end: each is set
@@ -630,19 +772,13 @@ TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
     ASSERT_EQ(windows.warnings.size(), 1);
     const QString prefix = QStringLiteral("KeptRuns/%1/").arg(ConfigurationHandler->getInstallationId());
     EXPECT_EQ(windows.warnings.front(),
-              QStringLiteral("Fehler bei der Speicherung von Laufdaten!\r\n"
-                             "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
-                             "nicht gespeichert werden (keine gewöhnliche Datei).\r\n"
-                             "Der Lauf der Zentrifuge mit der Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte "
-                             "nicht gespeichert werden (keine gewöhnliche Datei).\r\n"
-                             "Diese Dateien gesicherter Läufe werden nicht gespeichert; sie bleiben zur Prüfung im "
-                             "Datenverzeichnis erhalten:\r\n"
-                             "%1F0001D20240305080100-01.run.damaged (keine gewöhnliche Datei)\r\n"
-                             "%1F0001D20240305080100-02.run.damaged (keine gewöhnliche Datei)\r\n"
-                             "%1folder.run.damaged (keine gewöhnliche Datei)\r\n"
-                             "%1large.run.damaged (Datei zu groß)\r\n"
-                             "%1pipe.run.damaged (keine gewöhnliche Datei)")
-                  .arg(prefix));
+              setAsideWarning({prefix + QStringLiteral("F0001D20240305080100-01.run.damaged (keine gewöhnliche "
+                                                       "Datei)"),
+                               prefix + QStringLiteral("F0001D20240305080100-02.run.damaged (keine gewöhnliche "
+                                                       "Datei)"),
+                               prefix + QStringLiteral("folder.run.damaged (keine gewöhnliche Datei)"),
+                               prefix + QStringLiteral("large.run.damaged (Datei zu groß)"),
+                               prefix + QStringLiteral("pipe.run.damaged (keine gewöhnliche Datei)")}));
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.run")}, QDir::AllEntries | QDir::System).isEmpty());
     EXPECT_TRUE(newRunIds().empty());
 }
