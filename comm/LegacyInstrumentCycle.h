@@ -80,6 +80,7 @@ private:
     void handleQcTurningStep(tZentrifugendaten& device);
     void handleQcStoppedStep(tZentrifugendaten& device);
     void handleScheduleFailureStep(tZentrifugendaten& device);
+    void makePendingRotorCheck(tZentrifugendaten& device);
     void handleReaderLock(tZentrifugendaten& device);
     void handleRecording(tZentrifugendaten& device);
     void collectSpeedSample(tZentrifugendaten& device);
@@ -104,7 +105,7 @@ private:
     TDateTime now() const;
 
     // Run end.
-    void reportUncheckedCurves(tZentrifugendaten& device);
+    void reportUncheckedChecks(tZentrifugendaten& device);
     void addRunRecords(const tZentrifugendaten& device, qint64 key);
     void addRunReviews(const tZentrifugendaten& device, qint64 key);
     void addRunErrors(const tZentrifugendaten& device, qint64 key);
