@@ -893,7 +893,10 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
     // the stop of communication no poll cycle follows.
     const TKeptRunStore::TNextTry next = interruption ? TKeptRunStore::TNextTry::None
                                                       : TKeptRunStore::TNextTry::NextCycle;
-    if (!kept.storeRun(key, device.busAddress, std::move(samples), TKeptRunStore::TLockWait::Brief, next))
+    const bool stored = storeWithinCycle([&](TKeptRunStore::TLockWait wait) {
+        return kept.storeRun(key, device.busAddress, std::move(samples), wait, next);
+    });
+    if (!stored)
         lastStoreRetry = now();
 }
 
@@ -979,5 +982,20 @@ void TLegacyInstrumentCycle::storeKeptRuns()
     if (kept.getKeptRunCount() == 0 || lastStoreRetry == now())
         return;
     lastStoreRetry = now();
-    kept.storeKeptRuns(TKeptRunStore::TLockWait::Brief);
+    // What is left is told in the warning and tried again at the next cycle.
+    storeWithinCycle([this](TKeptRunStore::TLockWait wait) { return kept.storeKeptRuns(wait); });
+}
+
+// One brief wait for the database's lock per poll cycle: whatever holds the lock at one
+// store of the cycle holds it at the others too, and a wait for each would push the poll off
+// its grid by as many waits as runs end in the cycle.
+bool TLegacyInstrumentCycle::storeWithinCycle(const std::function<bool(TKeptRunStore::TLockWait)>& store)
+{
+    const TKeptRunStore::TLockWait wait =
+        lockRefusedCycle == now() ? TKeptRunStore::TLockWait::None : TKeptRunStore::TLockWait::Brief;
+    const qint64 refusedBefore = links.runs.getLockRefusals();
+    const bool stored = store(wait);
+    if (links.runs.getLockRefusals() != refusedBefore)
+        lockRefusedCycle = now();
+    return stored;
 }

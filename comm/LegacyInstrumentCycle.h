@@ -7,6 +7,7 @@
 #include "platform/DayCountDateTime.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 struct TFieldbusRunLinks;
@@ -111,10 +112,14 @@ private:
     void addRunErrors(const tZentrifugendaten& device, qint64 key);
     void setFinalState(const tZentrifugendaten& device, qint64 key);
     void storeKeptRuns();
+    // Hands `store` the lock wait left to the poll cycle; true when it stored.
+    bool storeWithinCycle(const std::function<bool(TKeptRunStore::TLockWait)>& store);
 
     TFieldbusRunLinks& links;
     qint32 firstStep;
     TKeptRunStore kept;
     // The poll cycle that last tried to store a run; one try per poll cycle.
     TDateTime lastStoreRetry = 0;
+    // The poll cycle in which a store found the database's lock held.
+    TDateTime lockRefusedCycle = 0;
 };

@@ -766,6 +766,46 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     EXPECT_EQ(newRunIds().size(), 1u);
 }
 
+// Three centrifuges end their runs in one poll cycle while another connection holds the
+// database's write lock.  Only the first store waits for it: whatever holds the lock holds
+// it for the others too, and a wait for each would push the poll off its grid.  The first
+// cycle after the lock stores all three.
+TEST_F(RunStorage, RunEndsOfOneCycleUnderAHeldLockWaitOnceTogether)
+{
+    TInstrumentInformation third;
+    third.DEVICETYPE_ID = device().setup.DEVICETYPE_ID;
+    third.OPERATION_MODE = int(OperationMode::Logging);
+    third.SERIAL_NUMBER = QStringLiteral("00000003");
+    third.DESCRIPTION = QStringLiteral("Velocor K4 Bus 3");
+    third.setUseFieldbus(true);
+    third.FIELDBUS_ADDRESS = 3;
+    ASSERT_TRUE(DatabaseHandler->addInstrument(third));
+    ASSERT_TRUE(InstrumentManager->loadInstruments());
+    const std::vector<tZentrifugendaten*> records{&device(), &addDevice(2), &addDevice(3)};
+    for (tZentrifugendaten* record : records) {
+        selectDevice(*record);
+        startRun(800);
+        turnUntilStopped();
+    }
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        at(8, 13);
+        for (tZentrifugendaten* record : records) {
+            selectDevice(*record);
+            lid(LidState::Open);
+            pass();
+        }
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 3);
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs);
+    }
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    EXPECT_EQ(newRunIds().size(), 3u);
+}
+
 // A start while another connection holds the database exclusively cannot look up the
 // earlier version of the instrument that a kept run names.  A refused lookup says nothing
 // against the file: it stays where it is, told as a run not stored yet, and the first try
