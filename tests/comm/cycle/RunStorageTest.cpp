@@ -11,6 +11,7 @@
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
@@ -64,6 +65,25 @@ private:
     rlimit saved{};
     void (*ignoredSignal)(int) = SIG_DFL;
 };
+
+// Until a writer waits for the readers of the database to finish: it then holds the lock
+// that lets no new reader in, so a read of a connection of its own is refused.  False when
+// none came within a bound that only a writer that never comes reaches.
+bool awaitWaitingWriter(const QString& databaseFile)
+{
+    TSqliteConnection probe;
+    if (!probe.open(databaseFile, TSqliteConnection::OpenMode::ReadOnly))
+        return false;
+    probe.setBusyTimeout(0);
+    const QDeadlineTimer bound(std::chrono::seconds(20));
+    TResultTable rows;
+    while (probe.query(QStringLiteral("SELECT count(*) AS N FROM RUNS"), {}, rows)) {
+        if (bound.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return probe.getLockRefusals() > 0;
+}
 
 class RunStorage : public CycleFixture
 {
@@ -746,17 +766,19 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     {
         THeldDatabaseLock lock(databaseFile());
         ASSERT_TRUE(lock.isHeld());
+        qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
         runUntilLidOpens();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs)
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs)
             << "the run end waited for the lock as long as windows do";
         EXPECT_EQ(DatabaseHandler->getLockWait(), TSqliteConnection::defaultBusyTimeoutMs)
             << "windows do not wait for a lock";
 
         at(8, 14);
+        waitedBefore = DatabaseHandler->getLockWaitedMs();
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs);
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs);
     }
     EXPECT_TRUE(newRunIds().empty());
 
@@ -840,14 +862,15 @@ TEST_F(RunStorage, AKeptRunWhoseChecksALockRefusesIsTriedAgain)
         << windows.warnings.back().toStdString();
 }
 
-// Another program reads the database for a tenth of a second just as the run is stored,
-// as a second installation on a shared workspace does: a refusal that short is no failure,
-// and nobody is told of it.
+// Another program reads the database just as the run is stored, as a second installation
+// on a shared workspace does, and ends its read while the store waits for it: a refusal that
+// short is no failure, and nobody is told of it.
 TEST_F(RunStorage, AStoreThatAReaderHoldsUpForAMomentIsNotTold)
 {
     startRun(800);
     turnUntilStopped();
     std::promise<void> reading;
+    bool storeWaited = false;
     std::thread reader([&] {
         TSqliteConnection connection;
         TResultTable rows;
@@ -857,14 +880,15 @@ TEST_F(RunStorage, AStoreThatAReaderHoldsUpForAMomentIsNotTold)
         reading.set_value();
         if (!held)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        connection.execute(QStringLiteral("COMMIT"));
+        storeWaited = awaitWaitingWriter(databaseFile());
+        EXPECT_TRUE(connection.execute(QStringLiteral("COMMIT")));
     });
     reading.get_future().wait();
     at(8, 13);
     lid(LidState::Open);
     pass();
     reader.join();
+    EXPECT_TRUE(storeWaited) << "the store never met the reader";
     EXPECT_EQ(newRunIds().size(), 1u) << "the store did not wait out the reader";
     at(8, 14);
     pass();
