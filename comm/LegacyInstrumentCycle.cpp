@@ -80,9 +80,9 @@ QString uncheckedChecksText(bool curves, bool rotor)
     if (curves && rotor)
         return QStringLiteral(
             "Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse %1\r\n"
-            "(Prozessstart %2) wurden nicht geprüft: Die Datenbank war bis zum Laufende\r\n"
-            "gesperrt oder nicht lesbar, so dass weder die Profildatei noch Rotor und Becher\r\n"
-            "des Produkts bestimmt werden konnten.");
+            "(Prozessstart %2) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
+            "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
+            "Rotor und Becher des Produkts bestimmt werden konnten.");
     if (curves)
         return QStringLiteral(
             "Die Drehzahlkurven des Laufs an Busadresse %1 (Prozessstart %2) wurden nicht\r\n"
@@ -90,9 +90,9 @@ QString uncheckedChecksText(bool curves, bool rotor)
             "die Profildatei nicht bestimmt werden konnte.");
     if (rotor)
         return QStringLiteral(
-            "Rotor und Becher des Laufs an Busadresse %1 (Prozessstart %2) wurden nicht\r\n"
-            "geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht lesbar, so dass\r\n"
-            "Rotor und Becher des Produkts nicht bestimmt werden konnten.");
+            "Rotor und Becher des Laufs an Busadresse %1 (Prozessstart %2)\r\n"
+            "wurden nicht geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht\r\n"
+            "lesbar, so dass Rotor und Becher des Produkts nicht bestimmt werden konnten.");
     return {};
 }
 

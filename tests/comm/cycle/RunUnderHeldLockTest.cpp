@@ -171,9 +171,9 @@ TEST_F(RunUnderHeldLock, ChecksThatCameDueUnderTheLockAreMadeOnceItIsGone)
         std::size_t released;
     } cases[] = {
         {"released while accelerating", 2},
-        {"released while holding", 5},
-        {"released while braking", 8},
-        {"released while the lid is still closed", 11},
+        {"released while holding", holding},
+        {"released while braking", braking},
+        {"released while the lid is still closed", stoppedWithTheLidClosed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,9 +199,9 @@ TEST_F(RunUnderHeldLock, ChecksThatCouldNotBeMadeAreTold)
         {"nothing known", [](const TSetupInformation&) {},
          QStringLiteral(
              "Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse 1\r\n"
-             "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum Laufende\r\n"
-             "gesperrt oder nicht lesbar, so dass weder die Profildatei noch Rotor und Becher\r\n"
-             "des Produkts bestimmt werden konnten.")},
+             "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
+             "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
+             "Rotor und Becher des Produkts bestimmt werden konnten.")},
         {"the rotor known", [this](const TSetupInformation& setup) { context->getRotorIdentifier(setup); },
          QStringLiteral(
              "Die Drehzahlkurven des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01) wurden nicht\r\n"
@@ -210,9 +210,9 @@ TEST_F(RunUnderHeldLock, ChecksThatCouldNotBeMadeAreTold)
         {"the profile file known",
          [this](const TSetupInformation& setup) { context->getProfileFileName(setup); },
          QStringLiteral(
-             "Rotor und Becher des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01) wurden nicht\r\n"
-             "geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht lesbar, so dass\r\n"
-             "Rotor und Becher des Produkts nicht bestimmt werden konnten.")},
+             "Rotor und Becher des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01)\r\n"
+             "wurden nicht geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht\r\n"
+             "lesbar, so dass Rotor und Becher des Produkts nicht bestimmt werden konnten.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
