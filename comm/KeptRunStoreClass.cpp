@@ -232,8 +232,7 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
     run.key = key;
     run.identity = {busAddress, links.runs.getProcessStart(key)};
     run.samples = std::move(samples);
-    if (tryStore(run, wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs) ==
-        TOutcome::Stored) {
+    if (tryStore(run, lockWaitMsOf(wait)) == TOutcome::Stored) {
         keptRuns.pop_back();
         return true;
     }
@@ -251,8 +250,7 @@ bool TKeptRunStore::storeKeptRuns(TLockWait wait)
         if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
             heldElsewhere.removeAll(stem);
     }
-    return storeEveryKeptRun(
-        takeUpFiles(files, wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs));
+    return storeEveryKeptRun(takeUpFiles(files, lockWaitMsOf(wait)));
 }
 
 // After a refusal the rest do not wait for a lock: whatever held the first holds them too.
@@ -300,6 +298,13 @@ bool TKeptRunStore::restoreKeptRuns()
 bool TKeptRunStore::areKeptRunsSaved() const
 {
     return std::all_of(keptRuns.begin(), keptRuns.end(), [](const TKeptRun& run) { return run.file.isHeld(); });
+}
+
+int TKeptRunStore::lockWaitMsOf(TLockWait wait)
+{
+    if (wait == TLockWait::Wait)
+        return TSqliteConnection::defaultBusyTimeoutMs;
+    return wait == TLockWait::Brief ? briefLockWaitMs : 0;
 }
 
 TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)

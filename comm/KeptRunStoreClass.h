@@ -48,6 +48,8 @@ public:
         Wait,
         // The poll must keep its grid: the store waits briefly, and the next cycle tries again.
         Brief,
+        // Another store of the same poll cycle found the lock held: this one does not wait.
+        None,
     };
     // Well under the poll's 2000 ms grid, and long enough for another program's read to end.
     static constexpr int briefLockWaitMs = 300;
@@ -107,6 +109,7 @@ private:
         QString lastReason;
     };
 
+    static int lockWaitMsOf(TLockWait wait);
     TOutcome tryStore(TKeptRun& run, int lockWaitMs);
     TOutcome storeOnce(TKeptRun& run);
     TOutcome settleExports(TKeptRun& run);

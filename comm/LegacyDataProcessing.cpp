@@ -644,6 +644,7 @@ void clearRunData(tZentrifugendaten& record)
     checks.speedProfilesPending = false;
     checks.owedAccelerationCheck.reset();
     checks.owedBrakingCheck.reset();
+    checks.rotorCheckPending = false;
     clearExpectedTimes(checks);
     record.rotorChecked = false;
 }
@@ -669,6 +670,7 @@ quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& rec
     const std::optional<TRotorVerdict> verdict = judgeRotorAndBucket(context, record);
     // Unknown to the program while the database cannot say what the product's setup holds;
     // a later pass checks it again.
+    record.checks.rotorCheckPending = !verdict;
     if (!verdict)
         return rotorUnknown;
     if (verdict->settled)

@@ -89,7 +89,7 @@ constexpr quint8 rotorUnknown = 255;
 
 // Whether the rotor and bucket in the centrifuge are those of the run's product; records
 // kind 11 when they are not.  Unknown, and not yet checked, while the database cannot give
-// what the product's setup holds.
+// what the product's setup holds: then `rotorCheckPending` is set until a call can.
 quint8 checkRotorAndBucket(TFieldbusDataContext& context, tZentrifugendaten& record);
 
 // The text behind "v" of the software id answer, for example "0493V30".

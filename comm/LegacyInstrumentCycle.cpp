@@ -73,6 +73,29 @@ bool isRunTurning(const tZentrifugendaten& device)
     return device.istwerte.speed > 0 && device.status.runActive;
 }
 
+// What the operator is told of a run stored without the checks that the database kept from
+// being made; empty when it kept none.
+QString uncheckedChecksText(bool curves, bool rotor)
+{
+    if (curves && rotor)
+        return QStringLiteral(
+            "Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse %1\r\n"
+            "(Prozessstart %2) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
+            "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
+            "Rotor und Becher des Produkts bestimmt werden konnten.");
+    if (curves)
+        return QStringLiteral(
+            "Die Drehzahlkurven des Laufs an Busadresse %1 (Prozessstart %2) wurden nicht\r\n"
+            "geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht lesbar, so dass\r\n"
+            "die Profildatei nicht bestimmt werden konnte.");
+    if (rotor)
+        return QStringLiteral(
+            "Rotor und Becher des Laufs an Busadresse %1 (Prozessstart %2)\r\n"
+            "wurden nicht geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht\r\n"
+            "lesbar, so dass Rotor und Becher des Produkts nicht bestimmt werden konnten.");
+    return {};
+}
+
 tActualValueSample currentSample(const tZentrifugendaten& device, TDateTime time)
 {
     return {time, device.istwerte.speed, device.istwerte.temperature};
@@ -145,6 +168,7 @@ void TLegacyInstrumentCycle::executeInstrumentCycle(tZentrifugendaten& device)
     storeKeptRuns();
     askRunCatalogueAhead(links, device);
     loadPendingSpeedProfiles(links, device);
+    makePendingRotorCheck(device);
     handleSwitchedOff(device);
     handleSetValues(device);
     handleSwitchedOffStep(device);
@@ -619,6 +643,22 @@ void TLegacyInstrumentCycle::handleScheduleFailureStep(tZentrifugendaten& device
     }
 }
 
+// A rotor check that the database could not answer while the run waited for its start and
+// accelerated (steps 6 and 7 ask at every pass themselves) is made at the first pass that
+// can, up to the run's end.  While the run turns or stands the centrifuge shows a rotor or
+// bucket that does not fit, as the acceleration would have; the unloading entries keep
+// their texts.
+void TLegacyInstrumentCycle::makePendingRotorCheck(tZentrifugendaten& device)
+{
+    const qint32 step = device.cycleStep;
+    const bool stillTurningOrStanding = inSteps(step, CycleStep::holding, CycleStep::stopped);
+    if (!device.checks.rotorCheckPending ||
+        !(stillTurningOrStanding || inSteps(step, CycleStep::unloadingUser, CycleStep::bagResult)))
+        return;
+    if (checkRotorAndBucket(links.context, device) == rotorDoesNotFit && stillTurningOrStanding)
+        showText(device, FieldbusDisplay::rotorAndBucket, FieldbusDisplay::notAllowed);
+}
+
 void TLegacyInstrumentCycle::handleReaderLock(tZentrifugendaten& device)
 {
     const qint32 step = device.cycleStep;
@@ -840,7 +880,7 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
     TActualValueSamples samples = takeSamples(device);
     if (!device.prozessdaten.productKnown || !device.prozessdaten.bagsComplete)
         return;
-    reportUncheckedCurves(device);
+    reportUncheckedChecks(device);
     const qint64 key = links.runs.createRun();
     addRunRecords(device, key);
     addRunReviews(device, key);
@@ -853,24 +893,26 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
     // the stop of communication no poll cycle follows.
     const TKeptRunStore::TNextTry next = interruption ? TKeptRunStore::TNextTry::None
                                                       : TKeptRunStore::TNextTry::NextCycle;
-    if (!kept.storeRun(key, device.busAddress, std::move(samples), TKeptRunStore::TLockWait::Brief, next))
+    const bool stored = storeWithinCycle([&](TKeptRunStore::TLockWait wait) {
+        return kept.storeRun(key, device.busAddress, std::move(samples), wait, next);
+    });
+    if (!stored)
         lastStoreRetry = now();
 }
 
-// The run's last chance for its curve checks.  A lock held from before the run start up to
-// its end leaves them unmade; the operator is told so, rather than the run stored as if they
-// had passed.
-void TLegacyInstrumentCycle::reportUncheckedCurves(tZentrifugendaten& device)
+// The run's last chance for the checks that the database kept from being made: another
+// connection's lock, or reads that failed, from before the run start up to its end.  The run
+// is stored all the same, as if they had passed, and nothing in its row says otherwise: only
+// the operator is told.
+void TLegacyInstrumentCycle::reportUncheckedChecks(tZentrifugendaten& device)
 {
     loadPendingSpeedProfiles(links, device);
-    if (!areCurveChecksOwed(device))
-        return;
-    links.windows.showTextMessage(
-        QStringLiteral("Die Drehzahlkurven des Laufs an Busadresse %1 (Prozessstart %2) wurden nicht\r\n"
-                       "geprüft: Die Datenbank war bis zum Laufende gesperrt, so dass die Profildatei\r\n"
-                       "nicht bestimmt werden konnte.")
-            .arg(device.busAddress)
-            .arg(formatDateTime(u"dd.mm.yyyy hh:nn", device.processStart)));
+    if (device.checks.rotorCheckPending)
+        checkRotorAndBucket(links.context, device);
+    const QString text = uncheckedChecksText(areCurveChecksOwed(device), device.checks.rotorCheckPending);
+    if (!text.isEmpty())
+        links.windows.showTextMessage(
+            text.arg(device.busAddress).arg(formatDateTime(u"dd.mm.yyyy hh:nn", device.processStart)));
 }
 
 void TLegacyInstrumentCycle::addRunRecords(const tZentrifugendaten& device, qint64 key)
@@ -940,5 +982,20 @@ void TLegacyInstrumentCycle::storeKeptRuns()
     if (kept.getKeptRunCount() == 0 || lastStoreRetry == now())
         return;
     lastStoreRetry = now();
-    kept.storeKeptRuns(TKeptRunStore::TLockWait::Brief);
+    // What is left is told in the warning and tried again at the next cycle.
+    storeWithinCycle([this](TKeptRunStore::TLockWait wait) { return kept.storeKeptRuns(wait); });
+}
+
+// One brief wait for the database's lock per poll cycle: whatever holds the lock at one
+// store of the cycle holds it at the others too, and a wait for each would push the poll off
+// its grid by as many waits as runs end in the cycle.
+bool TLegacyInstrumentCycle::storeWithinCycle(const std::function<bool(TKeptRunStore::TLockWait)>& store)
+{
+    const TKeptRunStore::TLockWait wait =
+        lockRefusedCycle == now() ? TKeptRunStore::TLockWait::None : TKeptRunStore::TLockWait::Brief;
+    const qint64 refusedBefore = links.runs.getLockRefusals();
+    const bool stored = store(wait);
+    if (links.runs.getLockRefusals() != refusedBefore)
+        lockRefusedCycle = now();
+    return stored;
 }

@@ -7,6 +7,7 @@
 #include "platform/DayCountDateTime.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 struct TFieldbusRunLinks;
@@ -80,6 +81,7 @@ private:
     void handleQcTurningStep(tZentrifugendaten& device);
     void handleQcStoppedStep(tZentrifugendaten& device);
     void handleScheduleFailureStep(tZentrifugendaten& device);
+    void makePendingRotorCheck(tZentrifugendaten& device);
     void handleReaderLock(tZentrifugendaten& device);
     void handleRecording(tZentrifugendaten& device);
     void collectSpeedSample(tZentrifugendaten& device);
@@ -104,16 +106,20 @@ private:
     TDateTime now() const;
 
     // Run end.
-    void reportUncheckedCurves(tZentrifugendaten& device);
+    void reportUncheckedChecks(tZentrifugendaten& device);
     void addRunRecords(const tZentrifugendaten& device, qint64 key);
     void addRunReviews(const tZentrifugendaten& device, qint64 key);
     void addRunErrors(const tZentrifugendaten& device, qint64 key);
     void setFinalState(const tZentrifugendaten& device, qint64 key);
     void storeKeptRuns();
+    // Hands `store` the lock wait left to the poll cycle; true when it stored.
+    bool storeWithinCycle(const std::function<bool(TKeptRunStore::TLockWait)>& store);
 
     TFieldbusRunLinks& links;
     qint32 firstStep;
     TKeptRunStore kept;
     // The poll cycle that last tried to store a run; one try per poll cycle.
     TDateTime lastStoreRetry = 0;
+    // The poll cycle in which a store found the database's lock held.
+    TDateTime lockRefusedCycle = 0;
 };

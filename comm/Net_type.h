@@ -258,11 +258,14 @@ struct tRunCheckData
     std::array<quint8, speedProfileRecordSize> brakingProfile{};
     bool brakingProfileLoaded = false;
     // The database has not yet named the file of the run's speed profiles (another
-    // connection held its lock): a later pass loads them, and makes the curve checks that
-    // came due meanwhile on the samples of their phases.
+    // connection held its lock, or a read failed): a later pass loads them, and makes the
+    // curve checks that came due meanwhile on the samples of their phases.
     bool speedProfilesPending = false;
     std::optional<tPhaseSamples> owedAccelerationCheck;
     std::optional<tPhaseSamples> owedBrakingCheck;
+    // The rotor and bucket check could not be made: the database could not give what the
+    // product's setup holds.  Later passes ask again up to the run's end.
+    bool rotorCheckPending = false;
     // Samples are indexed from 1; index 0 is unused.
     quint8 speedSampleCount = 0;
     std::array<quint16, speedSampleCapacity + 1> speedSamples{};

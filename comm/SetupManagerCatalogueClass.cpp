@@ -1,7 +1,35 @@
 #include "comm/SetupManagerCatalogueClass.h"
 
 #include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
+#include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
+
+namespace {
+
+// Whether the setup manager's last lookup got the database's answer: it found the row, or
+// the database had none (or nothing could match the question).  Any other code is a read
+// that failed, to another connection's lock or to an I/O error on a shared workspace, and
+// says nothing about the catalogue.
+bool databaseAnswered()
+{
+    const auto isAnswer = [](int code) {
+        for (int table = 0; table < databaseTableCount; ++table) {
+            if (code == tableErrorCode(DatabaseTable(table), TableFailure::NoRow) ||
+                code == tableErrorCode(DatabaseTable(table), TableFailure::NoSearchKey))
+                return true;
+        }
+        return false;
+    };
+    TProgramErrorObject error;
+    for (int index = 0; ProgramErrorHandler->getError(index, error); ++index) {
+        if (!isAnswer(error.code))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TSetupManagerCatalogue::TSetupKey TSetupManagerCatalogue::keyOf(const TSetupInformation& setup)
 {
@@ -14,13 +42,15 @@ std::optional<TValue> TSetupManagerCatalogue::answer(std::map<TKey, TValue>& kep
 {
     if (const auto found = kept.find(key); found != kept.end())
         return found->second;
-    const qint64 refusedBefore = database.getLockRefusals();
     TValue value;
     {
         const TLockWaitScope noWait(database, 0);
+        // Some lookups answer without asking the database; no code from before may count
+        // against them.
+        ProgramErrorHandler->clearErrors();
         value = read();
     }
-    if (database.getLockRefusals() != refusedBefore)
+    if (!databaseAnswered())
         return std::nullopt;
     kept.emplace(key, value);
     return value;

@@ -11,9 +11,10 @@ class TSetupManager;
 // The fieldbus units' catalogue questions, answered by the setup manager.  The poll and
 // the run cycle ask them on the program's one thread and must not stall it: a question is
 // never made to wait for a lock that another connection holds (a second installation on a
-// shared workspace, the sqlite3 tool), it gets no answer then and is asked again later.  The
-// catalogue's rows are read-only, so every answer the database gave, "not found" included,
-// is kept until the next start of communication and given again without asking it.
+// shared workspace, the sqlite3 tool), it gets no answer then and is asked again later, as
+// is one whose read failed otherwise (an I/O error on a shared workspace).  The catalogue's
+// rows are read-only, so every answer the database gave, "not found" included, is kept until
+// the next start of communication and given again without asking it.
 class TSetupManagerCatalogue final : public TFieldbusSetupCatalogue
 {
 public:
@@ -35,7 +36,7 @@ private:
     using TSetupKey = std::array<qint64, 4>;
     static TSetupKey keyOf(const TSetupInformation& setup);
 
-    // The kept answer to the key, else the setup manager's, kept unless a lock refused it.
+    // The kept answer to the key, else the setup manager's, kept when the database gave it.
     template <class TKey, class TValue, class TRead>
     std::optional<TValue> answer(std::map<TKey, TValue>& kept, const TKey& key, TRead read);
 

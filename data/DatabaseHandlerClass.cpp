@@ -315,11 +315,6 @@ int TDatabaseHandler::getLockWait() const
     return connection.getBusyTimeout();
 }
 
-int TDatabaseHandler::getLastLockWait() const
-{
-    return connection.getLastLockWait();
-}
-
 bool TDatabaseHandler::isDatabaseUsable()
 {
     bool exists = false;

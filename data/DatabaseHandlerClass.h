@@ -75,9 +75,6 @@ public:
     // caller that must not stall and tries again later.  Leaves the collector alone.
     void setLockWait(int ms);
     int getLockWait() const;
-    // How long the last statement that found the lock held could wait for it, in ms; -1
-    // while none has.
-    int getLastLockWait() const;
     // The statements so far that another connection's lock refused, and what they waited
     // for it in all, in ms (TSqliteConnection).
     qint64 getLockRefusals() const { return connection.getLockRefusals(); }

@@ -311,7 +311,6 @@ bool TSqliteConnection::backupTo(const QString& fileName)
 bool TSqliteConnection::fail()
 {
     if (db && sqlite3_errcode(db) == SQLITE_BUSY) {
-        lastLockWaitMs = busyTimeoutMs;
         ++lockRefusals;
         lockWaitedMs += busyTimeoutMs;
     }

@@ -68,12 +68,10 @@ public:
     // 0: a statement that finds the lock held fails at once.  Kept across a new open.
     void setBusyTimeout(int ms);
     int getBusyTimeout() const { return busyTimeoutMs; }
-    // The busy time-out that the last statement to find the lock held had; -1 while none
-    // has.  Tells whether a caller that must not stall waited.
-    int getLastLockWait() const { return lastLockWaitMs; }
     // The statements so far that a lock held by another connection refused, and what they
     // waited for it in all, in ms: each its whole busy time-out.  A caller tells by the
-    // first whether what it asked for was refused, not absent.
+    // first whether what it asked for was refused, not absent, and by the second whether
+    // one that must not stall waited.
     qint64 getLockRefusals() const { return lockRefusals; }
     qint64 getLockWaitedMs() const { return lockWaitedMs; }
 
@@ -132,7 +130,6 @@ private:
 
     sqlite3* db = nullptr;
     int busyTimeoutMs = defaultBusyTimeoutMs;
-    int lastLockWaitMs = -1;
     qint64 lockRefusals = 0;
     qint64 lockWaitedMs = 0;
     QString error;

@@ -124,6 +124,8 @@ protected:
     }
 
     tZentrifugendaten& device() { return *devicePointer; }
+    // The record that `device` gives from now on, and so the one the run helpers act on.
+    void selectDevice(tZentrifugendaten& record) { devicePointer = &record; }
     TDateTime& now() { return context->now; }
 
     // The payloads ("aa" replaced by the address) of the commands sent since the last call.

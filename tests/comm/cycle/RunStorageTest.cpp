@@ -11,6 +11,7 @@
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
@@ -96,6 +97,25 @@ QString setAsideWarning(const QStringList& places)
                           "Diese Dateien im Ordner der gesicherten Läufe werden nicht gespeichert; sie bleiben "
                           "zur Prüfung im Datenverzeichnis erhalten:\r\n") +
            places.join(QStringLiteral("\r\n"));
+}
+
+// Until a writer waits for the readers of the database to finish: it then holds the lock
+// that lets no new reader in, so a read of a connection of its own is refused.  False when
+// none came within a bound that only a writer that never comes reaches.
+bool awaitWaitingWriter(const QString& databaseFile)
+{
+    TSqliteConnection probe;
+    if (!probe.open(databaseFile, TSqliteConnection::OpenMode::ReadOnly))
+        return false;
+    probe.setBusyTimeout(0);
+    const QDeadlineTimer bound(std::chrono::seconds(20));
+    TResultTable rows;
+    while (probe.query(QStringLiteral("SELECT count(*) AS N FROM RUNS"), {}, rows)) {
+        if (bound.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return probe.getLockRefusals() > 0;
 }
 
 class RunStorage : public CycleFixture
@@ -882,17 +902,19 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     {
         THeldDatabaseLock lock(databaseFile());
         ASSERT_TRUE(lock.isHeld());
+        qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
         runUntilLidOpens();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs)
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs)
             << "the run end waited for the lock as long as windows do";
         EXPECT_EQ(DatabaseHandler->getLockWait(), TSqliteConnection::defaultBusyTimeoutMs)
             << "windows do not wait for a lock";
 
         at(8, 14);
+        waitedBefore = DatabaseHandler->getLockWaitedMs();
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), TKeptRunStore::briefLockWaitMs);
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs);
     }
     EXPECT_TRUE(newRunIds().empty());
 
@@ -900,6 +922,46 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// Three centrifuges end their runs in one poll cycle while another connection holds the
+// database's write lock.  Only the first store waits for it: whatever holds the lock holds
+// it for the others too, and a wait for each would push the poll off its grid.  The first
+// cycle after the lock stores all three.
+TEST_F(RunStorage, RunEndsOfOneCycleUnderAHeldLockWaitOnceTogether)
+{
+    TInstrumentInformation third;
+    third.DEVICETYPE_ID = device().setup.DEVICETYPE_ID;
+    third.OPERATION_MODE = int(OperationMode::Logging);
+    third.SERIAL_NUMBER = QStringLiteral("00000003");
+    third.DESCRIPTION = QStringLiteral("Velocor K4 Bus 3");
+    third.setUseFieldbus(true);
+    third.FIELDBUS_ADDRESS = 3;
+    ASSERT_TRUE(DatabaseHandler->addInstrument(third));
+    ASSERT_TRUE(InstrumentManager->loadInstruments());
+    const std::vector<tZentrifugendaten*> records{&device(), &addDevice(2), &addDevice(3)};
+    for (tZentrifugendaten* record : records) {
+        selectDevice(*record);
+        startRun(800);
+        turnUntilStopped();
+    }
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        at(8, 13);
+        for (tZentrifugendaten* record : records) {
+            selectDevice(*record);
+            lid(LidState::Open);
+            pass();
+        }
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 3);
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs);
+    }
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    EXPECT_EQ(newRunIds().size(), 3u);
 }
 
 // A start while another connection holds the database exclusively cannot look up the
@@ -936,14 +998,15 @@ TEST_F(RunStorage, AKeptRunWhoseChecksALockRefusesIsTriedAgain)
         << windows.warnings.back().toStdString();
 }
 
-// Another program reads the database for a tenth of a second just as the run is stored,
-// as a second installation on a shared workspace does: a refusal that short is no failure,
-// and nobody is told of it.
+// Another program reads the database just as the run is stored, as a second installation
+// on a shared workspace does, and ends its read while the store waits for it: a refusal that
+// short is no failure, and nobody is told of it.
 TEST_F(RunStorage, AStoreThatAReaderHoldsUpForAMomentIsNotTold)
 {
     startRun(800);
     turnUntilStopped();
     std::promise<void> reading;
+    bool storeWaited = false;
     std::thread reader([&] {
         TSqliteConnection connection;
         TResultTable rows;
@@ -953,14 +1016,15 @@ TEST_F(RunStorage, AStoreThatAReaderHoldsUpForAMomentIsNotTold)
         reading.set_value();
         if (!held)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        connection.execute(QStringLiteral("COMMIT"));
+        storeWaited = awaitWaitingWriter(databaseFile());
+        EXPECT_TRUE(connection.execute(QStringLiteral("COMMIT")));
     });
     reading.get_future().wait();
     at(8, 13);
     lid(LidState::Open);
     pass();
     reader.join();
+    EXPECT_TRUE(storeWaited) << "the store never met the reader";
     EXPECT_EQ(newRunIds().size(), 1u) << "the store did not wait out the reader";
     at(8, 14);
     pass();

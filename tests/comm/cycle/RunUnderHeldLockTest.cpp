@@ -79,6 +79,8 @@ protected:
     {
         const std::vector<TStage> run = stages();
         prepareRun();
+        if (onEntry)
+            onEntry(device());
         std::optional<THeldDatabaseLock> lock;
         TRunVerdict verdict;
         for (std::size_t index = 0; index < run.size(); ++index) {
@@ -126,7 +128,14 @@ protected:
 
     QStringList messagesWith(const QString& part) const { return windows.messages.filter(part); }
 
+    // What the test changes in the record, or asks of the catalogue, once the product and the
+    // bags are entered and before the lock is taken.
+    std::function<void(tZentrifugendaten&)> onEntry;
+
     static constexpr std::size_t runStart = 1;
+    static constexpr std::size_t holding = 5;
+    static constexpr std::size_t braking = 8;
+    static constexpr std::size_t stoppedWithTheLidClosed = 11;
     static constexpr std::size_t lidOpened = 12;
 };
 
@@ -162,9 +171,9 @@ TEST_F(RunUnderHeldLock, ChecksThatCameDueUnderTheLockAreMadeOnceItIsGone)
         std::size_t released;
     } cases[] = {
         {"released while accelerating", 2},
-        {"released while holding", 5},
-        {"released while braking", 8},
-        {"released while the lid is still closed", 11},
+        {"released while holding", holding},
+        {"released while braking", braking},
+        {"released while the lid is still closed", stoppedWithTheLidClosed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,18 +185,88 @@ TEST_F(RunUnderHeldLock, ChecksThatCameDueUnderTheLockAreMadeOnceItIsGone)
     }
 }
 
-// A lock held from before the product's entry to the run's end leaves the curves unchecked:
-// the operator is told so, and nothing is reported missing.
-TEST_F(RunUnderHeldLock, CurvesThatCouldNotBeCheckedAreTold)
+// A lock held from before the product's entry to the run's end leaves unmade the checks
+// whose catalogue answers the program did not have yet: the operator is told which, in one
+// message, and nothing is reported missing.
+TEST_F(RunUnderHeldLock, ChecksThatCouldNotBeMadeAreTold)
 {
+    const struct
+    {
+        const char* name;
+        std::function<void(const TSetupInformation&)> known;
+        QString message;
+    } cases[] = {
+        {"nothing known", [](const TSetupInformation&) {},
+         QStringLiteral(
+             "Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse 1\r\n"
+             "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
+             "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
+             "Rotor und Becher des Produkts bestimmt werden konnten.")},
+        {"the rotor known", [this](const TSetupInformation& setup) { context->getRotorIdentifier(setup); },
+         QStringLiteral(
+             "Die Drehzahlkurven des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01) wurden nicht\r\n"
+             "geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht lesbar, so dass\r\n"
+             "die Profildatei nicht bestimmt werden konnte.")},
+        {"the profile file known",
+         [this](const TSetupInformation& setup) { context->getProfileFileName(setup); },
+         QStringLiteral(
+             "Rotor und Becher des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01)\r\n"
+             "wurden nicht geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht\r\n"
+             "lesbar, so dass Rotor und Becher des Produkts nicht bestimmt werden konnten.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        onEntry = [&](tZentrifugendaten& record) { c.known(record.product->getSetup()); };
+        runWithLock(0, lidOpened + 1);
+        EXPECT_TRUE(messagesWith(QStringLiteral("Profildatei <")).isEmpty());
+        EXPECT_EQ(windows.messages, QStringList{c.message});
+        context->forgetAnswers();
+        windows.messages.clear();
+    }
+}
+
+// The centrifuge holds another bucket than the product's.  Without the lock its display says
+// so while the run accelerates, and shows the run's error at the stop.  A lock held from
+// before the product's entry through the acceleration keeps the check from being made then:
+// it is made at the first pass after the lock, and while the run still turns the centrifuge
+// shows what it shows without the lock.  Held up to the run's end, the lock leaves the check
+// unmade, and the operator is told so.
+TEST_F(RunUnderHeldLock, ARotorCheckTheLockKeptFromBeingMadeIsMadeAtTheFirstPassAfterIt)
+{
+    onEntry = [](tZentrifugendaten& record) { record.sollwerte.bucketIdentification = 8213; };
+    takeDisplayTexts();
+    referenceRun();
+    const QByteArrayList reference = takeDisplayTexts();
+    ASSERT_TRUE(reference.contains("nicht erlaubt!")) << reference.join('|').toStdString();
+    const struct
+    {
+        const char* name;
+        std::size_t released;
+        bool asWithoutTheLock;
+    } cases[] = {
+        {"released while holding", holding, true},
+        {"released while braking", braking, true},
+        {"released with the lid still closed", stoppedWithTheLidClosed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRunVerdict verdict = runWithLock(0, c.released);
+        const QByteArrayList shown = takeDisplayTexts();
+        EXPECT_TRUE(std::get<0>(verdict.kinds[RunErrorKind::rotorNotAllowed]));
+        if (c.asWithoutTheLock)
+            EXPECT_EQ(shown, reference);
+        else
+            EXPECT_EQ(shown.mid(shown.indexOf("Rotor/Becher"), 2),
+                      (QByteArrayList{"Rotor/Becher", "nicht erlaubt!"}))
+                << shown.join('|').toStdString();
+        EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(u'\n').toStdString();
+        context->forgetAnswers();
+    }
+
     runWithLock(0, lidOpened + 1);
-    EXPECT_TRUE(messagesWith(QStringLiteral("Profildatei <")).isEmpty());
-    EXPECT_EQ(
-        messagesWith(QStringLiteral("Drehzahlkurven")),
-        QStringList{QStringLiteral(
-            "Die Drehzahlkurven des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01) wurden nicht\r\n"
-            "geprüft: Die Datenbank war bis zum Laufende gesperrt, so dass die Profildatei\r\n"
-            "nicht bestimmt werden konnte.")});
+    EXPECT_FALSE(takeDisplayTexts().contains("nicht erlaubt!"));
+    EXPECT_EQ(messagesWith(QStringLiteral("Rotor und Becher")).size(), 1)
+        << windows.messages.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -331,8 +331,11 @@ TEST_F(RunImport, ARunOfferedUnderAHeldLockStaysOnTheDeviceWithoutAWait)
     {
         THeldDatabaseLock lock(databaseFile());
         ASSERT_TRUE(lock.isHeld());
+        const qint64 refusedBefore = DatabaseHandler->getLockRefusals();
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
         import({entry});
-        EXPECT_EQ(DatabaseHandler->getLastLockWait(), 0) << "the tick waited for the lock";
+        EXPECT_GT(DatabaseHandler->getLockRefusals(), refusedBefore) << "the lock was not met";
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), waitedBefore) << "the tick waited for the lock";
         EXPECT_EQ(DatabaseHandler->getLockWait(), TSqliteConnection::defaultBusyTimeoutMs) << "windows stopped waiting";
         EXPECT_EQ(confirmation(), R"({"runLogIds":[]})");
         EXPECT_TRUE(filesIn(runDataFolder()).isEmpty());

@@ -339,7 +339,8 @@ TEST_F(DatabaseUpgradeTest, AFileThatCannotBeWrittenNowOpensWithoutTheIndexes)
         ASSERT_TRUE(handler.openDatabase(file));
         EXPECT_EQ(ProgramErrorHandler->getErrorCount(), 0);
         // The indexes only speed up reads: the start does not stall for the writer.
-        EXPECT_EQ(handler.getLastLockWait(), 0);
+        EXPECT_GT(handler.getLockRefusals(), 0) << "the writer's lock refused the indexes";
+        EXPECT_EQ(handler.getLockWaitedMs(), 0);
         std::unique_ptr<TResultTable> bags;
         EXPECT_TRUE(handler.executeQuery(QStringLiteral("SELECT * FROM BAGS WHERE RUN_ID = ?"), {1}, bags));
         EXPECT_TRUE(indexes(file).isEmpty());

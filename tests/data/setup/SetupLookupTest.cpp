@@ -367,4 +367,48 @@ TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
     EXPECT_EQ(handler.getLockWaitedMs(), 0);
 }
 
+// A read that fails for another reason than the lock (a table the file lacks a column of
+// fails as an I/O error on a shared workspace does) is no answer: it is not kept as "not
+// found", and the question is asked again, this time with the database's answer.
+TEST_F(SetupLookups, FieldbusContextAsksAgainAfterAFailedRead)
+{
+    TSetupInformation defaulted;
+    setups.setDefaultLegacySetup(defaulted);
+    using Ask = std::function<std::optional<QString>(TSetupManagerCatalogue&)>;
+    const auto asText = [](const auto& value) -> std::optional<QString> {
+        if (!value)
+            return std::nullopt;
+        return text(*value);
+    };
+    const struct
+    {
+        const char* table;
+        const char* column;
+        Ask ask;
+        const char* expected;
+    } cases[] = {
+        {"SETUP_TYPES", "PROFILE_DATA", [&](auto& c) { return c.getProfileFileName(defaulted); },
+         "VK4_3149_8205.prf"},
+        {"ROTOR_TYPES", "ROTOR_CODE", [&](auto& c) { return asText(c.getRotorCode(defaulted.ROTORTYPE_ID)); },
+         "8"},
+        {"SETTINGS_LIMITS", "MAX_RPM",
+         [&](auto& c) {
+             const std::optional<TSettingsLimitsInformation> limits = c.getSettingsLimits(defaulted);
+             return limits ? std::optional(text(limits->MAX_RPM)) : std::nullopt;
+         },
+         "5050"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        TSetupManagerCatalogue catalogue(setups, handler);
+        const QString column = QString::fromUtf8(c.column);
+        const QString rename =
+            QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(QString::fromUtf8(c.table));
+        change(rename.arg(column, QStringLiteral("BROKEN")));
+        EXPECT_EQ(c.ask(catalogue), std::nullopt);
+        change(rename.arg(QStringLiteral("BROKEN"), column));
+        EXPECT_EQ(c.ask(catalogue), QString::fromUtf8(c.expected));
+    }
+}
+
 } // namespace
