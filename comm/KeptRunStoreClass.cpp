@@ -362,12 +362,17 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     // in no database.  Each export that is then written clears its flag.
     runs.setLogFilePending(run.key);
     runs.setExportPending(run.key);
-    bool storedBefore = false;
+    TRunManager::TStoreOnce stored = TRunManager::TStoreOnce::Refused;
     const qint64 runId = runs.storeRunOnce(
-        run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, storedBefore);
+        run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, stored);
+    if (stored == TRunManager::TStoreOnce::ValueFileLost) {
+        // What lies under its name is no longer the file written: the next try writes one.
+        run.valueFile.clear();
+        return TOutcome::NoValueFile;
+    }
     if (runId == 0)
         return TOutcome::Refused;
-    if (storedBefore) {
+    if (stored == TRunManager::TStoreOnce::FoundStored) {
         dropUnnamedValueFile(run);
         runs.releaseRun(run.key);
     }
