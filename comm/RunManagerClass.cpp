@@ -169,6 +169,11 @@ qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, T
     return run->ID;
 }
 
+bool TRunManager::whileNoRunIsStored(const std::function<bool()>& step)
+{
+    return database.whileNoRunIsStored(step);
+}
+
 void TRunManager::setLockWait(int ms)
 {
     database.setLockWait(ms);

@@ -58,6 +58,10 @@ public:
     // run stored or of its stored twin; 0 otherwise.
     qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, TStoreOnce& outcome,
                         const std::function<void()>& completeNewRun = {});
+    // Runs `step` while no program can store a run, for a step that must not meet a store
+    // halfway (the removal of value files that no stored run names); false when the
+    // database's lock cannot be had or `step` fails.
+    bool whileNoRunIsStored(const std::function<bool()>& step);
     // How long stores, flag updates and lookups wait for a lock that another connection
     // holds on the database before they fail, in ms; for callers that must not stall.
     void setLockWait(int ms);

@@ -3,6 +3,8 @@
 // copy in the import folder and the notices to the windows.
 #include "tests/comm/runimport/RunImportFixture.h"
 
+#include "comm/KeptRunFileClass.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,25 +206,65 @@ TEST_F(RunFileLayers, AProtocolReadInAgainIsStoredOnce)
 }
 
 // An import that ended after it wrote a run's value file and before the run was stored left
-// the file with its note: the next import removes it, and keeps the files of stored runs.
-TEST_F(RunFileLayers, AValueFileWhoseRunWasNotStoredIsRemovedByTheNextImport)
+// the file with its note, which no program holds any more: the next import removes the
+// files of that run that no stored run names.  A note that an import of another program
+// holds keeps its run's files, also from a note of the same run whose import ended; once
+// that import has ended too, the next import takes up both.
+TEST_F(RunFileLayers, AnImportRemovesTheValueFilesOfImportsThatEndedAndLeavesHeldOnes)
 {
     ASSERT_EQ(importOne(writePlain(QStringLiteral("a.QXP"), goodProtocol())), 0);
     const TRunInformation* run = onlyNewRun();
     ASSERT_TRUE(run);
-    const QString folder = dataFolder() + "RunData/2023-05/";
-    const QString left =
-        QStringLiteral("01%1-20230501140500.log").arg(run->INSTRUMENT_ID, 4, 10, QLatin1Char('0'));
+    const qint64 instrument = run->INSTRUMENT_ID;
+    const TDateTime heldStart = encodeDateTime(2023, 5, 1, 15, 0, 0);
+    const QString folder = runDataFolder() + "2023-05/";
+    const QString left = importValueFileName(1, instrument, QStringLiteral("20230501140500"));
+    const QString held = importValueFileName(0, instrument, QStringLiteral("20230501150000"));
     const QString fieldbus = QStringLiteral("F0001C01D20230501140500.log");
-    writeFile(folder + left, "[]");
-    writeFile(folder + fieldbus, "[]");
-    writeFile(dataFolder() + "RunData/RunImport.pending",
-              QByteArray::number(run->INSTRUMENT_ID) + ' ' +
-                  QByteArray::number(encodeDateTime(2023, 5, 1, 14, 5, 0), 'g', 17));
+    for (const QString& name : {left, held, fieldbus})
+        writeFile(folder + name, "[]");
+    writeFile(runDataFolder() + "RunImport-07.pending",
+              notedRun(instrument, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+    writeFile(runDataFolder() + "RunImport-08.pending", notedRun(instrument, heldStart));
+    TKeptRunFile heldNote;
+    ASSERT_TRUE(heldNote.create(
+        runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
+        notedRun(instrument, heldStart)));
 
     EXPECT_TRUE(import({}).empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, held, fieldbus}));
+    EXPECT_EQ(importNotes(), (QStringList{"RunImport-01.pending", "RunImport-08.pending"}));
+
+    heldNote.release();
+    EXPECT_TRUE(import({}).empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, fieldbus}));
-    EXPECT_FALSE(QFileInfo::exists(dataFolder() + "RunData/RunImport.pending"));
+    EXPECT_TRUE(importNotes().isEmpty());
+}
+
+// The note of the earlier layout: one for the workspace, which its import held with no lock.
+// Such an import stored its run within seconds, so the note is taken up only once it is a
+// day old; until then a program of the earlier version may still store the run it names.
+TEST_F(RunFileLayers, ANoteOfTheEarlierLayoutIsTakenUpOnceItIsADayOld)
+{
+    const QString folder = runDataFolder() + "2023-05/";
+    const QString left = importValueFileName(0, 1, QStringLiteral("20230501140500"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + left, "[]");
+    const QString note = runDataFolder() + "RunImport.pending";
+    writeFile(note, notedRun(1, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+
+    EXPECT_TRUE(import({}).empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{left});
+    EXPECT_TRUE(QFileInfo::exists(note));
+
+    QFile written(note);
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addDays(-1).addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+    written.close();
+    EXPECT_TRUE(import({}).empty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(note));
 }
 
 // The database refuses every run: the file counts as not imported and leaves nothing behind.
