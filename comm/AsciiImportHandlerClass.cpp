@@ -257,48 +257,42 @@ bool TAsciiImportHandler::detectDataSeparator()
 
 // The copy in the import folder marks the file as imported, so it is made only with the
 // run: written beside its place before the store and put in place after it.  A run that is
-// stored already (the same protocol under another name, or read in again after an import
-// that ended between the store and the copy) only gets the copy.
+// stored already (the same protocol under another name, read in again after an import that
+// ended between the store and the copy, or stored by another program meanwhile) only gets
+// the copy, and the value file written for it goes again.
 void TAsciiImportHandler::storeImportedRun(TImportRun& run)
 {
-    qint64 storedId = 0;
     const QString folder = links.configuration.getRunLogImportDirectory();
     QSaveFile copy(folder + QFileInfo(currentFilePath).fileName());
-    const TRunTwinEvidence evidence{TRunOrigin::Protocol, run.samples,
-                                    links.configuration.getRunDataDirectory()};
-    if (!links.runs.findStoredTwin(run.key, evidence, storedId) || !makePrivatePath(folder) ||
-        !openPrivate(copy, QIODevice::WriteOnly) || copy.write(fileBytes) != fileBytes.size() ||
-        !copy.flush()) {
+    if (!makePrivatePath(folder) || !openPrivate(copy, QIODevice::WriteOnly) ||
+        copy.write(fileBytes) != fileBytes.size() || !copy.flush()) {
         status |= risNotStored;
         return;
     }
-    if (storedId != 0 || storeNewRun(run))
-        copy.commit();
-    else
-        copy.cancelWriting();
-}
-
-// A value file of a run that is not stored belongs to nothing: it goes, unless a stored run
-// names a file of that name by now.  One that cannot be removed stays noted for the next
-// start or import, as does a note that cannot be removed now.
-bool TAsciiImportHandler::storeNewRun(TImportRun& run)
-{
     TKeptRunFile note;
     if (!run.samples.empty() && !writeActualValues(run, note)) {
         // Nothing was written under its name: a note that cannot be removed now names no file.
         note.remove();
-        return false;
+        return;
     }
-    const qint64 runId = links.runs.storeRun(run.key);
-    if (runId != 0)
+    using TStoreOnce = TRunManager::TStoreOnce;
+    const TRunTwinEvidence evidence{TRunOrigin::Protocol, run.samples,
+                                    links.configuration.getRunDataDirectory()};
+    TStoreOnce stored = TStoreOnce::Refused;
+    const qint64 runId = links.runs.storeRunOnce(run.key, evidence, stored);
+    if (stored == TStoreOnce::Stored)
         run.key = runId;
-    else
+    if (stored == TStoreOnce::ValueFileLost)
+        status |= risActualValueFile;
+    else if (stored == TStoreOnce::Refused || !copy.commit())
         status |= risNotStored;
+    // The file written for a run that is not stored goes, unless a stored run names a file of
+    // that name by now.  One that cannot be removed stays noted for the next start or
+    // import, as does a note that cannot be removed now.
     const QString written = QFileInfo(run.actualValuePath).fileName();
-    if (runId != 0 || written.isEmpty() ||
+    if (stored == TStoreOnce::Stored || stored == TStoreOnce::ValueFileLost || written.isEmpty() ||
         removeUnnamedValueFiles(run.processStart, [&](const QString& name) { return name == written; }))
         note.remove();
-    return runId != 0;
 }
 
 // ---------------------------------------------------------------- notes

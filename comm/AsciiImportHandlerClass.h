@@ -74,16 +74,19 @@ struct TRunImportLinks
 // Turns run protocol files into stored runs: plain sectioned text as the run protocol
 // export writes it (also the older form of that text), or the same text with every line
 // enciphered and a closing checksum line.  Each file gets a status; a file with any failure
-// is neither stored nor copied to the import folder.  A run is stored once: a protocol whose
-// run is stored already (read in under another file name, by an import that ended before its
-// copy was made, or stored by a centrifuge road that exported it) is only copied.
+// is neither stored nor copied to the import folder.  A run is stored once, however many
+// programs import it: a protocol whose run is stored already (read in under another file
+// name, by an import that ended before its copy was made, by another program meanwhile, or
+// stored by a centrifuge road that exported it) is only copied.  The search and the store
+// are one write transaction (TRunManager::storeRunOnce()).
 //
 // A run's value file is written just before its store, with a note beside the run-data
 // folders (RunImport-NN.pending) that names the run: the import holds the note with an
 // exclusive lock (flock, as kept runs are held: TKeptRunFile) from before the file is
 // written until the run is stored or the file removed.  A start or another import removes
 // the value files of a note only once its writer has gone (its lock is free), and never
-// those of a run that a held note names.
+// those of a run that a held note names.  A run is stored only while its value file holds
+// what was written.
 // Registered windows get a notice after each file.
 //
 // File contents are untrusted: sizes are bounded, every number is checked, and what is
@@ -190,7 +193,6 @@ private:
     // Holds `note`, naming the run, from before the file is written.
     bool writeActualValues(TImportRun& run, TKeptRunFile& note);
     void storeImportedRun(TImportRun& run);
-    bool storeNewRun(TImportRun& run);
 
     // --- Notes of runs whose value file is written and which are not stored yet ---
     struct TNotedRun

@@ -2,14 +2,21 @@
 // their checksum, the version and the separator of every file on its own, the store, the
 // copy in the import folder and the notices to the windows.
 #include "tests/comm/runimport/RunImportFixture.h"
+#include "tests/support/HeldDatabaseLock.h"
 
 #include "comm/KeptRunFileClass.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 
 namespace {
+
+// Long enough for a loaded machine to see a file appear; the wait ends as soon as it does.
+constexpr int valueFileWaitMs = 60000;
 
 class RunFileLayers : public RunImportFixture
 {
@@ -265,6 +272,55 @@ TEST_F(RunFileLayers, ANoteOfTheEarlierLayoutIsTakenUpOnceItIsADayOld)
     EXPECT_TRUE(import({}).empty());
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(note));
+}
+
+// Something takes the run's value file away, or writes other values under its name, between
+// its import's write and the store: the run is not stored without the values it brought.
+TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> meddle;
+    } cases[] = {
+        {"removed", [](const QString& path) { QFile::remove(path); }},
+        {"written over",
+         [](const QString& path) {
+             QFile file(path);
+             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                 file.write("[]");
+         }},
+    };
+    const QString folder = runDataFolder() + "2023-05/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name) + QStringLiteral(".QXP");
+        const QString protocol = writePlain(name, goodProtocol());
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        // The store waits for another connection's lock until the value file is meddled with.
+        auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
+        ASSERT_TRUE(lock->isHeld());
+        std::thread meddler([&] {
+            QString written;
+            const QDeadlineTimer deadline(valueFileWaitMs);
+            while (written.isEmpty() && !deadline.hasExpired()) {
+                for (const QString& entry : QDir(folder).entryList(QDir::Files))
+                    if (!before.contains(entry))
+                        written = folder + entry;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!written.isEmpty())
+                c.meddle(written);
+            lock.reset();
+        });
+        const TLockWaitScope wait(*RunManager, valueFileWaitMs);
+        const qint32 status = importOne(protocol);
+        meddler.join();
+        EXPECT_EQ(status, risActualValueFile);
+        EXPECT_TRUE(newRunIds().empty());
+        EXPECT_FALSE(QFileInfo::exists(importFolder() + name));
+        EXPECT_TRUE(importNotes().isEmpty());
+    }
 }
 
 // The database refuses every run: the file counts as not imported and leaves nothing behind.

@@ -136,6 +136,18 @@ TEST_F(RunImportPrograms, AStartOfAnotherProgramLeavesARunBeingStoredItsValueFil
     expectEveryRunWithItsValues(1);
 }
 
+// Two people import the same protocol at once: one program stores its run, the other finds
+// it stored, counts the file as imported and removes the value file it wrote.
+TEST_F(RunImportPrograms, OneProtocolImportedByTwoProgramsAtOnceIsStoredOnce)
+{
+    const QString protocol = writePlain(QStringLiteral("a.QXP"), goodProtocol());
+    ASSERT_NO_FATAL_FAILURE(startHeldImport({protocol}));
+    EXPECT_EQ(importOne(protocol), 0);
+    EXPECT_EQ(finishHeldImport(), std::vector<qint32>{0});
+    expectEveryRunWithItsValues(1);
+    EXPECT_TRUE(QFileInfo::exists(importFolder() + QStringLiteral("a.QXP")));
+}
+
 // Runs only as the child of the tests above: the other program, which imports the protocols
 // on their workspace and waits for the database's lock as long as its holder likes.
 TEST_F(RunImportPrograms, DISABLED_ChildImportsOnTheWorkspace)
