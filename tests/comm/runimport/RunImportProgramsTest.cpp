@@ -10,11 +10,14 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
+#include "data/SqliteConnectionClass.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
 
 namespace {
@@ -53,7 +56,7 @@ protected:
     // holds until then.
     void startHeldImport(const QStringList& protocols)
     {
-        auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
+        lock = std::make_unique<THeldDatabaseLock>(databaseFile());
         ASSERT_TRUE(lock->isHeld());
         const QString childTemp = dir.filePath(QStringLiteral("child"));
         ASSERT_TRUE(QDir().mkpath(childTemp));
@@ -73,7 +76,44 @@ protected:
                       childImportBudgetMs);
         ASSERT_EQ(child.state(), QProcess::Running) << "the other program ended by itself";
         ASSERT_TRUE(written) << "the other program wrote no value file";
-        ASSERT_EQ(::kill(pid_t(child.processId()), SIGSTOP), 0);
+        ASSERT_NO_FATAL_FAILURE(stopWithoutDatabaseLock());
+    }
+
+    // Stopped while it waits for the lock, the other program may hold the database's read
+    // lock for the instant of each try, which would keep this program's stores from their
+    // commit: it is let go on and stopped again until this program can take the whole
+    // database, and then this program lets go of the lock.
+    void stopWithoutDatabaseLock()
+    {
+        const pid_t pid = pid_t(child.processId());
+        const QDeadlineTimer deadline(childImportBudgetMs);
+        for (;;) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the database's lock stayed held";
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            ASSERT_TRUE(waitUntil([&] { return isStopped(pid); }, childImportBudgetMs));
+            lock.reset();
+            if (nobodyHoldsTheDatabase())
+                return;
+            lock = std::make_unique<THeldDatabaseLock>(databaseFile());
+            ASSERT_TRUE(lock->isHeld());
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        }
+    }
+
+    static bool isStopped(pid_t pid)
+    {
+        // The state follows the command name in parentheses, which may hold blanks.
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.mid(stat.lastIndexOf(')') + 2, 1) == "T";
+    }
+
+    bool nobodyHoldsTheDatabase() const
+    {
+        TSqliteConnection probe;
+        if (!probe.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite))
+            return false;
+        probe.setBusyTimeout(0);
+        return probe.execute(QStringLiteral("BEGIN EXCLUSIVE")) && probe.execute(QStringLiteral("ROLLBACK"));
     }
 
     // Lets the other program go on; the statuses of its files once it has ended.
@@ -113,6 +153,8 @@ protected:
     QString reportFile() const { return dir.filePath(QStringLiteral("child-statuses")); }
 
     QProcess child;
+    // Another connection's write lock, held until the other program is stopped.
+    std::unique_ptr<THeldDatabaseLock> lock;
 };
 
 // A's import waits between its run's value file and its commit while B, on another
