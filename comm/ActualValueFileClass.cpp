@@ -135,6 +135,16 @@ bool TActualValueFile::removeUnnamedFiles(TDateTime processStart,
     return true;
 }
 
+// A file of another size is not read at all.
+bool TActualValueFile::holdsSamples(const QString& path, const TActualValueSamples& samples)
+{
+    const QByteArray content = buildContent(samples);
+    const QFileInfo info(path);
+    QFile file(path);
+    return info.isFile() && info.size() == content.size() && file.open(QIODevice::ReadOnly) &&
+           file.read(content.size() + 1) == content;
+}
+
 bool TActualValueFile::readSample(const TJSONObject& object, TActualValueEntry& sample)
 {
     const TJSONValue* time = object.getValue("timestamp");

@@ -65,6 +65,8 @@ public:
     // cannot tell.
     bool removeUnnamedFiles(TDateTime processStart, const std::function<bool(const QString& name)>& isRunFile,
                             const TRunManager& runs, const QStringList& kept = {}) const;
+    // Whether the file is there and holds exactly what write() writes for the samples.
+    static bool holdsSamples(const QString& path, const TActualValueSamples& samples);
     // Appends the file's samples, with or without temperatures, as the program writes
     // them; false when the file is missing or any of its samples cannot be read.
     static bool read(const QString& path, TActualValueSamples& samples);

@@ -4,6 +4,7 @@
 #include "comm/AsciiImportHandlerClass.h"
 
 #include "comm/ActualValueFileClass.h"
+#include "comm/KeptRunFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "platform/PrivateFiles.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -97,6 +99,7 @@ void TAsciiImportHandler::importFiles(const QStringList& paths)
         return;
     importing = true;
     const auto done = qScopeGuard([this] { importing = false; });
+    // What is left to look at is looked at again by the next import or start.
     removeUnstoredValueFiles();
     statuses.assign(std::size_t(paths.size()), 0);
     for (int i = 0; i < paths.size(); ++i) {
@@ -254,84 +257,162 @@ bool TAsciiImportHandler::detectDataSeparator()
 
 // The copy in the import folder marks the file as imported, so it is made only with the
 // run: written beside its place before the store and put in place after it.  A run that is
-// stored already (the same protocol under another name, or read in again after an import
-// that ended between the store and the copy) only gets the copy.
+// stored already (the same protocol under another name, read in again after an import that
+// ended between the store and the copy, or stored by another program meanwhile) only gets
+// the copy, and the value file written for it goes again.
 void TAsciiImportHandler::storeImportedRun(TImportRun& run)
 {
-    qint64 storedId = 0;
     const QString folder = links.configuration.getRunLogImportDirectory();
     QSaveFile copy(folder + QFileInfo(currentFilePath).fileName());
-    const TRunTwinEvidence evidence{TRunOrigin::Protocol, run.samples,
-                                    links.configuration.getRunDataDirectory()};
-    if (!links.runs.findStoredTwin(run.key, evidence, storedId) || !makePrivatePath(folder) ||
-        !openPrivate(copy, QIODevice::WriteOnly) || copy.write(fileBytes) != fileBytes.size() ||
-        !copy.flush()) {
+    if (!makePrivatePath(folder) || !openPrivate(copy, QIODevice::WriteOnly) ||
+        copy.write(fileBytes) != fileBytes.size() || !copy.flush()) {
         status |= risNotStored;
         return;
     }
-    if (storedId != 0 || storeNewRun(run))
-        copy.commit();
-    else
-        copy.cancelWriting();
-}
-
-// A value file of a run that is not stored belongs to nothing.
-bool TAsciiImportHandler::storeNewRun(TImportRun& run)
-{
-    if (!run.samples.empty() && !writeActualValues(run)) {
-        clearUnstoredValueNote();
-        return false;
+    TKeptRunFile note;
+    if (!run.samples.empty() && !writeActualValues(run, note)) {
+        // Nothing was written under its name: a note that cannot be removed now names no file.
+        note.remove();
+        return;
     }
-    const qint64 runId = links.runs.storeRun(run.key);
-    if (runId == 0) {
-        if (!run.actualValuePath.isEmpty())
-            QFile::remove(run.actualValuePath);
-        status |= risNotStored;
-    } else {
+    using TStoreOnce = TRunManager::TStoreOnce;
+    const TRunTwinEvidence evidence{TRunOrigin::Protocol, run.samples,
+                                    links.configuration.getRunDataDirectory()};
+    TStoreOnce stored = TStoreOnce::Refused;
+    const qint64 runId = links.runs.storeRunOnce(run.key, evidence, stored);
+    if (stored == TStoreOnce::Stored)
         run.key = runId;
-    }
-    clearUnstoredValueNote();
-    return runId != 0;
+    if (stored == TStoreOnce::ValueFileLost)
+        status |= risActualValueFile;
+    else if (stored == TStoreOnce::Refused || !copy.commit())
+        status |= risNotStored;
+    // The file written for a run that is not stored goes, unless a stored run names a file of
+    // that name by now.  One that cannot be removed stays noted for the next start or
+    // import, as does a note that cannot be removed now.
+    const QString written = QFileInfo(run.actualValuePath).fileName();
+    if (stored == TStoreOnce::Stored || stored == TStoreOnce::ValueFileLost || written.isEmpty() ||
+        removeUnnamedValueFiles(run.processStart, [&](const QString& name) { return name == written; }))
+        note.remove();
 }
 
-QString TAsciiImportHandler::unstoredValueNotePath() const
+// ---------------------------------------------------------------- notes
+
+namespace {
+
+// The notes of this layout, one for each run being stored, held by their import.
+const QString notePattern = QStringLiteral("RunImport-*.pending");
+// The one note of the earlier layout, for the whole workspace, held with no lock.
+const QString earlierNoteName = QStringLiteral("RunImport.pending");
+// An import of the earlier layout stored its run within seconds of writing its note: a note
+// a day old was left by an import that ended before its store, whatever program wrote it.
+constexpr TDateTime earlierNoteAgeDays = 1.0;
+// Far more than the instrument id and the process start take.
+constexpr qint64 maxNoteSize = 64;
+
+} // namespace
+
+QString TAsciiImportHandler::noteName(int counter)
 {
-    return links.configuration.getRunDataDirectory() + QStringLiteral("RunImport.pending");
+    return QStringLiteral("RunImport-%1.pending").arg(counter, 2, 10, QLatin1Char('0'));
 }
 
-// The process start in full, as the file's folder and name were made from it.
-bool TAsciiImportHandler::noteUnstoredValueFile(qint64 instrumentId, TDateTime processStart) const
+// The process start in full, as the value file's folder and name were made from it.
+QByteArray TAsciiImportHandler::noteText(qint64 instrumentId, TDateTime processStart)
 {
-    const QByteArray text =
-        QByteArray::number(instrumentId) + ' ' + QByteArray::number(processStart, 'g', 17);
-    return makePrivatePath(links.configuration.getRunDataDirectory()) &&
-           savePrivateFile(unstoredValueNotePath(), text);
+    return QByteArray::number(instrumentId) + ' ' + QByteArray::number(processStart, 'g', 17);
 }
 
-void TAsciiImportHandler::clearUnstoredValueNote() const
+std::optional<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::readNote(const QByteArray& text)
 {
-    QFile::remove(unstoredValueNotePath());
-}
-
-bool TAsciiImportHandler::removeUnstoredValueFiles()
-{
-    QFile note(unstoredValueNotePath());
-    if (!note.exists())
-        return true;
-    if (!note.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> items = note.read(64).split(' ');
-    note.close();
+    const QList<QByteArray> items = text.split(' ');
     bool instrumentRead = false;
     bool startRead = false;
-    const qint64 instrumentId = items.value(0).toLongLong(&instrumentRead);
-    const TDateTime processStart = items.value(1).toDouble(&startRead);
-    if (instrumentRead && startRead && isValidDateTime(processStart) &&
-        !TActualValueFile(links.configuration.getRunDataDirectory())
-             .removeUnnamedFiles(
-                 processStart,
-                 [&](const QString& name) { return isActualValueFileName(name, instrumentId, processStart); },
-                 links.runs))
+    const TNotedRun run{items.value(0).toLongLong(&instrumentRead), items.value(1).toDouble(&startRead)};
+    if (items.size() != 2 || !instrumentRead || !startRead || !isValidDateTime(run.processStart))
+        return std::nullopt;
+    return run;
+}
+
+std::optional<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::readNoteFile(const QString& path)
+{
+    QFile note(path);
+    if (!QFileInfo(path).isFile() || !note.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readNote(note.read(maxNoteSize));
+}
+
+bool TAsciiImportHandler::isNotedIn(const TNotedRun& run, const std::vector<TNotedRun>& notes)
+{
+    return std::any_of(notes.begin(), notes.end(), [&](const TNotedRun& noted) {
+        return noted.instrumentId == run.instrumentId && noted.processStart == run.processStart;
+    });
+}
+
+// A note whose lock can be taken was left by an import that has ended: it is held while its
+// run's files are looked at, so that no other program looks at them at the same time, and
+// removed once they are settled.  Its run's files stay while another program holds a note
+// of the same run: one of them may be that import's.
+bool TAsciiImportHandler::removeUnstoredValueFiles()
+{
+    const QString folder = links.configuration.getRunDataDirectory();
+    TKeptRunFile::removeUnfinished(folder);
+    struct TLeftNote
+    {
+        TKeptRunFile file;
+        std::optional<TNotedRun> run;
+    };
+    std::vector<TLeftNote> left;
+    std::vector<TNotedRun> held;
+    for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
+        TKeptRunFile note;
+        QByteArray text;
+        const TKeptRunFile::TOpening opening = note.open(folder + name, text);
+        if (opening == TKeptRunFile::TOpening::Held)
+            left.push_back({std::move(note), readNote(text)});
+        else if (const std::optional<TNotedRun> run = opening == TKeptRunFile::TOpening::HeldElsewhere
+                                                          ? readNoteFile(folder + name)
+                                                          : std::nullopt)
+            held.push_back(*run);
+    }
+    bool settled = true;
+    for (TLeftNote& note : left) {
+        if (note.run && (isNotedIn(*note.run, held) || !removeNotedValueFiles(*note.run))) {
+            settled = false;
+            continue;
+        }
+        // One that cannot be removed is looked at again the next time.
+        settled = note.file.remove() && settled;
+    }
+    return takeUpEarlierNote(folder, held) && settled;
+}
+
+bool TAsciiImportHandler::takeUpEarlierNote(const QString& folder, const std::vector<TNotedRun>& held)
+{
+    const QString path = folder + earlierNoteName;
+    const QFileInfo note(path);
+    if (!note.exists())
+        return true;
+    if (clock.now() - fromQDateTime(note.lastModified()) < earlierNoteAgeDays)
         return false;
-    return note.remove();
+    const std::optional<TNotedRun> run = readNoteFile(path);
+    if (run && (isNotedIn(*run, held) || !removeNotedValueFiles(*run)))
+        return false;
+    return QFile::remove(path);
+}
+
+bool TAsciiImportHandler::removeNotedValueFiles(const TNotedRun& run)
+{
+    return removeUnnamedValueFiles(run.processStart, [&](const QString& name) {
+        return isActualValueFileName(name, run.instrumentId, run.processStart);
+    });
+}
+
+// Under the lock in which every store looks at its value file: a file is gone before a store
+// can look at it, or named by the run stored.
+bool TAsciiImportHandler::removeUnnamedValueFiles(TDateTime processStart,
+                                                  const std::function<bool(const QString& name)>& isRunFile)
+{
+    const TActualValueFile files(links.configuration.getRunDataDirectory());
+    return links.runs.whileNoRunIsStored(
+        [&] { return files.removeUnnamedFiles(processStart, isRunFile, links.runs); });
 }

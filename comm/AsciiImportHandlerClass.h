@@ -12,12 +12,14 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class TAuditUserSource;
 class TConfigurationHandler;
 class TInstrumentManager;
+class TKeptRunFile;
 class TRunManager;
 
 // The notice a window registered with the run-file import receives after each file
@@ -72,9 +74,19 @@ struct TRunImportLinks
 // Turns run protocol files into stored runs: plain sectioned text as the run protocol
 // export writes it (also the older form of that text), or the same text with every line
 // enciphered and a closing checksum line.  Each file gets a status; a file with any failure
-// is neither stored nor copied to the import folder.  A run is stored once: a protocol whose
-// run is stored already (read in under another file name, by an import that ended before its
-// copy was made, or stored by a centrifuge road that exported it) is only copied.
+// is neither stored nor copied to the import folder.  A run is stored once, however many
+// programs import it: a protocol whose run is stored already (read in under another file
+// name, by an import that ended before its copy was made, by another program meanwhile, or
+// stored by a centrifuge road that exported it) is only copied.  The search and the store
+// are one write transaction (TRunManager::storeRunOnce()).
+//
+// A run's value file is written just before its store, with a note beside the run-data
+// folders (RunImport-NN.pending) that names the run: the import holds the note with an
+// exclusive lock (flock, as kept runs are held: TKeptRunFile) from before the file is
+// written until the run is stored or the file removed.  A start or another import removes
+// the value files of a note only once its writer has gone (its lock is free), and never
+// those of a run that a held note names.  A run is stored only while its value file holds
+// what was written.
 // Registered windows get a notice after each file.
 //
 // File contents are untrusted: sizes are bounded, every number is checked, and what is
@@ -105,9 +117,11 @@ public:
     // nothing.
     void importFiles(const QStringList& paths);
     // Removes the actual-value files that an import which ended before its run was stored
-    // (a crash, a power cut) left behind, unless a stored run names them; run by every
-    // import first and once at program start.  False when the database cannot tell, and the
-    // files are looked at again the next time.
+    // (a crash, a power cut) left behind, unless a stored run names them: those of the notes
+    // that no program holds, and of a note of the earlier layout (RunImport.pending, which
+    // its import held with no lock) once it is a day old.  Run by every import first and
+    // once at program start.  False when a note is left to look at again the next time (the
+    // database cannot tell, or a held note names the same run).
     bool removeUnstoredValueFiles();
     // The status of a file of the last import; -1 for an index outside its list.
     qint32 getImportStatus(int index) const;
@@ -176,14 +190,29 @@ private:
     QString buildActualValueFileName(qint64 instrumentId, int counter, TDateTime processStart) const;
     // Whether the import named a file so for a run of the instrument and process start.
     bool isActualValueFileName(const QString& name, qint64 instrumentId, TDateTime processStart) const;
-    bool writeActualValues(TImportRun& run);
+    // Holds `note`, naming the run, from before the file is written.
+    bool writeActualValues(TImportRun& run, TKeptRunFile& note);
     void storeImportedRun(TImportRun& run);
-    bool storeNewRun(TImportRun& run);
-    // The note beside the run-data folders that names the instrument and process start of a
-    // run whose value file is written but which is not stored yet.
-    QString unstoredValueNotePath() const;
-    bool noteUnstoredValueFile(qint64 instrumentId, TDateTime processStart) const;
-    void clearUnstoredValueNote() const;
+
+    // --- Notes of runs whose value file is written and which are not stored yet ---
+    struct TNotedRun
+    {
+        qint64 instrumentId = 0;
+        TDateTime processStart = 0;
+    };
+    static QString noteName(int counter);
+    static QByteArray noteText(qint64 instrumentId, TDateTime processStart);
+    static std::optional<TNotedRun> readNote(const QByteArray& text);
+    // Of a note that another program holds, or of the earlier layout: nothing when it is no
+    // file or names no run.
+    static std::optional<TNotedRun> readNoteFile(const QString& path);
+    static bool isNotedIn(const TNotedRun& run, const std::vector<TNotedRun>& notes);
+    bool takeUpEarlierNote(const QString& folder, const std::vector<TNotedRun>& held);
+    bool removeNotedValueFiles(const TNotedRun& run);
+    // Those of the files in the folder of the process start that `isRunFile` takes which no
+    // stored run names.
+    bool removeUnnamedValueFiles(TDateTime processStart,
+                                 const std::function<bool(const QString& name)>& isRunFile);
 
     TRunImportLinks links;
     const TClock& clock;

@@ -341,12 +341,17 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     if (!runs.setActualValueFileName(QFileInfo(run.valueFile).fileName(), run.key) ||
         !runs.setLogFilePending(run.key) || !runs.setExportPending(run.key))
         return TOutcome::Refused;
-    bool storedBefore = false;
+    TRunManager::TStoreOnce stored = TRunManager::TStoreOnce::Refused;
     const qint64 runId = runs.storeRunOnce(
-        run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, storedBefore);
+        run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, stored);
+    if (stored == TRunManager::TStoreOnce::ValueFileLost) {
+        // What lies under its name is no longer the file written: the next try writes one.
+        run.valueFile.clear();
+        return TOutcome::NoValueFile;
+    }
     if (runId == 0)
         return TOutcome::Refused;
-    if (storedBefore) {
+    if (stored == TRunManager::TStoreOnce::FoundStored) {
         dropUnnamedValueFile(run);
         // The run is in memory under its temporary key: its release cannot fail.
         runs.releaseRun(run.key);

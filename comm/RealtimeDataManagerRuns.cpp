@@ -121,26 +121,23 @@ bool TRealtimeDataManager::importRun(const TJSONObject& entry, qint64 instrument
     // The file's folder and the search for the stored run need the process start, which a
     // device may leave to the samples.
     completeRunTimes(samples, key);
-    qint64 storedId = 0;
-    const TRunTwinEvidence evidence{TRunOrigin::Device, samples,
-                                    runLinks->configuration.getRunDataDirectory()};
-    if (!runs.findStoredTwin(key, evidence, storedId))
-        return false;
-    if (storedId != 0)
-        return true;
     QString path;
     if (!writeActualValueLogFile(samples, path, key))
         return false;
     runs.setActualValueFileName(QFileInfo(path).fileName(), key);
-    checkActualValues(samples, key);
     runs.setLogFilePending(key);
     runs.setExportPending(key);
-    const qint64 runId = runs.storeRun(key);
-    if (runId == 0) {
-        // The next offer writes a file of its own.
-        if (!path.isEmpty())
+    const TRunTwinEvidence evidence{TRunOrigin::Device, samples,
+                                    runLinks->configuration.getRunDataDirectory()};
+    TRunManager::TStoreOnce stored = TRunManager::TStoreOnce::Refused;
+    // Checked against its product only once it is known to be new: a run offered again after
+    // a lost confirmation, by this program or another, locks its centrifuge no second time.
+    const qint64 runId = runs.storeRunOnce(key, evidence, stored, [&] { checkActualValues(samples, key); });
+    if (stored != TRunManager::TStoreOnce::Stored) {
+        // Only a stored run names its file; the next offer writes one of its own.
+        if (!path.isEmpty() && stored != TRunManager::TStoreOnce::ValueFileLost)
             QFile::remove(path);
-        return false;
+        return stored == TRunManager::TStoreOnce::FoundStored;
     }
     key = runId;
     runLinks->exports.exportStoredRun(runId, runs);

@@ -1,5 +1,6 @@
 #include "comm/RunManagerClass.h"
 
+#include "comm/ActualValueFileClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 
@@ -29,6 +30,15 @@ auto firstBag(TRun& run, const QString& barcode) -> decltype(run.getBag(0))
         if (run.getBag(i)->BARCODE == barcode)
             return run.getBag(i);
     return nullptr;
+}
+
+// A run without samples names no value file.
+bool holdsItsValues(const TRunInformation& run, const TRunTwinEvidence& evidence)
+{
+    return run.LOGFILE.isEmpty() ||
+           TActualValueFile::holdsSamples(
+               TActualValueFile(evidence.runDataDirectory).getPath(run.PROCESS_START, run.LOGFILE),
+               evidence.samples);
 }
 
 } // namespace
@@ -120,25 +130,48 @@ qint64 TRunManager::storeRun(qint64 key)
     return run->ID;
 }
 
-qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore)
+// The copy that is stored is made once the run is complete, inside the transaction.
+qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, TStoreOnce& outcome,
+                                 const std::function<void()>& completeNewRun)
 {
-    storedBefore = false;
+    outcome = TStoreOnce::Refused;
     const int slot = isTemporaryKey(key) ? findSlot(key) : -1;
     if (slot < 0)
         return 0;
     auto& run = runSlots[std::size_t(slot)];
-    std::unique_ptr<TRunInformation> stored = run->clone();
-    qint64 twinId = 0;
-    const auto findTwin = [&](qint64& id) {
-        return TStoredTwinFinder(database, references).findStoredTwin(*run, evidence, id);
+    auto stored = std::make_unique<TRunInformation>();
+    const auto findTwinElseComplete = [&](qint64& twinId) {
+        if (!TStoredTwinFinder(database, references).findStoredTwin(*run, evidence, twinId))
+            return false;
+        if (twinId != 0)
+            return true;
+        if (completeNewRun)
+            completeNewRun();
+        if (!holdsItsValues(*run, evidence)) {
+            outcome = TStoreOnce::ValueFileLost;
+            return false;
+        }
+        // A lookup of the search or the completion that found nothing (a run's product not
+        // known here) is told in the run, and is no failure of its store.
+        ProgramErrorHandler->clearErrors();
+        stored->assign(*run);
+        return true;
     };
-    if (!database.addRunUnlessStored(*stored, findTwin, twinId))
+    qint64 twinId = 0;
+    if (!database.addRunUnlessStored(*stored, findTwinElseComplete, twinId))
         return 0;
-    storedBefore = twinId != 0;
-    if (storedBefore)
+    if (twinId != 0) {
+        outcome = TStoreOnce::FoundStored;
         return twinId;
+    }
+    outcome = TStoreOnce::Stored;
     run = std::move(stored);
     return run->ID;
+}
+
+bool TRunManager::whileNoRunIsStored(const std::function<bool()>& step)
+{
+    return database.whileNoRunIsStored(step);
 }
 
 void TRunManager::setLockWait(int ms)

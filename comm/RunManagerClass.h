@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 class TDatabaseHandler;
 
@@ -36,11 +37,31 @@ public:
     // id, from then on its key.  On failure 0, and the run stays as it was, under its
     // temporary key; a stored run is never stored a second time.
     qint64 storeRun(qint64 key);
+    // What storeRunOnce() did with a run.
+    enum class TStoreOnce
+    {
+        Stored,
+        // Stored before, by this program or another: the run stays under its temporary key.
+        FoundStored,
+        // The database refused it, or could not tell whether it is stored.
+        Refused,
+        // Its value file is gone, or holds other values than the run's: stored so, the run
+        // would have lost its values.
+        ValueFileLost,
+    };
     // The same unless the run is stored already (findStoredTwin()): the search and the store
     // in one write transaction, so that of two programs that store one run at once, one
-    // stores it and the other finds it.  `storedBefore` tells which; a run found stored
-    // stays under its temporary key, and its stored twin's id is returned.
-    qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, bool& storedBefore);
+    // stores it and the other finds it.  Within it, a run found new first gets what
+    // `completeNewRun` adds to it (what a run is given only once it is known to be new,
+    // which a failed store leaves with it), and is stored only while the value file it names
+    // holds exactly its samples (`evidence`) as TActualValueFile writes them.  The id of the
+    // run stored or of its stored twin; 0 otherwise.
+    qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, TStoreOnce& outcome,
+                        const std::function<void()>& completeNewRun = {});
+    // Runs `step` while no program can store a run, for a step that must not meet a store
+    // halfway (the removal of value files that no stored run names); false when the
+    // database's lock cannot be had or `step` fails.
+    bool whileNoRunIsStored(const std::function<bool()>& step);
     // How long stores, flag updates and lookups wait for a lock that another connection
     // holds on the database before they fail, in ms; for callers that must not stall.
     void setLockWait(int ms);

@@ -221,6 +221,10 @@ public:
     // the search and the store in one write transaction: of two programs that store the
     // same run at once, one stores it and the other waits and then finds it.
     bool addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored, qint64& storedId);
+    // Runs `step` while this connection holds the write lock, writing nothing: no connection
+    // stores a run meanwhile, so what `step` finds about the stored runs stays true until it
+    // ends.  False when the lock cannot be had (its code collected) or `step` fails.
+    bool whileNoRunIsStored(const std::function<bool()>& step);
     bool setRunExportPending(TRunInformation& run);
     bool setRunLogFilePending(TRunInformation& run);
     // Both flags at once, as the record holds them.

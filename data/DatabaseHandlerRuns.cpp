@@ -74,6 +74,13 @@ bool TDatabaseHandler::addRunUnlessStored(TRunInformation& run, const TStoredRun
     return true;
 }
 
+bool TDatabaseHandler::whileNoRunIsStored(const std::function<bool()>& step)
+{
+    ProgramErrorHandler->clearErrors();
+    const TSqliteTransaction transaction(connection);
+    return checkedTransactionBegun(transaction, DatabaseTable::Runs, TableFailure::ReadFailed) && step();
+}
+
 bool TDatabaseHandler::addBags(TRunInformation& run, qint64 runId)
 {
     if (run.bags.empty())

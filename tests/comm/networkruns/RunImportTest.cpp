@@ -6,6 +6,7 @@
 #include "tests/support/HeldDatabaseLock.h"
 
 #include "comm/NetworkDeviceClass.h"
+#include "comm/RunReviewMessageHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
 
@@ -31,10 +32,12 @@ protected:
         return text;
     }
 
-    int confirmationRequests() const
+    int confirmationRequests() const { return requestCount(nrbConfirmRuns); }
+    int lockRequests() const { return requestCount(nrbLock); }
+    int requestCount(quint32 bits) const
     {
         return int(std::count(requests.raised.begin(), requests.raised.end(),
-                              TRecordingRequestTarget::TRaised{nrbConfirmRuns, instrumentId}));
+                              TRecordingRequestTarget::TRaised{bits, instrumentId}));
     }
 
     // A run along the product's profiles.
@@ -214,15 +217,21 @@ TEST_F(RunImport, RunsOfOneStartGetCountedFileNames)
 }
 
 // The device offers a run again when its confirmation was lost: it is confirmed, not stored
-// a second time, whatever the order of its bags.
+// a second time, whatever the order of its bags, and not checked again, so that the review
+// that locked its centrifuge does not lock it again.
 TEST_F(RunImport, ARunOfferedAgainIsOnlyConfirmed)
 {
-    import({storable(50, {{"D1", 0}, { "D2", 0 }})});
+    lockOnReviews({RunReviewIndex::phase1Time});
+    TNetworkRunShape late;
+    late.standingBefore = 340;
+    import({storable(50, {{"D1", 0}, { "D2", 0 }}, late)});
     ASSERT_EQ(newRunIds().size(), 1u);
-    import({storable(50, {{"D2", 0}, { "D1", 0 }}), storable(51, {{ "D3", 0 }})});
+    ASSERT_EQ(lockRequests(), 1);
+    import({storable(50, {{"D2", 0}, { "D1", 0 }}, late), storable(51, {{ "D3", 0 }})});
     EXPECT_EQ(confirmation(), R"({"runLogIds":[50,51]})");
     EXPECT_EQ(newRunIds().size(), 2u);
     EXPECT_EQ(filesIn(runDataFolder()).size(), 2);
+    EXPECT_EQ(lockRequests(), 1);
     // Another bag makes it another run.
     import({storable(52, {{ "D1", 0 }})});
     EXPECT_EQ(newRunIds().size(), 3u);

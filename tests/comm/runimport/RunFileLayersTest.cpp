@@ -2,12 +2,21 @@
 // their checksum, the version and the separator of every file on its own, the store, the
 // copy in the import folder and the notices to the windows.
 #include "tests/comm/runimport/RunImportFixture.h"
+#include "tests/support/HeldDatabaseLock.h"
 
+#include "comm/KeptRunFileClass.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 
 namespace {
+
+// Long enough for a loaded machine to see a file appear; the wait ends as soon as it does.
+constexpr int valueFileWaitMs = 60000;
 
 class RunFileLayers : public RunImportFixture
 {
@@ -204,25 +213,114 @@ TEST_F(RunFileLayers, AProtocolReadInAgainIsStoredOnce)
 }
 
 // An import that ended after it wrote a run's value file and before the run was stored left
-// the file with its note: the next import removes it, and keeps the files of stored runs.
-TEST_F(RunFileLayers, AValueFileWhoseRunWasNotStoredIsRemovedByTheNextImport)
+// the file with its note, which no program holds any more: the next import removes the
+// files of that run that no stored run names.  A note that an import of another program
+// holds keeps its run's files, also from a note of the same run whose import ended; once
+// that import has ended too, the next import takes up both.
+TEST_F(RunFileLayers, AnImportRemovesTheValueFilesOfImportsThatEndedAndLeavesHeldOnes)
 {
     ASSERT_EQ(importOne(writePlain(QStringLiteral("a.QXP"), goodProtocol())), 0);
     const TRunInformation* run = onlyNewRun();
     ASSERT_TRUE(run);
-    const QString folder = dataFolder() + "RunData/2023-05/";
-    const QString left =
-        QStringLiteral("01%1-20230501140500.log").arg(run->INSTRUMENT_ID, 4, 10, QLatin1Char('0'));
+    const qint64 instrument = run->INSTRUMENT_ID;
+    const TDateTime heldStart = encodeDateTime(2023, 5, 1, 15, 0, 0);
+    const QString folder = runDataFolder() + "2023-05/";
+    const QString left = importValueFileName(1, instrument, QStringLiteral("20230501140500"));
+    const QString held = importValueFileName(0, instrument, QStringLiteral("20230501150000"));
     const QString fieldbus = QStringLiteral("F0001C01D20230501140500.log");
-    writeFile(folder + left, "[]");
-    writeFile(folder + fieldbus, "[]");
-    writeFile(dataFolder() + "RunData/RunImport.pending",
-              QByteArray::number(run->INSTRUMENT_ID) + ' ' +
-                  QByteArray::number(encodeDateTime(2023, 5, 1, 14, 5, 0), 'g', 17));
+    for (const QString& name : {left, held, fieldbus})
+        writeFile(folder + name, "[]");
+    writeFile(runDataFolder() + "RunImport-07.pending",
+              notedRun(instrument, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+    writeFile(runDataFolder() + "RunImport-08.pending", notedRun(instrument, heldStart));
+    TKeptRunFile heldNote;
+    ASSERT_TRUE(heldNote.create(
+        runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
+        notedRun(instrument, heldStart)));
 
     EXPECT_TRUE(import({}).empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, held, fieldbus}));
+    EXPECT_EQ(importNotes(), (QStringList{"RunImport-01.pending", "RunImport-08.pending"}));
+
+    heldNote.release();
+    EXPECT_TRUE(import({}).empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, fieldbus}));
-    EXPECT_FALSE(QFileInfo::exists(dataFolder() + "RunData/RunImport.pending"));
+    EXPECT_TRUE(importNotes().isEmpty());
+}
+
+// The note of the earlier layout: one for the workspace, which its import held with no lock.
+// Such an import stored its run within seconds, so the note is taken up only once it is a
+// day old; until then a program of the earlier version may still store the run it names.
+TEST_F(RunFileLayers, ANoteOfTheEarlierLayoutIsTakenUpOnceItIsADayOld)
+{
+    const QString folder = runDataFolder() + "2023-05/";
+    const QString left = importValueFileName(0, 1, QStringLiteral("20230501140500"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + left, "[]");
+    const QString note = runDataFolder() + "RunImport.pending";
+    writeFile(note, notedRun(1, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+
+    EXPECT_TRUE(import({}).empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{left});
+    EXPECT_TRUE(QFileInfo::exists(note));
+
+    QFile written(note);
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addDays(-1).addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+    written.close();
+    EXPECT_TRUE(import({}).empty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(note));
+}
+
+// Something takes the run's value file away, or writes other values under its name, between
+// its import's write and the store: the run is not stored without the values it brought.
+TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> meddle;
+    } cases[] = {
+        {"removed", [](const QString& path) { QFile::remove(path); }},
+        {"written over",
+         [](const QString& path) {
+             QFile file(path);
+             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                 file.write("[]");
+         }},
+    };
+    const QString folder = runDataFolder() + "2023-05/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name) + QStringLiteral(".QXP");
+        const QString protocol = writePlain(name, goodProtocol());
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        // The store waits for another connection's lock until the value file is meddled with.
+        auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
+        ASSERT_TRUE(lock->isHeld());
+        std::thread meddler([&] {
+            QString written;
+            const QDeadlineTimer deadline(valueFileWaitMs);
+            while (written.isEmpty() && !deadline.hasExpired()) {
+                for (const QString& entry : QDir(folder).entryList(QDir::Files))
+                    if (!before.contains(entry))
+                        written = folder + entry;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!written.isEmpty())
+                c.meddle(written);
+            lock.reset();
+        });
+        const TLockWaitScope wait(*RunManager, valueFileWaitMs);
+        const qint32 status = importOne(protocol);
+        meddler.join();
+        EXPECT_EQ(status, risActualValueFile);
+        EXPECT_TRUE(newRunIds().empty());
+        EXPECT_FALSE(QFileInfo::exists(importFolder() + name));
+        EXPECT_TRUE(importNotes().isEmpty());
+    }
 }
 
 // The database refuses every run: the file counts as not imported and leaves nothing behind.

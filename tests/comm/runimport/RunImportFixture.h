@@ -39,6 +39,28 @@ protected:
 
     QString filesFolder() const { return commonData() + QStringLiteral("protocols/"); }
     QString importFolder() const { return dataFolder() + QStringLiteral("Reports/RunLogs/Imports/"); }
+    QString runDataFolder() const { return dataFolder() + QStringLiteral("RunData/"); }
+
+    // The value file an import writes for a run of the instrument, by its counter and its
+    // process start ("yyyymmddhhnnss").
+    static QString importValueFileName(int counter, qint64 instrumentId, const QString& start)
+    {
+        return QStringLiteral("%1%2-%3.log")
+            .arg(counter, 2, 10, QLatin1Char('0'))
+            .arg(instrumentId, 4, 10, QLatin1Char('0'))
+            .arg(start);
+    }
+    // What a note beside the run-data folders says of the run whose value file its import
+    // wrote: its instrument and its process start in full.
+    static QByteArray notedRun(qint64 instrumentId, TDateTime processStart)
+    {
+        return QByteArray::number(instrumentId) + ' ' + QByteArray::number(processStart, 'g', 17);
+    }
+    // The notes of this layout that imports left or hold.
+    QStringList importNotes() const
+    {
+        return QDir(runDataFolder()).entryList({QStringLiteral("RunImport-*.pending")}, QDir::Files);
+    }
 
     // Lines in the program's 8-bit text, each ending CR LF.
     static QList<QByteArray> bytesOf(const QStringList& lines)

@@ -5,6 +5,13 @@
 #include "tests/support/RefusedInsert.h"
 #include "tests/support/TablesFixture.h"
 
+#include "comm/ActualValueFileClass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -202,6 +209,69 @@ TEST_F(RunStore, ARunThatCannotBeOpenedLeavesNoSlotBehind)
     EXPECT_FALSE(runs.loadStoredRun(id));
     EXPECT_FALSE(collectedErrorCodes().empty());
     EXPECT_EQ(runs.findRun(id), nullptr);
+}
+
+// Inside its transaction the store looks at the run's value file: a run is stored only
+// while the file holds the values it was written with, and what only a new run is given is
+// given to the new run alone, and stored with it.
+TEST_F(RunStore, AStoreOnceTakesANewRunOnlyWithItsValueFileAsWritten)
+{
+    using TStoreOnce = TRunManager::TStoreOnce;
+    QTemporaryDir runData;
+    ASSERT_TRUE(runData.isValid());
+    const QString folder = runData.path() + u'/';
+    const TActualValueSamples samples{{assembledStart, 1200, std::nullopt, 22},
+                                      {assembledStart + 10 / 86400.0, 1500, std::nullopt, 21}};
+    const TRunTwinEvidence evidence{TRunOrigin::Device, samples, folder};
+    const QString path =
+        TActualValueFile(folder).getPath(assembledStart, QStringLiteral("F0003C01D20240305090000.log"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const auto writeValues = [&](const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    qint64 key = 0;
+    int completed = 0;
+    const auto completeNewRun = [&] {
+        ++completed;
+        runs.addRunReview(13, 0, assembledStart, key);
+    };
+
+    const struct
+    {
+        const char* name;
+        std::optional<QByteArray> content;
+    } lost[] = {{"gone", std::nullopt}, {"other values", TActualValueFile::buildContent({samples.front()})}};
+    for (const auto& c : lost) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.content)
+            writeValues(*c.content);
+        key = assembleRun(runs);
+        TStoreOnce outcome = TStoreOnce::Stored;
+        EXPECT_EQ(runs.storeRunOnce(key, evidence, outcome, completeNewRun), 0);
+        EXPECT_EQ(outcome, TStoreOnce::ValueFileLost);
+        EXPECT_EQ(rowCounts(), (std::vector<qint64>{0, 0, 0, 0}));
+        EXPECT_TRUE(runs.releaseRun(key));
+    }
+
+    writeValues(TActualValueFile::buildContent(samples));
+    completed = 0;
+    key = assembleRun(runs);
+    TStoreOnce outcome = TStoreOnce::Refused;
+    const qint64 id = runs.storeRunOnce(key, evidence, outcome, completeNewRun);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(outcome, TStoreOnce::Stored);
+    EXPECT_EQ(rowCounts(), (std::vector<qint64>{1, 2, 2, 2}));
+    EXPECT_EQ(completed, 1);
+
+    key = assembleRun(runs);
+    EXPECT_EQ(runs.storeRunOnce(key, evidence, outcome, completeNewRun), id);
+    EXPECT_EQ(outcome, TStoreOnce::FoundStored);
+    EXPECT_EQ(completed, 1) << "a run stored before is not completed again";
+    EXPECT_EQ(rowCounts(), (std::vector<qint64>{1, 2, 2, 2}));
+    EXPECT_EQ(runs.findRun(key)->getRunReviewCount(), 1);
 }
 
 TEST_F(RunStore, ClearingAPendingFlagWritesItToTheStoredRun)

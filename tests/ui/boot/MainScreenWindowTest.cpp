@@ -160,14 +160,14 @@ TEST_F(MainScreenTest, AStartAfterAWriterWasKilledInsideItsTransactionComesUp)
 }
 
 // A run-file import that ended after it wrote a run's value file and before the run was
-// stored left the file with its note; the next start removes it.
+// stored left the file with its note, which no program holds; the next start removes both.
 TEST_F(MainScreenTest, AStartRemovesTheValueFileOfAnImportedRunThatWasNotStored)
 {
     restartInstalledWithWindow();
     const QString folder = dataFolder() + QStringLiteral("RunData/2023-05/");
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFile(folder + QStringLiteral("000001-20230501140500.log"), "[]");
-    const QString note = dataFolder() + QStringLiteral("RunData/RunImport.pending");
+    const QString note = dataFolder() + QStringLiteral("RunData/RunImport-01.pending");
     writeFile(note, "1 " + QByteArray::number(encodeDateTime(2023, 5, 1, 14, 5, 0), 'g', 17));
     showAndBoot();
     EXPECT_EQ(window->bootState(), TBootState::Booted);
