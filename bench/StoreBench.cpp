@@ -10,6 +10,7 @@
 #include "FigureReporterClass.h"
 #include "InTurns.h"
 #include "comm/RunManagerClass.h"
+#include "comm/StoredTwinFinderClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "platform/HeapSettings.h"
 
@@ -516,7 +517,8 @@ void BM_FindStoredTwin(benchmark::State& state)
     const TRunTwinEvidence evidence{TRunOrigin::Protocol, noSamples, QString()};
     for (auto _ : state) {
         qint64 twin = 0;
-        if (!manager.findStoredTwin(key, evidence, twin) || twin != 0) {
+        if (!TStoredTwinFinder(*handler, references).findStoredTwin(*manager.findRun(key), evidence, twin) ||
+            twin != 0) {
             state.SkipWithError("lookup failed");
             break;
         }

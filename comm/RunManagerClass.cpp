@@ -189,13 +189,6 @@ qint64 TRunManager::getLockRefusals() const
     return database.getLockRefusals();
 }
 
-bool TRunManager::findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const
-{
-    runId = 0;
-    const TRunInformation* run = findRun(key);
-    return !run || TStoredTwinFinder(database, references).findStoredTwin(*run, evidence, runId);
-}
-
 bool TRunManager::findRunByActualValueFile(const QString& fileName, qint64& runId) const
 {
     return database.getRunIdByActualValueFile(fileName, runId);

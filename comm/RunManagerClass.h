@@ -49,7 +49,7 @@ public:
         // would have lost its values.
         ValueFileLost,
     };
-    // The same unless the run is stored already (findStoredTwin()): the search and the store
+    // The same unless the run is stored already (TStoredTwinFinder): the search and the store
     // in one write transaction, so that of two programs that store one run at once, one
     // stores it and the other finds it.  Within it, a run found new first gets what
     // `completeNewRun` adds to it (what a run is given only once it is known to be new,
@@ -70,10 +70,6 @@ public:
     qint64 getLockRefusals() const;
     // Nil when no run has that key.
     const TRunInformation* findRun(qint64 key) const;
-    // The id of the stored run that is the same run as the run with the key (one that its
-    // centrifuge offers again, or whose protocol is read in again), 0 when there is none;
-    // false when the database cannot tell.
-    bool findStoredTwin(qint64 key, const TRunTwinEvidence& evidence, qint64& runId) const;
     // The id of the stored run whose actual-value file has that name, 0 when there is none;
     // false when the database cannot tell.
     bool findRunByActualValueFile(const QString& fileName, qint64& runId) const;
