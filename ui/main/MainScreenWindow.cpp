@@ -443,6 +443,7 @@ void TWndMainScreen::bootDelayTimerEvent()
                                   &TWndMainScreen::clockPulseTimerEvent);
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
+    // Files left to look at are looked at again by the next import or start.
     AsciiImportHandler->removeUnstoredValueFiles();
     ProgramFieldbus->runCycle().keptRuns().restoreKeptRuns();
     startInterfaceProgramAtBoot();
