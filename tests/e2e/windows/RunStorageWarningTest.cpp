@@ -17,8 +17,8 @@
 
 namespace {
 
-// Logged on, a run keyed in at a Velocor and its store refused after the lock's 5 s, on two
-// loaded cores; the rest is for inputs given again.
+// Logged on, a run keyed in at a Velocor and its store refused under the lock, on two loaded
+// cores; the rest is for inputs given again.
 constexpr int warningBudgetMs = 420000;
 const QString warningTitle = QStringLiteral("Warning");
 const QString messageTitle = QStringLiteral("Systemmeldung");
@@ -173,7 +173,7 @@ TEST_F(RunStorageWarning, StandsInFrontOfRunManagementAndNamesTheRefusedRun)
     ASSERT_NO_FATAL_FAILURE(chooseMenuItem(QStringLiteral("Auswertung"),
                                            QStringLiteral("Zentrifugationsdaten"), runManagementTitle));
     // The lid is opened at the Velocor, and the person goes back to run management, whose
-    // keyboard the warning then leaves where it is: the store waits 5 s for the lock first.
+    // keyboard the warning then leaves where it is: the store waits briefly for the lock first.
     ASSERT_NO_FATAL_FAILURE(openLid(velocor));
     giveKeyboard(waitForWindow(runManagementTitle));
     ASSERT_TRUE(keyboardComesTo(runManagementTitle))
@@ -330,7 +330,7 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     EXPECT_TRUE(stackedInOrder({accessHistoryTitle, warningTitle}));
 }
 
-// Two runs end while the lock is held: the warning lists both, oldest first, and once the
+// Two runs end while the lock is held: the warning lists both in the order they ended, and once the
 // lock is lifted it says of each that it was stored after all.
 TEST_F(RunStorageWarning, ListsBothRefusedRunsAndSaysWhenEachIsStored)
 {
