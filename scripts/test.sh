@@ -28,14 +28,15 @@ run_tests() {
 # Line tables are all the sanitizers' reports and a debugger's backtrace need, and a fifth
 # less to compile than full debug information; debugging with variables wants a tree of its
 # own built with -g.  Both builds keep them: the optimised code is the same with any level.
+# The end-to-end tests are built and run in the optimised build only: they wait in real time
+# for the real programs, two builds' worth would double the longest part of a run on a small
+# machine, and the optimised programs are the ones people start.  build-test configured with
+# -DQUORLANE_E2E_TESTS=ON and `ctest -L e2e` there runs them sanitized.
 "$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF \
-  -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-# The end-to-end tests run in the optimised build only: they wait in real time for the real
-# programs, two builds' worth would double the longest part of a run on a small machine,
-# and the optimised programs are the ones people start.  `ctest -L e2e` in build-test runs
-# them sanitized.
+  -DQUORLANE_E2E_TESTS=OFF -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 failed=0
-run_tests build-test -LE e2e "$@" || failed=1
+run_tests build-test "$@" || failed=1
 
 "$root/scripts/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
