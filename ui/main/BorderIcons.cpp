@@ -1,9 +1,6 @@
 #include "ui/main/BorderIcons.h"
 
-#include <QGuiApplication>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
+#include "ui/main/X11Connection.h"
 
 namespace {
 
@@ -23,18 +20,6 @@ constexpr quint32 functionMove = 4;
 constexpr quint32 decorationBorder = 2;
 constexpr quint32 decorationTitle = 8;
 
-xcb_atom_t motifHintsAtom(xcb_connection_t* connection)
-{
-    static const char name[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 } // namespace
 
 bool hasBorderWithoutIcons(const QWidget& window)
@@ -46,13 +31,10 @@ bool hasBorderWithoutIcons(const QWidget& window)
 
 void allowOnlyMoving(QWidget& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
-    const xcb_atom_t atom = motifHintsAtom(connection);
+    const xcb_atom_t atom = x11Atom(connection, "_MOTIF_WM_HINTS");
     if (atom == XCB_ATOM_NONE)
         return;
     const TMotifWmHints hints{hintsFunctions | hintsDecorations, functionMove, decorationBorder | decorationTitle, 0, 0};

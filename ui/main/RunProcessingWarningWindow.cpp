@@ -1,6 +1,7 @@
 #include "ui/main/RunProcessingWarningWindow.h"
 
 #include "ui/main/StandardPictureLabel.h"
+#include "ui/main/WindowStackingClass.h"
 #include "ui/main/WindowsInFront.h"
 
 #include <QApplication>
@@ -64,6 +65,11 @@ TWndRunProcessingWarning::TWndRunProcessingWarning(QWidget* parent)
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow* focus) {
         const QWidget* window = widgetOf(focus);
         if (window && !standsInFront(*window))
+            followFrontWindowSoon();
+    });
+    // The window manager raised a window of the program over it by itself.
+    connect(new TWindowStacking(this), &TWindowStacking::changed, this, [this](const QList<WId>& bottomToTop) {
+        if (isVisible() && isBuriedIn(bottomToTop))
             followFrontWindowSoon();
     });
 }
@@ -207,4 +213,16 @@ bool TWndRunProcessingWarning::isClickOrMove(const QObject* watched, const QEven
     const QWidget* window = widget->window();
     return window != this && window->isVisible() && !standsInFront(*window) &&
            window->windowType() != Qt::Popup;
+}
+
+// Whether a window of the program stands above the warning in the window manager's order.
+bool TWndRunProcessingWarning::isBuriedIn(const QList<WId>& bottomToTop) const
+{
+    const qsizetype own = bottomToTop.indexOf(internalWinId());
+    if (own < 0)
+        return false;
+    return std::any_of(bottomToTop.begin() + own + 1, bottomToTop.end(), [](WId above) {
+        const QWidget* window = QWidget::find(above);
+        return window && window->isWindow() && !standsInFront(*window);
+    });
 }

@@ -51,6 +51,7 @@ private:
     void belongToWorkingWindow();
     bool changesFrontWindow(const QObject* watched, const QEvent* event) const;
     bool isClickOrMove(const QObject* watched, const QEvent* event) const;
+    bool isBuriedIn(const QList<WId>& bottomToTop) const;
 
     QLabel* ImgWarningMessage;
     QScrollArea* ScrWarningMessage;
