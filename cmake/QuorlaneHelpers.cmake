@@ -1,8 +1,17 @@
+# The headers nearly every unit of a library parses, compiled once per library: about half
+# of a unit's compile time, which a cold build on a small machine feels most.  Qt's and the
+# standard library's only: they change with no edit of ours.
+set(QUORLANE_CORE_HEADERS <QByteArray> <QDateTime> <QDir> <QFile> <QList> <QObject> <QString> <QStringList>
+    <QVariant> <algorithm> <array> <functional> <memory> <optional> <vector>)
+set(QUORLANE_WIDGET_HEADERS ${QUORLANE_CORE_HEADERS} <QApplication> <QComboBox> <QDialog> <QLabel> <QLineEdit>
+    <QPainter> <QPushButton> <QScreen> <QTableWidget> <QTimer> <QWidget>)
+
 # Each source folder is one library (static, or shared in the test build) whose sources
 # are found by glob, so that adding a unit needs no edit here.  Every library registers
-# itself so that tests and benchmarks can link the whole set.
+# itself so that tests and benchmarks can link the whole set.  PRECOMPILE names the
+# headers its units parse once (above).
 function(quorlane_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS;EXCLUDE;PRECOMPILE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_SOURCE_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -22,6 +31,9 @@ function(quorlane_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if(ARG_PRECOMPILE)
+    target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE})
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUORLANE_LIBRARIES ${name})
 endfunction()
 
