@@ -216,13 +216,17 @@ bool TWndRunProcessingWarning::isClickOrMove(const QObject* watched, const QEven
 }
 
 // Whether a window of the program stands above the warning in the window manager's order.
+// One in the layer of windows that stay on top, while the warning is not, stays above it
+// whatever the warning does: a raise would only lift it over other programs' windows.
 bool TWndRunProcessingWarning::isBuriedIn(const QList<WId>& bottomToTop) const
 {
     const qsizetype own = bottomToTop.indexOf(internalWinId());
-    if (own < 0)
+    if (own < 0 || !windowHandle())
         return false;
-    return std::any_of(bottomToTop.begin() + own + 1, bottomToTop.end(), [](WId above) {
+    const bool onTop = windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    return std::any_of(bottomToTop.begin() + own + 1, bottomToTop.end(), [onTop](WId above) {
         const QWidget* window = QWidget::find(above);
-        return window && window->isWindow() && !standsInFront(*window);
+        return window && window->isWindow() && !standsInFront(*window) &&
+               window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop;
     });
 }
