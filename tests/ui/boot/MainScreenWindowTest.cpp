@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -252,6 +253,9 @@ TEST_F(MainScreenTest, CloseSavesThePlacementAndReleasesTheObjects)
 TEST_F(MainScreenTest, TheClosedWindowsEndLeavesTheNewWindowsRoad)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // For the child alone: the program's later tests keep the options they started with.
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", sanitizerOptions); });
     qputenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0");
     EXPECT_EXIT(
         {
