@@ -5,7 +5,8 @@
 #include <functional>
 
 // One file of a run kept until it can be stored, in a folder of KeptRuns/ beside the
-// database.  While a program keeps the run, it holds the file open with an exclusive lock
+// database, or the note of a run that an import is storing (RunData/RunImport-NN.pending).
+// While a program keeps the run, it holds the file open with an exclusive lock
 // (flock), from before the file has its name until it is removed: another program on the
 // same workspace leaves a held file alone, and takes up only one whose program has ended.
 // Whatever else lies in the folder is read as a stranger's: no link is followed, nothing

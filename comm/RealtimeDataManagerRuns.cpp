@@ -124,6 +124,7 @@ bool TRealtimeDataManager::importRun(const TJSONObject& entry, qint64 instrument
     QString path;
     if (!writeActualValueLogFile(samples, path, key))
         return false;
+    // The run is in memory under its key: what it is given cannot fail.
     runs.setActualValueFileName(QFileInfo(path).fileName(), key);
     runs.setLogFilePending(key);
     runs.setExportPending(key);

@@ -175,8 +175,8 @@ void releaseProgramObjects()
     // Its devices, stopped by then, call nothing any more; each waits for its worker.
     release(CommunicationHandler);
     deviceData.reset();
-    // It stays, but writes nothing without the database handler: the end has written what it
-    // kept, or the person chose to end without it.
+    // It stays, but nothing asks it to write after this point: the end has written what it
+    // kept, or the person chose to end without it, and its kept entries go now.
     if (AccessHistoryManager)
         AccessHistoryManager->dropKeptEntries();
     release(DatabaseHandler);
