@@ -358,35 +358,54 @@ bool TAsciiImportHandler::removeUnstoredValueFiles()
     TKeptRunFile::removeUnfinished(folder);
     struct TLeftNote
     {
+        QString path;
         TKeptRunFile file;
         std::optional<TNotedRun> run;
     };
     std::vector<TLeftNote> left;
+    QStringList own;
+    for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
+        TKeptRunFile note;
+        QByteArray text;
+        if (note.open(folder + name, text) == TKeptRunFile::TOpening::Held) {
+            own << folder + name;
+            left.push_back({folder + name, std::move(note), readNote(text)});
+        }
+    }
+    bool settled = true;
+    for (TLeftNote& note : left) {
+        if (note.run && !removeNotedValueFiles(*note.run, own)) {
+            settled = false;
+            continue;
+        }
+        // One that cannot be removed is looked at again the next time.  A removed one's name
+        // may be taken by another import's note at once.
+        if (note.file.remove())
+            own.removeOne(note.path);
+        else
+            settled = false;
+    }
+    return takeUpEarlierNote(folder, own) && settled;
+}
+
+// The runs of the notes that another program holds; those at the paths `own` are this
+// program's, which it holds itself.
+std::vector<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::runsNotedElsewhere(const QString& folder,
+                                                                                   const QStringList& own)
+{
     std::vector<TNotedRun> held;
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
         TKeptRunFile note;
         QByteArray text;
-        const TKeptRunFile::TOpening opening = note.open(folder + name, text);
-        if (opening == TKeptRunFile::TOpening::Held)
-            left.push_back({std::move(note), readNote(text)});
-        else if (const std::optional<TNotedRun> run = opening == TKeptRunFile::TOpening::HeldElsewhere
-                                                          ? readNoteFile(folder + name)
-                                                          : std::nullopt)
+        if (own.contains(folder + name) || note.open(folder + name, text) != TKeptRunFile::TOpening::HeldElsewhere)
+            continue;
+        if (const std::optional<TNotedRun> run = readNoteFile(folder + name))
             held.push_back(*run);
     }
-    bool settled = true;
-    for (TLeftNote& note : left) {
-        if (note.run && (isNotedIn(*note.run, held) || !removeNotedValueFiles(*note.run))) {
-            settled = false;
-            continue;
-        }
-        // One that cannot be removed is looked at again the next time.
-        settled = note.file.remove() && settled;
-    }
-    return takeUpEarlierNote(folder, held) && settled;
+    return held;
 }
 
-bool TAsciiImportHandler::takeUpEarlierNote(const QString& folder, const std::vector<TNotedRun>& held)
+bool TAsciiImportHandler::takeUpEarlierNote(const QString& folder, const QStringList& own)
 {
     const QString path = folder + earlierNoteName;
     const QFileInfo note(path);
@@ -395,24 +414,30 @@ bool TAsciiImportHandler::takeUpEarlierNote(const QString& folder, const std::ve
     if (clock.now() - fromQDateTime(note.lastModified()) < earlierNoteAgeDays)
         return false;
     const std::optional<TNotedRun> run = readNoteFile(path);
-    if (run && (isNotedIn(*run, held) || !removeNotedValueFiles(*run)))
+    if (run && !removeNotedValueFiles(*run, own))
         return false;
     return QFile::remove(path);
 }
 
-bool TAsciiImportHandler::removeNotedValueFiles(const TNotedRun& run)
+// The notes held elsewhere are looked at again under the lock, where no store can begin: an
+// import of the same run that began after the notes were first listed is seen there.
+bool TAsciiImportHandler::removeNotedValueFiles(const TNotedRun& run, const QStringList& own)
 {
-    return removeUnnamedValueFiles(run.processStart, [&](const QString& name) {
-        return isActualValueFileName(name, run.instrumentId, run.processStart);
-    });
+    const QString folder = links.configuration.getRunDataDirectory();
+    return removeUnnamedValueFiles(
+        run.processStart,
+        [&](const QString& name) { return isActualValueFileName(name, run.instrumentId, run.processStart); },
+        [&] { return !isNotedIn(run, runsNotedElsewhere(folder, own)); });
 }
 
 // Under the lock in which every store looks at its value file: a file is gone before a store
 // can look at it, or named by the run stored.
 bool TAsciiImportHandler::removeUnnamedValueFiles(TDateTime processStart,
-                                                  const std::function<bool(const QString& name)>& isRunFile)
+                                                  const std::function<bool(const QString& name)>& isRunFile,
+                                                  const std::function<bool()>& mayRemove)
 {
     const TActualValueFile files(links.configuration.getRunDataDirectory());
-    return links.runs.whileNoRunIsStored(
-        [&] { return files.removeUnnamedFiles(processStart, isRunFile, links.runs); });
+    return links.runs.whileNoRunIsStored([&] {
+        return (!mayRemove || mayRemove()) && files.removeUnnamedFiles(processStart, isRunFile, links.runs);
+    });
 }

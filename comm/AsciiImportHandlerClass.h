@@ -207,12 +207,13 @@ private:
     // file or names no run.
     static std::optional<TNotedRun> readNoteFile(const QString& path);
     static bool isNotedIn(const TNotedRun& run, const std::vector<TNotedRun>& notes);
-    bool takeUpEarlierNote(const QString& folder, const std::vector<TNotedRun>& held);
-    bool removeNotedValueFiles(const TNotedRun& run);
+    static std::vector<TNotedRun> runsNotedElsewhere(const QString& folder, const QStringList& own);
+    bool takeUpEarlierNote(const QString& folder, const QStringList& own);
+    bool removeNotedValueFiles(const TNotedRun& run, const QStringList& own);
     // Those of the files in the folder of the process start that `isRunFile` takes which no
-    // stored run names.
-    bool removeUnnamedValueFiles(TDateTime processStart,
-                                 const std::function<bool(const QString& name)>& isRunFile);
+    // stored run names, when `mayRemove` (asked where no store can begin) allows it.
+    bool removeUnnamedValueFiles(TDateTime processStart, const std::function<bool(const QString& name)>& isRunFile,
+                                 const std::function<bool()>& mayRemove = {});
 
     TRunImportLinks links;
     const TClock& clock;

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <chrono>
+#include <sys/file.h>
 #include <thread>
 
 namespace {
@@ -246,6 +248,47 @@ TEST_F(RunFileLayers, AnImportRemovesTheValueFilesOfImportsThatEndedAndLeavesHel
     EXPECT_TRUE(import({}).empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, fieldbus}));
     EXPECT_TRUE(importNotes().isEmpty());
+}
+
+// Another program's import of the same run begins while an import looks at a note left
+// behind: its note and value file come after the notes were listed, before the files are
+// removed.  Both value files stay until neither import holds its note.
+TEST_F(RunFileLayers, AnImportOfTheSameRunBegunMeanwhileKeepsItsValueFile)
+{
+    ASSERT_EQ(importOne(writePlain(QStringLiteral("a.QXP"), goodProtocol())), 0);
+    const TRunInformation* run = onlyNewRun();
+    ASSERT_TRUE(run);
+    static qint64 instrument = 0;
+    instrument = run->INSTRUMENT_ID;
+    static QString folder;
+    folder = runDataFolder();
+    const QString left = importValueFileName(0, instrument, QStringLiteral("20230501160000"));
+    static QString fresh;
+    fresh = importValueFileName(1, instrument, QStringLiteral("20230501160000"));
+    writeFile(folder + "2023-05/" + left, "[]");
+    writeFile(folder + "RunImport-07.pending", notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0)));
+    // The other import begins at the first lock that the import looking at the notes takes.
+    static TKeptRunFile otherNote;
+    static bool begun = false;
+    begun = false;
+    TKeptRunFile::installLock([](int descriptor, int operation) {
+        if (!begun) {
+            begun = true;
+            EXPECT_TRUE(otherNote.create(
+                folder, [](int) { return QStringLiteral("RunImport-02.pending"); },
+                notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0))));
+            writeFile(folder + "2023-05/" + fresh, "[]");
+        }
+        return ::flock(descriptor, operation);
+    });
+    const auto restore = qScopeGuard([] {
+        TKeptRunFile::installLock(nullptr);
+        otherNote.release();
+    });
+
+    EXPECT_TRUE(import({}).empty());
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(QDir(folder + "2023-05/").entryList(QDir::Files), (QStringList{run->LOGFILE, left, fresh}));
 }
 
 // The note of the earlier layout: one for the workspace, which its import held with no lock.
