@@ -1,9 +1,12 @@
-// The run-file import of 1,000 enciphered run protocols against the same 1,000 runs as
-// plain protocols, each stored with its actual-value file into the installed program's
-// database; the ratio is printed at the end.  Every turn starts from the database and the
-// data folder as the installation left them, and every file must be imported.  Run it
-// with TMPDIR=/dev/shm to take the disk's sync out of it.
+// The run-file import of 1,000 enciphered run protocols in turns with the same 1,000 runs
+// as plain protocols, each stored with its actual-value file into the installed program's
+// database, by CPU time; the ratio is printed at the end.  The installation and the
+// protocols lie in a memory-backed folder, so that no sync of a busy disk weighs in.  Every
+// side starts from the database and the data folder as the installation left them, and
+// every file must be imported.
 #include "FigureReporterClass.h"
+#include "InTurns.h"
+#include "MemoryFolder.h"
 #include "comm/AsciiImportHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/ProgramErrorHandlerClass.h"
@@ -35,7 +38,7 @@ constexpr int bagsPerRun = 4;
 class TInstalledProgram
 {
 public:
-    TInstalledProgram() : dir(QDir::tempPath() + QStringLiteral("/bench-XXXXXX"))
+    TInstalledProgram() : dir(memoryFolder() + QStringLiteral("/bench-XXXXXX"))
     {
         const QString programFolder = dir.filePath(QStringLiteral("bin/"));
         for (const char* sub : {"DefaultData", "Help"}) {
@@ -167,46 +170,49 @@ TInstalledProgram& program()
     return *installedProgram;
 }
 
-void importAll(benchmark::State& state, const QStringList& files)
+// The installation as it was, off the clock before each side: after the other side's import
+// every run would be a twin already stored.
+bool restored(benchmark::State& state)
+{
+    if (program().restoreInstallation())
+        return true;
+    state.SkipWithError("the installation could not be restored");
+    return false;
+}
+
+// The first file refused names the error.
+bool importedAll(benchmark::State& state, const QStringList& files)
+{
+    AsciiImportHandler->importFiles(files);
+    for (int i = 0; i < files.size(); ++i) {
+        if (const qint32 status = AsciiImportHandler->getImportStatus(i); status != 0) {
+            const std::string refused =
+                files[i].toStdString() + " was not imported (status " + std::to_string(status) + ")";
+            state.SkipWithError(refused.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The import runs on the calling thread alone, so that thread's CPU time is all its work.
+void BM_ImportInTurns(benchmark::State& state)
 {
     if (!program().booted) {
         state.SkipWithError("the program did not boot");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool restored = program().restoreInstallation();
-        state.ResumeTiming();
-        if (!restored) {
-            state.SkipWithError("the installation could not be restored");
-            return;
-        }
-        AsciiImportHandler->importFiles(files);
-        for (int i = 0; i < files.size(); ++i) {
-            if (const qint32 status = AsciiImportHandler->getImportStatus(i); status != 0) {
-                const std::string refused = files[i].toStdString() + " was not imported (status " +
-                                            std::to_string(status) + ")";
-                state.SkipWithError(refused.c_str());
-                return;
-            }
-        }
-    }
-}
-
-void BM_ImportEnciphered(benchmark::State& state)
-{
-    importAll(state, program().encipheredFiles);
-}
-
-void BM_ImportPlain(benchmark::State& state)
-{
-    importAll(state, program().plainFiles);
+    inTurns(
+        state, [&state](std::int64_t) { return importedAll(state, program().encipheredFiles); },
+        [&state](std::int64_t) { return importedAll(state, program().plainFiles); },
+        [&state] { return restored(state); });
 }
 
 } // namespace
 
-BENCHMARK(BM_ImportEnciphered)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ImportPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Two turns, so that each side goes first once; fifteen repetitions, as for the stores: with
+// five, a busy machine moved the median by a twentieth from one run to the next.
+BENCHMARK(BM_ImportInTurns)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(15);
 
 int main(int argc, char** argv)
 {
@@ -218,5 +224,5 @@ int main(int argc, char** argv)
     installedProgram = installed.get();
     return runBenchmarksWithFigures(
         argc, argv,
-        {ratioFigure("import 1,000 files: enciphered / plain", "BM_ImportEnciphered", "BM_ImportPlain", 1.5)});
+        {counterFigure("import 1,000 files: enciphered / plain", "BM_ImportInTurns", "ratio", 1.5)});
 }

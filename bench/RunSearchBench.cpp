@@ -5,6 +5,7 @@
 // printed at the end.
 #include "FigureReporterClass.h"
 #include "InTurns.h"
+#include "MemoryFolder.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "platform/HeapSettings.h"
@@ -50,8 +51,7 @@ QString runDatabase()
         QProcess tool;
         // Each run is a transaction of its own: memory spares the disk's syncs.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (QDir(QStringLiteral("/dev/shm")).exists())
-            environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/dev/shm"));
+        environment.insert(QStringLiteral("TMPDIR"), memoryFolder());
         tool.setProcessEnvironment(environment);
         tool.setProcessChannelMode(QProcess::ForwardedChannels);
         tool.start(QStringLiteral(QUORLANE_TOOLS_DIR "/make-run-database"),

@@ -9,6 +9,7 @@
 // memory-backed folder.  The ratios are printed at the end.
 #include "FigureReporterClass.h"
 #include "InTurns.h"
+#include "MemoryFolder.h"
 #include "comm/RunManagerClass.h"
 #include "comm/StoredTwinFinderClass.h"
 #include "data/DatabaseHandlerClass.h"
@@ -42,13 +43,6 @@ constexpr int manyRuns = 100000;
 // Any constant will do: the benchmark compares costs, not fingerprints.
 const QByteArray fingerprintConstant("3f2a9c0d7e51b86a4c09d2e7f1b3a5c8d6e40b29");
 const QString plainFingerprint = QStringLiteral("0123456789abcdef");
-
-// A memory-backed folder where there is one.
-QString memoryFolder()
-{
-    const QString memory = QStringLiteral("/dev/shm");
-    return QDir(memory).exists() ? memory : QDir::tempPath();
-}
 
 // A copy of the generated template in a folder of its own.
 class ScratchDatabase
