@@ -10,8 +10,11 @@
 
 #include "tests/support/InstalledSettings.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +25,17 @@ inline const QString questionTitle = QStringLiteral("Bestätigung");
 inline const QString informationTitle = QStringLiteral("Information");
 inline const QString accessHistoryTitle = QStringLiteral("Anmeldehistorie");
 inline const QString saveDialogTitle = QStringLiteral("Speichern unter");
+
+// The windows of a stacking order as xprop tells it, from the bottom up, by the ids that
+// xdotool gives them.
+inline QStringList stackedWindowsIn(const QString& told)
+{
+    QStringList windows;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (const QRegularExpressionMatch& window : id.globalMatch(told.section(u'#', 1)))
+        windows << QString::number(window.captured().toUInt(nullptr, 16));
+    return windows;
+}
 
 class TLoggedOnDesktopFixture : public TDesktopProgramFixture
 {
@@ -92,6 +106,24 @@ protected:
             << title.toStdString() << " stayed";
     }
 
+    // The account's configuration asks for the automatic log-off after 30 s, with its warning.
+    void shortenTheAutomaticLogOff() const
+    {
+        QFile file(dataFolder() + QStringLiteral("Quorlane.config"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        for (const auto& [from, to] : std::map<QByteArray, QByteArray>{
+                 {"\"autoLogOffEnabled\": false", "\"autoLogOffEnabled\": true"},
+                 {"\"autoLogOffDelay\": \"00:05:00\"", "\"autoLogOffDelay\": \"00:00:30\""},
+                 {"\"autoLogOffWarning\": false", "\"autoLogOffWarning\": true"}}) {
+            ASSERT_TRUE(text.contains(from)) << from.toStdString();
+            text.replace(from, to);
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+
     // The start of a person who has a password of his own: the name is offered, the password
     // typed once Bridgmar's window has come up beside the dialog.
     void startAndLogOn(const std::optional<QProcessEnvironment>& with = std::nullopt)
@@ -158,16 +190,19 @@ protected:
         return waitUntil(atMostEvery(100, [&] { return keyboardWindow() == title; }), effectMs, 100);
     }
 
-    // The program's windows from the bottom to the top, as the window manager stacks them.
+    // The windows as the window manager stacks them.
+    QStringList stackedWindows() const
+    {
+        return stackedWindowsIn(
+            xServer().xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+    }
+
+    // Their titles.
     QStringList stackingOrder() const
     {
-        const QString list =
-            xServer().xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
         QStringList titles;
-        static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-        for (const QRegularExpressionMatch& window : id.globalMatch(list.section(u'#', 1)))
-            titles << xServer().xdotool(
-                {QStringLiteral("getwindowname"), QString::number(window.captured().toUInt(nullptr, 16))});
+        for (const QString& window : stackedWindows())
+            titles << xServer().xdotool({QStringLiteral("getwindowname"), window});
         return titles;
     }
 
@@ -244,10 +279,17 @@ protected:
                                               found = findShowing(title, name, role);
                                               return found && found->enabled;
                                           }),
-                              int(desktop.deadline().remainingTime()), 100))
+                              int(withinAMinute().remainingTime()), 100))
             << "no " << role.toStdString() << " " << name.toStdString() << " in " << title.toStdString();
-        ASSERT_TRUE(repeatUntil([&] { click(*found); }, effect, desktop.deadline(), 4000))
+        ASSERT_TRUE(repeatUntil([&] { click(*found); }, effect, withinAMinute(), 4000))
             << name.toStdString() << " did nothing";
+    }
+
+    // For a window or an effect of a click that never comes: a minute, on a loaded machine
+    // too, within the test's budget.
+    QDeadlineTimer withinAMinute() const
+    {
+        return QDeadlineTimer(std::min<qint64>(60000, desktop.deadline().remainingTime()));
     }
 
     // A tool button of the main window, clicked until the effect shows.
@@ -271,7 +313,7 @@ protected:
                 if (const auto shown = waitForObject(mainTitle, item, QStringLiteral("menu item")))
                     click(*shown);
             },
-            [&] { return !xServer().windowsNamed(opened).isEmpty(); }, desktop.deadline(), 4000))
+            [&] { return !xServer().windowsNamed(opened).isEmpty(); }, withinAMinute(), 4000))
             << opened.toStdString() << " did not open";
     }
 

@@ -3,6 +3,7 @@
 #include "ui/main/StandardPictureLabel.h"
 #include "ui/main/WindowStackingClass.h"
 #include "ui/main/WindowsInFront.h"
+#include "ui/main/X11Connection.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -138,18 +140,45 @@ void TWndRunProcessingWarning::bringWarningToFront()
 // works while run management is open.  The window manager brings a window of the program
 // up above it whenever the person clicks into it or moves it (a modal one too, and a click
 // into a window that has the keyboard already, which no focus change tells); raising puts
-// the warning back in front.  Not above a question or dialog asked since, whose buttons it
-// would cover: it comes back in front once that is answered.
+// the warning back in front.  Not above a question asked since, whose buttons it would
+// cover: it comes back in front once that is answered.  A file or print dialog may stay open
+// for long, and the window manager keeps the windows it belongs to above the warning
+// meanwhile: the warning stands beside the dialog, in front, where the screen has room.
 void TWndRunProcessingWarning::followFrontWindow()
 {
     followPending = false;
     if (!isVisible())
         return;
     belongToWorkingWindow();
-    const QWidget* modal = QApplication::activeModalWidget();
-    const QWidget* active = QApplication::activeWindow();
-    if (!(modal && asksThePerson(*modal)) && !(active && asksThePerson(*active)))
+    const QWidget* asking = askingWindow();
+    if (!asking || (isFileOrPrintDialog(*asking) && standsBeside(*asking)))
         raise();
+}
+
+// The question or dialog open in front of the windows the warning follows, if any.
+const QWidget* TWndRunProcessingWarning::askingWindow() const
+{
+    for (const QWidget* window : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (window && asksThePerson(*window))
+            return window;
+    }
+    return nullptr;
+}
+
+// Moved beside the dialog when it covers some of it; false when the screen has no room.
+bool TWndRunProcessingWarning::standsBeside(const QWidget& dialog)
+{
+    const QRect frame = frameGeometry();
+    const QRect taken = dialog.frameGeometry();
+    if (!frame.intersects(taken))
+        return true;
+    const QScreen* shown = screen();
+    const std::optional<QPoint> place =
+        shown ? placeClearOf(frame, {taken}, shown->availableGeometry()) : std::nullopt;
+    if (!place)
+        return false;
+    move(*place + (pos() - frame.topLeft()));
+    return true;
 }
 
 // A window that stays on top of every other (Programminfo, the text viewer) stands in a
@@ -157,13 +186,18 @@ void TWndRunProcessingWarning::followFrontWindow()
 // such a window.
 void TWndRunProcessingWarning::belongToWorkingWindow()
 {
+    QWidget* const previous = owner;
     owner = workingWindow(owner);
     // Its native window, made now when it has none yet.
     winId();
     QWindow& handle = *windowHandle();
     handle.setTransientParent(owner ? owner->windowHandle() : nullptr);
-    const bool onTop = owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (handle.flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+    // Qt tells the window manager which window it belongs to only when it shows, and the
+    // window manager places it by what it was told.
+    if (isVisible() && owner != previous)
+        tellTransientParent(handle);
+    const bool onTop = owner && staysOnTop(*owner);
+    if (staysOnTop(*this) != onTop)
         handle.setFlags(handle.flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }
 
@@ -221,12 +255,11 @@ bool TWndRunProcessingWarning::isClickOrMove(const QObject* watched, const QEven
 bool TWndRunProcessingWarning::isBuriedIn(const QList<WId>& bottomToTop) const
 {
     const qsizetype own = bottomToTop.indexOf(internalWinId());
-    if (own < 0 || !windowHandle())
+    if (own < 0)
         return false;
-    const bool onTop = windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool onTop = staysOnTop(*this);
     return std::any_of(bottomToTop.begin() + own + 1, bottomToTop.end(), [onTop](WId above) {
         const QWidget* window = QWidget::find(above);
-        return window && window->isWindow() && !standsInFront(*window) &&
-               window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop;
+        return window && window->isWindow() && !standsInFront(*window) && staysOnTop(*window) == onTop;
     });
 }

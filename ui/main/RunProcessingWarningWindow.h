@@ -14,9 +14,9 @@
 //
 // It is the one sign that a run is not in the database, so it stands in front of the
 // program's windows, modal or not, clicked into, moved or opened after it, until the person
-// closes it (a question or a file, print or end dialog asked after it comes first until it
-// is answered), and stays usable while a modal window is open; it never takes the keyboard
-// from a person typing elsewhere in the program.  It
+// closes it (a question or the log-on or end dialog asked after it comes first until it is
+// answered; beside a file or print dialog it stays in sight), and stays usable while a modal
+// window is open; it never takes the keyboard from a person typing elsewhere in the program.  It
 // shows its whole text, however many runs it names: the window grows with the text and
 // scrolls what the screen has no room for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
@@ -48,6 +48,8 @@ private:
     void keepOnScreen();
     void followFrontWindow();
     void followFrontWindowSoon();
+    const QWidget* askingWindow() const;
+    bool standsBeside(const QWidget& dialog);
     void belongToWorkingWindow();
     bool changesFrontWindow(const QObject* watched, const QEvent* event) const;
     bool isClickOrMove(const QObject* watched, const QEvent* event) const;

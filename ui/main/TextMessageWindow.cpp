@@ -2,6 +2,7 @@
 
 #include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
+#include "ui/main/OnTopStandingClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
 #include "ui/main/PrinterClass.h"
@@ -19,6 +20,7 @@
 TWndTextMessage::TWndTextMessage(QWidget* parent)
     : QDialog(parent, borderWithoutIcons | Qt::WindowStaysOnTopHint), TextMessage(new QPlainTextEdit(this))
 {
+    new TOnTopStanding(*this);
     setObjectName(QStringLiteral("WndTextMessage"));
     setWindowTitle(QStringLiteral("Systemmeldung"));
     setFont(formFont());

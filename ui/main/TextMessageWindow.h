@@ -9,7 +9,9 @@
 
 // The read-only text viewer of device messages and record histories: callers put the
 // lines in and show it modeless; the operator saves them to a text file, prints them or
-// closes it.  Created once and reused.
+// closes it.  Created once and reused.  It stays on top of the program's windows, takes
+// clicks while the modal window it was shown over is open, and gives way to the dialogs and
+// questions opened after it (`TOnTopStanding`).
 class TWndTextMessage : public QDialog
 {
     Q_OBJECT

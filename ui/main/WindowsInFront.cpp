@@ -1,6 +1,7 @@
 #include "ui/main/WindowsInFront.h"
 
 #include "ui/main/ProgramEndWaitWindow.h"
+#include "ui/main/UserPasswordWindow.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
@@ -66,18 +67,6 @@ QRect expectedFrame(const QWidget& window, const QList<QWidget*>& others)
     return window.geometry().marginsAdded(margins);
 }
 
-// Whether the window is `over` or was opened over it, at one or more removes.
-bool opensOver(const QWidget& window, const QWidget& over)
-{
-    const QWidget* step = &window;
-    for (int removes = 0; step && removes < 16; ++removes) {
-        if (step == &over)
-            return true;
-        step = windowOpenedOver(*step);
-    }
-    return false;
-}
-
 // Qt moves a shown window by its frame, one not shown yet by its client area.
 void moveFrameTo(QWidget& window, const QRect& frame, const QPoint& place)
 {
@@ -98,9 +87,22 @@ bool standsInFront(const QWidget& window)
 
 bool asksThePerson(const QWidget& window)
 {
-    return qobject_cast<const QMessageBox*>(&window) || qobject_cast<const QFileDialog*>(&window) ||
-           qobject_cast<const QAbstractPrintDialog*>(&window) ||
-           qobject_cast<const TWndProgramEndWait*>(&window);
+    return qobject_cast<const QMessageBox*>(&window) || isFileOrPrintDialog(window) ||
+           qobject_cast<const TWndPassword*>(&window) || qobject_cast<const TWndProgramEndWait*>(&window);
+}
+
+bool isFileOrPrintDialog(const QWidget& window)
+{
+    return qobject_cast<const QFileDialog*>(&window) || qobject_cast<const QAbstractPrintDialog*>(&window);
+}
+
+// A shown window is moved between the layers through its native window, without the hide
+// and show that changing the widget's flags would bring.
+bool staysOnTop(const QWidget& window)
+{
+    const Qt::WindowFlags flags =
+        window.windowHandle() ? window.windowHandle()->flags() : window.windowFlags();
+    return flags.testFlag(Qt::WindowStaysOnTopHint);
 }
 
 QWidget* shownMainWindow()
@@ -135,6 +137,17 @@ QWidget* workingWindow(QWidget* current)
     if (!window || givesWay(*window) || !window->isVisible())
         return shownMainWindow();
     return window;
+}
+
+bool opensOver(const QWidget& window, const QWidget& over)
+{
+    const QWidget* step = &window;
+    for (int removes = 0; step && removes < 16; ++removes) {
+        if (step == &over)
+            return true;
+        step = windowOpenedOver(*step);
+    }
+    return false;
 }
 
 // A window without a parent widget (the run-storage warning) belongs to the window it was

@@ -15,9 +15,15 @@ void markStandingInFront(QWidget& window);
 bool standsInFront(const QWidget& window);
 
 // Windows that ask the person something and wait for the answer: message boxes, file and
-// print dialogs, the end's wait for its access-history entry.  What stands in front of the
-// program's windows gives way to them.
+// print dialogs, the log-on and password dialog, the end's wait for its access-history entry.
+// What stands in front of the program's windows gives way to them.
 bool asksThePerson(const QWidget& window);
+// The file and print dialogs, in which a person may look around for a while: what stands in
+// front stays in sight beside them rather than giving way.
+bool isFileOrPrintDialog(const QWidget& window);
+// Whether the window stands in the window manager's layer of windows that stay on top of
+// the others, as it was last asked to.
+bool staysOnTop(const QWidget& window);
 
 // The program's main window while it is shown, else none.
 QWidget* shownMainWindow();
@@ -32,6 +38,8 @@ QWidget* workingWindow(QWidget* current);
 // The window this one was opened over (its parent's, or the one it belongs to); none for
 // the main window.
 QWidget* windowOpenedOver(const QWidget& window);
+// Whether the window is `over` or was opened over it, at one or more removes.
+bool opensOver(const QWidget& window, const QWidget& over);
 // The program's widget whose native window this is; none for another.
 QWidget* widgetOf(const QWindow* window);
 

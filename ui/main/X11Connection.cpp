@@ -1,6 +1,7 @@
 #include "ui/main/X11Connection.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,4 +22,20 @@ xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name)
     const xcb_atom_t atom = reply->atom;
     std::free(reply);
     return atom;
+}
+
+void tellTransientParent(const QWindow& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const auto own = xcb_window_t(window.winId());
+    if (const QWindow* parent = window.transientParent()) {
+        const auto parentWindow = xcb_window_t(parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &parentWindow);
+    } else {
+        xcb_delete_property(connection, own, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
 }

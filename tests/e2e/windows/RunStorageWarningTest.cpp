@@ -7,11 +7,13 @@
 // the window manager stacks them; pictures of the screen go to the build tree.
 #include "tests/e2e/windows/VelocorRunFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
+#include "tests/support/KeptRunFiles.h"
 #include "tests/support/ScreenPictures.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,24 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(communicateWithTheFirstVelocor());
         ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
+    }
+
+    // A lock that keeps readers out too, held from the product's entry to the run's end: the
+    // run's curves go unchecked and its store is refused.  `beforeTheLock` is done while the
+    // Velocor asks for the product.
+    void endARunUnderAReadersLock(const std::function<void()>& beforeTheLock = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(communicateWithTheFirstVelocor());
+        ASSERT_NO_FATAL_FAILURE(pressUntil(velocor, onKey, QStringLiteral("Off")));
+        ASSERT_NO_FATAL_FAILURE(waitForDisplay(velocor, QStringLiteral("Produktcode")));
+        if (beforeTheLock) {
+            ASSERT_NO_FATAL_FAILURE(beforeTheLock());
+        }
+        lock = std::make_unique<THeldDatabaseLock>(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock->isHeld());
+        ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
+        ASSERT_NO_FATAL_FAILURE(quickStop(velocor));
+        ASSERT_NO_FATAL_FAILURE(openLid(velocor));
     }
 
     void holdTheDatabaseLock()
@@ -94,6 +114,69 @@ protected:
         if (at.size() != 2 || !match.hasMatch())
             return {};
         return {at[0].toInt(), at[1].toInt(), match.captured(1).toInt(), match.captured(2).toInt()};
+    }
+
+    // The window's frame on the screen, title bar and borders included.
+    QRect framedPlaceOf(const QString& window) const
+    {
+        const QRect client = placeOf(window);
+        const QStringList frame =
+            xServer()
+                .xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                .section(u'=', 1)
+                .split(u',');
+        if (frame.size() != 4)
+            return client;
+        return client.adjusted(-frame[0].trimmed().toInt(), -frame[2].trimmed().toInt(),
+                               frame[1].trimmed().toInt(), frame[3].trimmed().toInt());
+    }
+
+    // The titles of the windows that the window manager stacks above the window and that
+    // cover part of it; "not stacked" when it stacks no such window.
+    QStringList windowsCovering(const QString& window) const
+    {
+        const QStringList stacked = stackedWindows();
+        const qsizetype at = stacked.indexOf(window);
+        if (at < 0)
+            return {QStringLiteral("not stacked")};
+        const QRect place = placeOf(window);
+        QStringList covering;
+        for (qsizetype above = at + 1; above < stacked.size(); ++above) {
+            if (framedPlaceOf(stacked[above]).intersects(place))
+                covering << xServer().xdotool({QStringLiteral("getwindowname"), stacked[above]});
+        }
+        return covering;
+    }
+
+    // Whether the window of that title shows whole, once it does: nothing stacked above it
+    // covers any of it.
+    ::testing::AssertionResult showsWhole(const QString& title) const
+    {
+        const QString window = waitForWindow(title);
+        QStringList covering;
+        if (waitUntil(atMostEvery(300, [&] { return (covering = windowsCovering(window)).isEmpty(); }),
+                      effectMs, 100))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << title.toStdString() << " is covered by " << covering.join(u',').toStdString()
+               << "; stacked from the bottom: " << stackingOrder().join(u',').toStdString();
+    }
+
+    // Whether the window manager stacks `upper` above each of `lower`, once it does.
+    ::testing::AssertionResult stackedAbove(const QString& upper, const QStringList& lower) const
+    {
+        const auto above = [&] {
+            const QStringList stacked = stackingOrder();
+            const qsizetype at = stacked.lastIndexOf(upper);
+            return at >= 0 && std::all_of(lower.begin(), lower.end(), [&](const QString& title) {
+                       const qsizetype below = stacked.indexOf(title);
+                       return below >= 0 && below < at;
+                   });
+        };
+        if (waitUntil(atMostEvery(200, above), effectMs, 100))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "stacked from the bottom: " << stackingOrder().join(u',').toStdString();
     }
 
     // A point of the place that the warning, with its title bar, leaves free.
@@ -161,6 +244,41 @@ protected:
     std::unique_ptr<THeldDatabaseLock> lock;
 };
 
+// Every order in which the window manager stacks the windows, as it tells them from its
+// start on, each from the bottom up by window id: what a person may see for a moment too.
+class TStackingSpy
+{
+public:
+    explicit TStackingSpy(const TPrivateXServer& server)
+    {
+        spy.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-display"), server.display(), QStringLiteral("-root"),
+                   QStringLiteral("-spy"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    }
+    ~TStackingSpy() { stopProcess(spy); }
+
+    bool isSpying() { return spy.waitForStarted(); }
+
+    // The orders told so far.
+    QList<QStringList> orders()
+    {
+        told += spy.readAllStandardOutput();
+        QList<QByteArray> lines = told.split('\n');
+        // The last one is not whole yet.
+        lines.removeLast();
+        QList<QStringList> all;
+        for (const QByteArray& line : lines) {
+            if (const QStringList order = stackedWindowsIn(QString::fromLatin1(line)); !order.isEmpty())
+                all << order;
+        }
+        return all;
+    }
+
+private:
+    QProcess spy;
+    QByteArray told;
+};
+
 // Run management is open when a run ends whose store the lock refuses: the warning comes up
 // as the top window, names the run, and leaves the keyboard with run management.  A box
 // opened later comes first until it is answered, and once run management is closed the
@@ -219,14 +337,7 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     QFile list(dataFolder() + QStringLiteral("Altliste.csv"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.close();
-    ASSERT_NO_FATAL_FAILURE(communicateWithTheFirstVelocor());
-    ASSERT_NO_FATAL_FAILURE(pressUntil(velocor, onKey, QStringLiteral("Off")));
-    ASSERT_NO_FATAL_FAILURE(waitForDisplay(velocor, QStringLiteral("Produktcode")));
-    lock = std::make_unique<THeldDatabaseLock>(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
-    ASSERT_TRUE(lock->isHeld());
-    ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
-    ASSERT_NO_FATAL_FAILURE(quickStop(velocor));
-    ASSERT_NO_FATAL_FAILURE(openLid(velocor));
+    ASSERT_NO_FATAL_FAILURE(endARunUnderAReadersLock());
 
     const QString message = windowWithin(messageTitle, 3 * effectMs);
     ASSERT_FALSE(message.isEmpty()) << "nobody was told of the unchecked curves";
@@ -314,12 +425,12 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
         ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(opened.title), QStringLiteral("Escape")));
     }
 
-    // "Speichern unter" from the access history stands above the warning until it is closed.
+    // "Speichern unter" from the access history and the warning beside it both show whole;
+    // the warning is in front of the access history once the dialog is closed.
     ASSERT_NO_FATAL_FAILURE(openTheAccessHistorysSaveDialog());
     EXPECT_TRUE(waitForObject(saveDialogTitle, QStringLiteral("Altliste.csv")));
-    // The window manager keeps the access history, which the dialog belongs to, right below
-    // the dialog; the warning is back in front of it once the dialog is closed.
-    EXPECT_TRUE(stackedInOrder({warningTitle, saveDialogTitle}));
+    EXPECT_TRUE(showsWhole(saveDialogTitle));
+    EXPECT_TRUE(showsWhole(warningTitle));
     saveScreenPicture(xServer(), QStringLiteral("save-dialog"));
     QStringList shown;
     for (const TAccessibleObject& o : showingIn(saveDialogTitle))
@@ -328,6 +439,121 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
         EXPECT_TRUE(shown.contains(german)) << german.toStdString() << " not in " << shown.join(u'|').toStdString();
     ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
     EXPECT_TRUE(stackedInOrder({accessHistoryTitle, warningTitle}));
+}
+
+// The run ends while instrument management is open, its curves unchecked and its store
+// refused: the message that says so stands above instrument management, and double clicks into
+// it never put instrument management above the warning, not even for a moment.  The lock
+// lifted, run management and its "Speichern unter" are opened after the message: they stand
+// above it, the dialog whole, and a mouse click on "Abbrechen" closes it; meanwhile the
+// warning shows whole beside the dialog, and in front of run management once it is answered.
+TEST_F(RunStorageWarning, DialogsOpenedAfterTheCurvesMessageStandAboveItAndClicksIntoItBuryNothing)
+{
+    // Opened while the database can be read, and open while the run is keyed in and ends.
+    ASSERT_NO_FATAL_FAILURE(endARunUnderAReadersLock(
+        [&] { chooseMenuItem(QStringLiteral("Verwaltung"), QStringLiteral("Geräte"), instrumentsTitle); }));
+    const QString message = windowWithin(messageTitle, 3 * effectMs);
+    ASSERT_FALSE(message.isEmpty()) << "nobody was told of the unchecked curves";
+    const QString warning = windowWithin(warningTitle, 3 * effectMs);
+    ASSERT_FALSE(warning.isEmpty()) << "no warning";
+    const QString instruments = waitForWindow(instrumentsTitle);
+    EXPECT_TRUE(stackedAbove(messageTitle, {instrumentsTitle}));
+    EXPECT_TRUE(stackedAbove(warningTitle, {instrumentsTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("over-instrument-management"));
+
+    TStackingSpy spy(xServer());
+    ASSERT_TRUE(spy.isSpying());
+    constexpr int doubleClicks = 5;
+    for (int tried = 1; tried <= doubleClicks; ++tried) {
+        SCOPED_TRACE(tried);
+        const std::optional<QPoint> point = pointBesideTheWarning(placeOf(message));
+        ASSERT_TRUE(point) << "the warning covers the message";
+        xServer().xdotool({QStringLiteral("mousemove"), QString::number(point->x()),
+                           QString::number(point->y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                           QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+                           QStringLiteral("1")});
+        // The message takes the clicks, and the keyboard with them.
+        EXPECT_TRUE(keyboardComesTo(messageTitle))
+            << "the keyboard is with " << keyboardWindow().toStdString();
+        EXPECT_TRUE(stackedAbove(warningTitle, {instrumentsTitle}));
+    }
+    saveScreenPicture(xServer(), QStringLiteral("message-double-clicked"));
+    const QList<QStringList> orders = spy.orders();
+    EXPECT_FALSE(orders.isEmpty()) << "the window manager told no order";
+    const qsizetype buried = std::count_if(orders.begin(), orders.end(), [&](const QStringList& order) {
+        return order.indexOf(instruments) > order.indexOf(warning);
+    });
+    EXPECT_EQ(buried, 0) << "of " << orders.size()
+                         << " orders told, these stacked instrument management above the warning";
+    ASSERT_TRUE(desktop.pressUntilGone(instruments, QStringLiteral("Escape")));
+
+    // The lock lifted, the run is stored; run management lists it.
+    lock.reset();
+    ASSERT_TRUE(waitUntil(
+        atMostEvery(500, [&] { return warningText().contains(QStringLiteral("doch gespeichert")); }),
+        3 * effectMs, 100))
+        << warningText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(QStringLiteral("Auswertung"),
+                                           QStringLiteral("Zentrifugationsdaten"), runManagementTitle));
+    EXPECT_TRUE(stackedAbove(runManagementTitle, {messageTitle}));
+    ASSERT_NO_FATAL_FAILURE(clickUntil(runManagementTitle, QStringLiteral("Suchen"), toolButton, [&] {
+        return findShowing(runManagementTitle, QStringLiteral("Speichern"), toolButton)
+            .value_or(TAccessibleObject{})
+            .enabled;
+    }));
+    ASSERT_NO_FATAL_FAILURE(clickUntil(runManagementTitle, QStringLiteral("Speichern"), toolButton,
+                                       [&] { return !xServer().windowsNamed(saveDialogTitle).isEmpty(); }));
+    const std::optional<TAccessibleObject> cancel =
+        waitForObject(saveDialogTitle, QStringLiteral("Abbrechen"), toolButton);
+    ASSERT_TRUE(cancel) << "no Abbrechen";
+    EXPECT_TRUE(stackedAbove(saveDialogTitle, {runManagementTitle, messageTitle}));
+    EXPECT_TRUE(showsWhole(saveDialogTitle));
+    EXPECT_TRUE(showsWhole(warningTitle));
+    saveScreenPicture(xServer(), QStringLiteral("save-dialog-over-the-message"));
+
+    click(*cancel);
+    const bool closedByClick = waitUntil(
+        atMostEvery(200, [&] { return xServer().windowsNamed(saveDialogTitle).isEmpty(); }), effectMs, 100);
+    EXPECT_TRUE(closedByClick) << "a click on Abbrechen did not close the dialog";
+    if (!closedByClick) {
+        ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
+    }
+    EXPECT_TRUE(stackedAbove(warningTitle, {runManagementTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("save-dialog-answered"));
+}
+
+// With the warning up, the person is logged off by the time-out.  "Anmelden" opens the log-on
+// dialog where the warning lies: it stands above the warning, whole, with the keyboard, and
+// once logged on the warning is in front of the main window again.
+TEST_F(RunStorageWarning, TheLogOnDialogAfterAnAutomaticLogOffStandsAboveTheWarning)
+{
+    ASSERT_NO_FATAL_FAILURE(shortenTheAutomaticLogOff());
+    ASSERT_EQ(plantKeptRunLookalikes(keptRunFolder(dataFolder())).size(), 30);
+    startAndLogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString warning = windowWithin(warningTitle, 3 * effectMs);
+    ASSERT_FALSE(warning.isEmpty()) << "no warning";
+
+    // Left alone, the person is logged off.
+    ASSERT_TRUE(waitUntil(atMostEvery(500, [&] { return !toolButtonEnabled(QStringLiteral("Anmelden")); }),
+                          effectMs, 100));
+    ASSERT_TRUE(waitUntil(atMostEvery(500, [&] { return toolButtonEnabled(QStringLiteral("Anmelden")); }),
+                          2 * effectMs + 30000))
+        << "nobody was logged off";
+    ASSERT_NO_FATAL_FAILURE(clickToolButton(QStringLiteral("Anmelden"),
+                                            [&] { return !xServer().windowsNamed(logOnTitle).isEmpty(); }));
+    const QString logOn = waitForWindow(logOnTitle);
+    ASSERT_TRUE(framedPlaceOf(warning).intersects(placeOf(logOn)))
+        << describe(warningTitle, framedPlaceOf(warning)).toStdString() << " beside "
+        << describe(logOnTitle, placeOf(logOn)).toStdString();
+    EXPECT_TRUE(stackedAbove(logOnTitle, {warningTitle}));
+    EXPECT_TRUE(showsWhole(logOnTitle));
+    EXPECT_TRUE(keyboardComesTo(logOnTitle)) << "the keyboard is with " << keyboardWindow().toStdString();
+    saveScreenPicture(xServer(), QStringLiteral("log-on-over-the-warning"));
+
+    ASSERT_NO_FATAL_FAILURE(typeInto(logOnTitle, {ownPassword}));
+    EXPECT_TRUE(stackedInOrder({mainTitle, warningTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("logged-on-again"));
 }
 
 // Two runs end while the lock is held: the warning lists both in the order they ended, and once the

@@ -31,24 +31,6 @@ protected:
         for (const TVelocorWindow& velocor : shown)
             killProgram(velocor.process, QStringLiteral("velocor"));
     }
-
-    // The account's configuration asks for the automatic log-off after 30 s, with its warning.
-    void shortenTheAutomaticLogOff() const
-    {
-        QFile file(dataFolder() + QStringLiteral("Quorlane.config"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QByteArray text = file.readAll();
-        file.close();
-        for (const auto& [from, to] : std::map<QByteArray, QByteArray>{
-                 {"\"autoLogOffEnabled\": false", "\"autoLogOffEnabled\": true"},
-                 {"\"autoLogOffDelay\": \"00:05:00\"", "\"autoLogOffDelay\": \"00:00:30\""},
-                 {"\"autoLogOffWarning\": false", "\"autoLogOffWarning\": true"}}) {
-            ASSERT_TRUE(text.contains(from)) << from.toStdString();
-            text.replace(from, to);
-        }
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(text), text.size());
-    }
 };
 
 TEST_F(WindowsAfterLogOn, TheMainWindowHasTheKeyboardSoThatItsShortcutsWork)

@@ -1,8 +1,9 @@
-// Which of the program's windows stand back for the run-storage warning and which come
-// first, the window the person works in, and where a window that shows unasked goes.
+// The window the person works in, passing over the windows that ask, and where a window that
+// shows unasked goes.
 #include "ui/main/WindowsInFront.h"
 
 #include "ui/main/ProgramEndWaitWindow.h"
+#include "ui/main/UserPasswordWindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,9 +12,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -43,27 +42,6 @@ TEST(WindowsInFront, AWindowShownUnaskedGoesBesideTheOthers)
     EXPECT_EQ(columnOf({QRect(0, 0, 600, 500), frame}, screen), (QList<QPoint>{{200, 46}, {300, 554}}));
 }
 
-TEST(WindowsInFront, QuestionsAndDialogsAskThePerson)
-{
-    const struct
-    {
-        const char* name;
-        std::function<std::unique_ptr<QWidget>()> make;
-        bool asks;
-    } cases[] = {
-        {"message box", [] { return std::make_unique<QMessageBox>(); }, true},
-        {"file dialog", [] { return std::make_unique<QFileDialog>(); }, true},
-        {"print dialog", [] { return std::make_unique<QPrintDialog>(); }, true},
-        {"the end's wait", [] { return std::make_unique<TWndProgramEndWait>(0); }, true},
-        {"a window of the program", [] { return std::make_unique<QDialog>(); }, false},
-        {"the main window", [] { return std::make_unique<QMainWindow>(); }, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(asksThePerson(*c.make()), c.asks);
-    }
-}
-
 // The active window, unless it asks: then the window it was asked over.
 TEST(WindowsInFront, TheWorkingWindowIsTheActiveOneButNotAQuestion)
 {
@@ -73,6 +51,9 @@ TEST(WindowsInFront, TheWorkingWindowIsTheActiveOneButNotAQuestion)
     runManagement.show();
     QMessageBox question(&runManagement);
     QFileDialog saveAs(&runManagement);
+    QPrintDialog print(&runManagement);
+    TWndPassword findingsRelease(&runManagement);
+    TWndProgramEndWait endWait(0, &runManagement);
     const auto activate = [](QWidget& window) {
         window.show();
         window.activateWindow();
@@ -83,7 +64,8 @@ TEST(WindowsInFront, TheWorkingWindowIsTheActiveOneButNotAQuestion)
     EXPECT_EQ(workingWindow(nullptr), &main);
     ASSERT_TRUE(activate(runManagement));
     EXPECT_EQ(workingWindow(&main), &runManagement);
-    for (QWidget* asking : std::initializer_list<QWidget*>{&question, &saveAs}) {
+    for (QWidget* asking :
+         std::initializer_list<QWidget*>{&question, &saveAs, &print, &findingsRelease, &endWait}) {
         SCOPED_TRACE(asking->metaObject()->className());
         ASSERT_TRUE(activate(*asking));
         EXPECT_EQ(workingWindow(&main), &runManagement);

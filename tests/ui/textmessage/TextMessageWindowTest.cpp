@@ -10,14 +10,17 @@
 #include "ui/main/RunProcessingWarningWindow.h"
 #include "tests/support/WindowPictures.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,4 +229,47 @@ TEST_F(TextMessageTest, TheRunCyclesMessageAndTheRunStorageWarningStandApart)
             << warning.frameGeometry().x() << "," << warning.frameGeometry().y();
         EXPECT_EQ(viewer.lines().size(), 3);
     }
+}
+
+// On top of the program's windows, but not of a dialog or question opened after it, whose
+// buttons it would cover: those stand above it until the last of them is answered.  A dialog
+// open before it, or opened over it, leaves it on top, and the one it was shown over lets its
+// buttons work.
+TEST_F(TextMessageTest, GivesWayToTheDialogsOpenedAfterItUntilTheyAreAnswered)
+{
+    const auto onTop = [&] { return window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    QWidget main;
+    main.show();
+    QDialog openBefore(&main);
+    openBefore.setModal(true);
+    openBefore.show();
+    window.showUnasked(uncheckedCurves);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(onTop());
+
+    QDialog saveAs(&openBefore);
+    saveAs.setModal(true);
+    saveAs.show();
+    EXPECT_FALSE(onTop());
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Bestätigung"), QStringLiteral("Ersetzen?"),
+                         QMessageBox::Yes | QMessageBox::No, &saveAs);
+    question.show();
+    saveAs.hide();
+    EXPECT_FALSE(onTop()) << "the question is still open";
+    question.hide();
+    EXPECT_TRUE(onTop());
+
+    QDialog overIt(&window);
+    overIt.setModal(true);
+    overIt.show();
+    EXPECT_TRUE(onTop());
+    overIt.hide();
+    // Closed and shown again while a dialog opened after it is still open.
+    saveAs.show();
+    window.BtnClose->click();
+    window.showUnasked(uncheckedCurves);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(onTop());
+    QTest::mouseClick(window.BtnClose, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible()) << "the dialog it was shown over blocks it";
 }
