@@ -4,7 +4,7 @@
 #include "comm/AsciiImportHandlerClass.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "platform/PrivateFiles.h"
@@ -269,7 +269,7 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run)
         status |= risNotStored;
         return;
     }
-    TKeptRunFile note;
+    THeldRunFile note;
     if (!run.samples.empty() && !writeActualValues(run, note)) {
         // Nothing was written under its name: a note that cannot be removed now names no file.
         note.remove();
@@ -355,19 +355,19 @@ bool TAsciiImportHandler::isNotedIn(const TNotedRun& run, const std::vector<TNot
 bool TAsciiImportHandler::removeUnstoredValueFiles()
 {
     const QString folder = links.configuration.getRunDataDirectory();
-    TKeptRunFile::removeUnfinished(folder);
+    THeldRunFile::removeUnfinished(folder);
     struct TLeftNote
     {
         QString path;
-        TKeptRunFile file;
+        THeldRunFile file;
         std::optional<TNotedRun> run;
     };
     std::vector<TLeftNote> left;
     QStringList own;
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
-        TKeptRunFile note;
+        THeldRunFile note;
         QByteArray text;
-        if (note.open(folder + name, text) == TKeptRunFile::TOpening::Held) {
+        if (note.open(folder + name, text) == THeldRunFile::TOpening::Held) {
             own << folder + name;
             left.push_back({folder + name, std::move(note), readNote(text)});
         }
@@ -395,9 +395,9 @@ std::vector<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::runsNotedElsewh
 {
     std::vector<TNotedRun> held;
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
-        TKeptRunFile note;
+        THeldRunFile note;
         QByteArray text;
-        if (own.contains(folder + name) || note.open(folder + name, text) != TKeptRunFile::TOpening::HeldElsewhere)
+        if (own.contains(folder + name) || note.open(folder + name, text) != THeldRunFile::TOpening::HeldElsewhere)
             continue;
         if (const std::optional<TNotedRun> run = readNoteFile(folder + name))
             held.push_back(*run);

@@ -19,7 +19,7 @@
 class TAuditUserSource;
 class TConfigurationHandler;
 class TInstrumentManager;
-class TKeptRunFile;
+class THeldRunFile;
 class TRunManager;
 
 // The notice a window registered with the run-file import receives after each file
@@ -82,7 +82,7 @@ struct TRunImportLinks
 //
 // A run's value file is written just before its store, with a note beside the run-data
 // folders (RunImport-NN.pending) that names the run: the import holds the note with an
-// exclusive lock (flock, as kept runs are held: TKeptRunFile) from before the file is
+// exclusive lock (flock, as kept runs are held: THeldRunFile) from before the file is
 // written until the run is stored or the file removed.  A start or another import removes
 // the value files of a note only once its writer has gone (its lock is free), and never
 // those of a run that a held note names.  A run is stored only while its value file holds
@@ -191,7 +191,7 @@ private:
     // Whether the import named a file so for a run of the instrument and process start.
     bool isActualValueFileName(const QString& name, qint64 instrumentId, TDateTime processStart) const;
     // Holds `note`, naming the run, from before the file is written.
-    bool writeActualValues(TImportRun& run, TKeptRunFile& note);
+    bool writeActualValues(TImportRun& run, THeldRunFile& note);
     void storeImportedRun(TImportRun& run);
 
     // --- Notes of runs whose value file is written and which are not stored yet ---

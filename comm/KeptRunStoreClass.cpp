@@ -467,7 +467,7 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.
 QStringList TKeptRunStore::keptEntries(const QString& folder)
 {
-    TKeptRunFile::removeUnfinished(folder);
+    THeldRunFile::removeUnfinished(folder);
     QStringList paths;
     for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
                                                       QDir::AllEntries | QDir::System | QDir::Hidden |
@@ -497,27 +497,27 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
     TKeptRun run;
     QByteArray content;
     switch (run.file.open(path, content)) {
-    case TKeptRunFile::TOpening::HeldElsewhere:
+    case THeldRunFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
         warning.tellTakenElsewhere(warningId);
         return true;
-    case TKeptRunFile::TOpening::Gone:
+    case THeldRunFile::TOpening::Gone:
         warning.tellTakenElsewhere(warningId);
         return true;
-    case TKeptRunFile::TOpening::NotAFile:
+    case THeldRunFile::TOpening::NotAFile:
         setAside(path, notAFileReason, warningId);
         return true;
-    case TKeptRunFile::TOpening::TooLarge:
+    case THeldRunFile::TOpening::TooLarge:
         setAside(path, tooLargeReason, warningId);
         return true;
-    case TKeptRunFile::TOpening::NotLockable:
+    case THeldRunFile::TOpening::NotLockable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), notLockableReason);
         return true;
-    case TKeptRunFile::TOpening::Unreadable:
+    case THeldRunFile::TOpening::Unreadable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), unreadableReason);
         return true;
-    case TKeptRunFile::TOpening::Held:
+    case THeldRunFile::TOpening::Held:
         break;
     }
     QString fault;
@@ -617,5 +617,5 @@ QString TKeptRunStore::placeOf(const QString& path) const
 
 void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)
 {
-    warning.tellSetAside(warningId, placeOf(TKeptRunFile::setAside(path)), reason);
+    warning.tellSetAside(warningId, placeOf(THeldRunFile::setAside(path)), reason);
 }

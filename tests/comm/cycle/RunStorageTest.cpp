@@ -4,7 +4,7 @@
 #include "tests/support/KeptRunFiles.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/RegistryHandlerClass.h"
@@ -75,9 +75,9 @@ public:
     explicit TFailingLocks(int error)
     {
         failure = error;
-        TKeptRunFile::installLock(&refuse);
+        THeldRunFile::installLock(&refuse);
     }
-    ~TFailingLocks() { TKeptRunFile::installLock(nullptr); }
+    ~TFailingLocks() { THeldRunFile::installLock(nullptr); }
     TFailingLocks(const TFailingLocks&) = delete;
     TFailingLocks& operator=(const TFailingLocks&) = delete;
 
@@ -762,7 +762,7 @@ TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.run")));
     QFile large(folder + QStringLiteral("large.run"));
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(large.resize(TKeptRunFile::maxSize + 1));
+    ASSERT_TRUE(large.resize(THeldRunFile::maxSize + 1));
     large.close();
 
     // Should the start wait on a pipe after all, a writer that comes and goes at the deadline

@@ -4,7 +4,7 @@
 #include "tests/comm/runimport/RunImportFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -235,10 +235,11 @@ TEST_F(RunFileLayers, AnImportRemovesTheValueFilesOfImportsThatEndedAndLeavesHel
     writeFile(runDataFolder() + "RunImport-07.pending",
               notedRun(instrument, encodeDateTime(2023, 5, 1, 14, 5, 0)));
     writeFile(runDataFolder() + "RunImport-08.pending", notedRun(instrument, heldStart));
-    TKeptRunFile heldNote;
-    ASSERT_TRUE(heldNote.create(
-        runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
-        notedRun(instrument, heldStart)));
+    THeldRunFile heldNote;
+    ASSERT_EQ(heldNote.create(
+                  runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
+                  notedRun(instrument, heldStart)),
+              THeldRunFile::TCreation::Created);
 
     EXPECT_TRUE(import({}).empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, held, fieldbus}));
@@ -268,21 +269,22 @@ TEST_F(RunFileLayers, AnImportOfTheSameRunBegunMeanwhileKeepsItsValueFile)
     writeFile(folder + "2023-05/" + left, "[]");
     writeFile(folder + "RunImport-07.pending", notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0)));
     // The other import begins at the first lock that the import looking at the notes takes.
-    static TKeptRunFile otherNote;
+    static THeldRunFile otherNote;
     static bool begun = false;
     begun = false;
-    TKeptRunFile::installLock([](int descriptor, int operation) {
+    THeldRunFile::installLock([](int descriptor, int operation) {
         if (!begun) {
             begun = true;
-            EXPECT_TRUE(otherNote.create(
-                folder, [](int) { return QStringLiteral("RunImport-02.pending"); },
-                notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0))));
+            EXPECT_EQ(otherNote.create(
+                          folder, [](int) { return QStringLiteral("RunImport-02.pending"); },
+                          notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0))),
+                      THeldRunFile::TCreation::Created);
             writeFile(folder + "2023-05/" + fresh, "[]");
         }
         return ::flock(descriptor, operation);
     });
     const auto restore = qScopeGuard([] {
-        TKeptRunFile::installLock(nullptr);
+        THeldRunFile::installLock(nullptr);
         otherNote.release();
     });
 
