@@ -441,8 +441,12 @@ bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldRunFile& note)
     const auto nameOf = [&](int counter) {
         return buildActualValueFileName(instrumentId, counter, run.processStart);
     };
-    if (note.create(folder, noteName, noteText(instrumentId, run.processStart)) !=
-            THeldRunFile::TCreation::Created ||
+    const THeldRunFile::TCreation noted = note.create(folder, noteName, noteText(instrumentId, run.processStart));
+    if (noted == THeldRunFile::TCreation::NotLockable) {
+        status |= risFilesNotLockable;
+        return false;
+    }
+    if (noted != THeldRunFile::TCreation::Created ||
         !TActualValueFile(folder).writeContent(
             nameOf, 0, run.processStart, TActualValueFile::buildContent(run.samples), run.actualValuePath)) {
         status |= risActualValueFile;

@@ -320,7 +320,8 @@ TEST_F(RunFileLayers, ANoteOfTheEarlierLayoutIsTakenUpOnceItIsADayOld)
 }
 
 // Something takes the run's value file away, or writes other values under its name, between
-// its import's write and the store: the run is not stored without the values it brought.
+// its import's write and the store: the run is not stored without the values it brought, and
+// the import leaves no value file that no run names.
 TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
 {
     const struct
@@ -361,11 +362,65 @@ TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
         const TLockWaitScope wait(*RunManager, valueFileWaitMs);
         const qint32 status = importOne(protocol);
         meddler.join();
-        EXPECT_EQ(status, risActualValueFile);
+        EXPECT_EQ(status, risValueFileLost);
         EXPECT_TRUE(newRunIds().empty());
         EXPECT_FALSE(QFileInfo::exists(importFolder() + name));
         EXPECT_TRUE(importNotes().isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     }
+}
+
+// Another program holds the database's write lock for as long as it likes (a backup, a large
+// import, a database tool left inside a transaction).  An import of six protocols waits for it
+// once: after the first refused store the others do not wait, and each file is told as held
+// up by another program.  The start after it waits briefly and leaves every value file under
+// its note; once the lock is gone, the next import stores the six once, each with its value
+// file and no other file beside them.
+TEST_F(RunFileLayers, AnImportUnderALongLockWaitsOnceAndLeavesItsRunsToTheNextImport)
+{
+    constexpr int lockWaitMs = 1000;
+    QStringList protocols;
+    for (int i = 0; i < 6; ++i) {
+        QStringList lines = goodProtocol();
+        lines[1].replace(QStringLiteral("010520231405"), QStringLiteral("0105202314%1").arg(10 + i));
+        protocols << writePlain(QStringLiteral("p%1.QXP").arg(i), lines);
+    }
+    const QString folder = runDataFolder() + "2023-05/";
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope wait(*RunManager, lockWaitMs);
+        qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        EXPECT_EQ(import(protocols), std::vector<qint32>(6, risDatabaseBusy));
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, lockWaitMs) << "waited more than once";
+        const QStringList left = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(left.size(), 6);
+        EXPECT_EQ(importNotes().size(), 6);
+
+        // As the next start does.
+        waitedBefore = DatabaseHandler->getLockWaitedMs();
+        EXPECT_FALSE(AsciiImportHandler->removeValueFilesOfEndedImports());
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TAsciiImportHandler::leftoverLockWaitMs);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), left);
+        EXPECT_EQ(importNotes().size(), 6);
+    }
+    EXPECT_TRUE(newRunIds().empty());
+
+    EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
+    const std::vector<qint64> ids = newRunIds();
+    ASSERT_EQ(ids.size(), 6u);
+    QStringList named;
+    for (const qint64 id : ids) {
+        const TRunInformation* run = loadRun(id);
+        ASSERT_TRUE(run);
+        TActualValueSamples samples;
+        EXPECT_TRUE(TActualValueFile::read(folder + run->LOGFILE, samples));
+        EXPECT_EQ(samples.size(), 2u);
+        named << run->LOGFILE;
+    }
+    named.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), named);
+    EXPECT_TRUE(importNotes().isEmpty());
 }
 
 // The database refuses every run: the file counts as not imported and leaves nothing behind.
