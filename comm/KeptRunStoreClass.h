@@ -32,9 +32,10 @@ struct TFieldbusRunLinks;
 // folder itself, and removes the value files that a crash left only for runs it holds.
 // Only files this program wrote are taken up: a kept file carries a seal made as rows are
 // signed, and its every value must be one the program records; anything else is set aside
-// for a person to look at, told in the warning by its place, and never read again.  A file
-// whose lock or read fails for another cause is nothing wrong with the file: it stays, and
-// is read again at every try.
+// for a person to look at, told in the warning by its place, and never read again.  A record
+// that the run names counts as gone only when the database answered so.  A file whose lock,
+// read or lookups fail for another cause is nothing wrong with the file: it stays, and is
+// read again at every try.
 //
 // A refusal is told in the warning only when it lasts: when the next poll cycle tries the
 // run again, once that try fails too.
@@ -87,7 +88,10 @@ private:
     {
         Stored,
         Refused,
+        // Its value file could not be written.
         NoValueFile,
+        // Its value file was removed or written over before the store.
+        ValueFileLost,
     };
 
     struct TKeptRun
@@ -119,7 +123,9 @@ private:
     void dropUnnamedValueFile(TKeptRun& run);
     void forget(TKeptRun& run);
     void tellFailure(TKeptRun& run);
-    static QString refusalReason();
+    // Why a try failed, for the warning; a refusal by what it collected since `refusedBefore`.
+    QString refusalReason(qint64 refusedBefore) const;
+    QString reasonOf(TOutcome outcome, qint64 refusedBefore) const;
     QStringList keptValueFileNames() const;
 
     void writeKeptFile(TKeptRun& run);
@@ -142,8 +148,9 @@ private:
         Read,
         // Not a run this program kept: `fault` says why.
         Faulty,
-        // A lookup of what the run refers to was refused by another connection's lock.
-        LookupRefused,
+        // A lookup of what the run refers to failed (another connection's lock, an I/O
+        // error): the database did not say that a record is gone.
+        LookupFailed,
     };
     TReading readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault);
     bool readBody(const QByteArray& body, TKeptRun& run);
