@@ -295,28 +295,37 @@ TEST_F(RunFileLayers, AnImportOfTheSameRunBegunMeanwhileKeepsItsValueFile)
 
 // The note of the earlier layout: one for the workspace, which its import held with no lock.
 // Such an import stored its run within seconds, so the note is taken up only once it is a
-// day old; until then a program of the earlier version may still store the run it names.
+// day old; until then a program of the earlier version may still store the run it names.  A
+// note dated ahead, by a computer whose clock is ahead, counts its day from when it is seen.
 TEST_F(RunFileLayers, ANoteOfTheEarlierLayoutIsTakenUpOnceItIsADayOld)
 {
     const QString folder = runDataFolder() + "2023-05/";
     const QString left = importValueFileName(0, 1, QStringLiteral("20230501140500"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    writeFile(folder + left, "[]");
     const QString note = runDataFolder() + "RunImport.pending";
-    writeFile(note, notedRun(1, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+    const auto setWritten = [&](const QDateTime& time) {
+        QFile written(note);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const std::pair<const char*, qint64> cases[] = {{"written now", 0}, {"dated two days ahead", 2}};
+    for (const auto& [what, daysAhead] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + left, "[]");
+        writeFile(note, notedRun(1, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+        setWritten(QDateTime::currentDateTime().addDays(daysAhead));
 
-    EXPECT_TRUE(import({}).empty());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{left});
-    EXPECT_TRUE(QFileInfo::exists(note));
+        const QDateTime seen = QDateTime::currentDateTime();
+        EXPECT_TRUE(import({}).empty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{left});
+        ASSERT_TRUE(QFileInfo::exists(note));
+        EXPECT_LE(QFileInfo(note).lastModified(), seen.addSecs(60)) << "still dated ahead";
 
-    QFile written(note);
-    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addDays(-1).addSecs(-60),
-                                    QFileDevice::FileModificationTime));
-    written.close();
-    EXPECT_TRUE(import({}).empty());
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(note));
+        setWritten(QDateTime::currentDateTime().addDays(-1).addSecs(-60));
+        EXPECT_TRUE(import({}).empty());
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(note));
+    }
 }
 
 // Something takes the run's value file away, or writes other values under its name, between
