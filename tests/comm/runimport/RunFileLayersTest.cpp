@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
 #include <chrono>
 #include <sys/file.h>
 #include <thread>
@@ -429,6 +430,22 @@ TEST_F(RunFileLayers, AnImportUnderALongLockWaitsOnceAndLeavesItsRunsToTheNextIm
     }
     named.sort();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), named);
+    EXPECT_TRUE(importNotes().isEmpty());
+}
+
+// On a share whose file locks fail (no lock service), no note can hold a value file: the
+// import stores no run with actual values, says why, and leaves nothing behind.
+TEST_F(RunFileLayers, AFolderWhoseLocksFailTakesNoRunWithValuesAndSaysSo)
+{
+    THeldRunFile::installLock([](int, int) {
+        errno = ENOLCK;
+        return -1;
+    });
+    const auto restore = qScopeGuard([] { THeldRunFile::installLock(nullptr); });
+    EXPECT_EQ(importOne(writePlain(QStringLiteral("share.QXP"), goodProtocol())), risFilesNotLockable);
+    EXPECT_TRUE(newRunIds().empty());
+    EXPECT_FALSE(QFileInfo::exists(importFolder() + "share.QXP"));
+    EXPECT_TRUE(QDir(runDataFolder() + "2023-05").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(importNotes().isEmpty());
 }
 
