@@ -180,6 +180,32 @@ protected:
         return qsizetype(samples.size());
     }
 
+    // A run numbered by the minute given, refused at its end and kept in its file, which a
+    // later program takes up; the database takes runs again.  The kept files.
+    QStringList keepRefusedRun(int number)
+    {
+        createCycle(*links);
+        refuseRuns();
+        startRun(800);
+        numberRun(number);
+        turnUntilLidOpens();
+        const QStringList kept = keptFiles(dataFolder());
+        EXPECT_EQ(kept.size(), 1);
+        cycle.reset();
+        acceptRuns();
+        return kept;
+    }
+
+    // The run of that number is the one stored since `storedBefore` runs were, with its values.
+    void expectStoredAfter(std::size_t storedBefore, int number)
+    {
+        const std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), storedBefore + 1);
+        const TRunInformation& stored = loadRun(ids.back());
+        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(number));
+        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+    }
+
     std::optional<TConfigurationHandler> otherFolders;
     std::optional<TFieldbusRunLinks> otherLinks;
 };
@@ -710,15 +736,8 @@ TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
     int minute = 20;
     for (const auto& [what, error] : cases) {
         SCOPED_TRACE(what);
-        createCycle(*links);
-        refuseRuns();
-        startRun(800);
-        numberRun(minute);
-        turnUntilLidOpens();
-        const QStringList kept = keptFiles(dataFolder());
+        const QStringList kept = keepRefusedRun(minute);
         ASSERT_EQ(kept.size(), 1);
-        cycle.reset();
-        acceptRuns();
         const std::size_t storedBefore = newRunIds().size();
         windows.warnings.clear();
         windows.warningShown = false;
@@ -746,11 +765,7 @@ TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
         EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
-        const std::vector<qint64> ids = newRunIds();
-        ASSERT_EQ(ids.size(), storedBefore + 1);
-        const TRunInformation& stored = loadRun(ids.back());
-        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(minute));
-        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+        expectStoredAfter(storedBefore, minute);
         ASSERT_EQ(windows.warnings.size(), 2);
         EXPECT_EQ(windows.warnings.back(),
                   QStringLiteral("Alle Laufdaten wurden gespeichert.\r\n\r\n"
@@ -1064,15 +1079,8 @@ TEST_F(RunStorage, AKeptRunWhoseChecksCannotReadTheDatabaseIsTriedAgain)
     int minute = 20;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        createCycle(*links);
-        refuseRuns();
-        startRun(800);
-        numberRun(minute);
-        turnUntilLidOpens();
-        const QStringList kept = keptFiles(dataFolder());
+        const QStringList kept = keepRefusedRun(minute);
         ASSERT_EQ(kept.size(), 1);
-        cycle.reset();
-        acceptRuns();
         const std::size_t storedBefore = newRunIds().size();
         windows.warnings.clear();
         TKeptRunStore store(*links);
@@ -1086,11 +1094,7 @@ TEST_F(RunStorage, AKeptRunWhoseChecksCannotReadTheDatabaseIsTriedAgain)
 
         EXPECT_TRUE(store.storeKeptRuns(TLockWait::Brief));
         EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
-        const std::vector<qint64> ids = newRunIds();
-        ASSERT_EQ(ids.size(), storedBefore + 1);
-        const TRunInformation& stored = loadRun(ids.back());
-        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(minute));
-        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+        expectStoredAfter(storedBefore, minute);
         EXPECT_TRUE(windows.warnings.back().contains(QStringLiteral("doch gespeichert")))
             << windows.warnings.back().toStdString();
         minute += 2;
