@@ -978,8 +978,9 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
 }
 
 // Another connection holds the database's write lock.  The poll's store waits for it only
-// briefly: the run is kept and stored at the first cycle after the lock, which keeps the
-// poll on its grid.  Windows wait for such a lock the full busy time-out.
+// briefly: the run is kept, told as held up by another program, and stored at the first
+// cycle after the lock, which keeps the poll on its grid.  Windows wait for such a lock the
+// full busy time-out.
 TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 {
     {
@@ -998,6 +999,10 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
         EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs);
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral(
+            "konnte nicht gespeichert werden (Datenbank von einem anderen Programm gesperrt, Fehlercode")))
+            << windows.warnings.front().toStdString();
     }
     EXPECT_TRUE(newRunIds().empty());
 
