@@ -4,9 +4,10 @@
 #include "comm/AsciiImportHandlerClass.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RijndaelCfb8.h"
 #include "platform/Windows1252.h"
@@ -100,12 +101,13 @@ void TAsciiImportHandler::importFiles(const QStringList& paths)
     importing = true;
     const auto done = qScopeGuard([this] { importing = false; });
     // What is left to look at is looked at again by the next import or start.
-    removeUnstoredValueFiles();
+    removeValueFilesOfEndedImports();
+    TStoreWaits storeWaits(links.runs, links.runs.getLockWait());
     statuses.assign(std::size_t(paths.size()), 0);
     for (int i = 0; i < paths.size(); ++i) {
         currentFileIndex = i;
         currentFilePath = paths[i];
-        statuses[std::size_t(i)] = importFile(paths[i]);
+        statuses[std::size_t(i)] = importFile(paths[i], storeWaits);
         notifyWindows(i);
         // The window updates its row before the next file.
         QCoreApplication::processEvents();
@@ -123,7 +125,7 @@ void TAsciiImportHandler::notifyWindows(int index) const
         postWindowMessage(window, runImportMessage, runImportFileDone, index);
 }
 
-qint32 TAsciiImportHandler::importFile(const QString& path)
+qint32 TAsciiImportHandler::importFile(const QString& path, TStoreWaits& storeWaits)
 {
     status = 0;
     if (!readImportFile(path))
@@ -146,7 +148,7 @@ qint32 TAsciiImportHandler::importFile(const QString& path)
     if (status == 0 && !links.runs.hasCalendarTimes(run.key, run.samples))
         status |= risProcessStart;
     if (status == 0)
-        storeImportedRun(run);
+        storeImportedRun(run, storeWaits);
     return status;
 }
 
@@ -260,7 +262,7 @@ bool TAsciiImportHandler::detectDataSeparator()
 // stored already (the same protocol under another name, read in again after an import that
 // ended between the store and the copy, or stored by another program meanwhile) only gets
 // the copy, and the value file written for it goes again.
-void TAsciiImportHandler::storeImportedRun(TImportRun& run)
+void TAsciiImportHandler::storeImportedRun(TImportRun& run, TStoreWaits& storeWaits)
 {
     const QString folder = links.configuration.getRunLogImportDirectory();
     QSaveFile copy(folder + QFileInfo(currentFilePath).fileName());
@@ -269,7 +271,7 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run)
         status |= risNotStored;
         return;
     }
-    TKeptRunFile note;
+    THeldRunFile note;
     if (!run.samples.empty() && !writeActualValues(run, note)) {
         // Nothing was written under its name: a note that cannot be removed now names no file.
         note.remove();
@@ -279,19 +281,27 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run)
     const TRunTwinEvidence evidence{TRunOrigin::Protocol, run.samples,
                                     links.configuration.getRunDataDirectory()};
     TStoreOnce stored = TStoreOnce::Refused;
-    const qint64 runId = links.runs.storeRunOnce(run.key, evidence, stored);
-    if (stored == TStoreOnce::Stored)
+    const qint64 runId = storeWaits([&] { return links.runs.storeRunOnce(run.key, evidence, stored); });
+    if (stored == TStoreOnce::Stored) {
         run.key = runId;
+        note.remove();
+    } else if (!run.actualValuePath.isEmpty()) {
+        dropUnstoredValueFile(run, note);
+    }
     if (stored == TStoreOnce::ValueFileLost)
-        status |= risActualValueFile;
-    else if (stored == TStoreOnce::Refused || !copy.commit())
+        status |= risValueFileLost;
+    else if (stored == TStoreOnce::Refused)
+        status |= storeWaits.wasLastRefused() ? risDatabaseBusy : risNotStored;
+    else if (!copy.commit())
         status |= risNotStored;
-    // The file written for a run that is not stored goes, unless a stored run names a file of
-    // that name by now.  One that cannot be removed stays noted for the next start or
-    // import, as does a note that cannot be removed now.
-    const QString written = QFileInfo(run.actualValuePath).fileName();
-    if (stored == TStoreOnce::Stored || stored == TStoreOnce::ValueFileLost || written.isEmpty() ||
-        removeUnnamedValueFiles(run.processStart, [&](const QString& name) { return name == written; }))
+}
+
+// Without a wait: where another program's lock refused the store, it refuses this too.  A
+// file that cannot go now stays under its note, which the next clean-up takes up.
+void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note)
+{
+    const TLockWaitScope noWait(links.runs, 0);
+    if (removeValueFilesOfNotedRun({links.runs.getInstrumentId(run.key), run.processStart}, {note.path()}))
         note.remove();
 }
 
@@ -352,29 +362,30 @@ bool TAsciiImportHandler::isNotedIn(const TNotedRun& run, const std::vector<TNot
 // run's files are looked at, so that no other program looks at them at the same time, and
 // removed once they are settled.  Its run's files stay while another program holds a note
 // of the same run: one of them may be that import's.
-bool TAsciiImportHandler::removeUnstoredValueFiles()
+bool TAsciiImportHandler::removeValueFilesOfEndedImports()
 {
     const QString folder = links.configuration.getRunDataDirectory();
-    TKeptRunFile::removeUnfinished(folder);
+    THeldRunFile::removeUnfinished(folder);
     struct TLeftNote
     {
         QString path;
-        TKeptRunFile file;
+        THeldRunFile file;
         std::optional<TNotedRun> run;
     };
     std::vector<TLeftNote> left;
     QStringList own;
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
-        TKeptRunFile note;
+        THeldRunFile note;
         QByteArray text;
-        if (note.open(folder + name, text) == TKeptRunFile::TOpening::Held) {
+        if (note.open(folder + name, text) == THeldRunFile::TOpening::Held) {
             own << folder + name;
             left.push_back({folder + name, std::move(note), readNote(text)});
         }
     }
+    TLockWaitSeries lockWaits(links.runs, leftoverLockWaitMs);
     bool settled = true;
     for (TLeftNote& note : left) {
-        if (note.run && !removeNotedValueFiles(*note.run, own)) {
+        if (note.run && !lockWaits([&] { return removeValueFilesOfNotedRun(*note.run, own); })) {
             settled = false;
             continue;
         }
@@ -385,7 +396,7 @@ bool TAsciiImportHandler::removeUnstoredValueFiles()
         else
             settled = false;
     }
-    return takeUpEarlierNote(folder, own) && settled;
+    return lockWaits([&] { return removeEarlierLayoutNote(folder, own); }) && settled;
 }
 
 // The runs of the notes that another program holds; those at the paths `own` are this
@@ -395,9 +406,9 @@ std::vector<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::runsNotedElsewh
 {
     std::vector<TNotedRun> held;
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
-        TKeptRunFile note;
+        THeldRunFile note;
         QByteArray text;
-        if (own.contains(folder + name) || note.open(folder + name, text) != TKeptRunFile::TOpening::HeldElsewhere)
+        if (own.contains(folder + name) || note.open(folder + name, text) != THeldRunFile::TOpening::HeldElsewhere)
             continue;
         if (const std::optional<TNotedRun> run = readNoteFile(folder + name))
             held.push_back(*run);
@@ -405,39 +416,43 @@ std::vector<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::runsNotedElsewh
     return held;
 }
 
-bool TAsciiImportHandler::takeUpEarlierNote(const QString& folder, const QStringList& own)
+// A note dated ahead of this program's clock (written by a computer whose clock is ahead)
+// is dated anew, so that its day counts from now: until then its program may still store
+// the run it names.
+bool TAsciiImportHandler::removeEarlierLayoutNote(const QString& folder, const QStringList& own)
 {
     const QString path = folder + earlierNoteName;
     const QFileInfo note(path);
     if (!note.exists())
         return true;
-    if (clock.now() - fromQDateTime(note.lastModified()) < earlierNoteAgeDays)
+    const TDateTime age = clock.now() - fromQDateTime(note.lastModified());
+    if (age < 0) {
+        QFile dated(path);
+        if (dated.open(QIODevice::ReadWrite))
+            dated.setFileTime(toQDateTime(clock.now()), QFileDevice::FileModificationTime);
+        return false;
+    }
+    if (age < earlierNoteAgeDays)
         return false;
     const std::optional<TNotedRun> run = readNoteFile(path);
-    if (run && !removeNotedValueFiles(*run, own))
+    if (run && !removeValueFilesOfNotedRun(*run, own))
         return false;
     return QFile::remove(path);
 }
 
-// The notes held elsewhere are looked at again under the lock, where no store can begin: an
-// import of the same run that began after the notes were first listed is seen there.
-bool TAsciiImportHandler::removeNotedValueFiles(const TNotedRun& run, const QStringList& own)
+// Under the lock in which every store looks at its value file: a file is gone before a store
+// can look at it, or named by the run stored.  The notes held elsewhere are looked at again
+// there, where no store can begin: an import of the same run that began after the notes were
+// first listed is seen, and its files stay.
+bool TAsciiImportHandler::removeValueFilesOfNotedRun(const TNotedRun& run, const QStringList& own)
 {
     const QString folder = links.configuration.getRunDataDirectory();
-    return removeUnnamedValueFiles(
-        run.processStart,
-        [&](const QString& name) { return isActualValueFileName(name, run.instrumentId, run.processStart); },
-        [&] { return !isNotedIn(run, runsNotedElsewhere(folder, own)); });
-}
-
-// Under the lock in which every store looks at its value file: a file is gone before a store
-// can look at it, or named by the run stored.
-bool TAsciiImportHandler::removeUnnamedValueFiles(TDateTime processStart,
-                                                  const std::function<bool(const QString& name)>& isRunFile,
-                                                  const std::function<bool()>& mayRemove)
-{
-    const TActualValueFile files(links.configuration.getRunDataDirectory());
+    const TActualValueFile files(folder);
+    const auto isRunFile = [&](const QString& name) {
+        return isActualValueFileName(name, run.instrumentId, run.processStart);
+    };
     return links.runs.whileNoRunIsStored([&] {
-        return (!mayRemove || mayRemove()) && files.removeUnnamedFiles(processStart, isRunFile, links.runs);
+        return !isNotedIn(run, runsNotedElsewhere(folder, own)) &&
+               files.removeUnnamedFiles(run.processStart, isRunFile, links.runs);
     });
 }

@@ -12,15 +12,16 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <functional>
 #include <optional>
 #include <vector>
 
 class TAuditUserSource;
 class TConfigurationHandler;
 class TInstrumentManager;
-class TKeptRunFile;
+class THeldRunFile;
 class TRunManager;
+template <class TOwner>
+class TLockWaitSeries;
 
 // The notice a window registered with the run-file import receives after each file
 // (WM_USER+3): wParam runImportFileDone, lParam the file's index in the list.
@@ -58,6 +59,13 @@ enum RunImportStatus : qint32
     risNotStored = 0x800000,
     // The file is missing, cannot be read or is beyond the sizes a run protocol has.
     risUnreadable = 0x1000000,
+    // Another program held the database's lock (a long write, a backup, a database tool).
+    risDatabaseBusy = 0x2000000,
+    // The run's value file was removed or written over before the store.
+    risValueFileLost = 0x4000000,
+    // The data folder's file locks fail (a network share without a lock service), so no
+    // note can hold the run's value file.
+    risFilesNotLockable = 0x8000000,
 };
 
 // What the run-file import stores runs with and looks their references up in.
@@ -82,11 +90,16 @@ struct TRunImportLinks
 //
 // A run's value file is written just before its store, with a note beside the run-data
 // folders (RunImport-NN.pending) that names the run: the import holds the note with an
-// exclusive lock (flock, as kept runs are held: TKeptRunFile) from before the file is
-// written until the run is stored or the file removed.  A start or another import removes
-// the value files of a note only once its writer has gone (its lock is free), and never
-// those of a run that a held note names.  A run is stored only while its value file holds
-// what was written.
+// exclusive lock (flock, as kept runs are held: THeldRunFile) from before the file is
+// written until the run is stored or the file removed.  A file whose run is not stored is
+// removed at once where the database allows it without a wait, else left under its note.
+// A start or another import removes the value files of a note only once its writer has gone
+// (its lock is free), and never those of a run that a held note names.  A run is stored only
+// while its value file holds what was written.
+//
+// Another program's lock on the database costs an import one wait: once a store was refused,
+// the other files of the import are not stored either and wait for nothing.  The clean-up of
+// notes waits only briefly, once: what it cannot do is done by the next one.
 // Registered windows get a notice after each file.
 //
 // File contents are untrusted: sizes are bounded, every number is checked, and what is
@@ -100,6 +113,9 @@ public:
     static constexpr int maxLineLength = 65536;
     // The checksum line of an enciphered file that is refused outright.
     static constexpr const char* rejectedChecksum = "$XXXXXXXX";
+    // What the clean-up of notes waits for another program's lock, once per clean-up: a
+    // leftover can wait for the next one, a person at the start or the import cannot.
+    static constexpr int leftoverLockWaitMs = 300;
 
     // The pass phrase of enciphered files (8-bit text).
     TAsciiImportHandler(const TRunImportLinks& links, const QByteArray& passPhrase,
@@ -116,13 +132,14 @@ public:
     // notice.  A call while an import runs (from a handler that the pumping reached) does
     // nothing.
     void importFiles(const QStringList& paths);
-    // Removes the actual-value files that an import which ended before its run was stored
-    // (a crash, a power cut) left behind, unless a stored run names them: those of the notes
-    // that no program holds, and of a note of the earlier layout (RunImport.pending, which
-    // its import held with no lock) once it is a day old.  Run by every import first and
-    // once at program start.  False when a note is left to look at again the next time (the
-    // database cannot tell, or a held note names the same run).
-    bool removeUnstoredValueFiles();
+    // Removes the actual-value files that imports left under their notes when their runs
+    // were not stored (a refused store, a crash, a power cut), unless a stored run names
+    // them: those of the notes that no program holds, and of a note of the earlier layout
+    // (RunImport.pending, which its import held with no lock) once it is a day old.  Run by
+    // every import first and once at program start.  False when a note is left to look at
+    // again the next time (the database cannot tell or is held, or a held note names the
+    // same run).
+    bool removeValueFilesOfEndedImports();
     // The status of a file of the last import; -1 for an index outside its list.
     qint32 getImportStatus(int index) const;
 
@@ -149,7 +166,8 @@ private:
         QString actualValuePath;
     };
 
-    qint32 importFile(const QString& path);
+    using TStoreWaits = TLockWaitSeries<TRunManager>;
+    qint32 importFile(const QString& path, TStoreWaits& storeWaits);
     bool readImportFile(const QString& path);
     void notifyWindows(int index) const;
 
@@ -191,8 +209,9 @@ private:
     // Whether the import named a file so for a run of the instrument and process start.
     bool isActualValueFileName(const QString& name, qint64 instrumentId, TDateTime processStart) const;
     // Holds `note`, naming the run, from before the file is written.
-    bool writeActualValues(TImportRun& run, TKeptRunFile& note);
-    void storeImportedRun(TImportRun& run);
+    bool writeActualValues(TImportRun& run, THeldRunFile& note);
+    void storeImportedRun(TImportRun& run, TStoreWaits& storeWaits);
+    void dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note);
 
     // --- Notes of runs whose value file is written and which are not stored yet ---
     struct TNotedRun
@@ -208,12 +227,11 @@ private:
     static std::optional<TNotedRun> readNoteFile(const QString& path);
     static bool isNotedIn(const TNotedRun& run, const std::vector<TNotedRun>& notes);
     static std::vector<TNotedRun> runsNotedElsewhere(const QString& folder, const QStringList& own);
-    bool takeUpEarlierNote(const QString& folder, const QStringList& own);
-    bool removeNotedValueFiles(const TNotedRun& run, const QStringList& own);
-    // Those of the files in the folder of the process start that `isRunFile` takes which no
-    // stored run names, when `mayRemove` (asked where no store can begin) allows it.
-    bool removeUnnamedValueFiles(TDateTime processStart, const std::function<bool(const QString& name)>& isRunFile,
-                                 const std::function<bool()>& mayRemove = {});
+    // The note of the earlier layout with the value files of its run.
+    bool removeEarlierLayoutNote(const QString& folder, const QStringList& own);
+    // The value files of the noted run that no stored run names, unless another program holds
+    // a note of that run; `own` are the notes this program holds.
+    bool removeValueFilesOfNotedRun(const TNotedRun& run, const QStringList& own);
 
     TRunImportLinks links;
     const TClock& clock;

@@ -3,7 +3,7 @@
 // read into a new run of the run manager, and the run's actual-value file.
 #include "comm/ActualValueFileClass.h"
 #include "comm/AsciiImportHandlerClass.h"
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/AuditUserSourceClass.h"
 #include "data/ConfigurationHandlerClass.h"
@@ -434,14 +434,19 @@ bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 inst
 // Written just before the run is stored.  The note names the file's run before the file
 // exists and is held until the run's outcome is settled: no start or other import takes the
 // file for a leftover meanwhile, and none that ends in between leaves it unnoted.
-bool TAsciiImportHandler::writeActualValues(TImportRun& run, TKeptRunFile& note)
+bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldRunFile& note)
 {
     const QString folder = links.configuration.getRunDataDirectory();
     const qint64 instrumentId = links.runs.getInstrumentId(run.key);
     const auto nameOf = [&](int counter) {
         return buildActualValueFileName(instrumentId, counter, run.processStart);
     };
-    if (!note.create(folder, noteName, noteText(instrumentId, run.processStart)) ||
+    const THeldRunFile::TCreation noted = note.create(folder, noteName, noteText(instrumentId, run.processStart));
+    if (noted == THeldRunFile::TCreation::NotLockable) {
+        status |= risFilesNotLockable;
+        return false;
+    }
+    if (noted != THeldRunFile::TCreation::Created ||
         !TActualValueFile(folder).writeContent(
             nameOf, 0, run.processStart, TActualValueFile::buildContent(run.samples), run.actualValuePath)) {
         status |= risActualValueFile;

@@ -8,6 +8,7 @@
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
@@ -33,15 +34,16 @@ const QByteArray sealPrefix = QByteArrayLiteral("Quorlane kept run\n");
 constexpr qsizetype sealLength = 16;
 
 const QString refusedReason = QStringLiteral("Fehlercode %1");
+const QString lockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt, Fehlercode %1");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
+const QString valueFileLostReason = QStringLiteral("Istwertdatei vor dem Speichern entfernt oder überschrieben");
 // Why a file is set aside: what is wrong with the file itself.
 const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
 const QString tooLargeReason = QStringLiteral("Datei zu groß");
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
-// A run as the version before the seal kept it, whose end promised to store it at the next
-// start: told apart from other content without a seal, which anyone may have written.
-const QString unsealedByEarlierVersionReason =
-    QStringLiteral("von einer früheren Programmversion ohne Siegel gesichert");
+// Content without a seal that reads as a kept run: the version before the seal wrote such
+// files, but so can anyone, so the reason says only what the program sees.
+const QString unsealedRunReason = QStringLiteral("ohne Siegel, im Format eines gesicherten Laufs");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
 const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
@@ -310,6 +312,7 @@ int TKeptRunStore::lockWaitMsOf(TLockWait wait)
 TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
 {
     const TLockWaitScope lockWait(links.runs, lockWaitMs);
+    const qint64 refusedBefore = links.runs.getLockRefusals();
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
     if (!run.file.isHeld() && run.storedId == 0)
@@ -320,7 +323,7 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
     if (outcome == TOutcome::Stored) {
         forget(run);
     } else {
-        run.lastReason = outcome == TOutcome::NoValueFile ? noValueFileReason : refusalReason();
+        run.lastReason = reasonOf(outcome, refusedBefore);
         // After a crash nothing would name the value file; the next try writes it again.
         if (!run.file.isHeld() && run.storedId == 0)
             dropValueFile(run);
@@ -345,9 +348,11 @@ TKeptRunStore::TOutcome TKeptRunStore::storeOnce(TKeptRun& run)
     const qint64 runId = runs.storeRunOnce(
         run.key, {TRunOrigin::Device, run.samples, links.folders.getRunDataDirectory()}, stored);
     if (stored == TRunManager::TStoreOnce::ValueFileLost) {
-        // What lies under its name is no longer the file written: the next try writes one.
+        // What lies under its name is no longer the file written: it goes, unless a stored run
+        // names it by now, and the next try writes one.
+        dropUnnamedValueFile(run);
         run.valueFile.clear();
-        return TOutcome::NoValueFile;
+        return TOutcome::ValueFileLost;
     }
     if (runId == 0)
         return TOutcome::Refused;
@@ -467,7 +472,7 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.
 QStringList TKeptRunStore::keptEntries(const QString& folder)
 {
-    TKeptRunFile::removeUnfinished(folder);
+    THeldRunFile::removeUnfinished(folder);
     QStringList paths;
     for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
                                                       QDir::AllEntries | QDir::System | QDir::Hidden |
@@ -497,38 +502,39 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
     TKeptRun run;
     QByteArray content;
     switch (run.file.open(path, content)) {
-    case TKeptRunFile::TOpening::HeldElsewhere:
+    case THeldRunFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
         warning.tellTakenElsewhere(warningId);
         return true;
-    case TKeptRunFile::TOpening::Gone:
+    case THeldRunFile::TOpening::Gone:
         warning.tellTakenElsewhere(warningId);
         return true;
-    case TKeptRunFile::TOpening::NotAFile:
+    case THeldRunFile::TOpening::NotAFile:
         setAside(path, notAFileReason, warningId);
         return true;
-    case TKeptRunFile::TOpening::TooLarge:
+    case THeldRunFile::TOpening::TooLarge:
         setAside(path, tooLargeReason, warningId);
         return true;
-    case TKeptRunFile::TOpening::NotLockable:
+    case THeldRunFile::TOpening::NotLockable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), notLockableReason);
         return true;
-    case TKeptRunFile::TOpening::Unreadable:
+    case THeldRunFile::TOpening::Unreadable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), unreadableReason);
         return true;
-    case TKeptRunFile::TOpening::Held:
+    case THeldRunFile::TOpening::Held:
         break;
     }
     QString fault;
+    const qint64 refusedBefore = links.runs.getLockRefusals();
     switch (readKeptRun(content, run, fault)) {
     case TReading::Faulty:
         setAside(path, fault, warningId);
         return true;
-    case TReading::LookupRefused:
+    case TReading::LookupFailed:
         // Named by what its seal vouches for.
-        warning.tellNotStored(readAgainLater(path, warningId), run.identity, refusalReason(), true);
-        return false;
+        warning.tellNotStored(readAgainLater(path, warningId), run.identity, refusalReason(refusedBefore), true);
+        return links.runs.getLockRefusals() == refusedBefore;
     case TReading::Read:
         break;
     }
@@ -557,19 +563,22 @@ TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TK
     const qsizetype end = content.indexOf('\n');
     const QByteArray body = content.mid(end + 1);
     if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
-        fault = readBody(content, run) ? unsealedByEarlierVersionReason : notSealedReason;
+        fault = readBody(content, run) ? unsealedRunReason : notSealedReason;
         releaseBody(run);
         return TReading::Faulty;
     }
     fault = invalidValuesReason;
     if (!readBody(body, run))
         return TReading::Faulty;
-    const qint64 refusedBefore = runs.getLockRefusals();
     TInstrumentInformation instrument;
-    if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key) ||
-        instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
+    if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key)) {
         releaseBody(run);
-        return runs.getLockRefusals() != refusedBefore ? TReading::LookupRefused : TReading::Faulty;
+        // A record is gone only when the database said so.
+        return collectedOnlyNotFound() ? TReading::Faulty : TReading::LookupFailed;
+    }
+    if (instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
+        releaseBody(run);
+        return TReading::Faulty;
     }
     return TReading::Read;
 }
@@ -602,11 +611,26 @@ void TKeptRunStore::releaseBody(TKeptRun& run)
     links.runs.releaseRun(std::exchange(run.key, 0));
 }
 
-QString TKeptRunStore::refusalReason()
+// By the first collected code, and by another program's lock when one refused the try.
+QString TKeptRunStore::refusalReason(qint64 refusedBefore) const
 {
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
-    return refusedReason.arg(error.code);
+    return (links.runs.getLockRefusals() != refusedBefore ? lockedReason : refusedReason).arg(error.code);
+}
+
+QString TKeptRunStore::reasonOf(TOutcome outcome, qint64 refusedBefore) const
+{
+    switch (outcome) {
+    case TOutcome::NoValueFile:
+        return noValueFileReason;
+    case TOutcome::ValueFileLost:
+        return valueFileLostReason;
+    case TOutcome::Stored:
+    case TOutcome::Refused:
+        break;
+    }
+    return refusalReason(refusedBefore);
 }
 
 // Relative to the data folder, for whoever looks after the installation.
@@ -617,5 +641,5 @@ QString TKeptRunStore::placeOf(const QString& path) const
 
 void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)
 {
-    warning.tellSetAside(warningId, placeOf(TKeptRunFile::setAside(path)), reason);
+    warning.tellSetAside(warningId, placeOf(THeldRunFile::setAside(path)), reason);
 }

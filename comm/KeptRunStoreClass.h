@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "comm/RunStoreWarningClass.h"
 
 #include <QByteArray>
@@ -26,15 +26,16 @@ struct TFieldbusRunLinks;
 // exports written are: a run that a start finds stored gets the exports its flags still ask
 // for, and a flag whose write failed is written again at the next try, not exported again.
 //
-// A program holds the lock of each kept file while it keeps the run (TKeptRunFile).  A
+// A program holds the lock of each kept file while it keeps the run (THeldRunFile).  A
 // start takes up the kept runs of every installation on the workspace that no running
 // program holds, and those that versions before the installations' folders left in the
 // folder itself, and removes the value files that a crash left only for runs it holds.
 // Only files this program wrote are taken up: a kept file carries a seal made as rows are
 // signed, and its every value must be one the program records; anything else is set aside
-// for a person to look at, told in the warning by its place, and never read again.  A file
-// whose lock or read fails for another cause is nothing wrong with the file: it stays, and
-// is read again at every try.
+// for a person to look at, told in the warning by its place, and never read again.  A record
+// that the run names counts as gone only when the database answered so.  A file whose lock,
+// read or lookups fail for another cause is nothing wrong with the file: it stays, and is
+// read again at every try.
 //
 // A refusal is told in the warning only when it lasts: when the next poll cycle tries the
 // run again, once that try fails too.
@@ -87,7 +88,10 @@ private:
     {
         Stored,
         Refused,
+        // Its value file could not be written.
         NoValueFile,
+        // Its value file was removed or written over before the store.
+        ValueFileLost,
     };
 
     struct TKeptRun
@@ -96,7 +100,7 @@ private:
         TRunStoreWarning::TRun identity;
         TActualValueSamples samples;
         // Held while the run is kept; none until it could be written.
-        TKeptRunFile file;
+        THeldRunFile file;
         // Once written; it stays while the run is kept.
         QString valueFile;
         // Taken up at a start: a crash may have left value files of it.
@@ -119,7 +123,9 @@ private:
     void dropUnnamedValueFile(TKeptRun& run);
     void forget(TKeptRun& run);
     void tellFailure(TKeptRun& run);
-    static QString refusalReason();
+    // Why a try failed, for the warning; a refusal by what it collected since `refusedBefore`.
+    QString refusalReason(qint64 refusedBefore) const;
+    QString reasonOf(TOutcome outcome, qint64 refusedBefore) const;
     QStringList keptValueFileNames() const;
 
     void writeKeptFile(TKeptRun& run);
@@ -142,8 +148,9 @@ private:
         Read,
         // Not a run this program kept: `fault` says why.
         Faulty,
-        // A lookup of what the run refers to was refused by another connection's lock.
-        LookupRefused,
+        // A lookup of what the run refers to failed (another connection's lock, an I/O
+        // error): the database did not say that a record is gone.
+        LookupFailed,
     };
     TReading readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault);
     bool readBody(const QByteArray& body, TKeptRun& run);

@@ -11,6 +11,7 @@
 #include "platform/DayCountDateTime.h"
 #include "platform/Windows1252.h"
 
+#include <QStringList>
 #include <limits>
 
 namespace {
@@ -95,6 +96,13 @@ QString uncheckedChecksText(bool curves, bool rotor)
             "lesbar, so dass Rotor und Becher des Produkts nicht bestimmt werden konnten.");
     return {};
 }
+
+// What the operator is told of a rotor or bucket found not to fit the product only once the
+// lid was open: the display then asks for the unloading entries or the next run.
+const QString lateRotorMisfitText = QStringLiteral(
+    "Rotor und Becher des Laufs an Busadresse %1 (Prozessstart %2) sind für das\r\n"
+    "Produkt nicht erlaubt (Rotor/Becher nicht erlaubt!). Die Prüfung war erst nach dem\r\n"
+    "Öffnen des Deckels möglich: Die Datenbank war bis dahin gesperrt oder nicht lesbar.");
 
 tActualValueSample currentSample(const tZentrifugendaten& device, TDateTime time)
 {
@@ -645,18 +653,22 @@ void TLegacyInstrumentCycle::handleScheduleFailureStep(tZentrifugendaten& device
 
 // A rotor check that the database could not answer while the run waited for its start and
 // accelerated (steps 6 and 7 ask at every pass themselves) is made at the first pass that
-// can, up to the run's end.  While the run turns or stands the centrifuge shows a rotor or
-// bucket that does not fit, as the acceleration would have; the unloading entries keep
-// their texts.
+// can, up to the run's end.  While the run turns or stands with the lid closed the centrifuge
+// shows a rotor or bucket that does not fit, as the acceleration would have; once the lid is
+// open, the display is the unloading entries' and the next run's, and the operator is told
+// in the message window.
 void TLegacyInstrumentCycle::makePendingRotorCheck(tZentrifugendaten& device)
 {
     const qint32 step = device.cycleStep;
     const bool stillTurningOrStanding = inSteps(step, CycleStep::holding, CycleStep::stopped);
     if (!device.checks.rotorCheckPending ||
-        !(stillTurningOrStanding || inSteps(step, CycleStep::unloadingUser, CycleStep::bagResult)))
+        !(stillTurningOrStanding || inSteps(step, CycleStep::unloadingUser, CycleStep::bagResult)) ||
+        checkRotorAndBucket(links.context, device) != rotorDoesNotFit)
         return;
-    if (checkRotorAndBucket(links.context, device) == rotorDoesNotFit && stillTurningOrStanding)
+    if (stillTurningOrStanding && !isLidOpen(device))
         showText(device, FieldbusDisplay::rotorAndBucket, FieldbusDisplay::notAllowed);
+    else
+        tellOperator(device, lateRotorMisfitText);
 }
 
 void TLegacyInstrumentCycle::handleReaderLock(tZentrifugendaten& device)
@@ -907,12 +919,21 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
 void TLegacyInstrumentCycle::reportUncheckedChecks(tZentrifugendaten& device)
 {
     loadPendingSpeedProfiles(links, device);
-    if (device.checks.rotorCheckPending)
-        checkRotorAndBucket(links.context, device);
-    const QString text = uncheckedChecksText(areCurveChecksOwed(device), device.checks.rotorCheckPending);
-    if (!text.isEmpty())
-        links.windows.showTextMessage(
-            text.arg(device.busAddress).arg(formatDateTime(u"dd.mm.yyyy hh:nn", device.processStart)));
+    const bool misfit =
+        device.checks.rotorCheckPending && checkRotorAndBucket(links.context, device) == rotorDoesNotFit;
+    QStringList told{uncheckedChecksText(areCurveChecksOwed(device), device.checks.rotorCheckPending)};
+    if (misfit)
+        told << lateRotorMisfitText;
+    told.removeAll(QString());
+    if (!told.isEmpty())
+        tellOperator(device, told.join(QStringLiteral("\r\n\r\n")));
+}
+
+// In the message window, naming the run by its centrifuge and process start.
+void TLegacyInstrumentCycle::tellOperator(const tZentrifugendaten& device, const QString& text)
+{
+    links.windows.showTextMessage(
+        text.arg(device.busAddress).arg(formatDateTime(u"dd.mm.yyyy hh:nn", device.processStart)));
 }
 
 void TLegacyInstrumentCycle::addRunRecords(const tZentrifugendaten& device, qint64 key)

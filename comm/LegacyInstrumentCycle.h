@@ -107,6 +107,8 @@ private:
 
     // Run end.
     void reportUncheckedChecks(tZentrifugendaten& device);
+    // `text` with the run's bus address (%1) and process start (%2).
+    void tellOperator(const tZentrifugendaten& device, const QString& text);
     void addRunRecords(const tZentrifugendaten& device, qint64 key);
     void addRunReviews(const tZentrifugendaten& device, qint64 key);
     void addRunErrors(const tZentrifugendaten& device, qint64 key);

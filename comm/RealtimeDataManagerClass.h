@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -132,6 +133,8 @@ public:
     // The "N" file of the run's instrument under its process start; the path is left empty
     // without samples.  False when the file cannot be written.
     bool writeActualValueLogFile(const TActualValueSamples& samples, QString& path, qint64 key);
+    // The value files of the run's process start that `isRunFile` takes and no stored run names.
+    void removeUnstoredValueFiles(qint64 key, const std::function<bool(const QString& name)>& isRunFile);
     // The checks of a run against its product: the run times from the samples, then the
     // time, temperature and speed-profile checks, each limit violation a review and, where
     // the configuration says so, a lock request to the run's centrifuge.  A run whose

@@ -135,8 +135,11 @@ bool TRealtimeDataManager::importRun(const TJSONObject& entry, qint64 instrument
     // a lost confirmation, by this program or another, locks its centrifuge no second time.
     const qint64 runId = runs.storeRunOnce(key, evidence, stored, [&] { checkActualValues(samples, key); });
     if (stored != TRunManager::TStoreOnce::Stored) {
-        // Only a stored run names its file; the next offer writes one of its own.
-        if (!path.isEmpty() && stored != TRunManager::TStoreOnce::ValueFileLost)
+        // Only a stored run names its file; the next offer writes one of its own.  What lies
+        // under the name of a lost file is another's, perhaps a stored run's.
+        if (stored == TRunManager::TStoreOnce::ValueFileLost)
+            removeUnstoredValueFiles(key, [&](const QString& name) { return name == QFileInfo(path).fileName(); });
+        else if (!path.isEmpty())
             QFile::remove(path);
         return stored == TRunManager::TStoreOnce::FoundStored;
     }
@@ -198,6 +201,8 @@ void TRealtimeDataManager::addFinalStateReview(qint32 finalState, qint64 key)
                       ended ? end : runs.getProcessStart(key), key);
 }
 
+// A file that an earlier download of the run wrote and never stored (the program ended in
+// between) goes before the run's own is written.
 bool TRealtimeDataManager::writeActualValueLogFile(const TActualValueSamples& samples, QString& path,
                                                    qint64 key)
 {
@@ -205,8 +210,25 @@ bool TRealtimeDataManager::writeActualValueLogFile(const TActualValueSamples& sa
     if (samples.empty())
         return true;
     const TRunManager& runs = runLinks->runs;
+    const qint32 instrument = qint32(runs.getInstrumentId(key));
+    const TDateTime processStart = runs.getProcessStart(key);
+    removeUnstoredValueFiles(key, [&](const QString& name) {
+        return TActualValueFile::isFileName(name, u'N', instrument, processStart);
+    });
     const TActualValueFile file(runLinks->configuration.getRunDataDirectory());
-    return file.write(u'N', qint32(runs.getInstrumentId(key)), runs.getProcessStart(key), samples, path);
+    return file.write(u'N', instrument, processStart, samples, path);
+}
+
+// Of the run's process start, those that `isRunFile` takes and no stored run names, under the
+// lock in which every store looks at its value file, so that none goes that a store of
+// another program is about to commit.  What cannot go now goes at the run's next offer.
+void TRealtimeDataManager::removeUnstoredValueFiles(qint64 key,
+                                                    const std::function<bool(const QString& name)>& isRunFile)
+{
+    TRunManager& runs = runLinks->runs;
+    const TActualValueFile files(runLinks->configuration.getRunDataDirectory());
+    const TDateTime processStart = runs.getProcessStart(key);
+    runs.whileNoRunIsStored([&] { return files.removeUnnamedFiles(processStart, isRunFile, runs); });
 }
 
 // --- Runs that could not be stored ---

@@ -5,32 +5,6 @@
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
 
-namespace {
-
-// Whether the setup manager's last lookup got the database's answer: it found the row, or
-// the database had none (or nothing could match the question).  Any other code is a read
-// that failed, to another connection's lock or to an I/O error on a shared workspace, and
-// says nothing about the catalogue.
-bool databaseAnswered()
-{
-    const auto isAnswer = [](int code) {
-        for (int table = 0; table < databaseTableCount; ++table) {
-            if (code == tableErrorCode(DatabaseTable(table), TableFailure::NoRow) ||
-                code == tableErrorCode(DatabaseTable(table), TableFailure::NoSearchKey))
-                return true;
-        }
-        return false;
-    };
-    TProgramErrorObject error;
-    for (int index = 0; ProgramErrorHandler->getError(index, error); ++index) {
-        if (!isAnswer(error.code))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 TSetupManagerCatalogue::TSetupKey TSetupManagerCatalogue::keyOf(const TSetupInformation& setup)
 {
     return {setup.DEVICETYPE_ID, setup.EMULATIONTYPE_ID, setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID};
@@ -50,7 +24,8 @@ std::optional<TValue> TSetupManagerCatalogue::answer(std::map<TKey, TValue>& kep
         ProgramErrorHandler->clearErrors();
         value = read();
     }
-    if (!databaseAnswered())
+    // Only what the database answered is kept: a read that failed is asked again.
+    if (!collectedOnlyNotFound())
         return std::nullopt;
     kept.emplace(key, value);
     return value;

@@ -487,6 +487,37 @@ private:
     const int waitBefore;
 };
 
+// For the steps of one action that another connection's lock may hold up (a start's lookups,
+// an import's stores, a clean-up's removals): the first step waits as long as given, and once
+// a step was refused, the others do not wait, since whatever held the lock then holds it for
+// them too.  So the action costs one wait, however many steps it has.
+template <class TOwner>
+class TLockWaitSeries
+{
+public:
+    TLockWaitSeries(TOwner& owner, int firstWaitMs) : owner(owner), waitMs(firstWaitMs) {}
+
+    // Runs the step under the series' wait and gives what it gave.
+    template <class TStep>
+    auto operator()(TStep&& step)
+    {
+        const TLockWaitScope<TOwner> wait(owner, waitMs);
+        const qint64 refusedBefore = owner.getLockRefusals();
+        auto result = step();
+        lastRefused = owner.getLockRefusals() != refusedBefore;
+        if (lastRefused)
+            waitMs = 0;
+        return result;
+    }
+    // Whether another connection's lock refused something in the last step.
+    bool wasLastRefused() const { return lastRefused; }
+
+private:
+    TOwner& owner;
+    int waitMs;
+    bool lastRefused = false;
+};
+
 template <VersionedRecord TRecord>
 bool TDatabaseHandler::addRecord(TRecord& record, qint64 auditUser)
 {

@@ -1,5 +1,7 @@
 #include "data/DatabaseTables.h"
 
+#include "data/ProgramErrorHandlerClass.h"
+
 #include <array>
 
 namespace {
@@ -40,4 +42,22 @@ int tableNumber(DatabaseTable table)
 int tableErrorCode(DatabaseTable table, TableFailure kind)
 {
     return tableNumber(table) * 100 + int(kind);
+}
+
+bool collectedOnlyNotFound()
+{
+    const auto isNotFound = [](int code) {
+        for (int table = 0; table < databaseTableCount; ++table) {
+            if (code == tableErrorCode(DatabaseTable(table), TableFailure::NoRow) ||
+                code == tableErrorCode(DatabaseTable(table), TableFailure::NoSearchKey))
+                return true;
+        }
+        return false;
+    };
+    TProgramErrorObject error;
+    for (int index = 0; ProgramErrorHandler->getError(index, error); ++index) {
+        if (!isNotFound(error.code))
+            return false;
+    }
+    return true;
 }

@@ -47,9 +47,15 @@ constexpr TStatusText statusTexts[] = {
     {risNoProcessSection, "Die Protokolldatei enthält keine Prozessdaten. Eine Auswertung ist\r\ndaher nicht "
                           "möglich.\r\n"},
     {risActualValueFile, "Die eingelesenen Istwerte konnten nicht in einer Datendatei\r\ngespeichert werden.\r\n"},
-    // The import also tells of files it cannot read and of runs the database refused.
+    // The import also tells of files it cannot read and of runs the database refused, and why.
     {risNotStored, "Die Laufdaten konnten nicht in der Datenbank gespeichert werden.\r\n"},
     {risUnreadable, "Die Protokolldatei konnte nicht gelesen werden.\r\n"},
+    {risDatabaseBusy, "Die Datenbank war von einem anderen Programm gesperrt, die Laufdaten wurden\r\nnicht "
+                      "gespeichert. Bitte importieren Sie die Datei später erneut.\r\n"},
+    {risValueFileLost, "Die Istwertdatei des Laufs wurde vor dem Speichern entfernt oder überschrieben,\r\ndie "
+                       "Laufdaten wurden nicht gespeichert. Bitte importieren Sie die Datei erneut.\r\n"},
+    {risFilesNotLockable, "Die Dateien im Datenverzeichnis lassen sich nicht sperren (Netzlaufwerk ohne\r\n"
+                          "Sperrdienst), daher können dort keine Läufe mit Istwerten importiert werden.\r\n"},
 };
 
 bool pathBefore(const QString& a, const QString& b)

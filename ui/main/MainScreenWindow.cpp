@@ -444,7 +444,7 @@ void TWndMainScreen::bootDelayTimerEvent()
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
     // Files left to look at are looked at again by the next import or start.
-    AsciiImportHandler->removeUnstoredValueFiles();
+    AsciiImportHandler->removeValueFilesOfEndedImports();
     ProgramFieldbus->runCycle().keptRuns().restoreKeptRuns();
     startInterfaceProgramAtBoot();
     initializeWindowItems();

@@ -28,23 +28,38 @@ void pumpFor(int ms)
 
 } // namespace
 
-// The fieldbus start's questions, answered by the instrument and setup managers.
+// The fieldbus start's questions, answered by the instrument and setup managers.  A start
+// lists the instruments, then asks the catalogue twice for each: under another program's
+// lock its first question waits as windows do, and once one was refused the others of that
+// start do not wait, so the start waits once however many centrifuges it has.
 class TProgramFieldbus::TInstalledInstruments final : public TFieldbusInstrumentSource
 {
+    // Those of the start in hand.
+    std::optional<TLockWaitSeries<TDatabaseHandler>> lookupWaits;
+
+    template <class TLookup>
+    auto lookup(TLookup&& ask)
+    {
+        if (!lookupWaits)
+            lookupWaits.emplace(*DatabaseHandler, DatabaseHandler->getLockWait());
+        return (*lookupWaits)(ask);
+    }
+
 public:
     bool hasFieldbusInstruments() override { return InstrumentManager->hasFieldbusInstruments(); }
     void getFieldbusInstruments(TInstrumentsDataArray& list) override
     {
+        lookupWaits.emplace(*DatabaseHandler, DatabaseHandler->getLockWait());
         InstrumentManager->getFieldbusInstruments(list);
     }
     QString getDeviceTypeName(qint64 deviceTypeId) override
     {
-        return SetupManager->getDeviceTypeName(deviceTypeId);
+        return lookup([&] { return SetupManager->getDeviceTypeName(deviceTypeId); });
     }
     bool getDeviceConfiguration(const TSetupInformation& setup,
                                 TDeviceConfigInformation& configuration) override
     {
-        return SetupManager->getDeviceConfiguration(setup, configuration);
+        return lookup([&] { return SetupManager->getDeviceConfiguration(setup, configuration); });
     }
 };
 

@@ -1,10 +1,11 @@
 #include "tests/comm/cycle/CycleFixture.h"
+#include "tests/support/FailingDatabaseReads.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/KeptRunFiles.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/RegistryHandlerClass.h"
@@ -75,9 +76,9 @@ public:
     explicit TFailingLocks(int error)
     {
         failure = error;
-        TKeptRunFile::installLock(&refuse);
+        THeldRunFile::installLock(&refuse);
     }
-    ~TFailingLocks() { TKeptRunFile::installLock(nullptr); }
+    ~TFailingLocks() { THeldRunFile::installLock(nullptr); }
     TFailingLocks(const TFailingLocks&) = delete;
     TFailingLocks& operator=(const TFailingLocks&) = delete;
 
@@ -179,6 +180,32 @@ protected:
         return qsizetype(samples.size());
     }
 
+    // A run numbered by the minute given, refused at its end and kept in its file, which a
+    // later program takes up; the database takes runs again.  The kept files.
+    QStringList keepRefusedRun(int number)
+    {
+        createCycle(*links);
+        refuseRuns();
+        startRun(800);
+        numberRun(number);
+        turnUntilLidOpens();
+        const QStringList kept = keptFiles(dataFolder());
+        EXPECT_EQ(kept.size(), 1);
+        cycle.reset();
+        acceptRuns();
+        return kept;
+    }
+
+    // The run of that number is the one stored since `storedBefore` runs were, with its values.
+    void expectStoredAfter(std::size_t storedBefore, int number)
+    {
+        const std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), storedBefore + 1);
+        const TRunInformation& stored = loadRun(ids.back());
+        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(number));
+        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+    }
+
     std::optional<TConfigurationHandler> otherFolders;
     std::optional<TFieldbusRunLinks> otherLinks;
 };
@@ -271,6 +298,72 @@ TEST_F(RunStorage, ValuesThatCannotBeWrittenKeepTheirRunUntilALaterCycleStoresBo
         EXPECT_TRUE(keptFiles(dataFolder()).isEmpty()) << "the stored run is kept no longer";
     }
     EXPECT_EQ(QDir(monthFolder()).entryList(QDir::Files).size(), 2) << "only the two runs' value files";
+}
+
+// A kept run's value file is taken away, or other values are written under its name, while
+// its store waits for another program's lock: the run is not stored without its values, the
+// warning says why, and the next poll cycle stores it with a fresh file.  No value file is
+// left that no run names.
+TEST_F(RunStorage, AValueFileLostWhileItsStoreWaitsIsWrittenAgainAtTheNextCycle)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> meddle;
+    } cases[] = {
+        {"removed", [](const QString& path) { QFile::remove(path); }},
+        {"written over", [](const QString& path) { writeFile(path, "[]"); }},
+    };
+    // The value files of the runs stored so far; the others are the kept run's.
+    QStringList named;
+    const auto keptValueFiles = [&] {
+        QStringList files = valueFiles();
+        for (const QString& name : named)
+            files.removeOne(name);
+        return files;
+    };
+    int minute = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        createCycle(*links);
+        refuseRuns();
+        startRun(800);
+        numberRun(minute);
+        turnUntilLidOpens();
+        ASSERT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+        acceptRuns();
+        // The next try writes the value file again, then waits for the lock.
+        for (const QString& name : keptValueFiles())
+            ASSERT_TRUE(QFile::remove(monthFolder() + name));
+        auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
+        ASSERT_TRUE(lock->isHeld());
+        std::thread meddler([&] {
+            const QDeadlineTimer deadline(std::chrono::seconds(20));
+            while (keptValueFiles().isEmpty() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!keptValueFiles().isEmpty())
+                c.meddle(monthFolder() + keptValueFiles().front());
+            lock.reset();
+        });
+        windows.warnings.clear();
+        EXPECT_FALSE(cycle->keptRuns().storeKeptRuns(TLockWait::Wait));
+        meddler.join();
+        ASSERT_FALSE(windows.warnings.isEmpty());
+        EXPECT_TRUE(windows.warnings.back().contains(
+            QStringLiteral("(Istwertdatei vor dem Speichern entfernt oder überschrieben)")))
+            << windows.warnings.back().toStdString();
+
+        at(8, ++minute);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        const TRunInformation& stored = loadRun(newRunIds().back());
+        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(minute - 1));
+        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+        named << stored.LOGFILE;
+        named.sort();
+        EXPECT_EQ(valueFiles(), named);
+        ++minute;
+    }
 }
 
 // A run the database refuses stays with the cycle and is stored again at the next poll
@@ -643,15 +736,8 @@ TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
     int minute = 20;
     for (const auto& [what, error] : cases) {
         SCOPED_TRACE(what);
-        createCycle(*links);
-        refuseRuns();
-        startRun(800);
-        numberRun(minute);
-        turnUntilLidOpens();
-        const QStringList kept = keptFiles(dataFolder());
+        const QStringList kept = keepRefusedRun(minute);
         ASSERT_EQ(kept.size(), 1);
-        cycle.reset();
-        acceptRuns();
         const std::size_t storedBefore = newRunIds().size();
         windows.warnings.clear();
         windows.warningShown = false;
@@ -679,11 +765,7 @@ TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
         EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
-        const std::vector<qint64> ids = newRunIds();
-        ASSERT_EQ(ids.size(), storedBefore + 1);
-        const TRunInformation& stored = loadRun(ids.back());
-        EXPECT_EQ(stored.getBag(0)->BARCODE, QStringLiteral("BAG-RUN-%1").arg(minute));
-        EXPECT_GT(sampleCount(monthFolder() + stored.LOGFILE), 0);
+        expectStoredAfter(storedBefore, minute);
         ASSERT_EQ(windows.warnings.size(), 2);
         EXPECT_EQ(windows.warnings.back(),
                   QStringLiteral("Alle Laufdaten wurden gespeichert.\r\n\r\n"
@@ -696,9 +778,10 @@ TEST_F(RunStorage, AKeptFileWhoseLockFailsStaysAndIsStoredOnceTheLockWorks)
 
 // What versions before the seal, or before each installation had a folder of its own, left:
 // a sealed file straight in KeptRuns/ is taken up and stored as one in the installation's
-// folder is.  A valid run without a seal, as the version before the seal kept its runs and
-// promised to store them, is set aside with a reason that says so, in either folder; other
-// content without a seal with a reason of its own.  Each is told by its place.
+// folder is.  A run without a seal, as the version before the seal kept its runs but as
+// anyone may plant one too (here a run that never happened), is set aside in either folder
+// with a reason that says what the program sees, never who wrote it; other content without a
+// seal with a reason of its own.  Each is told by its place.
 TEST_F(RunStorage, FilesOfEarlierVersionsAreStoredWhenSealedAndOtherwiseToldWhy)
 {
     refuseRuns();
@@ -722,7 +805,7 @@ TEST_F(RunStorage, FilesOfEarlierVersionsAreStoredWhenSealedAndOtherwiseToldWhy)
 
     EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
     expectStoredOnceWithItsValues();
-    const QString earlier = QStringLiteral(".damaged (von einer früheren Programmversion ohne Siegel gesichert)");
+    const QString earlier = QStringLiteral(".damaged (ohne Siegel, im Format eines gesicherten Laufs)");
     const QString ownPlace = QStringLiteral("KeptRuns/%1/").arg(ConfigurationHandler->getInstallationId());
     EXPECT_EQ(windows.warnings,
               QStringList{setAsideWarning(
@@ -762,7 +845,7 @@ TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.run")));
     QFile large(folder + QStringLiteral("large.run"));
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(large.resize(TKeptRunFile::maxSize + 1));
+    ASSERT_TRUE(large.resize(THeldRunFile::maxSize + 1));
     large.close();
 
     // Should the start wait on a pipe after all, a writer that comes and goes at the deadline
@@ -895,8 +978,9 @@ TEST_F(RunStorage, ARunRefusedByAReadOnlyDatabaseIsStoredAtTheNextTry)
 }
 
 // Another connection holds the database's write lock.  The poll's store waits for it only
-// briefly: the run is kept and stored at the first cycle after the lock, which keeps the
-// poll on its grid.  Windows wait for such a lock the full busy time-out.
+// briefly: the run is kept, told as held up by another program, and stored at the first
+// cycle after the lock, which keeps the poll on its grid.  Windows wait for such a lock the
+// full busy time-out.
 TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 {
     {
@@ -915,6 +999,10 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
         pass();
         EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
         EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs);
+        ASSERT_EQ(windows.warnings.size(), 1);
+        EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral(
+            "konnte nicht gespeichert werden (Datenbank von einem anderen Programm gesperrt, Fehlercode")))
+            << windows.warnings.front().toStdString();
     }
     EXPECT_TRUE(newRunIds().empty());
 
@@ -964,38 +1052,58 @@ TEST_F(RunStorage, RunEndsOfOneCycleUnderAHeldLockWaitOnceTogether)
     EXPECT_EQ(newRunIds().size(), 3u);
 }
 
-// A start while another connection holds the database exclusively cannot look up the
-// earlier version of the instrument that a kept run names.  A refused lookup says nothing
-// against the file: it stays where it is, told as a run not stored yet, and the first try
-// after the lock stores the run and tells so.
-TEST_F(RunStorage, AKeptRunWhoseChecksALockRefusesIsTriedAgain)
+// A start cannot look up the earlier version of the instrument that a kept run names: another
+// connection holds the database exclusively, or its reads fail with an I/O error (a shared
+// workspace whose server stops answering).  Only the database's answer that a record is not
+// there speaks against the file: a lookup that failed leaves it where it is, told as a run
+// not stored yet, and the first try whose reads work stores the run and tells so.
+TEST_F(RunStorage, AKeptRunWhoseChecksCannotReadTheDatabaseIsTriedAgain)
 {
-    refuseRuns();
-    runUntilLidOpens();
-    const QStringList kept = keptFiles(dataFolder());
-    ASSERT_EQ(kept.size(), 1);
-    cycle.reset();
-    acceptRuns();
-    changeInstrument(InstrumentManager->getInstrumentIdByBusAddress(1),
-                     [](TInstrumentInformation& instrument) { instrument.DESCRIPTION += u'2'; });
-    windows.warnings.clear();
-    TKeptRunStore store(*links);
+    ASSERT_TRUE(TFailingDatabaseReads::installLayer());
+    ASSERT_TRUE(DatabaseHandler->openDatabase(databaseFile()));
+    const struct
     {
-        THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
-        ASSERT_TRUE(lock.isHeld());
-        EXPECT_FALSE(store.restoreKeptRuns());
-    }
-    EXPECT_EQ(keptFiles(dataFolder()), kept) << "set aside";
-    EXPECT_EQ(store.getKeptRunCount(), 1);
-    ASSERT_FALSE(windows.warnings.isEmpty());
-    EXPECT_TRUE(windows.warnings.back().contains(
-        QStringLiteral("Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte nicht gespeichert werden")))
-        << windows.warnings.back().toStdString();
+        const char* name;
+        std::function<void(const std::function<void()>& restore)> failing;
+    } cases[] = {
+        {"another program's exclusive lock",
+         [this](const std::function<void()>& restore) {
+             THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+             ASSERT_TRUE(lock.isHeld());
+             restore();
+         }},
+        {"an I/O error",
+         [](const std::function<void()>& restore) {
+             const TFailingDatabaseReads failingReads;
+             restore();
+         }},
+    };
+    const qint64 ranOn = InstrumentManager->getInstrumentIdByBusAddress(1);
+    changeInstrument(ranOn, [](TInstrumentInformation& instrument) { instrument.DESCRIPTION += u'2'; });
+    device().instrumentId = ranOn;
+    int minute = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList kept = keepRefusedRun(minute);
+        ASSERT_EQ(kept.size(), 1);
+        const std::size_t storedBefore = newRunIds().size();
+        windows.warnings.clear();
+        TKeptRunStore store(*links);
+        c.failing([&] { EXPECT_FALSE(store.restoreKeptRuns()); });
+        EXPECT_EQ(keptFiles(dataFolder()), kept) << "set aside";
+        EXPECT_EQ(store.getKeptRunCount(), 1);
+        ASSERT_FALSE(windows.warnings.isEmpty());
+        EXPECT_TRUE(windows.warnings.back().contains(
+            QStringLiteral("Busadresse 1 (Prozessstart 05.03.2024 08:01) konnte nicht gespeichert werden")))
+            << windows.warnings.back().toStdString();
 
-    EXPECT_TRUE(store.storeKeptRuns(TLockWait::Brief));
-    expectStoredOnceWithItsValues();
-    EXPECT_TRUE(windows.warnings.back().contains(QStringLiteral("doch gespeichert")))
-        << windows.warnings.back().toStdString();
+        EXPECT_TRUE(store.storeKeptRuns(TLockWait::Brief));
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
+        expectStoredAfter(storedBefore, minute);
+        EXPECT_TRUE(windows.warnings.back().contains(QStringLiteral("doch gespeichert")))
+            << windows.warnings.back().toStdString();
+        minute += 2;
+    }
 }
 
 // Another program reads the database just as the run is stored, as a second installation

@@ -269,4 +269,42 @@ TEST_F(RunUnderHeldLock, ARotorCheckTheLockKeptFromBeingMadeIsMadeAtTheFirstPass
         << windows.messages.join(u'\n').toStdString();
 }
 
+// The same bucket, with a lock held from before the product's entry until after the lid
+// opened, while the unloading user is asked for.  The check is made once the lock is gone:
+// during the unloading entries, or at the run's end with the entry's pass.  The display then
+// asks for the entries or the next run, so the misfit is told in the message window, once.
+TEST_F(RunUnderHeldLock, ARotorMisfitFoundAfterTheLidOpenedIsTold)
+{
+    configureFlow(false, true, false);
+    onEntry = [](tZentrifugendaten& record) { record.sollwerte.bucketIdentification = 8213; };
+    const QString told = QStringLiteral(
+        "Rotor und Becher des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01) sind für das\r\n"
+        "Produkt nicht erlaubt (Rotor/Becher nicht erlaubt!). Die Prüfung war erst nach dem\r\n"
+        "Öffnen des Deckels möglich: Die Datenbank war bis dahin gesperrt oder nicht lesbar.");
+    const struct
+    {
+        const char* name;
+        bool passBeforeTheEntry;
+    } cases[] = {{"during the unloading entries", true}, {"at the run's end", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRunVerdict verdict = runWithLock(0, lidOpened + 1);
+        EXPECT_FALSE(std::get<0>(verdict.kinds[RunErrorKind::rotorNotAllowed]));
+        ASSERT_EQ(device().cycleStep, CycleStep::unloadingUser);
+        EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(u'\n').toStdString();
+        if (c.passBeforeTheEntry) {
+            at(8, 14);
+            pass();
+            EXPECT_EQ(windows.messages, QStringList{told});
+        }
+        enterUnloadingUser(QStringLiteral("USR002"));
+        at(8, 15);
+        pass();
+        EXPECT_NE(device().cycleStep, CycleStep::unloadingUser) << "the run did not end";
+        EXPECT_EQ(windows.messages, QStringList{told});
+        context->forgetAnswers();
+        windows.messages.clear();
+    }
+}
+
 } // namespace

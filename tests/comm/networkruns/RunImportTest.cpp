@@ -216,6 +216,22 @@ TEST_F(RunImport, RunsOfOneStartGetCountedFileNames)
     EXPECT_EQ(loadRun(stored[1]).LOGFILE, QStringLiteral("N%1C02D20240305090000.log").arg(number));
 }
 
+// The program ended between a downloaded run's value file and its store, so no run names the
+// file, and the device offers the run again.  The file left goes before the run's new one is
+// written; the file of a stored run of the same start stays.
+TEST_F(RunImport, AValueFileThatADownloadLeftWithoutItsRunGoesWhenTheRunComesAgain)
+{
+    import({storable(42, {{"S1", 0}})});
+    const QString number = QString::number(instrumentId).rightJustified(4, u'0');
+    const QString left = QStringLiteral("N%1C02D20240305090000.log").arg(number);
+    writeFile(runDataFolder() + left, "[]");
+    import({storable(43, {{"S2", 0}})});
+    const std::vector<qint64> stored = newRunIds();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(loadRun(stored[1]).LOGFILE, left) << "its name was still taken";
+    EXPECT_EQ(filesIn(runDataFolder()), (QStringList{loadRun(stored[0]).LOGFILE, left}));
+}
+
 // The device offers a run again when its confirmation was lost: it is confirmed, not stored
 // a second time, whatever the order of its bags, and not checked again, so that the review
 // that locked its centrifuge does not lock it again.

@@ -4,13 +4,14 @@
 #include "tests/comm/runimport/RunImportFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
 #include <chrono>
 #include <sys/file.h>
 #include <thread>
@@ -235,10 +236,11 @@ TEST_F(RunFileLayers, AnImportRemovesTheValueFilesOfImportsThatEndedAndLeavesHel
     writeFile(runDataFolder() + "RunImport-07.pending",
               notedRun(instrument, encodeDateTime(2023, 5, 1, 14, 5, 0)));
     writeFile(runDataFolder() + "RunImport-08.pending", notedRun(instrument, heldStart));
-    TKeptRunFile heldNote;
-    ASSERT_TRUE(heldNote.create(
-        runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
-        notedRun(instrument, heldStart)));
+    THeldRunFile heldNote;
+    ASSERT_EQ(heldNote.create(
+                  runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
+                  notedRun(instrument, heldStart)),
+              THeldRunFile::TCreation::Created);
 
     EXPECT_TRUE(import({}).empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, held, fieldbus}));
@@ -268,21 +270,22 @@ TEST_F(RunFileLayers, AnImportOfTheSameRunBegunMeanwhileKeepsItsValueFile)
     writeFile(folder + "2023-05/" + left, "[]");
     writeFile(folder + "RunImport-07.pending", notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0)));
     // The other import begins at the first lock that the import looking at the notes takes.
-    static TKeptRunFile otherNote;
+    static THeldRunFile otherNote;
     static bool begun = false;
     begun = false;
-    TKeptRunFile::installLock([](int descriptor, int operation) {
+    THeldRunFile::installLock([](int descriptor, int operation) {
         if (!begun) {
             begun = true;
-            EXPECT_TRUE(otherNote.create(
-                folder, [](int) { return QStringLiteral("RunImport-02.pending"); },
-                notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0))));
+            EXPECT_EQ(otherNote.create(
+                          folder, [](int) { return QStringLiteral("RunImport-02.pending"); },
+                          notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0))),
+                      THeldRunFile::TCreation::Created);
             writeFile(folder + "2023-05/" + fresh, "[]");
         }
         return ::flock(descriptor, operation);
     });
     const auto restore = qScopeGuard([] {
-        TKeptRunFile::installLock(nullptr);
+        THeldRunFile::installLock(nullptr);
         otherNote.release();
     });
 
@@ -293,32 +296,42 @@ TEST_F(RunFileLayers, AnImportOfTheSameRunBegunMeanwhileKeepsItsValueFile)
 
 // The note of the earlier layout: one for the workspace, which its import held with no lock.
 // Such an import stored its run within seconds, so the note is taken up only once it is a
-// day old; until then a program of the earlier version may still store the run it names.
+// day old; until then a program of the earlier version may still store the run it names.  A
+// note dated ahead, by a computer whose clock is ahead, counts its day from when it is seen.
 TEST_F(RunFileLayers, ANoteOfTheEarlierLayoutIsTakenUpOnceItIsADayOld)
 {
     const QString folder = runDataFolder() + "2023-05/";
     const QString left = importValueFileName(0, 1, QStringLiteral("20230501140500"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    writeFile(folder + left, "[]");
     const QString note = runDataFolder() + "RunImport.pending";
-    writeFile(note, notedRun(1, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+    const auto setWritten = [&](const QDateTime& time) {
+        QFile written(note);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const std::pair<const char*, qint64> cases[] = {{"written now", 0}, {"dated two days ahead", 2}};
+    for (const auto& [what, daysAhead] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + left, "[]");
+        writeFile(note, notedRun(1, encodeDateTime(2023, 5, 1, 14, 5, 0)));
+        setWritten(QDateTime::currentDateTime().addDays(daysAhead));
 
-    EXPECT_TRUE(import({}).empty());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{left});
-    EXPECT_TRUE(QFileInfo::exists(note));
+        const QDateTime seen = QDateTime::currentDateTime();
+        EXPECT_TRUE(import({}).empty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{left});
+        ASSERT_TRUE(QFileInfo::exists(note));
+        EXPECT_LE(QFileInfo(note).lastModified(), seen.addSecs(60)) << "still dated ahead";
 
-    QFile written(note);
-    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addDays(-1).addSecs(-60),
-                                    QFileDevice::FileModificationTime));
-    written.close();
-    EXPECT_TRUE(import({}).empty());
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(note));
+        setWritten(QDateTime::currentDateTime().addDays(-1).addSecs(-60));
+        EXPECT_TRUE(import({}).empty());
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(note));
+    }
 }
 
 // Something takes the run's value file away, or writes other values under its name, between
-// its import's write and the store: the run is not stored without the values it brought.
+// its import's write and the store: the run is not stored without the values it brought, and
+// the import leaves no value file that no run names.
 TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
 {
     const struct
@@ -359,11 +372,81 @@ TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
         const TLockWaitScope wait(*RunManager, valueFileWaitMs);
         const qint32 status = importOne(protocol);
         meddler.join();
-        EXPECT_EQ(status, risActualValueFile);
+        EXPECT_EQ(status, risValueFileLost);
         EXPECT_TRUE(newRunIds().empty());
         EXPECT_FALSE(QFileInfo::exists(importFolder() + name));
         EXPECT_TRUE(importNotes().isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     }
+}
+
+// Another program holds the database's write lock for as long as it likes (a backup, a large
+// import, a database tool left inside a transaction).  An import of six protocols waits for it
+// once: after the first refused store the others do not wait, and each file is told as held
+// up by another program.  The start after it waits briefly and leaves every value file under
+// its note; once the lock is gone, the next import stores the six once, each with its value
+// file and no other file beside them.
+TEST_F(RunFileLayers, AnImportUnderALongLockWaitsOnceAndLeavesItsRunsToTheNextImport)
+{
+    constexpr int lockWaitMs = 1000;
+    QStringList protocols;
+    for (int i = 0; i < 6; ++i) {
+        QStringList lines = goodProtocol();
+        lines[1].replace(QStringLiteral("010520231405"), QStringLiteral("0105202314%1").arg(10 + i));
+        protocols << writePlain(QStringLiteral("p%1.QXP").arg(i), lines);
+    }
+    const QString folder = runDataFolder() + "2023-05/";
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope wait(*RunManager, lockWaitMs);
+        qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        EXPECT_EQ(import(protocols), std::vector<qint32>(6, risDatabaseBusy));
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, lockWaitMs) << "waited more than once";
+        const QStringList left = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(left.size(), 6);
+        EXPECT_EQ(importNotes().size(), 6);
+
+        // As the next start does.
+        waitedBefore = DatabaseHandler->getLockWaitedMs();
+        EXPECT_FALSE(AsciiImportHandler->removeValueFilesOfEndedImports());
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, TAsciiImportHandler::leftoverLockWaitMs);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), left);
+        EXPECT_EQ(importNotes().size(), 6);
+    }
+    EXPECT_TRUE(newRunIds().empty());
+
+    EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
+    const std::vector<qint64> ids = newRunIds();
+    ASSERT_EQ(ids.size(), 6u);
+    QStringList named;
+    for (const qint64 id : ids) {
+        const TRunInformation* run = loadRun(id);
+        ASSERT_TRUE(run);
+        TActualValueSamples samples;
+        EXPECT_TRUE(TActualValueFile::read(folder + run->LOGFILE, samples));
+        EXPECT_EQ(samples.size(), 2u);
+        named << run->LOGFILE;
+    }
+    named.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), named);
+    EXPECT_TRUE(importNotes().isEmpty());
+}
+
+// On a share whose file locks fail (no lock service), no note can hold a value file: the
+// import stores no run with actual values, says why, and leaves nothing behind.
+TEST_F(RunFileLayers, AFolderWhoseLocksFailTakesNoRunWithValuesAndSaysSo)
+{
+    THeldRunFile::installLock([](int, int) {
+        errno = ENOLCK;
+        return -1;
+    });
+    const auto restore = qScopeGuard([] { THeldRunFile::installLock(nullptr); });
+    EXPECT_EQ(importOne(writePlain(QStringLiteral("share.QXP"), goodProtocol())), risFilesNotLockable);
+    EXPECT_TRUE(newRunIds().empty());
+    EXPECT_FALSE(QFileInfo::exists(importFolder() + "share.QXP"));
+    EXPECT_TRUE(QDir(runDataFolder() + "2023-05").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(importNotes().isEmpty());
 }
 
 // The database refuses every run: the file counts as not imported and leaves nothing behind.

@@ -173,7 +173,7 @@ TEST_F(RunImportPrograms, AStartOfAnotherProgramLeavesARunBeingStoredItsValueFil
     ASSERT_NO_FATAL_FAILURE(startHeldImport({writePlain(QStringLiteral("a.QXP"), goodProtocol())}));
     reconfigure([](TProgramConfiguration&) {});
     // As the main window's boot does.
-    EXPECT_TRUE(AsciiImportHandler->removeUnstoredValueFiles());
+    EXPECT_TRUE(AsciiImportHandler->removeValueFilesOfEndedImports());
     EXPECT_EQ(finishHeldImport(), std::vector<qint32>{0});
     expectEveryRunWithItsValues(1);
 }

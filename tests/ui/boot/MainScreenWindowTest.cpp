@@ -3,8 +3,11 @@
 
 #include "tests/support/DatabaseFiles.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedModalDialogs.h"
+#include "comm/AsciiImportHandlerClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 
@@ -174,6 +177,43 @@ TEST_F(MainScreenTest, AStartRemovesTheValueFileOfAnImportedRunThatWasNotStored)
     EXPECT_EQ(window->bootState(), TBootState::Booted);
     EXPECT_TRUE(QDir(folder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(note));
+}
+
+// Ten imports ended without their stores and left their notes, and another program's import
+// holds a note of its own, while another program holds the database's write lock.  The start
+// waits for that lock once and briefly, and leaves every value file to the next start, which
+// removes those of the ended imports and leaves the one a held note names.
+TEST_F(MainScreenTest, AStartUnderAnotherProgramsLockLeavesTheNotesOfEndedImportsForLater)
+{
+    restartInstalledWithWindow();
+    const QString runData = dataFolder() + QStringLiteral("RunData/");
+    const QString folder = runData + QStringLiteral("2023-05/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto noted = [](int minute) {
+        return "1 " + QByteArray::number(encodeDateTime(2023, 5, 1, 14, minute, 0), 'g', 17);
+    };
+    for (int minute = 0; minute <= 10; ++minute)
+        writeFile(folder + QStringLiteral("000001-2023050114%1").arg(minute, 2, 10, QLatin1Char('0')) + "00.log", "[]");
+    for (int minute = 0; minute < 10; ++minute)
+        writeFile(runData + QStringLiteral("RunImport-%1.pending").arg(minute + 10), noted(minute));
+    THeldRunFile held;
+    ASSERT_EQ(held.create(runData, [](int) { return QStringLiteral("RunImport-01.pending"); }, noted(10)),
+              THeldRunFile::TCreation::Created);
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        showAndBoot();
+        EXPECT_EQ(window->bootState(), TBootState::Booted);
+        EXPECT_LE(DatabaseHandler->getLockWaitedMs(), TAsciiImportHandler::leftoverLockWaitMs)
+            << "the start waited for the lock more than once, briefly";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), written);
+    }
+    // As the next start does.
+    EXPECT_TRUE(AsciiImportHandler->removeValueFilesOfEndedImports());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("000001-20230501141000.log")});
+    EXPECT_EQ(QDir(runData).entryList({QStringLiteral("*.pending")}, QDir::Files),
+              QStringList{QStringLiteral("RunImport-01.pending")});
 }
 
 TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)

@@ -1,5 +1,6 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/LegacyImportFiles.h"
 #include "tests/support/PcUsers.h"
 #include "tests/support/RecordingHelpViewer.h"
@@ -107,6 +108,40 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(bus.sentKey(BroadcastKey::EndInterface));
     EXPECT_EQ(ProgramFieldbus, nullptr);
+}
+
+// Another program holds the database exclusively while communication starts with four
+// fieldbus centrifuges.  The start asks the catalogue for each, and waits for the lock once:
+// whatever held it at its first question holds it at the others too.
+TEST_F(MainScreenCommands, AStartUnderAnotherProgramsLockWaitsForItOnce)
+{
+    for (qint32 address = 3; address <= 4; ++address) {
+        TInstrumentInformation added;
+        added.ID = InstrumentManager->getInstrumentIdByBusAddress(1);
+        ASSERT_TRUE(InstrumentManager->getInstrument(added));
+        added.ID = 0;
+        added.SERIAL_NUMBER = QStringLiteral("0000000%1").arg(address);
+        added.DESCRIPTION = QStringLiteral("Velocor K4 Bus %1").arg(address);
+        added.FIELDBUS_ADDRESS = address;
+        ASSERT_TRUE(DatabaseHandler->addInstrument(added));
+        bus.centrifuges[address];
+    }
+    ASSERT_TRUE(InstrumentManager->loadInstruments());
+    showAndBoot();
+    logOnAdministrator();
+    constexpr int lockWaitMs = 1000;
+    const TLockWaitScope wait(*DatabaseHandler, lockWaitMs);
+    {
+        THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        window->FmComStartClick();
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, lockWaitMs) << "waited more than once";
+    }
+    EXPECT_TRUE(window->isCommunicating());
+    EXPECT_EQ(ProgramFieldbus->communication().fieldbusDeviceList().size(), 4u);
+    boxes.answer(TMessageAnswer::Yes);
+    whilePolling([this] { window->FmComStopClick(); });
 }
 
 TEST_F(MainScreenCommands, AutomaticStartWithoutAUser)

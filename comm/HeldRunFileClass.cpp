@@ -1,4 +1,4 @@
-#include "comm/KeptRunFileClass.h"
+#include "comm/HeldRunFileClass.h"
 
 #include "platform/PrivateFiles.h"
 
@@ -17,10 +17,12 @@ namespace {
 
 // Hidden, and without the suffix of a kept run, so that no start takes it for one.
 const QString unfinishedPrefix = QStringLiteral(".kept-");
-// Names of one centrifuge and process start: two would already be many.
-constexpr int maxCounter = 99;
+// The names tried for a new file or one set aside: far more than the kept runs of one
+// centrifuge and process start, or the notes that imports under a long lock leave behind
+// until the next clean-up, ever come to.
+constexpr int maxCounter = 999;
 
-TKeptRunFile::TLock lockFile = ::flock;
+THeldRunFile::TLock lockFile = ::flock;
 
 bool writeAll(int descriptor, const QByteArray& content)
 {
@@ -90,16 +92,16 @@ bool isStillNamed(const QString& path, const struct stat& opened)
 
 } // namespace
 
-TKeptRunFile::~TKeptRunFile()
+THeldRunFile::~THeldRunFile()
 {
     release();
 }
 
-TKeptRunFile::TKeptRunFile(TKeptRunFile&& other) noexcept
+THeldRunFile::THeldRunFile(THeldRunFile&& other) noexcept
     : filePath(std::move(other.filePath)), descriptor(std::exchange(other.descriptor, -1))
 {}
 
-TKeptRunFile& TKeptRunFile::operator=(TKeptRunFile&& other) noexcept
+THeldRunFile& THeldRunFile::operator=(THeldRunFile&& other) noexcept
 {
     if (this != &other) {
         release();
@@ -111,19 +113,22 @@ TKeptRunFile& TKeptRunFile::operator=(TKeptRunFile&& other) noexcept
 
 // Written whole under a hidden name and locked there, then linked under its own name, which
 // a link never takes from another file: the name shows only a whole file that is held.
-bool TKeptRunFile::create(const QString& folder, const std::function<QString(int counter)>& nameOf,
-                          const QByteArray& content)
+THeldRunFile::TCreation THeldRunFile::create(const QString& folder,
+                                             const std::function<QString(int counter)>& nameOf,
+                                             const QByteArray& content)
 {
     release();
     if (!makeSyncedPrivatePath(folder))
-        return false;
+        return TCreation::NotWritten;
     QByteArray unfinished = QFile::encodeName(folder + unfinishedPrefix + QStringLiteral("XXXXXX"));
     // Made for the user alone, as every file of the data folder.
     const int written = ::mkostemp(unfinished.data(), O_CLOEXEC);
     if (written < 0)
-        return false;
+        return TCreation::NotWritten;
+    // Nobody else knows the file yet: its lock fails only where the folder has no locks.
+    const bool locked = lockFile(written, LOCK_EX) == 0;
     bool named = false;
-    if (lockFile(written, LOCK_EX) == 0 && writeAll(written, content) && ::fsync(written) == 0) {
+    if (locked && writeAll(written, content) && ::fsync(written) == 0) {
         for (int counter = 1; counter <= maxCounter && !named; ++counter) {
             filePath = folder + nameOf(counter);
             if (::link(unfinished.constData(), QFile::encodeName(filePath).constData()) == 0)
@@ -140,13 +145,13 @@ bool TKeptRunFile::create(const QString& folder, const std::function<QString(int
     if (!named) {
         ::close(written);
         filePath.clear();
-        return false;
+        return locked ? TCreation::NotWritten : TCreation::NotLockable;
     }
     descriptor = written;
-    return true;
+    return TCreation::Created;
 }
 
-TKeptRunFile::TOpening TKeptRunFile::open(const QString& path, QByteArray& content)
+THeldRunFile::TOpening THeldRunFile::open(const QString& path, QByteArray& content)
 {
     release();
     content.clear();
@@ -175,7 +180,7 @@ TKeptRunFile::TOpening TKeptRunFile::open(const QString& path, QByteArray& conte
     return content.size() > maxSize ? TOpening::TooLarge : TOpening::Held;
 }
 
-void TKeptRunFile::removeUnfinished(const QString& folder)
+void THeldRunFile::removeUnfinished(const QString& folder)
 {
     const QStringList names =
         QDir(folder).entryList({unfinishedPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
@@ -190,7 +195,7 @@ void TKeptRunFile::removeUnfinished(const QString& folder)
     }
 }
 
-bool TKeptRunFile::remove()
+bool THeldRunFile::remove()
 {
     if (!isHeld())
         return false;
@@ -203,12 +208,12 @@ bool TKeptRunFile::remove()
     return removed;
 }
 
-void TKeptRunFile::installLock(TLock lock)
+void THeldRunFile::installLock(TLock lock)
 {
     lockFile = lock ? lock : ::flock;
 }
 
-void TKeptRunFile::release()
+void THeldRunFile::release()
 {
     if (descriptor >= 0)
         ::close(descriptor);
@@ -216,7 +221,7 @@ void TKeptRunFile::release()
 }
 
 // Beside an earlier file set aside under the same name, never in its place.
-QString TKeptRunFile::setAside(const QString& path)
+QString THeldRunFile::setAside(const QString& path)
 {
     QString aside = path + QStringLiteral(".damaged");
     for (int counter = 2; entryExists(aside) && counter <= maxCounter; ++counter)

@@ -4,15 +4,15 @@
 #include <QString>
 #include <functional>
 
-// One file of a run kept until it can be stored, in a folder of KeptRuns/ beside the
-// database, or the note of a run that an import is storing (RunData/RunImport-NN.pending).
-// While a program keeps the run, it holds the file open with an exclusive lock
-// (flock), from before the file has its name until it is removed: another program on the
-// same workspace leaves a held file alone, and takes up only one whose program has ended.
+// A file that stands for a run while a program works on it, held open with an exclusive lock
+// (flock) from before the file has its name until it is removed: a run kept until it can be
+// stored (KeptRuns/ beside the database), or the note of a run whose value file an import
+// wrote and has not stored yet (RunData/RunImport-NN.pending).  Another program on the same
+// workspace leaves a held file alone, and takes up only one whose program has ended.
 // Whatever else lies in the folder is read as a stranger's: no link is followed, nothing
 // but a regular file is read, nothing larger than a kept run can be, and nothing waits.
 // A lock or a read that fails for a cause outside the file says nothing against it.
-class TKeptRunFile
+class THeldRunFile
 {
 public:
     // Far beyond what a run of 65,536 samples takes.
@@ -34,18 +34,26 @@ public:
         Unreadable,
     };
 
-    TKeptRunFile() = default;
-    ~TKeptRunFile();
-    TKeptRunFile(TKeptRunFile&& other) noexcept;
-    TKeptRunFile& operator=(TKeptRunFile&& other) noexcept;
-    TKeptRunFile(const TKeptRunFile&) = delete;
-    TKeptRunFile& operator=(const TKeptRunFile&) = delete;
+    THeldRunFile() = default;
+    ~THeldRunFile();
+    THeldRunFile(THeldRunFile&& other) noexcept;
+    THeldRunFile& operator=(THeldRunFile&& other) noexcept;
+    THeldRunFile(const THeldRunFile&) = delete;
+    THeldRunFile& operator=(const THeldRunFile&) = delete;
 
+    enum class TCreation
+    {
+        Created,
+        // The folder's locks fail (a network share without a lock service, ENOLCK).
+        NotLockable,
+        // The folder or the file cannot be written, or every name is taken.
+        NotWritten,
+    };
     // Writes the content under the first name that `nameOf` gives for a counter from 1 and
-    // that is free, and holds it.  The file is on the disk, with its name, when this
-    // returns true; false leaves nothing behind.
-    bool create(const QString& folder, const std::function<QString(int counter)>& nameOf,
-                const QByteArray& content);
+    // that is free, and holds it.  The file is on the disk, with its name, once Created;
+    // anything else leaves nothing behind.
+    TCreation create(const QString& folder, const std::function<QString(int counter)>& nameOf,
+                     const QByteArray& content);
     // Opens the entry and takes its lock, then reads it whole; held only when Held.
     TOpening open(const QString& path, QByteArray& content);
     // Removes what earlier writes that ended halfway (a crash) left in the folder, unless
@@ -53,6 +61,8 @@ public:
     static void removeUnfinished(const QString& folder);
 
     bool isHeld() const { return descriptor >= 0; }
+    // Where it is held; empty when it is not.
+    QString path() const { return isHeld() ? filePath : QString(); }
     // Removes the file, then lets it go: no other program finds it between the two.
     bool remove();
     // Lets it go as it is, for the next start to take up.
