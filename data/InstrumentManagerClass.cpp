@@ -88,7 +88,7 @@ TInstrumentManager::TInstrumentManager(TDatabaseHandler& handler, TSetupManager&
 
 TEditingWriters<TInstrumentInformation> TInstrumentManager::writers()
 {
-    return databaseWriters(handler, &TDatabaseHandler::addInstrument, &TDatabaseHandler::modifyInstrument,
+    return databaseWriters(handler, DatabaseTable::Instruments, &TDatabaseHandler::addInstrument, &TDatabaseHandler::modifyInstrument,
                            &TDatabaseHandler::deleteInstrument, &TDatabaseHandler::getActiveInstruments);
 }
 

@@ -88,7 +88,7 @@ TProductManager::TProductManager(TDatabaseHandler& handler, TSetupManager& setup
 
 TEditingWriters<TProductInformation> TProductManager::writers()
 {
-    return databaseWriters(handler, &TDatabaseHandler::addProduct, &TDatabaseHandler::modifyProduct,
+    return databaseWriters(handler, DatabaseTable::Products, &TDatabaseHandler::addProduct, &TDatabaseHandler::modifyProduct,
                            &TDatabaseHandler::deleteProduct, &TDatabaseHandler::getActiveProducts);
 }
 
