@@ -1,5 +1,8 @@
 #include "data/DatabaseTables.h"
 
+#include "data/ProgramErrorHandlerClass.h"
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -40,4 +43,20 @@ int tableNumber(DatabaseTable table)
 int tableErrorCode(DatabaseTable table, TableFailure kind)
 {
     return tableNumber(table) * 100 + int(kind);
+}
+
+bool databaseAnswered()
+{
+    const auto isAnswer = [](int code) {
+        const int kind = code % 100;
+        const bool tableCode = std::any_of(tables.begin(), tables.end(),
+                                           [code](const TableEntry& table) { return code / 100 == table.number; });
+        return tableCode && (kind == int(TableFailure::NoRow) || kind == int(TableFailure::NoSearchKey));
+    };
+    TProgramErrorObject error;
+    for (int index = 0; ProgramErrorHandler->getError(index, error); ++index) {
+        if (!isAnswer(error.code))
+            return false;
+    }
+    return true;
 }
