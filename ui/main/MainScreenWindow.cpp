@@ -44,6 +44,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -365,6 +366,12 @@ void TWndMainScreen::FormShow()
     if (BootManager->isRegistryReady())
         restorePlacement();
     UserManager->setNotifyWindow(this);
+    // The access history outlives this window.
+    AccessHistoryManager->OnGivenUp = [window = QPointer<TWndMainScreen>(this)](
+                                          const TAccessHistoryInformation& entry, int errorCode) {
+        if (window)
+            window->tellAccessEntryLost(entry.LOGGED_EVENT, errorCode);
+    };
     clockPanel->setText(formatDateTime(u"hh:nn", clock.now()));
     setCommunicationState(false);
     // The boot messages come over the window once it is on the screen.
@@ -645,6 +652,14 @@ bool TWndMainScreen::writeAccessHistoryAtEnd()
         AccessHistoryManager->dropKeptEntries();
     UserManager->logOffUser();
     return true;
+}
+
+void TWndMainScreen::tellAccessEntryLost(qint32 eventCode, int errorCode)
+{
+    showWarning(messageLines(
+        {QStringLiteral("Der Eintrag \"%1\" konnte nicht in der Anmeldehistorie gespeichert")
+             .arg(TAccessHistoryManager::eventText(eventCode)),
+         QStringLiteral("werden und fehlt dort. Der Fehlercode lautet: %1").arg(errorCode)}));
 }
 
 void TWndMainScreen::FormClose()
