@@ -170,8 +170,8 @@ TSetupManager::TBucketTypeKey TSetupManager::keyOf(const TBucketTypeInformation&
 
 TSetupManager::TSetupTypeKey TSetupManager::keyOf(const TSetupTypeInformation& key)
 {
-    return {key.ID, key.ROTOR_IDENTIFIER, key.DEVICETYPE_ID, key.EMULATIONTYPE_ID, key.ROTORTYPE_ID,
-            key.BUCKETTYPE_ID};
+    return {key.ID,           key.ROTOR_IDENTIFIER, key.DEVICETYPE_ID, key.EMULATIONTYPE_ID,
+            key.ROTORTYPE_ID, key.BUCKETTYPE_ID};
 }
 
 TSetupManager::TSetupKey TSetupManager::keyOf(const TSetupInformation& setup)
@@ -209,14 +209,19 @@ bool TSetupManager::keepTypeTables(TRotorTypesDataArray& rotors)
     if (!catalogue.getDeviceTypes(devices) || !catalogue.getEmulationTypes(emulations) ||
         !catalogue.getRotorTypes(rotors) || !catalogue.getBucketTypes(buckets))
         return false;
-    seed(deviceTypeAnswers, devices, [](const auto& key) { return keyOf(key); }, &TDeviceTypeInformation::ID,
-         &TDeviceTypeInformation::NAME, &TDeviceTypeInformation::INTERFACE_CONFIG);
-    seed(emulationTypeAnswers, emulations, [](const auto& key) { return keyOf(key); },
-         &TEmulationTypeInformation::ID, &TEmulationTypeInformation::NAME);
-    seed(rotorTypeAnswers, rotors, [](const auto& key) { return keyOf(key); }, &TRotorTypeInformation::ID,
-         &TRotorTypeInformation::NAME, &TRotorTypeInformation::ORDER_NUMBER, &TRotorTypeInformation::ROTOR_CODE);
-    seed(bucketTypeAnswers, buckets, [](const auto& key) { return keyOf(key); }, &TBucketTypeInformation::ID,
-         &TBucketTypeInformation::NAME, &TBucketTypeInformation::ORDER_NUMBER);
+    seed(
+        deviceTypeAnswers, devices, [](const auto& key) { return keyOf(key); }, &TDeviceTypeInformation::ID,
+        &TDeviceTypeInformation::NAME, &TDeviceTypeInformation::INTERFACE_CONFIG);
+    seed(
+        emulationTypeAnswers, emulations, [](const auto& key) { return keyOf(key); },
+        &TEmulationTypeInformation::ID, &TEmulationTypeInformation::NAME);
+    seed(
+        rotorTypeAnswers, rotors, [](const auto& key) { return keyOf(key); }, &TRotorTypeInformation::ID,
+        &TRotorTypeInformation::NAME, &TRotorTypeInformation::ORDER_NUMBER,
+        &TRotorTypeInformation::ROTOR_CODE);
+    seed(
+        bucketTypeAnswers, buckets, [](const auto& key) { return keyOf(key); }, &TBucketTypeInformation::ID,
+        &TBucketTypeInformation::NAME, &TBucketTypeInformation::ORDER_NUMBER);
     deviceTypes = std::move(devices);
     return true;
 }
@@ -250,7 +255,8 @@ bool TSetupManager::askAhead(const TRotorTypesDataArray& rotors)
             TDeviceConfigInformation configuration;
             getDeviceConfiguration(device, configuration);
         });
-        questions.push_back([this, identifier = row->ROTOR_IDENTIFIER] { getRotorTypeIdByIdentifier(identifier); });
+        questions.push_back(
+            [this, identifier = row->ROTOR_IDENTIFIER] { getRotorTypeIdByIdentifier(identifier); });
     }
     for (const auto& question : questions) {
         question();
@@ -296,7 +302,8 @@ std::optional<TDeviceTypeInformation> TSetupManager::deviceType(const TDeviceTyp
     return find(deviceTypeAnswers, key, &TCatalogueTables::getDeviceType);
 }
 
-std::optional<TEmulationTypeInformation> TSetupManager::emulationType(const TEmulationTypeInformation& key) const
+std::optional<TEmulationTypeInformation>
+TSetupManager::emulationType(const TEmulationTypeInformation& key) const
 {
     return find(emulationTypeAnswers, key, &TCatalogueTables::getEmulationType);
 }
@@ -416,6 +423,10 @@ qint64 TSetupManager::getEmulationTypeId(const QString& name) const
 
 void TSetupManager::getEmulationTypeNames(QStringList& list, qint64 deviceTypeId) const
 {
+    list.clear();
+    // No type yet (a new instrument or product): nothing to ask.
+    if (deviceTypeId == 0)
+        return;
     list = ask(emulationNamesOfDevice, deviceTypeId, [&] {
         return combinedNames(handler, &TCatalogueTables::getEmulationTypesOfDevice, deviceTypeId);
     });
@@ -459,6 +470,9 @@ qint64 TSetupManager::getRotorTypeIdByIdentifier(qint32 rotorIdentifier) const
 
 void TSetupManager::getRotorTypeNames(QStringList& list, qint64 deviceTypeId) const
 {
+    list.clear();
+    if (deviceTypeId == 0)
+        return;
     list = ask(rotorNamesOfDevice, deviceTypeId, [&] {
         return combinedNames(handler, &TCatalogueTables::getRotorTypesOfDevice, deviceTypeId);
     });
@@ -478,13 +492,16 @@ qint64 TSetupManager::getBucketTypeId(const QString& name) const
 
 void TSetupManager::getBucketTypeNames(QStringList& list, qint64 rotorTypeId) const
 {
-    list = ask(bucketNamesOfRotor, rotorTypeId, [&] {
-        return combinedNames(handler, &TCatalogueTables::getBucketTypesOfRotor, rotorTypeId);
-    });
+    list.clear();
+    if (rotorTypeId == 0)
+        return;
+    list = ask(bucketNamesOfRotor, rotorTypeId,
+               [&] { return combinedNames(handler, &TCatalogueTables::getBucketTypesOfRotor, rotorTypeId); });
 }
 
 template <class TRecord>
-bool TSetupManager::findOfSetup(TAnswers<TSetupKey, std::optional<TRecord>>& kept, const TSetupInformation& setup,
+bool TSetupManager::findOfSetup(TAnswers<TSetupKey, std::optional<TRecord>>& kept,
+                                const TSetupInformation& setup,
                                 bool (TCatalogueTables::*lookUp)(const TSetupInformation&, TRecord&),
                                 TRecord& record) const
 {
@@ -507,7 +524,8 @@ bool TSetupManager::getDeviceConfiguration(const TSetupInformation& setup,
     return findOfSetup(configurations, setup, &TCatalogueTables::getDeviceConfiguration, configuration);
 }
 
-bool TSetupManager::getSettingsLimits(const TSetupInformation& setup, TSettingsLimitsInformation& limits) const
+bool TSetupManager::getSettingsLimits(const TSetupInformation& setup,
+                                      TSettingsLimitsInformation& limits) const
 {
     return findOfSetup(settingsLimits, setup, &TCatalogueTables::getSettingsLimits, limits);
 }

@@ -65,7 +65,8 @@ public:
 
     QString getEmulationTypeName(qint64 emulationTypeId) const;
     qint64 getEmulationTypeId(const QString& name) const;
-    // The distinct emulation types that some setup type combines with the device type.
+    // The distinct emulation types that some setup type combines with the device type; none
+    // without asking the database for the ID 0 (no type chosen yet), as for the next two.
     void getEmulationTypeNames(QStringList& list, qint64 deviceTypeId) const;
 
     // Empty without asking the database for the ID 0.
@@ -144,7 +145,8 @@ private:
     // and the record is left as it was.
     template <class TRecord>
     bool findOfSetup(TAnswers<TSetupKey, std::optional<TRecord>>& kept, const TSetupInformation& setup,
-                     bool (TCatalogueTables::*lookUp)(const TSetupInformation&, TRecord&), TRecord& record) const;
+                     bool (TCatalogueTables::*lookUp)(const TSetupInformation&, TRecord&),
+                     TRecord& record) const;
     // The record the key finds, or none.
     std::optional<TDeviceTypeInformation> deviceType(const TDeviceTypeInformation& key) const;
     std::optional<TEmulationTypeInformation> emulationType(const TEmulationTypeInformation& key) const;
