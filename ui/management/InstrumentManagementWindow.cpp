@@ -15,6 +15,7 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/TextMessageWindow.h"
+#include "ui/management/EditorCommit.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordGridClass.h"
@@ -649,8 +650,11 @@ void TWndInstrumentManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!InstrumentManager->commitEditing())
-        showError(commitFailedText());
+    if (!commitEditingPhase([] { return InstrumentManager->commitEditing(); },
+                            [] { return InstrumentManager->isEditing(); })) {
+        list->showAfterRefusedCommit();
+        return;
+    }
     if (clockRequested)
         InstrumentManager->requestDeviceClockUpdate(0);
     historyViewer->hide();

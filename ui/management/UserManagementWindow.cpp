@@ -11,6 +11,7 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
 #include "ui/main/WindowsColors.h"
+#include "ui/management/EditorCommit.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordGridClass.h"
@@ -833,8 +834,11 @@ void TWndUserManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!UserManager->commitEditing())
-        showError(commitFailedText());
+    if (!commitEditingPhase([] { return UserManager->commitEditing(); },
+                            [] { return UserManager->isEditing(); })) {
+        list->showAfterRefusedCommit();
+        return;
+    }
     if (importSettings.initialized) {
         try {
             ConfigurationHandler->setUserImportConfig(importSettings);
