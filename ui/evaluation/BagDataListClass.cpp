@@ -19,14 +19,17 @@ TBagDataList::TBagDataList(TDatabaseHandler& handler)
 
 TListLoad TBagDataList::loadNewBagsTableFromDatabase(const TRunSearch& search)
 {
-    rowsLoading();
-    return rowsLoaded(database.queryBagList(search, table));
+    return takeLoaded(database.queryBagList(search, loading));
 }
 
 TListLoad TBagDataList::loadNewBagsTableByBarcode(const QString& pattern)
 {
-    rowsLoading();
-    return rowsLoaded(database.queryBagListByBarcode(pattern, table));
+    return takeLoaded(database.queryBagListByBarcode(pattern, loading));
+}
+
+void TBagDataList::swapLoadedRows()
+{
+    std::swap(table, loading);
 }
 
 TIdList TBagDataList::runIdsOfTab() const
@@ -139,5 +142,7 @@ void TBagDataList::dropRows(bool release)
     if (release) {
         decltype(findingsTexts)().swap(findingsTexts);
         table.rows.release();
+        loading.rows.release();
+        loading.texts = {};
     }
 }

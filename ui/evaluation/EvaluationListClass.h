@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-// What a load found: the query failed (its code is in the error collector), or it found no
-// row, or some.
+// What a load found: the query failed (its code is in the error collector; the rows shown
+// before stay), or it found no row, or some.
 enum class TListLoad
 {
     Failed,
@@ -109,11 +109,14 @@ protected:
     // Drops the rows held; released, their memory goes too, else the next load reuses it.
     virtual void dropRows(bool release) = 0;
 
-    // Called by a load before its query, so that the rows held are gone even when it fails.
-    void rowsLoading();
-    // Called by a load once the query ran: the rows are new (none after a failure), none is
-    // shown and no side table is read.
-    TListLoad rowsLoaded(bool querySucceeded);
+    // Called by a load once its query ran into the rows being loaded, beside those held:
+    // when it succeeded they become the rows held, none shown and no side table read.  A
+    // query the database refused (another program's lock) or that failed leaves the rows
+    // held and shown as they were.
+    TListLoad takeLoaded(bool querySucceeded);
+    // The rows being loaded become the rows held, and the rows held, dropped, the memory of
+    // the next load.
+    virtual void swapLoadedRows() = 0;
     // Run before each filter pass; false when no filter is on, so that every row passes.
     virtual bool prepareFilterPass() = 0;
     // The row held that a shown row shows.

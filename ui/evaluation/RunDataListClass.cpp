@@ -35,8 +35,12 @@ void TRunDataList::setDateTimeFormats(const QString& date, const QString& time)
 
 TListLoad TRunDataList::loadNewRunsTableFromDatabase(const TRunSearch& search)
 {
-    rowsLoading();
-    return rowsLoaded(database.queryRunList(search, table));
+    return takeLoaded(database.queryRunList(search, loading));
+}
+
+void TRunDataList::swapLoadedRows()
+{
+    std::swap(table, loading);
 }
 
 bool TRunDataList::prepareFilterPass()
@@ -165,5 +169,7 @@ void TRunDataList::dropRows(bool release)
     if (release) {
         decltype(sideTexts)().swap(sideTexts);
         table.rows.release();
+        loading.rows.release();
+        loading.texts = {};
     }
 }
