@@ -129,8 +129,7 @@ bool TAccessHistoryManager::writeKeptEntries()
             if (database.addAccessHistoryEntry(kept.front())) {
                 written.push_back(kept.front());
                 kept.pop_front();
-            }
-            else if (lock.refused())
+            } else if (lock.refused())
                 break;
             else
                 giveUpFirstEntry(codes);

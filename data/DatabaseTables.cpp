@@ -49,8 +49,9 @@ bool databaseAnswered()
 {
     const auto isAnswer = [](int code) {
         const int kind = code % 100;
-        const bool tableCode = std::any_of(tables.begin(), tables.end(),
-                                           [code](const TableEntry& table) { return code / 100 == table.number; });
+        const bool tableCode = std::any_of(tables.begin(), tables.end(), [code](const TableEntry& table) {
+            return code / 100 == table.number;
+        });
         return tableCode && (kind == int(TableFailure::NoRow) || kind == int(TableFailure::NoSearchKey));
     };
     TProgramErrorObject error;

@@ -180,8 +180,8 @@ public:
     // transaction must be taken back); once it is committed, endCommitted() makes them the
     // stored list and ends the phase.  Failed writes count in `result`, their codes go to
     // `errors`.
-    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors, TCommitResult& result,
-                      TRecords& reread);
+    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                      TCommitResult& result, TRecords& reread);
     void endCommitted(TRecords&& reread);
 
 private:

@@ -196,7 +196,8 @@ private:
 
     TEditingWriters<TCode> writers() const
     {
-        return databaseWriters(handler, table.databaseTable, table.add, table.modify, table.remove, table.getActive);
+        return databaseWriters(handler, table.databaseTable, table.add, table.modify, table.remove,
+                               table.getActive);
     }
 
     TDatabaseHandler& handler;

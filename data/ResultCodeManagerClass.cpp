@@ -18,16 +18,22 @@ const QString className = QStringLiteral("TResultCodeManager");
 
 const TResultCodeTable<TBagResultInformation> bagTable{
     DatabaseTable::BagResults,
-    &TDatabaseHandler::addBagResult,        &TDatabaseHandler::modifyBagResult,
-    &TDatabaseHandler::deleteBagResult,     &TDatabaseHandler::getBagResult,
-    &TDatabaseHandler::getActiveBagResults, &TDatabaseHandler::getBagResultHistory,
+    &TDatabaseHandler::addBagResult,
+    &TDatabaseHandler::modifyBagResult,
+    &TDatabaseHandler::deleteBagResult,
+    &TDatabaseHandler::getBagResult,
+    &TDatabaseHandler::getActiveBagResults,
+    &TDatabaseHandler::getBagResultHistory,
 };
 
 const TResultCodeTable<TRunResultInformation> runTable{
     DatabaseTable::RunResults,
-    &TDatabaseHandler::addRunResult,        &TDatabaseHandler::modifyRunResult,
-    &TDatabaseHandler::deleteRunResult,     &TDatabaseHandler::getRunResult,
-    &TDatabaseHandler::getActiveRunResults, &TDatabaseHandler::getRunResultHistory,
+    &TDatabaseHandler::addRunResult,
+    &TDatabaseHandler::modifyRunResult,
+    &TDatabaseHandler::deleteRunResult,
+    &TDatabaseHandler::getRunResult,
+    &TDatabaseHandler::getActiveRunResults,
+    &TDatabaseHandler::getRunResultHistory,
 };
 
 // --- Old result-code files (".cfg") ---
@@ -141,7 +147,8 @@ void addFileCodes(const std::vector<TFileCode>& codes, TResultCodeCatalogue<TCod
 } // namespace
 
 TResultCodeManager::TResultCodeManager(TDatabaseHandler& handler)
-    : database(handler), bagCodes(handler, bagTable, {rcmBagListEmpty, rcmNoSuchBagBarcode, rcmNoSuchBagId, rcmBagBarcodeUsed},
+    : database(handler),
+      bagCodes(handler, bagTable, {rcmBagListEmpty, rcmNoSuchBagBarcode, rcmNoSuchBagId, rcmBagBarcodeUsed},
                className),
       runCodes(handler, runTable, {rcmRunListEmpty, rcmNoSuchRunBarcode, rcmNoSuchRunId, rcmRunBarcodeUsed},
                className)

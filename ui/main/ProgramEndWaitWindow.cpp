@@ -68,9 +68,10 @@ int TWndProgramEndWait::execute()
 // entry is written, the end stands and waits for the rest.
 void TWndProgramEndWait::followTry(const std::vector<TAccessHistoryInformation>& written)
 {
-    ownEntryWritten = ownEntryWritten || std::any_of(written.begin(), written.end(), [this](const auto& entry) {
-                          return entry.LOGGED_EVENT == aeLogOffAtProgramEnd && entry.USER_ID == userId;
-                      });
+    ownEntryWritten =
+        ownEntryWritten || std::any_of(written.begin(), written.end(), [this](const auto& entry) {
+            return entry.LOGGED_EVENT == aeLogOffAtProgramEnd && entry.USER_ID == userId;
+        });
     if (UserManager->getCurrentUserId() != userId && !ownEntryWritten)
         reject();
     else if (AccessHistoryManager->keptEntryCount() == 0)

@@ -197,15 +197,18 @@ TEST_F(RunUnderHeldLock, ChecksThatCouldNotBeMadeAreTold)
         std::function<void(const TSetupInformation&)> known;
         QStringList messages;
     } cases[] = {
-        {"nothing known", [](const TSetupInformation&) {},
-         {QStringLiteral(
-             "Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse 1\r\n"
-             "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
-             "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
-             "Rotor und Becher des Produkts bestimmt werden konnten.")}},
-        {"the rotor known", [this](const TSetupInformation& setup) { context->getRotorIdentifier(setup); }, {}},
+        {"nothing known",
+         [](const TSetupInformation&) {},
+         {QStringLiteral("Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse 1\r\n"
+                         "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
+                         "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
+                         "Rotor und Becher des Produkts bestimmt werden konnten.")}},
+        {"the rotor known",
+         [this](const TSetupInformation& setup) { context->getRotorIdentifier(setup); },
+         {}},
         {"the profile file known",
-         [this](const TSetupInformation& setup) { context->getProfileFileName(setup); }, {}},
+         [this](const TSetupInformation& setup) { context->getProfileFileName(setup); },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,7 +52,8 @@ public:
             if (steps() && !refuseCommit)
                 return true;
             if (refuseCommit)
-                ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), 11014, QStringLiteral("disk I/O error"));
+                ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), 11014,
+                                              QStringLiteral("disk I/O error"));
             rows = std::move(before);
             lastId = lastIdBefore;
             return false;
@@ -121,7 +122,8 @@ private:
     void refuseForLock()
     {
         ++lockRefusals;
-        ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), 11014, QStringLiteral("database is locked"));
+        ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), 11014,
+                                      QStringLiteral("database is locked"));
     }
 
     template <class TChange>

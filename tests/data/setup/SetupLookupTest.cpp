@@ -456,12 +456,16 @@ TEST_F(SetupLookups, AfterTheLoadTheLockChangesNoAnswer)
         {"rotor by code", [&] { return setups.getRotorTypeNameByCode(15); }},
         {"rotor by identifier", [&] { return text(setups.getRotorTypeIdByIdentifier(8805)); }},
         {"configuration of a device",
-         [&] { return setups.getDeviceConfiguration(setup(3), configuration) ? configuration.NAME : QString(); }},
+         [&] {
+             return setups.getDeviceConfiguration(setup(3), configuration) ? configuration.NAME : QString();
+         }},
         {"configuration of an emulation",
          [&] {
-             return setups.getDeviceConfiguration(setup(9, 3), configuration) ? configuration.NAME : QString();
+             return setups.getDeviceConfiguration(setup(9, 3), configuration) ? configuration.NAME
+                                                                              : QString();
          }},
-        {"limits", [&] { return text(setups.getSettingsLimits(setup(16, 2, 19, 17), limits) ? limits.ID : -1); }},
+        {"limits",
+         [&] { return text(setups.getSettingsLimits(setup(16, 2, 19, 17), limits) ? limits.ID : -1); }},
         {"profile", [&] { return setups.getProfileFileName(setup(3, 0, 1, 9)); }},
     };
     ASSERT_TRUE(setups.loadTypeTables());
@@ -470,7 +474,8 @@ TEST_F(SetupLookups, AfterTheLoadTheLockChangesNoAnswer)
         unlocked.push_back(c.ask());
     const qint64 refusalsBefore = handler.getLockRefusals();
     {
-        const THeldDatabaseLock lock(files.path(QStringLiteral("Quorlane.data")), THeldDatabaseLock::TKind::Exclusive);
+        const THeldDatabaseLock lock(files.path(QStringLiteral("Quorlane.data")),
+                                     THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock.isHeld());
         for (std::size_t i = 0; i < std::size(prepared); ++i) {
             SCOPED_TRACE(prepared[i].name);
