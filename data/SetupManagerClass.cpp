@@ -423,13 +423,7 @@ qint64 TSetupManager::getEmulationTypeId(const QString& name) const
 
 void TSetupManager::getEmulationTypeNames(QStringList& list, qint64 deviceTypeId) const
 {
-    list.clear();
-    // No type yet (a new instrument or product): nothing to ask.
-    if (deviceTypeId == 0)
-        return;
-    list = ask(emulationNamesOfDevice, deviceTypeId, [&] {
-        return combinedNames(handler, &TCatalogueTables::getEmulationTypesOfDevice, deviceTypeId);
-    });
+    list = combined(emulationNamesOfDevice, &TCatalogueTables::getEmulationTypesOfDevice, deviceTypeId);
 }
 
 QString TSetupManager::getRotorTypeName(qint64 rotorTypeId) const
@@ -470,12 +464,7 @@ qint64 TSetupManager::getRotorTypeIdByIdentifier(qint32 rotorIdentifier) const
 
 void TSetupManager::getRotorTypeNames(QStringList& list, qint64 deviceTypeId) const
 {
-    list.clear();
-    if (deviceTypeId == 0)
-        return;
-    list = ask(rotorNamesOfDevice, deviceTypeId, [&] {
-        return combinedNames(handler, &TCatalogueTables::getRotorTypesOfDevice, deviceTypeId);
-    });
+    list = combined(rotorNamesOfDevice, &TCatalogueTables::getRotorTypesOfDevice, deviceTypeId);
 }
 
 QString TSetupManager::getBucketTypeName(qint64 bucketTypeId) const
@@ -492,11 +481,18 @@ qint64 TSetupManager::getBucketTypeId(const QString& name) const
 
 void TSetupManager::getBucketTypeNames(QStringList& list, qint64 rotorTypeId) const
 {
-    list.clear();
-    if (rotorTypeId == 0)
-        return;
-    list = ask(bucketNamesOfRotor, rotorTypeId,
-               [&] { return combinedNames(handler, &TCatalogueTables::getBucketTypesOfRotor, rotorTypeId); });
+    list = combined(bucketNamesOfRotor, &TCatalogueTables::getBucketTypesOfRotor, rotorTypeId);
+}
+
+template <class TKey, class TRecord>
+QStringList TSetupManager::combined(TAnswers<qint64, QStringList>& kept,
+                                    bool (TCatalogueTables::*read)(const TKey&, TOwnedRecords<TRecord>&),
+                                    qint64 keyId) const
+{
+    // No type chosen yet (a new instrument or product): nothing to ask.
+    if (keyId == 0)
+        return {};
+    return ask(kept, keyId, [&] { return combinedNames(handler, read, keyId); });
 }
 
 template <class TRecord>

@@ -141,6 +141,10 @@ private:
     template <class TRecord, class TKey>
     std::optional<TRecord> find(TAnswers<TKey, std::optional<TRecord>>& kept, const TRecord& key,
                                 bool (TCatalogueTables::*lookUp)(TRecord&)) const;
+    // The names of the types that the setup types combine with the one of the key ID.
+    template <class TKey, class TRecord>
+    QStringList combined(TAnswers<qint64, QStringList>& kept,
+                         bool (TCatalogueTables::*read)(const TKey&, TOwnedRecords<TRecord>&), qint64 keyId) const;
     // The record of the first setup type that the setup matches; false when there is none,
     // and the record is left as it was.
     template <class TRecord>
