@@ -194,18 +194,20 @@ void TAccessHistoryManager::dropKeptEntries()
 
 bool TAccessHistoryManager::loadAccessHistory(TDateTime from, TDateTime to)
 {
-    history.clear();
     // The first day starts at its midnight, which belongs to it.
     const qint64 firstDay = qint64(std::trunc(from));
     const qint64 dayAfterLast = qint64(std::trunc(to)) + 1;
-    const bool ok = database.queryAccessHistory(
-        QStringLiteral("SELECT A.*, U.FIRST_NAME, U.LAST_NAME FROM [ACCESS_HISTORY] A "
-                       "LEFT JOIN [USERS] U ON A.USER_ID = U.ID "
-                       "WHERE A.TIME_STAMP >= ? AND A.TIME_STAMP < ?"),
-        {firstDay, dayAfterLast}, history);
-    if (!ok)
-        history.clear();
-    return ok && !history.empty();
+    TAccessHistoryDataArray read;
+    // A query the database refuses (another program's lock) says nothing of the period: the
+    // events loaded before stay.
+    if (!database.queryAccessHistory(
+            QStringLiteral("SELECT A.*, U.FIRST_NAME, U.LAST_NAME FROM [ACCESS_HISTORY] A "
+                           "LEFT JOIN [USERS] U ON A.USER_ID = U.ID "
+                           "WHERE A.TIME_STAMP >= ? AND A.TIME_STAMP < ?"),
+            {firstDay, dayAfterLast}, read))
+        return false;
+    history = std::move(read);
+    return !history.empty();
 }
 
 void TAccessHistoryManager::getAccessHistoryLines(QStringList& lines) const

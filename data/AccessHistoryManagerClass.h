@@ -85,7 +85,8 @@ public:
     void dropKeptEntries();
 
     // Replaces the loaded list with the events from the start of from's day to the end of
-    // to's day; true when the query succeeded and found at least one event.
+    // to's day; true when the query succeeded and found at least one event.  A query that
+    // failed leaves the loaded list and its code in the collector.
     bool loadAccessHistory(TDateTime from, TDateTime to);
     bool hasAccessHistory() const { return !history.empty(); }
     // Cleared, then one line per loaded event: "id","date","time","user","message",+ or -.

@@ -126,12 +126,13 @@ void TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdL
 {
     TSideTableTexts findings(ids);
     TListTexts barcodes;
-    if (database.queryBagFindingBarcodes(ids, barcodes))
+    const bool read = database.queryBagFindingBarcodes(ids, barcodes);
+    if (read)
         findings.addTexts(barcodes);
     if (findingsTexts.empty())
         findingsTexts.resize(table.rows.size());
     for (std::size_t i = 0; i < loadedRows.size(); ++i)
-        findingsTexts[std::size_t(loadedRows[i])] = findings.joined(i);
+        findingsTexts[std::size_t(loadedRows[i])] = read ? findings.joined(i) : unreadText;
 }
 
 void TBagDataList::dropRows(bool release)

@@ -103,9 +103,11 @@ protected:
     virtual qint64 loadedRowId(int loadedRow) const = 0;
     virtual bool rowPassesFilters(int loadedRow) = 0;
     virtual QString loadedCellText(int loadedRow, int column) = 0;
-    // Fills the side texts of the rows from the side tables of their ids; a side table
-    // that cannot be read leaves its texts empty.
+    // Fills the side texts of the rows from the side tables of their ids.  A side table
+    // the database refused (another program's lock) says nothing of the rows: their texts
+    // are unreadText, never the empty text of a row without entries.
     virtual void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) = 0;
+    static inline const QString unreadText = QStringLiteral("?");
     // Drops the rows held; released, their memory goes too, else the next load reuses it.
     virtual void dropRows(bool release) = 0;
 

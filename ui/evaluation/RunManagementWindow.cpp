@@ -78,8 +78,12 @@ TFilterChoice choiceOf(const QComboBox* list)
     return list->currentIndex() > 0 ? TFilterChoice(list->currentText()) : std::nullopt;
 }
 
-void fillFilterList(QComboBox* list, const QStringList& texts)
+// Texts the database did not give leave the list as it was.
+void fillFilterList(QComboBox* list, const std::optional<QStringList>& read)
 {
+    if (!read)
+        return;
+    const QStringList& texts = *read;
     const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(texts);
@@ -352,11 +356,14 @@ void TWndRunManagement::FormClose()
     bagModel->rowsChanged();
 }
 
+// The lists are read anew at every showing; the window opens at once also while another
+// program's lock refuses them, with the lists of its last showing.
 void TWndRunManagement::initializeFilterLists()
 {
-    const QStringList serialNumbers = manager.filterList(TFilterTextColumn::InstrumentSerialNumber);
-    const QStringList descriptions = manager.filterList(TFilterTextColumn::InstrumentDescription);
-    const QStringList productNames = manager.filterList(TFilterTextColumn::ProductScreenName);
+    const TLockWaitScope noWait(*DatabaseHandler, 0);
+    const auto serialNumbers = manager.filterList(TFilterTextColumn::InstrumentSerialNumber);
+    const auto descriptions = manager.filterList(TFilterTextColumn::InstrumentDescription);
+    const auto productNames = manager.filterList(TFilterTextColumn::ProductScreenName);
     fillFilterList(CbRunSerialNumber, serialNumbers);
     fillFilterList(CbBagSerialNumber, serialNumbers);
     fillFilterList(CbRunDescription, descriptions);

@@ -213,7 +213,9 @@ TEST_F(AccessHistoryManagerTest, PeriodRunsFromMidnightOfTheFirstDayToMidnightAf
     EXPECT_EQ(lines.size(), 2);
 }
 
-TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
+// An empty period leaves nothing loaded; a query that failed says nothing of the period and
+// leaves what was loaded before.
+TEST_F(AccessHistoryManagerTest, AnEmptyPeriodLeavesNothingLoadedAFailedQueryChangesNothing)
 {
     ASSERT_TRUE(history.logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40202));
     ASSERT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
@@ -226,11 +228,13 @@ TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
     history.getAccessHistoryLines(lines);
     EXPECT_TRUE(lines.isEmpty());
 
+    ASSERT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
     openWithout({QStringLiteral("ACCESS_HISTORY")});
-    EXPECT_FALSE(history.loadAccessHistory(clock.now(), clock.now()));
+    EXPECT_FALSE(history.loadAccessHistory(clock.now() + 1, clock.now() + 2));
     EXPECT_FALSE(ProgramErrorHandler->succeeded());
-    EXPECT_FALSE(history.hasAccessHistory());
-    EXPECT_TRUE(history.getFailureReasonText(0).isEmpty());
+    history.getAccessHistoryLines(lines);
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_EQ(history.getFailureReasonText(0), QStringLiteral(" (Unbekannter Anwender)"));
 }
 
 // An event of the history as the database holds it: event, time as the lines show it, user

@@ -135,8 +135,8 @@ TEST_F(RunInformationWindowTest, WithoutValuesOrReviewsBothPanelsCoverTheirPlace
 // run has none.  Opened again once the lock is gone, it shows them.
 TEST_F(RunInformationWindowTest, UnderTheLockTheWindowSaysTheDatabaseIsBusyNotThatTheRunHasNothing)
 {
-    const qint64 run = storeFieldbusRun(fieldbusStart, golden("FieldbusRun.log"),
-                                        {{16, -30, fieldbusStart + 11 * minute}});
+    const qint64 run =
+        storeFieldbusRun(fieldbusStart, golden("FieldbusRun.log"), {{16, -30, fieldbusStart + 11 * minute}});
     {
         const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock.isHeld());

@@ -191,9 +191,10 @@ TEST_F(RunManagementWindowTest, AFailedQueryNamesItsCodeAndShowsNoRows)
 // finds what was stored meanwhile.
 TEST_F(RunManagementWindowTest, ASearchUnderTheLockKeepsTheListShownAndNamesTheLock)
 {
-    const QString busy = QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
-                                        "Die Suche kann daher im Moment nicht ausgeführt werden; die Tabelle\r\n"
-                                        "zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.");
+    const QString busy =
+        QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                       "Die Suche kann daher im Moment nicht ausgeführt werden; die Tabelle\r\n"
+                       "zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.");
     const struct
     {
         const char* name;

@@ -1,11 +1,11 @@
 #include "tests/ui/management/ManagementWindowFixture.h"
 
+#include "comm/CommunicationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/LegacyImportFiles.h"
 #include "tests/support/ScriptedBus.h"
-#include "comm/CommunicationHandlerClass.h"
 #include "ui/main/NetworkStatusWindow.h"
 #include "ui/main/WindowsColors.h"
 #include "ui/management/InstrumentManagementWindow.h"
@@ -353,7 +353,8 @@ TEST_F(InstrumentManagementWindowTest, AnInstrumentEnteredUnderTheLockIsStoredWi
     window->EdDescription->setText(QStringLiteral("Unter Sperre"));
     chooseType(QStringLiteral("Meridane 200"));
     window->EdNetworkAddress->setText(QStringLiteral("10.0.0.2"));
-    window->DdDeviceEmulation->setCurrentIndex(window->DdDeviceEmulation->findText(QStringLiteral("Tarvex S")));
+    window->DdDeviceEmulation->setCurrentIndex(
+        window->DdDeviceEmulation->findText(QStringLiteral("Tarvex S")));
     window->BtnAddClick();
     EXPECT_TRUE(boxes.shown.empty()) << shownTexts().join(u'\n').toStdString();
     EXPECT_FALSE(window->isNewMode());
@@ -375,11 +376,16 @@ TEST_F(InstrumentManagementWindowTest, AnInstrumentEnteredUnderTheLockIsStoredWi
 // never checking it on an empty type; once it can read, the entry carries its real types.
 TEST_F(InstrumentManagementWindowTest, AnEntryTheCatalogueCannotCheckIsRefusedWithTheDatabasesMessage)
 {
-    const TInstrumentInputs network{QStringLiteral("M200-0002"), QStringLiteral("Unter Sperre"),
-                                    QStringLiteral("Meridane 200"), -1, -1, QStringLiteral("10.0.0.2"),
-                                    QStringLiteral("Tarvex S")};
-    const TInstrumentInputs fieldbus{QStringLiteral("00000009"), QStringLiteral("Unter Sperre"),
-                                     QStringLiteral("Velocor K4"), 8, 1, QString(), QString()};
+    const TInstrumentInputs network{
+        QStringLiteral("M200-0002"), QStringLiteral("Unter Sperre"), QStringLiteral("Meridane 200"), -1, -1,
+        QStringLiteral("10.0.0.2"),  QStringLiteral("Tarvex S")};
+    const TInstrumentInputs fieldbus{QStringLiteral("00000009"),
+                                     QStringLiteral("Unter Sperre"),
+                                     QStringLiteral("Velocor K4"),
+                                     8,
+                                     1,
+                                     QString(),
+                                     QString()};
     for (const TInstrumentInputs& inputs : {network, fieldbus}) {
         SCOPED_TRACE(inputs.deviceTypeName.toStdString());
         TSetupManager unread(*DatabaseHandler);
@@ -391,14 +397,15 @@ TEST_F(InstrumentManagementWindowTest, AnEntryTheCatalogueCannotCheckIsRefusedWi
             ASSERT_TRUE(lock.isHeld());
             EXPECT_EQ(editor.processEnteredInstrumentData(inputs), TEnteredData::Invalid);
         }
-        EXPECT_EQ(shownTexts(),
-                  QStringList{QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
-                                             "Die Eingabe kann daher im Moment nicht geprüft werden.\r\n"
-                                             "Bitte versuchen Sie es später erneut.")});
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral(
+                                    "Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                                    "Die Eingabe kann daher im Moment nicht geprüft werden.\r\n"
+                                    "Bitte versuchen Sie es später erneut.")});
         EXPECT_EQ(editor.processEnteredInstrumentData(inputs), TEnteredData::Changed);
         EXPECT_EQ(editor.edited().DEVICETYPE_ID, SetupManager->getDeviceTypeId(inputs.deviceTypeName));
         EXPECT_EQ(editor.edited().EMULATIONTYPE_ID,
-                  inputs.emulationName.isEmpty() ? 0 : SetupManager->getEmulationTypeId(inputs.emulationName));
+                  inputs.emulationName.isEmpty() ? 0
+                                                 : SetupManager->getEmulationTypeId(inputs.emulationName));
     }
 }
 
