@@ -117,11 +117,13 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
         ASSERT_TRUE(lock->isHeld());
         boxes.shown.clear();
         const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        bool opened = false;
         bool shownAtOnce = false;
         bool keptOpen = false;
         bool entryKept = false;
         bool closedAfterTheLock = false;
         dialogs.answer([&](QDialog& shown) {
+            opened = true;
             shownAtOnce = DatabaseHandler->getLockWaitedMs() == waitedBefore;
             if (c.description)
                 c.description(shown)->setText(changed);
@@ -134,6 +136,8 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
             closedAfterTheLock = !shown.isVisible();
         });
         window->command(QLatin1String(c.command))->trigger();
+        lock.reset();
+        ASSERT_TRUE(opened) << shownTexts().join(u'\n').toStdString();
         EXPECT_TRUE(shownAtOnce) << "the window waited for the lock before it showed";
         EXPECT_TRUE(keptOpen);
         EXPECT_TRUE(entryKept);
@@ -151,7 +155,9 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
 
     window->FmLogOffUserClick();
     ASSERT_FALSE(UserManager->isUserLoggedOn());
-    EXPECT_EQ(std::get<2>(accessEvents().back()), QStringLiteral("Administrator"));
+    const std::vector<TAccessEvent> events = accessEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), TAccessEvent(aeLogOff, 0, QStringLiteral("Administrator")));
     answerLogOn(QStringLiteral("Administrator"), newPassword);
     window->FmLogOnUserClick();
     EXPECT_TRUE(UserManager->isUserLoggedOn());
