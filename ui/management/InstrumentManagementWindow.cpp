@@ -542,10 +542,10 @@ void TWndInstrumentManagement::BtnHistoryClick()
     TInstrumentsDataArray versions;
     // An instrument added in this phase has a temporary id, which may be that of another
     // instrument's old row: it has no history yet.
-    if (instrument.TIME_CREATED != 0 && !InstrumentManager->getInstrumentHistory(instrument, versions)) {
-        processInstrumentManagerError();
+    if (instrument.TIME_CREATED != 0 &&
+        !readRecordHistory([&] { return InstrumentManager->getInstrumentHistory(instrument, versions); },
+                           [this] { processInstrumentManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(),
                                  RegistryHandler->getFormatTime());
     showRecordHistory(*historyViewer,

@@ -865,10 +865,10 @@ void TWndProductManagement::BtnProductHistoryClick()
     TProductsDataArray versions;
     // A product added in this phase has a temporary id, which may be that of another
     // product's old row: it has no history yet.
-    if (product.TIME_CREATED != 0 && !ProductManager->getProductHistory(product, versions)) {
-        processProductManagerError();
+    if (product.TIME_CREATED != 0 &&
+        !readRecordHistory([&] { return ProductManager->getProductHistory(product, versions); },
+                           [this] { processProductManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(), RegistryHandler->getFormatTime());
     const QString name = versions.empty() ? QString() : versions.front()->BARCODE;
     showRecordHistory(*historyViewer, history.buildLines(name, TRecordHistory::versionsOf(versions)));

@@ -388,10 +388,8 @@ void TWndResultCodeManagement::BtnResultHistoryClick()
     userActivity();
     const TResultCodeEditor& editor = *current().editor;
     std::vector<THistoryVersion> versions;
-    if (!editor.readHistory(versions)) {
-        processResultCodeManagerError();
+    if (!readRecordHistory([&] { return editor.readHistory(versions); }, [this] { processResultCodeManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(),
                                  RegistryHandler->getFormatTime());
     showRecordHistory(*historyViewer, history.buildLines(editor.loaded().BARCODE, versions));

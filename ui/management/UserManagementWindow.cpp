@@ -799,10 +799,9 @@ void TWndUserManagement::BtnUserHistoryClick()
     TUsersDataArray versions;
     // A user added in this phase has a temporary id, which may be that of another user's
     // old row: it has no history yet.
-    if (user.TIME_CREATED != 0 && !UserManager->getUserHistory(user, versions)) {
-        processUserManagerError();
+    if (user.TIME_CREATED != 0 && !readRecordHistory([&] { return UserManager->getUserHistory(user, versions); },
+                                                     [this] { processUserManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(),
                                  RegistryHandler->getFormatTime());
     const QString name =
