@@ -574,7 +574,7 @@ TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TK
     if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key)) {
         releaseBody(run);
         // A record is gone only when the database said so.
-        return collectedOnlyNotFound() ? TReading::Faulty : TReading::LookupFailed;
+        return databaseAnswered() ? TReading::Faulty : TReading::LookupFailed;
     }
     if (instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
         releaseBody(run);

@@ -1,7 +1,7 @@
 #include "data/AccessHistoryManagerClass.h"
 
 #include "data/DatabaseHandlerClass.h"
-#include "data/EditingPhaseClass.h"
+#include "data/RecordArrays.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/CommaText.h"
@@ -109,24 +109,54 @@ bool TAccessHistoryManager::logAccessEventForName(const QString& logOnName, qint
 bool TAccessHistoryManager::keepAndWrite(TAccessHistoryInformation entry)
 {
     entry.TIME_STAMP = clock.now();
+    if (entry.LOGGED_EVENT == aeLogOff || entry.LOGGED_EVENT == aeLogOffByTimeout)
+        withdrawKeptEntry(aeLogOffAtProgramEnd, entry.USER_ID);
     kept.push_back(std::move(entry));
     return writeKeptEntries();
 }
 
 bool TAccessHistoryManager::writeKeptEntries()
 {
+    ProgramErrorHandler->clearErrors();
+    TCollectedErrors codes;
+    std::vector<TAccessHistoryInformation> written;
     {
         const TLockWaitScope noWait(database, 0);
         // An event leaves the list as soon as its row is in: a later try never writes it
         // twice.  A refused insert leaves no row behind, not even one cut off at its commit.
-        while (!kept.empty() && database.addAccessHistoryEntry(kept.front()))
-            kept.pop_front();
+        while (!kept.empty()) {
+            const TLockRefusalWatch lock(database);
+            if (database.addAccessHistoryEntry(kept.front())) {
+                written.push_back(kept.front());
+                kept.pop_front();
+            } else if (lock.refused())
+                break;
+            else
+                giveUpFirstEntry(codes);
+        }
     }
     if (kept.empty())
         retryTimer->stop();
     else if (!retryTimer->isActive())
         retryTimer->start(retryIntervalMs);
-    return kept.empty();
+    // The codes of the events given up, then the lock's refusal.
+    codes.takeFromCollector();
+    codes.restoreToCollector();
+    const bool allWritten = ProgramErrorHandler->succeeded();
+    if (OnTried)
+        OnTried(written);
+    return allWritten;
+}
+
+void TAccessHistoryManager::giveUpFirstEntry(TCollectedErrors& codes)
+{
+    TProgramErrorObject error;
+    ProgramErrorHandler->getFirstError(error);
+    codes.takeFromCollector();
+    const TAccessHistoryInformation entry = kept.front();
+    kept.pop_front();
+    if (OnGivenUp)
+        OnGivenUp(entry, error.code);
 }
 
 // The timer's tries run between other operations, whose callers may not have read their
@@ -164,18 +194,20 @@ void TAccessHistoryManager::dropKeptEntries()
 
 bool TAccessHistoryManager::loadAccessHistory(TDateTime from, TDateTime to)
 {
-    history.clear();
     // The first day starts at its midnight, which belongs to it.
     const qint64 firstDay = qint64(std::trunc(from));
     const qint64 dayAfterLast = qint64(std::trunc(to)) + 1;
-    const bool ok = database.queryAccessHistory(
-        QStringLiteral("SELECT A.*, U.FIRST_NAME, U.LAST_NAME FROM [ACCESS_HISTORY] A "
-                       "LEFT JOIN [USERS] U ON A.USER_ID = U.ID "
-                       "WHERE A.TIME_STAMP >= ? AND A.TIME_STAMP < ?"),
-        {firstDay, dayAfterLast}, history);
-    if (!ok)
-        history.clear();
-    return ok && !history.empty();
+    TAccessHistoryDataArray read;
+    // A query the database refuses (another program's lock) says nothing of the period: the
+    // events loaded before stay.
+    if (!database.queryAccessHistory(
+            QStringLiteral("SELECT A.*, U.FIRST_NAME, U.LAST_NAME FROM [ACCESS_HISTORY] A "
+                           "LEFT JOIN [USERS] U ON A.USER_ID = U.ID "
+                           "WHERE A.TIME_STAMP >= ? AND A.TIME_STAMP < ?"),
+            {firstDay, dayAfterLast}, read))
+        return false;
+    history = std::move(read);
+    return !history.empty();
 }
 
 void TAccessHistoryManager::getAccessHistoryLines(QStringList& lines) const
@@ -201,6 +233,12 @@ QString TAccessHistoryManager::historyLine(int index) const
     if (event->failure)
         message += getFailureReasonText(index);
     return line + historyItem(message) + (event->failure ? u'+' : u'-');
+}
+
+QString TAccessHistoryManager::eventText(qint32 eventCode)
+{
+    const TAccessEventText* event = findEventText(eventCode);
+    return event ? QString::fromUtf8(event->text) : QString();
 }
 
 QString TAccessHistoryManager::getFailureReasonText(int index) const

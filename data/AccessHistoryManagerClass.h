@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/AccessHistoryInformationClass.h"
+#include "data/CollectedErrorsClass.h"
 #include "platform/Clock.h"
 #include "platform/DayCountDateTime.h"
 #include "platform/OneShotTimer.h"
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TDatabaseHandler;
 class TRegistryHandler;
@@ -37,8 +40,10 @@ enum AccessEventCode : qint32
 // A write never waits for a lock that another connection holds (a second installation, a
 // backup tool): it is refused at once, so the windows do not freeze, and the kept events
 // are written oldest first, each once, with the next event and every half second until
-// none is left.  What stays kept at the program's end is the end's to settle.  Main
-// thread only.
+// none is left.  What stays kept at the program's end is the end's to settle.  An event the
+// database refuses for another cause (a read-only database, a constraint) would be refused
+// at every try: it is given up at once and told once, so that it holds back no later event
+// and no end.  Main thread only.
 class TAccessHistoryManager
 {
 public:
@@ -58,19 +63,30 @@ public:
     // An event under the name as typed (user id 0): a failed check has no reliable user.
     bool logAccessEventForName(const QString& logOnName, qint32 eventCode, qint32 errorCode);
 
-    // Writes the kept events, oldest first, as far as the database takes them now; true
-    // when none is left.  A refusal leaves its code in the collector.
+    // Writes the kept events, oldest first, as far as the database takes them now, and
+    // tells OnTried; true when every one was written.  A refusal leaves its code in the
+    // collector.
     bool writeKeptEntries();
+    // Told after every try, whoever made it (the timer, a new event, the end), with the
+    // events it wrote.
+    std::function<void(const std::vector<TAccessHistoryInformation>& written)> OnTried;
+    // Told of each event given up, with the code of its refusal, as soon as it is: the
+    // teller may show a message, during which the kept events may be tried again.
+    std::function<void(const TAccessHistoryInformation& entry, int errorCode)> OnGivenUp;
+    // The text of an event, as the lines show it; empty for a code outside the table.
+    static QString eventText(qint32 eventCode);
     int keptEntryCount() const { return int(kept.size()); }
     bool isEntryKept(qint32 eventCode, qint64 userId) const;
     // An event that did not come about after all (an end that was called off) is taken
-    // back while it is kept.
+    // back while it is kept.  A log-off of a user takes back that user's kept log-off at
+    // the program's end: the user was logged off before the end.
     void withdrawKeptEntry(qint32 eventCode, qint64 userId);
     // The person chose to do without them (an end without the entries).
     void dropKeptEntries();
 
     // Replaces the loaded list with the events from the start of from's day to the end of
-    // to's day; true when the query succeeded and found at least one event.
+    // to's day; true when the query succeeded and found at least one event.  A query that
+    // failed leaves the loaded list and its code in the collector.
     bool loadAccessHistory(TDateTime from, TDateTime to);
     bool hasAccessHistory() const { return !history.empty(); }
     // Cleared, then one line per loaded event: "id","date","time","user","message",+ or -.
@@ -81,6 +97,9 @@ public:
 
 private:
     bool keepAndWrite(TAccessHistoryInformation entry);
+    // The first kept event, which the database refused for another cause than a lock: its
+    // code goes to `codes`, and it leaves the kept ones.
+    void giveUpFirstEntry(TCollectedErrors& codes);
     void retryTimerEvent();
     QString historyLine(int index) const;
 

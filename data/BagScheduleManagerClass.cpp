@@ -43,8 +43,12 @@ TBagScheduleManager::TBagScheduleManager(TDatabaseHandler& handler, const TProdu
 bool TBagScheduleManager::loadBagSchedules()
 {
     ProgramErrorHandler->clearErrors();
-    schedules.clear();
-    return database.getBagSchedules(schedules);
+    // A read the database refuses leaves the whitelist as it last gave it.
+    TBagSchedulesDataArray read;
+    if (!database.getBagSchedules(read))
+        return false;
+    schedules = std::move(read);
+    return true;
 }
 
 int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const

@@ -221,6 +221,11 @@ bool TCatalogueTables::getBucketTypes(TBucketTypesDataArray& list)
     return getAll(list);
 }
 
+bool TCatalogueTables::getSetupTypes(TOwnedRecords<TSetupTypeInformation>& list)
+{
+    return getAll(list);
+}
+
 bool TCatalogueTables::getRotorTypesOfDevice(const TDeviceTypeInformation& deviceType,
                                              TRotorTypesDataArray& list)
 {

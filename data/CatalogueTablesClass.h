@@ -40,6 +40,7 @@ public:
     bool getEmulationTypes(TEmulationTypesDataArray& list);
     bool getRotorTypes(TRotorTypesDataArray& list);
     bool getBucketTypes(TBucketTypesDataArray& list);
+    bool getSetupTypes(TOwnedRecords<TSetupTypeInformation>& list);
 
     // The distinct types that the setup types combine with the given one (by its ID).
     bool getRotorTypesOfDevice(const TDeviceTypeInformation& deviceType, TRotorTypesDataArray& list);

@@ -509,6 +509,14 @@ bool TDatabaseHandler::checkSigned(DatabaseTable table, const QString& fingerpri
     return false;
 }
 
+bool TDatabaseHandler::writeTogether(DatabaseTable table, const std::function<bool()>& steps)
+{
+    ProgramErrorHandler->clearErrors();
+    TSqliteTransaction transaction(connection);
+    return transactionBegun(transaction, table, TableFailure::InsertFailed) && steps() &&
+           commitVersion(transaction, table);
+}
+
 bool TDatabaseHandler::commitVersion(TSqliteTransaction& transaction, DatabaseTable table)
 {
     if (transaction.commit())

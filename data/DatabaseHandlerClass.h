@@ -79,6 +79,12 @@ public:
     // for it in all, in ms (TSqliteConnection).
     qint64 getLockRefusals() const { return connection.getLockRefusals(); }
     qint64 getLockWaitedMs() const { return connection.getLockWaitedMs(); }
+    // Runs the steps in one write transaction: each write among them is taken back alone
+    // when it fails, and what they wrote stays only when they return true and the
+    // transaction is committed.  Another connection's lock refuses the whole at its begin or
+    // its commit, after one wait.  A transaction that cannot begin or commit adds the table's
+    // insert code with SQLite's message; the steps' codes are theirs to gather.
+    bool writeTogether(DatabaseTable table, const std::function<bool()>& steps);
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
     // Whether `copyFile` is a whole copy of `originalFile`: it opens, passes SQLite's
@@ -516,6 +522,22 @@ private:
     TOwner& owner;
     int waitMs;
     bool lastRefused = false;
+};
+
+// Whether another connection's lock refused one of the handler's statements while it lives:
+// what was refused so says nothing about what the file holds, and is worth asking again once
+// the other program lets go.
+class TLockRefusalWatch
+{
+public:
+    explicit TLockRefusalWatch(const TDatabaseHandler& handler)
+        : handler(handler), refusalsBefore(handler.getLockRefusals())
+    {}
+    bool refused() const { return handler.getLockRefusals() != refusalsBefore; }
+
+private:
+    const TDatabaseHandler& handler;
+    const qint64 refusalsBefore;
 };
 
 template <VersionedRecord TRecord>

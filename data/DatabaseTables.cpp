@@ -2,6 +2,7 @@
 
 #include "data/ProgramErrorHandlerClass.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -44,19 +45,18 @@ int tableErrorCode(DatabaseTable table, TableFailure kind)
     return tableNumber(table) * 100 + int(kind);
 }
 
-bool collectedOnlyNotFound()
+bool databaseAnswered()
 {
-    const auto isNotFound = [](int code) {
-        for (int table = 0; table < databaseTableCount; ++table) {
-            if (code == tableErrorCode(DatabaseTable(table), TableFailure::NoRow) ||
-                code == tableErrorCode(DatabaseTable(table), TableFailure::NoSearchKey))
-                return true;
-        }
-        return false;
+    const auto isAnswer = [](int code) {
+        const int kind = code % 100;
+        const bool tableCode = std::any_of(tables.begin(), tables.end(), [code](const TableEntry& table) {
+            return code / 100 == table.number;
+        });
+        return tableCode && (kind == int(TableFailure::NoRow) || kind == int(TableFailure::NoSearchKey));
     };
     TProgramErrorObject error;
     for (int index = 0; ProgramErrorHandler->getError(index, error); ++index) {
-        if (!isNotFound(error.code))
+        if (!isAnswer(error.code))
             return false;
     }
     return true;

@@ -50,8 +50,9 @@ enum class TableFailure
 QString tableName(DatabaseTable table);
 int tableNumber(DatabaseTable table);
 int tableErrorCode(DatabaseTable table, TableFailure kind);
-// Whether the error collector holds only the database's answers that no row matches a
-// question (NoRow, NoSearchKey, of any table): what was asked was answered.  Any other code
-// is a read that failed (another connection's lock, an I/O error on a shared workspace) and
-// says nothing about what the database holds.
-bool collectedOnlyNotFound();
+
+// Whether the database answered the reads since the collector was last cleared: each found
+// its row, or the database had none (or nothing was asked for).  Any other code in the
+// collector is a read that failed, to another connection's lock or to an I/O error on a
+// shared workspace, and says nothing about what the file holds.
+bool databaseAnswered();

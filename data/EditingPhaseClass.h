@@ -11,6 +11,8 @@
 // inactive, never removed or reordered, so that working entry i still belongs to stored
 // entry i when the phase is committed.
 
+#include "data/CollectedErrorsClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RecordArrays.h"
 
@@ -64,14 +66,27 @@ struct TEditingWriters
     std::function<bool(TRecord& stored)> remove;
     // Reads the active rows into the list.
     std::function<bool(TOwnedRecords<TRecord>& list)> readActive;
+    // Runs the steps in one write transaction (TDatabaseHandler::writeTogether).
+    std::function<bool(const std::function<bool()>& steps)> writeTogether;
+    // How many statements another connection's lock has refused so far.
+    std::function<qint64()> lockRefusals;
 };
 
-class TDatabaseHandler;
+// The transaction and the lock refusals of the handler, for writers of the table.
+template <class TRecord>
+void writeThrough(TDatabaseHandler& handler, DatabaseTable table, TEditingWriters<TRecord>& writers)
+{
+    writers.writeTogether = [&handler, table](const std::function<bool()>& steps) {
+        return handler.writeTogether(table, steps);
+    };
+    writers.lockRefusals = [&handler] { return handler.getLockRefusals(); };
+}
 
 // The writers of one record table of the database handler, named by its operations
 // (&TDatabaseHandler::addProduct, ...).
 template <class TRecord>
-TEditingWriters<TRecord> databaseWriters(TDatabaseHandler& handler, bool (TDatabaseHandler::*add)(TRecord&),
+TEditingWriters<TRecord> databaseWriters(TDatabaseHandler& handler, DatabaseTable table,
+                                         bool (TDatabaseHandler::*add)(TRecord&),
                                          bool (TDatabaseHandler::*modify)(TRecord&, TRecord&),
                                          bool (TDatabaseHandler::*remove)(TRecord&),
                                          bool (TDatabaseHandler::*readActive)(TOwnedRecords<TRecord>&))
@@ -81,21 +96,9 @@ TEditingWriters<TRecord> databaseWriters(TDatabaseHandler& handler, bool (TDatab
     writers.modify = std::bind_front(modify, std::ref(handler));
     writers.remove = std::bind_front(remove, std::ref(handler));
     writers.readActive = std::bind_front(readActive, std::ref(handler));
+    writeThrough(handler, table, writers);
     return writers;
 }
-
-// The codes collected over several operations that each clear the collector first.
-class TCollectedErrors
-{
-public:
-    // Moves everything the collector holds to the end of this list.
-    void takeFromCollector();
-    // Empties the collector and puts back what was taken, in the order of taking.
-    void restoreToCollector() const;
-
-private:
-    std::vector<TProgramErrorObject> errors;
-};
 
 template <class TRecord>
 class TEditingPhase
@@ -104,10 +107,12 @@ public:
     using TRecords = TOwnedRecords<TRecord>;
 
     // What a commit did: the caller asks for device updates only when something was written.
+    // A commit that was not committed wrote nothing and left the phase open as it was.
     struct TCommitResult
     {
         bool anyWritten = false;
         bool anyFailed = false;
+        bool committed = false;
     };
 
     explicit TEditingPhase(TEditingRules<TRecord> rules) : rules(std::move(rules)) {}
@@ -116,7 +121,8 @@ public:
     const TRecords& getWorking() const { return working; }
 
     // Replaces the stored list by the active rows; an open editing phase ends with it,
-    // since its entries could no longer be paired with the stored ones.
+    // since its entries could no longer be paired with the stored ones.  A read that fails
+    // changes nothing: the program goes on with the list the database gave before.
     bool load(const TEditingWriters<TRecord>& writers);
 
     // A second start discards the working copy of the first.
@@ -157,15 +163,30 @@ public:
     // The entry stays in the working copy, inactive.
     bool remove(const TRecord& record);
 
-    // Writes the phase: added active entries are inserted, inactive ones deleted, changed ones
-    // written as new versions; every write is tried even after one failed.  Then both lists
-    // are released and the stored list is read again.  afterWrites runs when something was
-    // written.  The collector ends up with what it held before, the codes of every failed
-    // write, of the reread and of afterWrites, in that order.
+    // Writes the phase in one write transaction: added active entries are inserted, inactive
+    // ones deleted, changed ones written as new versions, and the stored list is read again
+    // inside it.  A write that fails for another reason than a lock (a row changed outside
+    // the program) is reported and the others are written all the same; the phase then ends
+    // with the stored list as read again.  When another connection's lock refuses the
+    // transaction or one of its statements, or the list cannot be read again, nothing is
+    // written, no further write waits, and the stored list and the working copy stay for
+    // another try.  afterWrites runs when something was written.  The collector ends up with
+    // what it held before, the codes of every failed write, of the reread or the transaction,
+    // and of afterWrites, in that order.
     TCommitResult commit(const TEditingWriters<TRecord>& writers, const std::function<void()>& afterWrites);
 
+    // The two steps of commit(), for phases written in one transaction together: inside it,
+    // writeChanges() writes the phase and reads the active rows into `reread` (false: the
+    // transaction must be taken back); once it is committed, endCommitted() makes them the
+    // stored list and ends the phase.  Failed writes count in `result`, their codes go to
+    // `errors`.
+    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                      TCommitResult& result, TRecords& reread);
+    void endCommitted(TRecords&& reread);
+
 private:
-    bool writeEntry(int index, const TEditingWriters<TRecord>& writers, bool& written);
+    bool writeEntry(TRecords& storedCopy, TRecord& edited, int index, const TEditingWriters<TRecord>& writers,
+                    bool& written);
 
     TEditingRules<TRecord> rules;
     TRecords stored;
@@ -179,9 +200,12 @@ private:
 template <class TRecord>
 bool TEditingPhase<TRecord>::load(const TEditingWriters<TRecord>& writers)
 {
+    TRecords read;
+    if (!writers.readActive(read))
+        return false;
     cancel();
-    stored.clear();
-    return writers.readActive(stored);
+    stored = std::move(read);
+    return true;
 }
 
 template <class TRecord>
@@ -292,27 +316,61 @@ TEditingPhase<TRecord>::commit(const TEditingWriters<TRecord>& writers,
     TCollectedErrors errors;
     errors.takeFromCollector();
     TCommitResult result;
-    for (int i = 0; i < int(working.size()); ++i) {
-        if (!writeEntry(i, writers, result.anyWritten)) {
-            result.anyFailed = true;
+    TRecords reread;
+    result.committed = writers.writeTogether([&] { return writeChanges(writers, errors, result, reread); });
+    errors.takeFromCollector();
+    if (!result.committed) {
+        result.anyWritten = false;
+        result.anyFailed = true;
+    } else {
+        endCommitted(std::move(reread));
+        if (result.anyWritten && afterWrites) {
+            afterWrites();
             errors.takeFromCollector();
         }
-    }
-    if (!load(writers))
-        errors.takeFromCollector();
-    if (result.anyWritten && afterWrites) {
-        afterWrites();
-        errors.takeFromCollector();
     }
     errors.restoreToCollector();
     return result;
 }
 
 template <class TRecord>
-bool TEditingPhase<TRecord>::writeEntry(int index, const TEditingWriters<TRecord>& writers, bool& written)
+bool TEditingPhase<TRecord>::writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                                          TCommitResult& result, TRecords& reread)
 {
-    TRecord& edited = *working[std::size_t(index)];
-    TRecord* original = recordAt(stored, index);
+    // The writes change the records they are given (new ids, deactivated versions): copies,
+    // so that a commit taken back leaves the phase as it was.
+    TRecords storedCopy;
+    TRecords workingCopy;
+    assignClones(storedCopy, stored);
+    assignClones(workingCopy, working);
+    const qint64 refusalsBefore = writers.lockRefusals();
+    for (int i = 0; i < int(workingCopy.size()); ++i) {
+        if (writeEntry(storedCopy, *workingCopy[std::size_t(i)], i, writers, result.anyWritten))
+            continue;
+        result.anyFailed = true;
+        errors.takeFromCollector();
+        // The lock that refused this write refuses the rest too: none of them waits for it.
+        if (writers.lockRefusals() != refusalsBefore)
+            return false;
+    }
+    if (writers.readActive(reread))
+        return true;
+    errors.takeFromCollector();
+    return false;
+}
+
+template <class TRecord>
+void TEditingPhase<TRecord>::endCommitted(TRecords&& reread)
+{
+    cancel();
+    stored = std::move(reread);
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::writeEntry(TRecords& storedCopy, TRecord& edited, int index,
+                                        const TEditingWriters<TRecord>& writers, bool& written)
+{
+    TRecord* original = recordAt(storedCopy, index);
     bool succeeded = true;
     if (!original) {
         // Added in this phase; one that was deleted again never reaches the database.

@@ -88,8 +88,9 @@ TInstrumentManager::TInstrumentManager(TDatabaseHandler& handler, TSetupManager&
 
 TEditingWriters<TInstrumentInformation> TInstrumentManager::writers()
 {
-    return databaseWriters(handler, &TDatabaseHandler::addInstrument, &TDatabaseHandler::modifyInstrument,
-                           &TDatabaseHandler::deleteInstrument, &TDatabaseHandler::getActiveInstruments);
+    return databaseWriters(handler, DatabaseTable::Instruments, &TDatabaseHandler::addInstrument,
+                           &TDatabaseHandler::modifyInstrument, &TDatabaseHandler::deleteInstrument,
+                           &TDatabaseHandler::getActiveInstruments);
 }
 
 bool TInstrumentManager::loadInstruments()

@@ -88,8 +88,9 @@ TProductManager::TProductManager(TDatabaseHandler& handler, TSetupManager& setup
 
 TEditingWriters<TProductInformation> TProductManager::writers()
 {
-    return databaseWriters(handler, &TDatabaseHandler::addProduct, &TDatabaseHandler::modifyProduct,
-                           &TDatabaseHandler::deleteProduct, &TDatabaseHandler::getActiveProducts);
+    return databaseWriters(handler, DatabaseTable::Products, &TDatabaseHandler::addProduct,
+                           &TDatabaseHandler::modifyProduct, &TDatabaseHandler::deleteProduct,
+                           &TDatabaseHandler::getActiveProducts);
 }
 
 bool TProductManager::loadProducts()

@@ -32,6 +32,7 @@ struct TResultCodeTable
 {
     using TCodes = TOwnedRecords<TCode>;
 
+    DatabaseTable databaseTable;
     bool (TDatabaseHandler::*add)(TCode&);
     bool (TDatabaseHandler::*modify)(TCode&, TCode&);
     bool (TDatabaseHandler::*remove)(TCode&);
@@ -118,12 +119,14 @@ public:
     bool updateEdit(const TCode& code) { return phase.update(code); }
     bool deleteEdit(const TCode& code) { return phase.remove(code); }
 
-    // Writes the phase and reads the stored codes again; requestDeviceUpdate runs when a
-    // write succeeded.  True when no write failed.
-    bool commit(const std::function<void()>& requestDeviceUpdate)
+    // The two steps of a commit written in one transaction with the other catalogue's
+    // (TEditingPhase::writeChanges and endCommitted).
+    using TCommitResult = typename TEditingPhase<TCode>::TCommitResult;
+    bool writeChanges(TCollectedErrors& errors, TCommitResult& result, TCodes& reread)
     {
-        return !phase.commit(writers(), requestDeviceUpdate).anyFailed;
+        return phase.writeChanges(writers(), errors, result, reread);
     }
+    void endCommitted(TCodes&& reread) { phase.endCommitted(std::move(reread)); }
 
     // --- Network body ---
     // [{"id":..,"barcode":".."}, ...] in stored order; the descriptions stay at home.
@@ -193,12 +196,8 @@ private:
 
     TEditingWriters<TCode> writers() const
     {
-        return {
-            [this](TCode& added) { return (handler.*table.add)(added); },
-            [this](TCode& original, TCode& edited) { return (handler.*table.modify)(original, edited); },
-            [this](TCode& original) { return (handler.*table.remove)(original); },
-            [this](TCodes& list) { return (handler.*table.getActive)(list); },
-        };
+        return databaseWriters(handler, table.databaseTable, table.add, table.modify, table.remove,
+                               table.getActive);
     }
 
     TDatabaseHandler& handler;

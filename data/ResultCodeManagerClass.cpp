@@ -17,15 +17,23 @@ namespace {
 const QString className = QStringLiteral("TResultCodeManager");
 
 const TResultCodeTable<TBagResultInformation> bagTable{
-    &TDatabaseHandler::addBagResult,        &TDatabaseHandler::modifyBagResult,
-    &TDatabaseHandler::deleteBagResult,     &TDatabaseHandler::getBagResult,
-    &TDatabaseHandler::getActiveBagResults, &TDatabaseHandler::getBagResultHistory,
+    DatabaseTable::BagResults,
+    &TDatabaseHandler::addBagResult,
+    &TDatabaseHandler::modifyBagResult,
+    &TDatabaseHandler::deleteBagResult,
+    &TDatabaseHandler::getBagResult,
+    &TDatabaseHandler::getActiveBagResults,
+    &TDatabaseHandler::getBagResultHistory,
 };
 
 const TResultCodeTable<TRunResultInformation> runTable{
-    &TDatabaseHandler::addRunResult,        &TDatabaseHandler::modifyRunResult,
-    &TDatabaseHandler::deleteRunResult,     &TDatabaseHandler::getRunResult,
-    &TDatabaseHandler::getActiveRunResults, &TDatabaseHandler::getRunResultHistory,
+    DatabaseTable::RunResults,
+    &TDatabaseHandler::addRunResult,
+    &TDatabaseHandler::modifyRunResult,
+    &TDatabaseHandler::deleteRunResult,
+    &TDatabaseHandler::getRunResult,
+    &TDatabaseHandler::getActiveRunResults,
+    &TDatabaseHandler::getRunResultHistory,
 };
 
 // --- Old result-code files (".cfg") ---
@@ -139,7 +147,8 @@ void addFileCodes(const std::vector<TFileCode>& codes, TResultCodeCatalogue<TCod
 } // namespace
 
 TResultCodeManager::TResultCodeManager(TDatabaseHandler& handler)
-    : bagCodes(handler, bagTable, {rcmBagListEmpty, rcmNoSuchBagBarcode, rcmNoSuchBagId, rcmBagBarcodeUsed},
+    : database(handler),
+      bagCodes(handler, bagTable, {rcmBagListEmpty, rcmNoSuchBagBarcode, rcmNoSuchBagId, rcmBagBarcodeUsed},
                className),
       runCodes(handler, runTable, {rcmRunListEmpty, rcmNoSuchRunBarcode, rcmNoSuchRunId, rcmRunBarcodeUsed},
                className)
@@ -292,15 +301,26 @@ bool TResultCodeManager::deleteEditRunResult(const TRunResultInformation& code)
 bool TResultCodeManager::commitEditing()
 {
     ProgramErrorHandler->clearErrors();
-    const bool bagsWritten = bagCodes.commit([this] {
-        if (instruments)
+    TCollectedErrors errors;
+    TResultCodeCatalogue<TBagResultInformation>::TCommitResult bags;
+    TResultCodeCatalogue<TRunResultInformation>::TCommitResult runs;
+    TBagResultsDataArray bagsRead;
+    TRunResultsDataArray runsRead;
+    const bool committed = database.writeTogether(DatabaseTable::BagResults, [&] {
+        return bagCodes.writeChanges(errors, bags, bagsRead) && runCodes.writeChanges(errors, runs, runsRead);
+    });
+    errors.takeFromCollector();
+    if (committed) {
+        bagCodes.endCommitted(std::move(bagsRead));
+        runCodes.endCommitted(std::move(runsRead));
+        // The requests leave the collector as they find it.
+        if (bags.anyWritten && instruments)
             instruments->requestBagResultUpdate(0);
-    });
-    const bool runsWritten = runCodes.commit([this] {
-        if (instruments)
+        if (runs.anyWritten && instruments)
             instruments->requestRunResultUpdate(0);
-    });
-    return bagsWritten && runsWritten;
+    }
+    errors.restoreToCollector();
+    return committed && !bags.anyFailed && !runs.anyFailed;
 }
 
 // --- Network bodies ---

@@ -104,9 +104,11 @@ public:
     bool deleteEditBagResult(const TBagResultInformation& code);
     bool deleteEditRunResult(const TRunResultInformation& code);
 
-    // Writes the bag codes, then the run codes; every write is tried.  Each catalogue is read
-    // again afterwards and, when a write of it succeeded, sent to every network instrument.
-    // True when no write failed; the working copies are gone in every case.
+    // Writes the bag codes, then the run codes, and reads both catalogues again, in one write
+    // transaction, as TEditingPhase::commit() writes one list: a failed write is reported and
+    // the others are written; a catalogue of which a write succeeded is then sent to every
+    // network instrument.  When another connection's lock refuses it, nothing is written and
+    // both editing phases stay open.  True when no write failed.
     bool commitEditing();
 
     // --- Network bodies: "[]" when the catalogue is empty ---
@@ -121,6 +123,7 @@ public:
     bool importResultCodeFile(const QString& fileName, qint32 kinds);
 
 private:
+    TDatabaseHandler& database;
     TResultCodeCatalogue<TBagResultInformation> bagCodes;
     TResultCodeCatalogue<TRunResultInformation> runCodes;
     TInstrumentManager* instruments = nullptr;

@@ -1,50 +1,18 @@
 #include "data/SetupManagerClass.h"
 
 #include "data/CatalogueTablesClass.h"
+#include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "platform/HexDigits.h"
 
+#include <functional>
 #include <iterator>
-#include <type_traits>
+#include <vector>
 
 TSetupManager* SetupManager = nullptr;
 
 namespace {
-
-// The catalogue's key lookup for each record class, so that one helper serves them all.
-bool lookUp(TCatalogueTables& catalogue, TDeviceTypeInformation& record)
-{
-    return catalogue.getDeviceType(record);
-}
-
-bool lookUp(TCatalogueTables& catalogue, TEmulationTypeInformation& record)
-{
-    return catalogue.getEmulationType(record);
-}
-
-bool lookUp(TCatalogueTables& catalogue, TRotorTypeInformation& record)
-{
-    return catalogue.getRotorType(record);
-}
-
-bool lookUp(TCatalogueTables& catalogue, TBucketTypeInformation& record)
-{
-    return catalogue.getBucketType(record);
-}
-
-bool lookUp(TCatalogueTables& catalogue, TSetupTypeInformation& record)
-{
-    return catalogue.getSetupType(record);
-}
-
-// One field of the row that the key record finds, or the value that stands for "not found".
-template <class TRecord, class TValue>
-TValue fieldOf(TDatabaseHandler& handler, TRecord key, TValue TRecord::*field,
-               std::type_identity_t<TValue> notFound)
-{
-    TCatalogueTables catalogue(handler);
-    return lookUp(catalogue, key) ? key.*field : notFound;
-}
 
 template <class TRecord>
 TRecord withId(qint64 id)
@@ -73,20 +41,59 @@ TSetupTypeInformation withSetup(const TSetupInformation& setup)
     return key;
 }
 
-// The distinct types that the setup types combine with the one of the key ID, read into
-// the working list; a failed read gives no names rather than part of them.
-template <class TKey, class TRecord>
-void readCombinedNames(TDatabaseHandler& handler,
-                       bool (TCatalogueTables::*read)(const TKey&, TOwnedRecords<TRecord>&), qint64 keyId,
-                       TOwnedRecords<TRecord>& records, QStringList& list)
+TSetupInformation setupOf(const TSetupTypeInformation& setupType)
 {
-    list.clear();
-    records.clear();
+    TSetupInformation setup;
+    setup.DEVICETYPE_ID = setupType.DEVICETYPE_ID;
+    setup.EMULATIONTYPE_ID = setupType.EMULATIONTYPE_ID;
+    setup.ROTORTYPE_ID = setupType.ROTORTYPE_ID;
+    setup.BUCKETTYPE_ID = setupType.BUCKETTYPE_ID;
+    return setup;
+}
+
+bool isGiven(qint64 value)
+{
+    return value != 0;
+}
+
+bool isGiven(const QString& value)
+{
+    return !value.isEmpty();
+}
+
+// Each row answers the lookups by its own keys, one key at a time, as the first row of the
+// table that holds that value: the catalogue tables have no index but their IDs, so a lookup
+// by key reads them in the order in which a whole read returns them.
+template <class TAnswers, class TRecord, class TKeyOf, class... TFields>
+void seed(TAnswers& answers, const TOwnedRecords<TRecord>& rows, TKeyOf keyOf, TFields TRecord::*... fields)
+{
+    for (const auto& row : rows) {
+        const auto seedBy = [&](auto TRecord::*field) {
+            if (!isGiven((*row).*field))
+                return;
+            TRecord key;
+            key.*field = (*row).*field;
+            const auto [answer, first] = answers.try_emplace(keyOf(key));
+            if (first)
+                answer->second.value = *row;
+        };
+        (seedBy(fields), ...);
+    }
+}
+
+// The names of the types that the setup types combine with the one of the key ID.
+template <class TKey, class TRecord>
+QStringList combinedNames(TDatabaseHandler& handler,
+                          bool (TCatalogueTables::*read)(const TKey&, TOwnedRecords<TRecord>&), qint64 keyId)
+{
+    TOwnedRecords<TRecord> records;
     TCatalogueTables catalogue(handler);
     if (!(catalogue.*read)(withId<TKey>(keyId), records))
-        return;
+        return {};
+    QStringList names;
     for (const auto& record : records)
-        list << record->NAME;
+        names << record->NAME;
+    return names;
 }
 
 // The catalogue names by which old product and instrument files name a setup; "" for none.
@@ -141,23 +148,192 @@ void setTypesByName(const TSetupManager& manager, const LegacySetup& names, TSet
 
 } // namespace
 
+TSetupManager::TDeviceTypeKey TSetupManager::keyOf(const TDeviceTypeInformation& key)
+{
+    return {key.ID, key.NAME, key.INTERFACE_CONFIG};
+}
+
+TSetupManager::TEmulationTypeKey TSetupManager::keyOf(const TEmulationTypeInformation& key)
+{
+    return {key.ID, key.NAME};
+}
+
+TSetupManager::TRotorTypeKey TSetupManager::keyOf(const TRotorTypeInformation& key)
+{
+    return {key.ID, key.NAME, key.ORDER_NUMBER, key.ROTOR_CODE};
+}
+
+TSetupManager::TBucketTypeKey TSetupManager::keyOf(const TBucketTypeInformation& key)
+{
+    return {key.ID, key.NAME, key.ORDER_NUMBER};
+}
+
+TSetupManager::TSetupTypeKey TSetupManager::keyOf(const TSetupTypeInformation& key)
+{
+    return {key.ID,           key.ROTOR_IDENTIFIER, key.DEVICETYPE_ID, key.EMULATIONTYPE_ID,
+            key.ROTORTYPE_ID, key.BUCKETTYPE_ID};
+}
+
+TSetupManager::TSetupKey TSetupManager::keyOf(const TSetupInformation& setup)
+{
+    return {setup.DEVICETYPE_ID, setup.EMULATIONTYPE_ID, setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID};
+}
+
 bool TSetupManager::loadTypeTables()
 {
+    deviceTypes.reset();
+    deviceTypeAnswers.clear();
+    emulationTypeAnswers.clear();
+    rotorTypeAnswers.clear();
+    bucketTypeAnswers.clear();
+    setupTypeAnswers.clear();
+    emulationNamesOfDevice.clear();
+    rotorNamesOfDevice.clear();
+    bucketNamesOfRotor.clear();
+    configurations.clear();
+    settingsLimits.clear();
     ProgramErrorHandler->clearErrors();
-    deviceTypes.clear();
-    emulationTypes.clear();
-    rotorTypes.clear();
-    bucketTypes.clear();
+    loading = true;
+    TRotorTypesDataArray rotors;
+    const bool loaded = keepTypeTables(rotors) && askAhead(rotors);
+    loading = false;
+    return loaded;
+}
+
+bool TSetupManager::keepTypeTables(TRotorTypesDataArray& rotors)
+{
+    TDeviceTypesDataArray devices;
+    TEmulationTypesDataArray emulations;
+    TBucketTypesDataArray buckets;
     TCatalogueTables catalogue(handler);
-    return catalogue.getDeviceTypes(deviceTypes) && catalogue.getEmulationTypes(emulationTypes) &&
-           catalogue.getRotorTypes(rotorTypes) && catalogue.getBucketTypes(bucketTypes);
+    if (!catalogue.getDeviceTypes(devices) || !catalogue.getEmulationTypes(emulations) ||
+        !catalogue.getRotorTypes(rotors) || !catalogue.getBucketTypes(buckets))
+        return false;
+    seed(
+        deviceTypeAnswers, devices, [](const auto& key) { return keyOf(key); }, &TDeviceTypeInformation::ID,
+        &TDeviceTypeInformation::NAME, &TDeviceTypeInformation::INTERFACE_CONFIG);
+    seed(
+        emulationTypeAnswers, emulations, [](const auto& key) { return keyOf(key); },
+        &TEmulationTypeInformation::ID, &TEmulationTypeInformation::NAME);
+    seed(
+        rotorTypeAnswers, rotors, [](const auto& key) { return keyOf(key); }, &TRotorTypeInformation::ID,
+        &TRotorTypeInformation::NAME, &TRotorTypeInformation::ORDER_NUMBER,
+        &TRotorTypeInformation::ROTOR_CODE);
+    seed(
+        bucketTypeAnswers, buckets, [](const auto& key) { return keyOf(key); }, &TBucketTypeInformation::ID,
+        &TBucketTypeInformation::NAME, &TBucketTypeInformation::ORDER_NUMBER);
+    deviceTypes = std::move(devices);
+    return true;
+}
+
+// One question per type and per setup type; each must be answered, or the load fails with
+// the code of the read that failed.
+bool TSetupManager::askAhead(const TRotorTypesDataArray& rotors)
+{
+    TOwnedRecords<TSetupTypeInformation> rows;
+    if (!TCatalogueTables(handler).getSetupTypes(rows))
+        return false;
+    std::vector<std::function<void()>> questions;
+    QStringList names;
+    for (const auto& device : *deviceTypes) {
+        questions.push_back([this, &names, id = device->ID] { getEmulationTypeNames(names, id); });
+        questions.push_back([this, &names, id = device->ID] { getRotorTypeNames(names, id); });
+    }
+    for (const auto& rotor : rotors)
+        questions.push_back([this, &names, id = rotor->ID] { getBucketTypeNames(names, id); });
+    for (const auto& row : rows) {
+        questions.push_back([this, setup = setupOf(*row)] { setupTypeOf(setup); });
+        questions.push_back([this, setup = setupOf(*row)] {
+            TSettingsLimitsInformation limits;
+            getSettingsLimits(setup, limits);
+        });
+        // The configuration is asked with the device and emulation type only.
+        questions.push_back([this, setup = setupOf(*row)] {
+            TSetupInformation device;
+            device.DEVICETYPE_ID = setup.DEVICETYPE_ID;
+            device.EMULATIONTYPE_ID = setup.EMULATIONTYPE_ID;
+            TDeviceConfigInformation configuration;
+            getDeviceConfiguration(device, configuration);
+        });
+        questions.push_back(
+            [this, identifier = row->ROTOR_IDENTIFIER] { getRotorTypeIdByIdentifier(identifier); });
+    }
+    for (const auto& question : questions) {
+        question();
+        if (!databaseAnswered())
+            return false;
+    }
+    ProgramErrorHandler->clearErrors();
+    return true;
+}
+
+template <class TKey, class TValue, class TRead>
+TValue TSetupManager::ask(TAnswers<TKey, TValue>& kept, const TKey& key, TRead read) const
+{
+    if (const auto found = kept.find(key); found != kept.end()) {
+        found->second.codes.restoreToCollector();
+        return found->second.value;
+    }
+    const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
+    TValue value = read();
+    if (databaseAnswered()) {
+        TAnswer<TValue>& answer = kept.try_emplace(key).first->second;
+        answer.value = value;
+        answer.codes.takeFromCollector();
+        answer.codes.restoreToCollector();
+    }
+    return value;
+}
+
+template <class TRecord, class TKey>
+std::optional<TRecord> TSetupManager::find(TAnswers<TKey, std::optional<TRecord>>& kept, const TRecord& key,
+                                           bool (TCatalogueTables::*lookUp)(TRecord&)) const
+{
+    return ask(kept, keyOf(key), [&]() -> std::optional<TRecord> {
+        TRecord record = key;
+        if (!(TCatalogueTables(handler).*lookUp)(record))
+            return std::nullopt;
+        return record;
+    });
+}
+
+std::optional<TDeviceTypeInformation> TSetupManager::deviceType(const TDeviceTypeInformation& key) const
+{
+    return find(deviceTypeAnswers, key, &TCatalogueTables::getDeviceType);
+}
+
+std::optional<TEmulationTypeInformation>
+TSetupManager::emulationType(const TEmulationTypeInformation& key) const
+{
+    return find(emulationTypeAnswers, key, &TCatalogueTables::getEmulationType);
+}
+
+std::optional<TRotorTypeInformation> TSetupManager::rotorType(const TRotorTypeInformation& key) const
+{
+    return find(rotorTypeAnswers, key, &TCatalogueTables::getRotorType);
+}
+
+std::optional<TBucketTypeInformation> TSetupManager::bucketType(const TBucketTypeInformation& key) const
+{
+    return find(bucketTypeAnswers, key, &TCatalogueTables::getBucketType);
+}
+
+std::optional<TSetupTypeInformation> TSetupManager::setupType(const TSetupTypeInformation& key) const
+{
+    return find(setupTypeAnswers, key, &TCatalogueTables::getSetupType);
+}
+
+std::optional<TSetupTypeInformation> TSetupManager::setupTypeOf(const TSetupInformation& setup) const
+{
+    return setupType(withSetup(setup));
 }
 
 QString TSetupManager::getDeviceTypeName(qint64 deviceTypeId) const
 {
     if (deviceTypeId == 0)
         return {};
-    return fieldOf(handler, withId<TDeviceTypeInformation>(deviceTypeId), &TDeviceTypeInformation::NAME, {});
+    const auto found = deviceType(withId<TDeviceTypeInformation>(deviceTypeId));
+    return found ? found->NAME : QString();
 }
 
 QString TSetupManager::getDeviceTypeNameByInterfaceCode(QChar digit) const
@@ -166,127 +342,174 @@ QString TSetupManager::getDeviceTypeNameByInterfaceCode(QChar digit) const
     const int value = hexDigitValue(digit.toLatin1());
     TDeviceTypeInformation key;
     key.INTERFACE_CONFIG = value < 0 ? 0 : value;
-    return fieldOf(handler, key, &TDeviceTypeInformation::NAME, {});
+    const auto found = deviceType(key);
+    return found ? found->NAME : QString();
 }
 
 qint64 TSetupManager::getDeviceTypeId(const QString& name) const
 {
     if (name.isEmpty())
         return 0;
-    return fieldOf(handler, withName<TDeviceTypeInformation>(name), &TDeviceTypeInformation::ID, 0);
+    const auto found = deviceType(withName<TDeviceTypeInformation>(name));
+    return found ? found->ID : 0;
 }
 
 qint32 TSetupManager::getDeviceWindowStyle(qint64 deviceTypeId) const
 {
-    return fieldOf(handler, withId<TDeviceTypeInformation>(deviceTypeId),
-                   &TDeviceTypeInformation::WINDOW_STYLE, -1);
+    const auto found = deviceType(withId<TDeviceTypeInformation>(deviceTypeId));
+    return found ? found->WINDOW_STYLE : -1;
 }
 
 bool TSetupManager::isFieldbusDeviceType(const QString& deviceTypeName) const
 {
     if (deviceTypeName.isEmpty())
         return false;
-    return fieldOf(handler, withName<TDeviceTypeInformation>(deviceTypeName),
-                   &TDeviceTypeInformation::INTERFACE_CONFIG, 0) != 0;
+    const auto found = deviceType(withName<TDeviceTypeInformation>(deviceTypeName));
+    return found && found->INTERFACE_CONFIG != 0;
 }
 
-bool TSetupManager::hasEmulationTypes(qint64 deviceTypeId)
+bool TSetupManager::hasEmulationTypes(qint64 deviceTypeId) const
 {
-    emulationTypes.clear();
-    return TCatalogueTables(handler).getEmulationTypesOfDevice(withId<TDeviceTypeInformation>(deviceTypeId),
-                                                               emulationTypes) &&
-           !emulationTypes.empty();
+    QStringList names;
+    getEmulationTypeNames(names, deviceTypeId);
+    return !names.isEmpty();
 }
 
-void TSetupManager::getFieldbusDeviceTypeNames(QStringList& list)
+void TSetupManager::getFieldbusDeviceTypeNames(QStringList& list) const
 {
     getDeviceTypeNames(list, true);
 }
 
-void TSetupManager::getNetworkDeviceTypeNames(QStringList& list)
+void TSetupManager::getNetworkDeviceTypeNames(QStringList& list) const
 {
     getDeviceTypeNames(list, false);
 }
 
-void TSetupManager::getDeviceTypeNames(QStringList& list, bool fieldbus)
+void TSetupManager::getDeviceTypeNames(QStringList& list, bool fieldbus) const
 {
     list.clear();
-    deviceTypes.clear();
-    if (!TCatalogueTables(handler).getDeviceTypes(deviceTypes))
+    const TDeviceTypesDataArray* all = allDeviceTypes();
+    if (!all)
         return;
-    for (const auto& deviceType : deviceTypes) {
-        if ((deviceType->INTERFACE_CONFIG != 0) == fieldbus)
-            list << deviceType->NAME;
+    for (const auto& type : *all) {
+        if ((type->INTERFACE_CONFIG != 0) == fieldbus)
+            list << type->NAME;
     }
+}
+
+const TDeviceTypesDataArray* TSetupManager::allDeviceTypes() const
+{
+    ProgramErrorHandler->clearErrors();
+    if (!deviceTypes) {
+        const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
+        TDeviceTypesDataArray read;
+        if (TCatalogueTables(handler).getDeviceTypes(read))
+            deviceTypes = std::move(read);
+    }
+    return deviceTypes ? &*deviceTypes : nullptr;
 }
 
 QString TSetupManager::getEmulationTypeName(qint64 emulationTypeId) const
 {
-    return fieldOf(handler, withId<TEmulationTypeInformation>(emulationTypeId),
-                   &TEmulationTypeInformation::NAME, {});
+    const auto found = emulationType(withId<TEmulationTypeInformation>(emulationTypeId));
+    return found ? found->NAME : QString();
 }
 
 qint64 TSetupManager::getEmulationTypeId(const QString& name) const
 {
-    return fieldOf(handler, withName<TEmulationTypeInformation>(name), &TEmulationTypeInformation::ID, 0);
+    const auto found = emulationType(withName<TEmulationTypeInformation>(name));
+    return found ? found->ID : 0;
 }
 
-void TSetupManager::getEmulationTypeNames(QStringList& list, qint64 deviceTypeId)
+void TSetupManager::getEmulationTypeNames(QStringList& list, qint64 deviceTypeId) const
 {
-    readCombinedNames(handler, &TCatalogueTables::getEmulationTypesOfDevice, deviceTypeId, emulationTypes,
-                      list);
+    list = combined(emulationNamesOfDevice, &TCatalogueTables::getEmulationTypesOfDevice, deviceTypeId);
 }
 
 QString TSetupManager::getRotorTypeName(qint64 rotorTypeId) const
 {
     if (rotorTypeId == 0)
         return {};
-    return fieldOf(handler, withId<TRotorTypeInformation>(rotorTypeId), &TRotorTypeInformation::NAME, {});
+    const auto found = rotorType(withId<TRotorTypeInformation>(rotorTypeId));
+    return found ? found->NAME : QString();
 }
 
 QString TSetupManager::getRotorTypeNameByCode(qint32 rotorCode) const
 {
     TRotorTypeInformation key;
     key.ROTOR_CODE = rotorCode;
-    return fieldOf(handler, key, &TRotorTypeInformation::NAME, {});
+    const auto found = rotorType(key);
+    return found ? found->NAME : QString();
 }
 
 qint64 TSetupManager::getRotorTypeId(const QString& name) const
 {
-    return fieldOf(handler, withName<TRotorTypeInformation>(name), &TRotorTypeInformation::ID, 0);
+    const auto found = rotorType(withName<TRotorTypeInformation>(name));
+    return found ? found->ID : 0;
 }
 
 qint32 TSetupManager::getRotorCode(qint64 rotorTypeId) const
 {
-    return fieldOf(handler, withId<TRotorTypeInformation>(rotorTypeId), &TRotorTypeInformation::ROTOR_CODE,
-                   -1);
+    const auto found = rotorType(withId<TRotorTypeInformation>(rotorTypeId));
+    return found ? found->ROTOR_CODE : -1;
 }
 
 qint64 TSetupManager::getRotorTypeIdByIdentifier(qint32 rotorIdentifier) const
 {
     TSetupTypeInformation key;
     key.ROTOR_IDENTIFIER = rotorIdentifier;
-    return fieldOf(handler, key, &TSetupTypeInformation::ROTORTYPE_ID, 0);
+    const auto found = setupType(key);
+    return found ? found->ROTORTYPE_ID : 0;
 }
 
-void TSetupManager::getRotorTypeNames(QStringList& list, qint64 deviceTypeId)
+void TSetupManager::getRotorTypeNames(QStringList& list, qint64 deviceTypeId) const
 {
-    readCombinedNames(handler, &TCatalogueTables::getRotorTypesOfDevice, deviceTypeId, rotorTypes, list);
+    list = combined(rotorNamesOfDevice, &TCatalogueTables::getRotorTypesOfDevice, deviceTypeId);
 }
 
 QString TSetupManager::getBucketTypeName(qint64 bucketTypeId) const
 {
-    return fieldOf(handler, withId<TBucketTypeInformation>(bucketTypeId), &TBucketTypeInformation::NAME, {});
+    const auto found = bucketType(withId<TBucketTypeInformation>(bucketTypeId));
+    return found ? found->NAME : QString();
 }
 
 qint64 TSetupManager::getBucketTypeId(const QString& name) const
 {
-    return fieldOf(handler, withName<TBucketTypeInformation>(name), &TBucketTypeInformation::ID, 0);
+    const auto found = bucketType(withName<TBucketTypeInformation>(name));
+    return found ? found->ID : 0;
 }
 
-void TSetupManager::getBucketTypeNames(QStringList& list, qint64 rotorTypeId)
+void TSetupManager::getBucketTypeNames(QStringList& list, qint64 rotorTypeId) const
 {
-    readCombinedNames(handler, &TCatalogueTables::getBucketTypesOfRotor, rotorTypeId, bucketTypes, list);
+    list = combined(bucketNamesOfRotor, &TCatalogueTables::getBucketTypesOfRotor, rotorTypeId);
+}
+
+template <class TKey, class TRecord>
+QStringList TSetupManager::combined(TAnswers<qint64, QStringList>& kept,
+                                    bool (TCatalogueTables::*read)(const TKey&, TOwnedRecords<TRecord>&),
+                                    qint64 keyId) const
+{
+    // No type chosen yet (a new instrument or product): nothing to ask.
+    if (keyId == 0)
+        return {};
+    return ask(kept, keyId, [&] { return combinedNames(handler, read, keyId); });
+}
+
+template <class TRecord>
+bool TSetupManager::findOfSetup(TAnswers<TSetupKey, std::optional<TRecord>>& kept,
+                                const TSetupInformation& setup,
+                                bool (TCatalogueTables::*lookUp)(const TSetupInformation&, TRecord&),
+                                TRecord& record) const
+{
+    const auto found = ask(kept, keyOf(setup), [&]() -> std::optional<TRecord> {
+        TRecord read;
+        if (!(TCatalogueTables(handler).*lookUp)(setup, read))
+            return std::nullopt;
+        return read;
+    });
+    if (found)
+        record = *found;
+    return found.has_value();
 }
 
 bool TSetupManager::getDeviceConfiguration(const TSetupInformation& setup,
@@ -294,28 +517,31 @@ bool TSetupManager::getDeviceConfiguration(const TSetupInformation& setup,
 {
     if (setup.DEVICETYPE_ID == 0)
         return false;
-    return TCatalogueTables(handler).getDeviceConfiguration(setup, configuration);
+    return findOfSetup(configurations, setup, &TCatalogueTables::getDeviceConfiguration, configuration);
 }
 
 bool TSetupManager::getSettingsLimits(const TSetupInformation& setup,
                                       TSettingsLimitsInformation& limits) const
 {
-    return TCatalogueTables(handler).getSettingsLimits(setup, limits);
+    return findOfSetup(settingsLimits, setup, &TCatalogueTables::getSettingsLimits, limits);
 }
 
 qint32 TSetupManager::getRotorRadius(const TSetupInformation& setup) const
 {
-    return fieldOf(handler, withSetup(setup), &TSetupTypeInformation::ROTOR_RADIUS, 0);
+    const auto found = setupTypeOf(setup);
+    return found ? found->ROTOR_RADIUS : 0;
 }
 
 QString TSetupManager::getProfileFileName(const TSetupInformation& setup) const
 {
-    return fieldOf(handler, withSetup(setup), &TSetupTypeInformation::PROFILE_DATA, {});
+    const auto found = setupTypeOf(setup);
+    return found ? found->PROFILE_DATA : QString();
 }
 
 qint32 TSetupManager::getRotorIdentifier(const TSetupInformation& setup) const
 {
-    return fieldOf(handler, withSetup(setup), &TSetupTypeInformation::ROTOR_IDENTIFIER, 0);
+    const auto found = setupTypeOf(setup);
+    return found ? found->ROTOR_IDENTIFIER : 0;
 }
 
 bool TSetupManager::isLegacySetupCodeUsed(int setupCode)

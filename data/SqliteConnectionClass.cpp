@@ -323,12 +323,16 @@ bool TSqliteConnection::fail(const QString& message)
     return false;
 }
 
-TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection) : connection(connection)
+TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection)
+    : connection(connection), nested(connection.db && !sqlite3_get_autocommit(connection.db))
 {
-    // Every transaction writes: taking the write lock at once lets it wait for another
-    // writer.  A deferred one that had read first could not wait (SQLite would fail it at
-    // once, as waiting might deadlock).
-    open = connection.execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    // A write made as one step of a larger one (an editor's commit writes its rows and reads
+    // them back as one) is a savepoint in the larger one's transaction: taken back alone when
+    // it fails, and written only with the larger one.  Every other transaction writes: taking
+    // the write lock at once lets it wait for another writer.  A deferred one that had read
+    // first could not wait (SQLite would fail it at once, as waiting might deadlock).
+    open = connection.execute(nested ? QStringLiteral("SAVEPOINT nested_write")
+                                     : QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
 }
 
 TSqliteTransaction::~TSqliteTransaction()
@@ -337,7 +341,12 @@ TSqliteTransaction::~TSqliteTransaction()
         return;
     // The failure that led here is the one worth reporting, not the rollback's.
     const QString reason = connection.error;
-    connection.execute(QStringLiteral("ROLLBACK"));
+    if (nested) {
+        connection.execute(QStringLiteral("ROLLBACK TO nested_write"));
+        connection.execute(QStringLiteral("RELEASE nested_write"));
+    } else {
+        connection.execute(QStringLiteral("ROLLBACK"));
+    }
     connection.error = reason;
 }
 
@@ -345,6 +354,6 @@ bool TSqliteTransaction::commit()
 {
     if (!open)
         return false;
-    open = !connection.execute(QStringLiteral("COMMIT"));
+    open = !connection.execute(nested ? QStringLiteral("RELEASE nested_write") : QStringLiteral("COMMIT"));
     return !open;
 }

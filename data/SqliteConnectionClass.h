@@ -141,7 +141,8 @@ private:
 
 // BEGIN IMMEDIATE TRANSACTION (the write lock, waited for while another connection holds
 // it) on construction; ROLLBACK on destruction unless committed, so that a step that returns
-// early leaves the file as it was.
+// early leaves the file as it was.  Made while the connection is inside a transaction
+// already, it is a savepoint of that one: committed, it stays only if the outer one is.
 class TSqliteTransaction
 {
 public:
@@ -155,5 +156,6 @@ public:
 
 private:
     TSqliteConnection& connection;
+    const bool nested;
     bool open = false;
 };

@@ -250,8 +250,10 @@ private:
     int currentIndex = -1;
     // Set while the automatic import runs: its rows are written under user 0.
     bool importMarker = false;
-    // Set during a commit when a write that the devices must hear of succeeded.
+    // Set during a commit when a write that the devices must hear of succeeded, and when an
+    // unlock on the devices was written.
     bool deviceRelevantWrite = false;
+    bool unlockWritten = false;
 
     bool logOffArmed = false;
     TDateTime logOffDeadline = 0;

@@ -90,12 +90,18 @@ bool TUserManager::commitEditing()
     const TUserInformation* current = currentUser();
     const QString logOnName = current ? current->LOG_ON_NAME : QString();
     deviceRelevantWrite = false;
-    const bool failed = phase.commit(writers(), nullptr).anyFailed;
+    unlockWritten = false;
+    const auto result = phase.commit(writers(), nullptr);
     findCurrentUserAgain(logOnName);
-    // The instrument manager keeps the codes the commit collected.
-    if (deviceRelevantWrite && instruments)
-        instruments->requestUserUpdate(0);
-    return !failed;
+    // The devices hear only of what the database kept.  The instrument manager keeps the
+    // codes the commit collected.
+    if (result.committed && instruments) {
+        if (unlockWritten)
+            instruments->requestUserUnlockUpdate(0);
+        if (deviceRelevantWrite)
+            instruments->requestUserUpdate(0);
+    }
+    return !result.anyFailed;
 }
 
 // Only its own columns of each changed group, in place on the stored row; a change of
@@ -130,9 +136,8 @@ bool TUserManager::writeChangedUser(TUserInformation& original, const TUserInfor
     }
     if (edited.DEVICE_ACCESS_STATE != original.DEVICE_ACCESS_STATE) {
         original.DEVICE_ACCESS_STATE = edited.DEVICE_ACCESS_STATE;
-        if (write(&TDatabaseHandler::updateUserDeviceAccessState) && original.DEVICE_ACCESS_STATE == 3 &&
-            instruments)
-            instruments->requestUserUnlockUpdate(0);
+        if (write(&TDatabaseHandler::updateUserDeviceAccessState) && original.DEVICE_ACCESS_STATE == 3)
+            unlockWritten = true;
     }
     if (!edited.isEqual(original, TUserInformation::compareIdentityAndRights)) {
         TUserInformation next = edited;
@@ -178,6 +183,12 @@ void TUserManager::runAutomaticUserImport()
         cancelEditing();
     } else if (commitEditing()) {
         QFile::remove(fileName);
+    } else if (isEditing()) {
+        // The database took nothing (another program holds its lock): the file is imported
+        // at a later tick.
+        cancelEditing();
+        importMarker = false;
+        return;
     }
     // A file that failed is kept for the administrator, out of the way of the next tick.
     if (QFile::exists(fileName)) {

@@ -15,53 +15,63 @@
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
+#include "data/SetupManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
 #include <optional>
 
-// "Now" as the test sets it, and the installed catalogue through the setup manager.
+// "Now" as the test sets it, and the installed catalogue through a setup manager of its own.
+// Unlike the program's, which the boot lets read the catalogue ahead, it has asked nothing
+// before the run asks, and forgets every answer when told to: a test decides what the run's
+// questions find known while another connection holds the lock.
 class TSettableRunContext final : public TFieldbusDataContext
 {
 public:
-    TSettableRunContext(const TSetupManager& setups, TDatabaseHandler& database) : catalogue(setups, database)
-    {}
+    explicit TSettableRunContext(TDatabaseHandler& database) : database(database) { forgetAnswers(); }
 
     TDateTime now = encodeDateTime(2024, 3, 5, 8, 0, 0);
 
     TDateTime getCycleStartTime() const override { return now; }
     std::optional<TSettingsLimitsInformation> getSettingsLimits(const TSetupInformation& setup) override
     {
-        return catalogue.getSettingsLimits(setup);
+        return catalogue->getSettingsLimits(setup);
     }
     std::optional<QString> getRotorTypeName(qint64 rotorTypeId) override
     {
-        return catalogue.getRotorTypeName(rotorTypeId);
+        return catalogue->getRotorTypeName(rotorTypeId);
     }
     std::optional<QString> getRotorTypeNameByCode(qint32 rotorCode) override
     {
-        return catalogue.getRotorTypeNameByCode(rotorCode);
+        return catalogue->getRotorTypeNameByCode(rotorCode);
     }
     std::optional<qint64> getRotorTypeIdByIdentifier(qint32 rotorIdentifier) override
     {
-        return catalogue.getRotorTypeIdByIdentifier(rotorIdentifier);
+        return catalogue->getRotorTypeIdByIdentifier(rotorIdentifier);
     }
     std::optional<qint32> getRotorCode(qint64 rotorTypeId) override
     {
-        return catalogue.getRotorCode(rotorTypeId);
+        return catalogue->getRotorCode(rotorTypeId);
     }
     std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) override
     {
-        return catalogue.getRotorIdentifier(setup);
+        return catalogue->getRotorIdentifier(setup);
     }
     std::optional<QString> getProfileFileName(const TSetupInformation& setup) override
     {
-        return catalogue.getProfileFileName(setup);
+        return catalogue->getProfileFileName(setup);
     }
-    void forgetAnswers() override { catalogue.forgetAnswers(); }
+    void forgetAnswers() override
+    {
+        catalogue.reset();
+        setups.emplace(database);
+        catalogue.emplace(*setups);
+    }
 
 private:
-    TSetupManagerCatalogue catalogue;
+    TDatabaseHandler& database;
+    std::optional<TSetupManager> setups;
+    std::optional<TSetupManagerCatalogue> catalogue;
 };
 
 // The installed program's single objects (TInstalledProgramFixture); a scripted bus whose
@@ -94,7 +104,7 @@ protected:
     void programObjectsBooted() override
     {
         bus.configuration.assign(ConfigurationHandler->getConfiguration());
-        context.emplace(*SetupManager, *DatabaseHandler);
+        context.emplace(*DatabaseHandler);
         links.emplace(TFieldbusRunLinks{bus.configuration, *context, bus.layer, windows, *UserManager,
                                         *ProductManager, *ResultCodeManager, *BagScheduleManager,
                                         *ConfigurationHandler, *RunManager, *AsciiExportHandler,

@@ -1,6 +1,7 @@
 #include "ui/evaluation/AccessHistoryTableClass.h"
 
 #include "data/AccessHistoryManagerClass.h"
+#include "data/ProgramErrorHandlerClass.h"
 #include "platform/CommaText.h"
 
 namespace {
@@ -28,15 +29,16 @@ QString TAccessHistoryTable::columnCaption(int column)
     return column >= 0 && column < ColumnCount ? QString::fromUtf16(captions[column]) : QString();
 }
 
-bool TAccessHistoryTable::search()
+TListLoad TAccessHistoryTable::search()
 {
+    const bool found = manager.loadAccessHistory(searchPeriod.getStart(), searchPeriod.getEnd());
+    if (!found && !ProgramErrorHandler->succeeded())
+        return TListLoad::Failed;
     clear();
-    if (!manager.loadAccessHistory(searchPeriod.getStart(), searchPeriod.getEnd()))
-        return false;
     manager.getAccessHistoryLines(loadedLines);
     for (const QString& line : loadedLines)
         cells.push_back(cellsOf(line));
-    return !cells.empty();
+    return cells.empty() ? TListLoad::NoRows : TListLoad::Rows;
 }
 
 void TAccessHistoryTable::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "ui/evaluation/EvaluationListClass.h"
 #include "ui/evaluation/SearchPeriodClass.h"
 #include "ui/evaluation/TableSaveListClass.h"
 
@@ -34,9 +35,9 @@ public:
     TSearchPeriod& period() { return searchPeriod; }
     const TSearchPeriod& period() const { return searchPeriod; }
 
-    // The events of the period; false, with the table emptied, when none was found or the
-    // query failed.
-    bool search();
+    // The events of the period.  A period without any empties the table; a query that
+    // failed (another program's lock) leaves it as it was.
+    TListLoad search();
     void clear();
 
     const QStringList& lines() const { return loadedLines; }

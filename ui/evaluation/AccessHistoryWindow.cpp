@@ -2,17 +2,20 @@
 
 #include "data/AccessHistoryManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "ui/evaluation/AccessHistoryPrinterHandlerClass.h"
 #include "ui/evaluation/CalendarSelectWindow.h"
 #include "ui/evaluation/EvaluationGrids.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
 #include "ui/main/PrinterClass.h"
+#include "ui/main/WaitCursorClass.h"
 #include "ui/main/WindowsColors.h"
 
 
@@ -143,15 +146,30 @@ void TWndAccessHistory::BtnDateSelectClick(int tag)
 void TWndAccessHistory::BtnExecuteSearchClick()
 {
     reportUserActivity();
-    // A failed query is told as an empty period: the list has nothing to show either way.
-    if (history.search()) {
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    TListLoad found = TListLoad::Failed;
+    {
+        const TWaitCursor waiting;
+        found = history.search();
+    }
+    switch (found) {
+    case TListLoad::Rows:
         showLoadedAccessHistoryTable();
         enableListCommands(true);
-        return;
+        break;
+    case TListLoad::NoRows:
+        clearAccessHistoryEvents();
+        enableListCommands(false);
+        showInformation(nothingFound);
+        break;
+    case TListLoad::Failed:
+        // The list keeps what it showed.
+        showError(databaseRefusalText(
+            lock.refused(),
+            {QStringLiteral("Die Anmeldehistorie kann daher im Moment nicht gelesen werden; die Tabelle"),
+             QStringLiteral("zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.")}));
+        break;
     }
-    clearAccessHistoryEvents();
-    enableListCommands(false);
-    showInformation(nothingFound);
 }
 
 void TWndAccessHistory::showLoadedAccessHistoryTable()

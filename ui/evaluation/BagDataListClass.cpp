@@ -19,14 +19,17 @@ TBagDataList::TBagDataList(TDatabaseHandler& handler)
 
 TListLoad TBagDataList::loadNewBagsTableFromDatabase(const TRunSearch& search)
 {
-    rowsLoading();
-    return rowsLoaded(database.queryBagList(search, table));
+    return takeLoaded(database.queryBagList(search, loading));
 }
 
 TListLoad TBagDataList::loadNewBagsTableByBarcode(const QString& pattern)
 {
-    rowsLoading();
-    return rowsLoaded(database.queryBagListByBarcode(pattern, table));
+    return takeLoaded(database.queryBagListByBarcode(pattern, loading));
+}
+
+void TBagDataList::swapLoadedRows()
+{
+    std::swap(table, loading);
 }
 
 TIdList TBagDataList::runIdsOfTab() const
@@ -123,12 +126,13 @@ void TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdL
 {
     TSideTableTexts findings(ids);
     TListTexts barcodes;
-    if (database.queryBagFindingBarcodes(ids, barcodes))
+    const bool read = database.queryBagFindingBarcodes(ids, barcodes);
+    if (read)
         findings.addTexts(barcodes);
     if (findingsTexts.empty())
         findingsTexts.resize(table.rows.size());
     for (std::size_t i = 0; i < loadedRows.size(); ++i)
-        findingsTexts[std::size_t(loadedRows[i])] = findings.joined(i);
+        findingsTexts[std::size_t(loadedRows[i])] = read ? findings.joined(i) : unreadText;
 }
 
 void TBagDataList::dropRows(bool release)
@@ -139,5 +143,7 @@ void TBagDataList::dropRows(bool release)
     if (release) {
         decltype(findingsTexts)().swap(findingsTexts);
         table.rows.release();
+        loading.rows.release();
+        loading.texts = {};
     }
 }

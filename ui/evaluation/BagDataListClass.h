@@ -70,6 +70,7 @@ protected:
     QString loadedCellText(int loadedRow, int column) override;
     void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
     void dropRows(bool release) override;
+    void swapLoadedRows() override;
     bool prepareFilterPass() override;
 
 private:
@@ -83,6 +84,8 @@ private:
 
     TDatabaseHandler& database;
     TBagListTable table;
+    // What a search reads into before it replaces the rows held.
+    TBagListTable loading;
     // Made when the first side table is read.
     std::vector<QString> findingsTexts;
     TTextFilter serialNumberFilter;

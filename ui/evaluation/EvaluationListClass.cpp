@@ -116,20 +116,15 @@ void TEvaluationList::readSideTablesAgain(const TIdList& ids)
     }
 }
 
-void TEvaluationList::rowsLoading()
+TListLoad TEvaluationList::takeLoaded(bool querySucceeded)
 {
-    showEmptyDataTable();
-    dropRows(false);
-    loaded = false;
-}
-
-TListLoad TEvaluationList::rowsLoaded(bool querySucceeded)
-{
-    showEmptyDataTable();
-    sideTablesRead.assign(std::size_t(loadedCount()), false);
-    loaded = querySucceeded;
     if (!querySucceeded)
         return TListLoad::Failed;
+    showEmptyDataTable();
+    dropRows(false);
+    swapLoadedRows();
+    sideTablesRead.assign(std::size_t(loadedCount()), false);
+    loaded = true;
     return loadedCount() > 0 ? TListLoad::Rows : TListLoad::NoRows;
 }
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-// What a load found: the query failed (its code is in the error collector), or it found no
-// row, or some.
+// What a load found: the query failed (its code is in the error collector; the rows shown
+// before stay), or it found no row, or some.
 enum class TListLoad
 {
     Failed,
@@ -103,17 +103,22 @@ protected:
     virtual qint64 loadedRowId(int loadedRow) const = 0;
     virtual bool rowPassesFilters(int loadedRow) = 0;
     virtual QString loadedCellText(int loadedRow, int column) = 0;
-    // Fills the side texts of the rows from the side tables of their ids; a side table
-    // that cannot be read leaves its texts empty.
+    // Fills the side texts of the rows from the side tables of their ids.  A side table
+    // the database refused (another program's lock) says nothing of the rows: their texts
+    // are unreadText, never the empty text of a row without entries.
     virtual void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) = 0;
+    static inline const QString unreadText = QStringLiteral("?");
     // Drops the rows held; released, their memory goes too, else the next load reuses it.
     virtual void dropRows(bool release) = 0;
 
-    // Called by a load before its query, so that the rows held are gone even when it fails.
-    void rowsLoading();
-    // Called by a load once the query ran: the rows are new (none after a failure), none is
-    // shown and no side table is read.
-    TListLoad rowsLoaded(bool querySucceeded);
+    // Called by a load once its query ran into the rows being loaded, beside those held:
+    // when it succeeded they become the rows held, none shown and no side table read.  A
+    // query the database refused (another program's lock) or that failed leaves the rows
+    // held and shown as they were.
+    TListLoad takeLoaded(bool querySucceeded);
+    // The rows being loaded become the rows held, and the rows held, dropped, the memory of
+    // the next load.
+    virtual void swapLoadedRows() = 0;
     // Run before each filter pass; false when no filter is on, so that every row passes.
     virtual bool prepareFilterPass() = 0;
     // The row held that a shown row shows.

@@ -35,8 +35,12 @@ void TRunDataList::setDateTimeFormats(const QString& date, const QString& time)
 
 TListLoad TRunDataList::loadNewRunsTableFromDatabase(const TRunSearch& search)
 {
-    rowsLoading();
-    return rowsLoaded(database.queryRunList(search, table));
+    return takeLoaded(database.queryRunList(search, loading));
+}
+
+void TRunDataList::swapLoadedRows()
+{
+    std::swap(table, loading);
 }
 
 bool TRunDataList::prepareFilterPass()
@@ -138,22 +142,28 @@ QString TRunDataList::loadedCellText(int loadedRow, int column)
 
 void TRunDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
 {
-    // Errors come before reviews whatever order the two tables give.
+    // Errors come before reviews whatever order the two tables give.  After another
+    // program's lock refused one, the next is not asked: it would wait for it again.
+    const TLockRefusalWatch lock(database);
     TSideTableTexts errors(ids);
     TListCodes codes;
-    if (database.queryRunErrorCodes(ids, codes))
+    bool errorsRead = database.queryRunErrorCodes(ids, codes);
+    if (errorsRead)
         errors.addCodes(codes, QStringLiteral("E-"));
-    if (database.queryRunReviewCodes(ids, codes))
+    errorsRead = errorsRead && !lock.refused() && database.queryRunReviewCodes(ids, codes);
+    if (errorsRead)
         errors.addCodes(codes, QStringLiteral("F-"));
     TSideTableTexts findings(ids);
     TListTexts barcodes;
-    if (database.queryRunFindingBarcodes(ids, barcodes))
+    const bool findingsRead = !lock.refused() && database.queryRunFindingBarcodes(ids, barcodes);
+    if (findingsRead)
         findings.addTexts(barcodes);
     for (std::size_t i = 0; i < loadedRows.size(); ++i) {
         TSideTexts& texts = sideTextsOf(loadedRows[i]);
-        texts.errors = errors.joined(i);
-        texts.centrifugeError = !errors.isEmpty(i);
-        texts.findings = findings.joined(i);
+        texts.errors = errorsRead ? errors.joined(i) : unreadText;
+        // A run whose errors are not known is not hidden by the filter for them.
+        texts.centrifugeError = !errorsRead || !errors.isEmpty(i);
+        texts.findings = findingsRead ? findings.joined(i) : unreadText;
     }
 }
 
@@ -165,5 +175,7 @@ void TRunDataList::dropRows(bool release)
     if (release) {
         decltype(sideTexts)().swap(sideTexts);
         table.rows.release();
+        loading.rows.release();
+        loading.texts = {};
     }
 }

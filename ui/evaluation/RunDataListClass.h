@@ -59,6 +59,7 @@ protected:
     QString loadedCellText(int loadedRow, int column) override;
     void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
     void dropRows(bool release) override;
+    void swapLoadedRows() override;
     bool prepareFilterPass() override;
 
 private:
@@ -87,6 +88,8 @@ private:
     QString dateFormat = QStringLiteral("dd.mm.yyyy");
     QString timeFormat = QStringLiteral("hh:nn:ss");
     TRunListTable table;
+    // What a search reads into before it replaces the rows held.
+    TRunListTable loading;
     std::vector<TSideTexts> sideTexts;
     TTextFilter serialNumberFilter;
     TTextFilter descriptionFilter;

@@ -1,9 +1,12 @@
 #include "ui/evaluation/RunInformationWindow.h"
 
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "ui/evaluation/AxisLabelSpacing.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WindowsColors.h"
@@ -15,6 +18,9 @@
 #include <cmath>
 
 namespace {
+
+const QString noActualValues = QStringLiteral("Keine Istwerte für die Ausgabe vorhanden");
+const QString noReview = QStringLiteral("Kein Überwachungsfehler");
 
 constexpr int reviewRows = 9;
 constexpr int reviewColumns = 4;
@@ -120,9 +126,7 @@ void TWndRunInformation::createGraph()
     RunGraphics = placed(new QChartView(chart, this), "RunGraphics", {8, 24, 744, 316});
     RunGraphics->setRenderHint(QPainter::Antialiasing, false);
     connect(chart, &QChart::plotAreaChanged, this, &TWndRunInformation::placeTimeAxisLabels);
-    PanNoGraphics =
-        coveringPanel(this, "PanNoGraphics", QStringLiteral("Keine Istwerte für die Ausgabe vorhanden"),
-                      RunGraphics->geometry());
+    PanNoGraphics = coveringPanel(this, "PanNoGraphics", noActualValues, RunGraphics->geometry());
 }
 
 void TWndRunInformation::createReviewList()
@@ -145,8 +149,7 @@ void TWndRunInformation::createReviewList()
     }
     connect(HGReviewList, &QTableWidget::cellPressed, this,
             [this](int row, int) { HGReviewListSelectCell(row + 1); });
-    PanNoReview = coveringPanel(this, "PanNoReview", QStringLiteral("Kein Überwachungsfehler"),
-                                HGReviewList->geometry());
+    PanNoReview = coveringPanel(this, "PanNoReview", noReview, HGReviewList->geometry());
 }
 
 void TWndRunInformation::adjustTableLayoutToDpiSetting()
@@ -167,6 +170,8 @@ int TWndRunInformation::execute()
 
 void TWndRunInformation::prepareWindowContent(qint64 runId)
 {
+    PanNoGraphics->setText(noActualValues);
+    PanNoReview->setText(noReview);
     PanNoGraphics->show();
     PanNoGraphics->raise();
     PanLeftAxisUnit->clear();
@@ -176,7 +181,13 @@ void TWndRunInformation::prepareWindowContent(qint64 runId)
     removeTimeAxisLabels();
     selectedReview = 0;
     reviewCount = 0;
+    const TLockRefusalWatch lock(*DatabaseHandler);
     if (!manager.openRun(runId)) {
+        // A read the database refused says nothing of the run's values and errors.
+        if (!databaseAnswered()) {
+            PanNoGraphics->setText(databaseRefusalLine(lock.refused()));
+            PanNoReview->setText(databaseRefusalLine(lock.refused()));
+        }
         showRunReviews();
         updateLineMarker();
         return;

@@ -16,11 +16,13 @@
 #include "ui/evaluation/RunInformationWindow.h"
 #include "ui/evaluation/RunTableExportClass.h"
 #include "ui/evaluation/TableSaveListClass.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/PrintDialogClass.h"
 #include "ui/main/PrinterClass.h"
+#include "ui/main/WaitCursorClass.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -56,10 +58,15 @@ constexpr int secondFilterColumn = 280;
 constexpr int filterCaptionWidth = 80;
 constexpr int filterListWidth = 180;
 
-void reportQueryFailure()
+void reportQueryFailure(const TLockRefusalWatch& lock)
 {
     TProgramErrorObject error;
-    if (ProgramErrorHandler->getFirstError(error))
+    if (lock.refused())
+        showError(databaseRefusalText(
+            true,
+            {QStringLiteral("Die Suche kann daher im Moment nicht ausgeführt werden; die Tabelle"),
+             QStringLiteral("zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.")}));
+    else if (ProgramErrorHandler->getFirstError(error))
         showError(queryFailedWithCode.arg(error.code));
     else
         showError(queryFailed);
@@ -71,8 +78,12 @@ TFilterChoice choiceOf(const QComboBox* list)
     return list->currentIndex() > 0 ? TFilterChoice(list->currentText()) : std::nullopt;
 }
 
-void fillFilterList(QComboBox* list, const QStringList& texts)
+// Texts the database did not give leave the list as it was.
+void fillFilterList(QComboBox* list, const std::optional<QStringList>& read)
 {
+    if (!read)
+        return;
+    const QStringList& texts = *read;
     const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(texts);
@@ -345,11 +356,14 @@ void TWndRunManagement::FormClose()
     bagModel->rowsChanged();
 }
 
+// The lists are read anew at every showing; the window opens at once also while another
+// program's lock refuses them, with the lists of its last showing.
 void TWndRunManagement::initializeFilterLists()
 {
-    const QStringList serialNumbers = manager.filterList(TFilterTextColumn::InstrumentSerialNumber);
-    const QStringList descriptions = manager.filterList(TFilterTextColumn::InstrumentDescription);
-    const QStringList productNames = manager.filterList(TFilterTextColumn::ProductScreenName);
+    const TLockWaitScope noWait(*DatabaseHandler, 0);
+    const auto serialNumbers = manager.filterList(TFilterTextColumn::InstrumentSerialNumber);
+    const auto descriptions = manager.filterList(TFilterTextColumn::InstrumentDescription);
+    const auto productNames = manager.filterList(TFilterTextColumn::ProductScreenName);
     fillFilterList(CbRunSerialNumber, serialNumbers);
     fillFilterList(CbBagSerialNumber, serialNumbers);
     fillFilterList(CbRunDescription, descriptions);
@@ -384,9 +398,9 @@ void TWndRunManagement::BtnExecuteSearchClick()
 {
     UserManager->resetAutoLogOffDeadline();
     if (PCtrlDatabaseTable->currentWidget() == PCtrlTabRunData)
-        showLoadedRows(RunsTab, manager.searchRuns());
+        showLoadedRows(RunsTab, [this] { return manager.searchRuns(); });
     else
-        showLoadedRows(BagsTab, manager.searchBags(EdBagSearchBarcode->text()));
+        showLoadedRows(BagsTab, [this] { return manager.searchBags(EdBagSearchBarcode->text()); });
 }
 
 void TWndRunManagement::BtnLoadBagsForSelectedClick()
@@ -408,19 +422,27 @@ void TWndRunManagement::loadForRowsOfTab(TTab from, const QString& noRowsShown,
         return;
     }
     const TTab other = from == RunsTab ? BagsTab : RunsTab;
-    if (showLoadedRows(other, load()))
+    if (showLoadedRows(other, load))
         PCtrlDatabaseTable->setCurrentWidget(other == RunsTab ? PCtrlTabRunData : PCtrlTabBagData);
 }
 
-bool TWndRunManagement::showLoadedRows(TTab tab, TListLoad load)
+bool TWndRunManagement::showLoadedRows(TTab tab, const std::function<TListLoad()>& load)
 {
-    if (load != TListLoad::Rows) {
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    TListLoad loaded = TListLoad::Failed;
+    {
+        const TWaitCursor waiting;
+        loaded = load();
+    }
+    // A query the database refused changed nothing of what the list shows.
+    if (loaded == TListLoad::Failed) {
+        reportQueryFailure(lock);
+        return false;
+    }
+    if (loaded == TListLoad::NoRows) {
         showEmptyDataTable(tab);
         updateButtonSettings(tab);
-        if (load == TListLoad::Failed)
-            reportQueryFailure();
-        else
-            showInformation(nothingFound);
+        showInformation(nothingFound);
         return false;
     }
     updateDataTableView(tab, true);
@@ -538,7 +560,7 @@ void TWndRunManagement::BtnBagsDataExportClick()
         showInformation(TRunTableExport::outcomeMessage(outcome));
     else
         showError(TRunTableExport::outcomeMessage(outcome));
-    showLoadedRows(RunsTab, manager.searchRuns());
+    showLoadedRows(RunsTab, [this] { return manager.searchRuns(); });
 }
 
 void TWndRunManagement::BtnCloseWindowClick()

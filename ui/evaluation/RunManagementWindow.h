@@ -156,7 +156,9 @@ private:
     void loadForRowsOfTab(TTab from, const QString& noRowsShown, const std::function<TListLoad()>& load);
     // After a load: fills the tab's grid, or shows it empty and reports a failure or an
     // empty result; true when rows were found.
-    bool showLoadedRows(TTab tab, TListLoad load);
+    // Runs the load under the wait cursor; a load the database refused leaves the list shown
+    // and says why.
+    bool showLoadedRows(TTab tab, const std::function<TListLoad()>& load);
     // The filter pass of the tab; reports an empty result unless a load does it.
     void updateDataTableView(TTab tab, bool afterLoad);
     void showEmptyDataTable(TTab tab);

@@ -37,11 +37,11 @@ TListLoad TRunSearchManager::loadRunsOfBagsOfTab()
     return runList.loadNewRunsTableFromDatabase(TRunSearch::runIds(bagList.runIdsOfTab()));
 }
 
-QStringList TRunSearchManager::filterList(TFilterTextColumn column)
+std::optional<QStringList> TRunSearchManager::filterList(TFilterTextColumn column)
 {
     QStringList texts;
     if (!database.queryFilterTexts(column, texts))
-        return {};
+        return std::nullopt;
     texts = QSet<QString>(texts.begin(), texts.end()).values();
     if (column == TFilterTextColumn::ProductScreenName)
         texts.removeIf(

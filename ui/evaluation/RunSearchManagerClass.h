@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The searches of run evaluation: the period that both lists share, the run and sample
 // lists with their queries, the cross-loading between them and the filter lists.  The
@@ -38,8 +39,8 @@ public:
     TListLoad loadRunsOfBagsOfTab();
 
     // A filter list: "<alle>" and then every text of the column once, sorted without regard
-    // to case (products without "none"); empty when the texts cannot be read.
-    QStringList filterList(TFilterTextColumn column);
+    // to case (products without "none"); none when the texts cannot be read.
+    std::optional<QStringList> filterList(TFilterTextColumn column);
 
     void releaseTables();
 

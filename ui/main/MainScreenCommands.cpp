@@ -295,10 +295,18 @@ void TWndMainScreen::FmConfigurationClick()
     });
 }
 
-// The management windows work on the database alone; the others open without it.
+// The management windows work on the database alone; the others open without it.  A
+// database that another program holds (its lock) is there: the windows open at once on what
+// the program holds, and say so when the lock refuses what they read or write.
 bool TWndMainScreen::isDatabaseReachable()
 {
-    if (DatabaseHandler->isDatabaseUsable())
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    bool usable = false;
+    {
+        const TLockWaitScope noWait(*DatabaseHandler, 0);
+        usable = DatabaseHandler->isDatabaseUsable();
+    }
+    if (usable || lock.refused())
         return true;
     showError(messageLines({QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank. Bitte"),
                             QStringLiteral("prüfen Sie, ob das aktuelle Datenverzeichnis existiert und die"),

@@ -18,9 +18,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/PostedMessage.h"
 #include "platform/TimeChangeWatch.h"
+#include "ui/main/BagDataInputWindow.h"
 #include "ui/main/BootErrorWalkClass.h"
 #include "ui/main/BootManagerClass.h"
-#include "ui/main/BagDataInputWindow.h"
 #include "ui/main/BusDeviceWindowClass.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
@@ -34,19 +34,21 @@
 #include "ui/main/TextMessageWindow.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/UserPasswordWindow.h"
+#include "ui/main/WaitCursorClass.h"
 #include "ui/main/WindowPlacements.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QWindow>
 #include <exception>
 
 namespace {
@@ -365,6 +367,12 @@ void TWndMainScreen::FormShow()
     if (BootManager->isRegistryReady())
         restorePlacement();
     UserManager->setNotifyWindow(this);
+    // The access history outlives this window.
+    AccessHistoryManager->OnGivenUp =
+        [window = QPointer<TWndMainScreen>(this)](const TAccessHistoryInformation& entry, int errorCode) {
+            if (window)
+                window->tellAccessEntryLost(entry.LOGGED_EVENT, errorCode);
+        };
     clockPanel->setText(formatDateTime(u"hh:nn", clock.now()));
     setCommunicationState(false);
     // The boot messages come over the window once it is on the screen.
@@ -616,10 +624,8 @@ bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
 {
     if (kept.areKeptRunsSaved())
         return kept.storeKeptRuns(TKeptRunStore::TLockWait::Brief);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool stored = kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait);
-    QGuiApplication::restoreOverrideCursor();
-    return stored;
+    const TWaitCursor waiting;
+    return kept.storeKeptRuns(TKeptRunStore::TLockWait::Wait);
 }
 
 // The end's log-off goes into the access history as every entry does, after those the
@@ -645,6 +651,14 @@ bool TWndMainScreen::writeAccessHistoryAtEnd()
         AccessHistoryManager->dropKeptEntries();
     UserManager->logOffUser();
     return true;
+}
+
+void TWndMainScreen::tellAccessEntryLost(qint32 eventCode, int errorCode)
+{
+    showWarning(
+        messageLines({QStringLiteral("Der Eintrag \"%1\" konnte nicht in der Anmeldehistorie gespeichert")
+                          .arg(TAccessHistoryManager::eventText(eventCode)),
+                      QStringLiteral("werden und fehlt dort. Der Fehlercode lautet: %1").arg(errorCode)}));
 }
 
 void TWndMainScreen::FormClose()

@@ -197,6 +197,9 @@ private:
     // written before the program ends; false when the person chose not to end while the
     // database refused them.
     bool writeAccessHistoryAtEnd();
+    // An access-history entry that the database refused for another cause than a lock, and
+    // that is therefore not tried again.
+    void tellAccessEntryLost(qint32 eventCode, int errorCode);
 
     void reportUserActivity();
     bool hasRight(quint32 mask) const;

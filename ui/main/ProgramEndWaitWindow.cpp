@@ -5,10 +5,11 @@
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 
+#include <algorithm>
+
 namespace {
 
-const QString refusedBecause =
-    QStringLiteral("(ein anderes Programm sperrt sie, oder sie ist schreibgeschützt)");
+const QString refusedBecause = QStringLiteral("(ein anderes Programm sperrt sie)");
 
 QString waitingText(int keptEntries, bool onlyTheEndsLogOff)
 {
@@ -37,7 +38,7 @@ TWndProgramEndWait::TWndProgramEndWait(qint64 userId, QWidget* parent)
       BtnEndWithoutEntry(placedButton(this, "BtnEndWithoutEntry", QStringLiteral("Ohne Eintrag beenden"),
                                       {150, 96, 140, 25})),
       BtnCancel(placedButton(this, "BtnCancel", QStringLiteral("Abbrechen"), {298, 96, 88, 25})),
-      userId(userId), retryTimer(new QTimer(this))
+      userId(userId)
 {
     setObjectName(QStringLiteral("WndProgramEndWait"));
     setWindowTitle(QStringLiteral("Programmende"));
@@ -45,45 +46,43 @@ TWndProgramEndWait::TWndProgramEndWait(qint64 userId, QWidget* parent)
     setFixedSize(402, 137);
     LabWaiting->setWordWrap(true);
     LabWaiting->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    retryTimer->setObjectName(QStringLiteral("retryTimer"));
-    retryTimer->setInterval(TAccessHistoryManager::retryIntervalMs);
-    connect(retryTimer, &QTimer::timeout, this, &TWndProgramEndWait::retryTimerEvent);
     connect(BtnEndWithoutEntry, &QPushButton::clicked, this, &TWndProgramEndWait::BtnEndWithoutEntryClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TWndProgramEndWait::BtnCancelClick);
 }
 
 int TWndProgramEndWait::execute()
 {
-    if (writeKeptEntries())
+    if (AccessHistoryManager->keptEntryCount() == 0)
         return Accepted;
-    retryTimer->start();
+    showKeptEntries();
+    AccessHistoryManager->OnTried = [this](const std::vector<TAccessHistoryInformation>& written) {
+        followTry(written);
+    };
     const int result = showModal(*this);
-    retryTimer->stop();
+    AccessHistoryManager->OnTried = nullptr;
     return result;
 }
 
-// The automatic log-off while the end waits for its own entry leaves no user to log off at
-// the end: the program goes on as after "Abbrechen".  Once that entry is written, the end
-// stands and waits for the rest.
-void TWndProgramEndWait::retryTimerEvent()
+// The automatic log-off while the end waits for its own entry took that entry back and
+// leaves no user to log off at the end: the program goes on as after "Abbrechen".  Once that
+// entry is written, the end stands and waits for the rest.
+void TWndProgramEndWait::followTry(const std::vector<TAccessHistoryInformation>& written)
 {
-    if (UserManager->getCurrentUserId() != userId && endsOwnEntryKept())
+    ownEntryWritten =
+        ownEntryWritten || std::any_of(written.begin(), written.end(), [this](const auto& entry) {
+            return entry.LOGGED_EVENT == aeLogOffAtProgramEnd && entry.USER_ID == userId;
+        });
+    if (UserManager->getCurrentUserId() != userId && !ownEntryWritten)
         reject();
-    else if (writeKeptEntries())
+    else if (AccessHistoryManager->keptEntryCount() == 0)
         accept();
+    else
+        showKeptEntries();
 }
 
 bool TWndProgramEndWait::endsOwnEntryKept() const
 {
     return userId != 0 && AccessHistoryManager->isEntryKept(aeLogOffAtProgramEnd, userId);
-}
-
-// What stays kept is told as it stands after each try.
-bool TWndProgramEndWait::writeKeptEntries()
-{
-    const bool written = AccessHistoryManager->writeKeptEntries();
-    showKeptEntries();
-    return written;
 }
 
 void TWndProgramEndWait::showKeptEntries()

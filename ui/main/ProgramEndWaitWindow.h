@@ -1,17 +1,20 @@
 #pragma once
 
+#include "data/AccessHistoryInformationClass.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
+#include <vector>
 
 // The end of the program waiting for the database to take the access history's kept
 // entries: the log-off of the user still logged on ("Abmeldung bei Programmende"), and the
-// events it refused before, while another connection holds its lock or it cannot be
-// written.  Each keeps the time it happened; they are tried again every half second,
-// without freezing the windows, and once all are written the window closes itself
-// (Accepted) and the program ends.  The person may end without them, which the window says
-// are then missing (endWithoutEntry), or not end (Rejected).
+// events it refused before, while another connection holds its lock.  Each keeps the time it
+// happened; the access-history manager tries them again every half second, without
+// freezing the windows.  The window follows those tries: after each it shows what is still
+// kept, and once all are written it closes itself (Accepted) and the program ends.  The
+// person may end without them, which the window says are then missing (endWithoutEntry), or
+// not end (Rejected).
 class TWndProgramEndWait final : public QDialog
 {
     Q_OBJECT
@@ -22,10 +25,9 @@ public:
     // The user whom the end logs off; 0 for nobody.
     explicit TWndProgramEndWait(qint64 userId, QWidget* parent = nullptr);
 
-    // Shows the window modally, unless the database takes every kept entry at once.
+    // Shows the window modally, unless the access history keeps no entry.
     int execute();
 
-    void retryTimerEvent();
     void BtnEndWithoutEntryClick() { done(endWithoutEntry); }
     void BtnCancelClick() { reject(); }
 
@@ -34,10 +36,11 @@ public:
     QPushButton* BtnCancel;
 
 private:
+    // What the manager's try wrote and left.
+    void followTry(const std::vector<TAccessHistoryInformation>& written);
     bool endsOwnEntryKept() const;
-    bool writeKeptEntries();
     void showKeptEntries();
 
     const qint64 userId;
-    QTimer* retryTimer;
+    bool ownEntryWritten = false;
 };

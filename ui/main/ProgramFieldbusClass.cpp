@@ -89,7 +89,7 @@ TProgramFieldbus::TProgramFieldbus(const TProgramFieldbusWindows& fieldbusWindow
                                       either(seams.answerTimer, static_cast<TOneShotTimer&>(ownAnswerTimer)),
                                       either(seams.receiveTimer, static_cast<TOneShotTimer&>(ownReceiveTimer)),
                                       pause});
-    catalogue = std::make_unique<TSetupManagerCatalogue>(*SetupManager, *DatabaseHandler);
+    catalogue = std::make_unique<TSetupManagerCatalogue>(*SetupManager);
     TFieldbusCommunicationLinks links{
         .poll = {*layer, either(seams.intervalTimer, static_cast<TOneShotTimer&>(ownIntervalTimer)),
                  seams.clock ? *seams.clock : systemClock(), *catalogue,

@@ -1,6 +1,10 @@
 #include "ui/management/EditorEntries.h"
 
+#include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
+#include "platform/MessageBoxes.h"
 #include "platform/RegExpr.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 
 const QString barcodeExpression = QStringLiteral(R"(^[\w\s:;+(~)/<=>%\[\]|{}!?$§#@&*^,.\\-]{1,16}$)");
 
@@ -11,4 +15,19 @@ QString joinedRecordName(const QString& first, const QString& second, const QStr
     if (first.isEmpty() || second.isEmpty())
         return first + second;
     return first + QStringLiteral(" / ") + second;
+}
+
+bool catalogueAnswered(const TLockRefusalWatch& lock)
+{
+    if (databaseAnswered())
+        return true;
+    tellCatalogueRefused(lock.refused());
+    return false;
+}
+
+void tellCatalogueRefused(bool byLock)
+{
+    showError(
+        databaseRefusalText(byLock, {QStringLiteral("Die Eingabe kann daher im Moment nicht geprüft werden."),
+                                     QStringLiteral("Bitte versuchen Sie es später erneut.")}));
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TLockRefusalWatch;
+
 // What the editors of users, instruments and result codes share in checking an entry.
 
 // The outcome of checking the displayed record.
@@ -19,3 +21,10 @@ extern const QString barcodeExpression;
 // Two names of a record joined by " / ", either alone when the other is empty, `unnamed`
 // when both are.
 QString joinedRecordName(const QString& first, const QString& second, const QString& unnamed);
+
+// Whether the catalogue answered the lookups of an entry check since the collector was last
+// cleared.  When it did not (another program's lock, a read that failed), the entry is
+// refused with a message that says why, never checked or stored on the empty answer.
+bool catalogueAnswered(const TLockRefusalWatch& lock);
+// That message.
+void tellCatalogueRefused(bool byLock);

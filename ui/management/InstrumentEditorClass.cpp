@@ -1,5 +1,6 @@
 #include "ui/management/InstrumentEditorClass.h"
 
+#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "platform/MessageBoxes.h"
@@ -81,20 +82,26 @@ TEnteredData TInstrumentEditor::processEnteredInstrumentData(const TInstrumentIn
     TInstrumentInformation candidate = changed;
     candidate.SERIAL_NUMBER = inputs.serialNumber;
     candidate.DESCRIPTION = inputs.description;
+    const TLockRefusalWatch lock(*DatabaseHandler);
     candidate.DEVICETYPE_ID = setups.getDeviceTypeId(inputs.deviceTypeName);
+    if (!catalogueAnswered(lock))
+        return TEnteredData::Invalid;
     candidate.setUseFieldbus(setups.isFieldbusDeviceType(inputs.deviceTypeName));
+    if (!catalogueAnswered(lock))
+        return TEnteredData::Invalid;
     if (candidate.usesFieldbus()) {
         candidate.FIELDBUS_ADDRESS = inputs.busAddressIndex + 1;
         candidate.OPERATION_MODE = inputs.operationModeIndex;
         candidate.IP_ADDRESS.clear();
-    } else if (!takeNetworkData(inputs, candidate)) {
+    } else if (!takeNetworkData(inputs, lock, candidate)) {
         return TEnteredData::Invalid;
     }
     changed = candidate;
     return changed.isEqual(stored) ? TEnteredData::Unchanged : TEnteredData::Changed;
 }
 
-bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, TInstrumentInformation& candidate)
+bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, const TLockRefusalWatch& lock,
+                                        TInstrumentInformation& candidate)
 {
     if (inputs.ipAddress.isEmpty()) {
         showInvalid({QStringLiteral("Für eine Zentrifuge mit Netzwerkschnittstelle ist die"),
@@ -110,7 +117,10 @@ bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, TInstru
     candidate.OPERATION_MODE = 0;
     candidate.IP_ADDRESS = inputs.ipAddress;
     candidate.EMULATIONTYPE_ID = 0;
-    if (!setups.hasEmulationTypes(candidate.DEVICETYPE_ID))
+    const bool emulated = setups.hasEmulationTypes(candidate.DEVICETYPE_ID);
+    if (!catalogueAnswered(lock))
+        return false;
+    if (!emulated)
         return true;
     if (inputs.emulationName.isEmpty()) {
         showInvalid({QStringLiteral("Um die Zentrifuge anlegen zu können, ist die Auswahl"),
@@ -118,7 +128,7 @@ bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, TInstru
         return false;
     }
     candidate.EMULATIONTYPE_ID = setups.getEmulationTypeId(inputs.emulationName);
-    return true;
+    return catalogueAnswered(lock);
 }
 
 bool TInstrumentEditor::isIpv4Address(const QString& text)

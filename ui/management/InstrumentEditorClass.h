@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 class TInstrumentManager;
+class TLockRefusalWatch;
 class TSetupManager;
 
 // What the entry fields of the instrument window hold.
@@ -77,7 +78,8 @@ public:
     static QString displayName(const QString& serialNumber, const QString& description);
 
 private:
-    bool takeNetworkData(const TInstrumentInputs& inputs, TInstrumentInformation& candidate);
+    bool takeNetworkData(const TInstrumentInputs& inputs, const TLockRefusalWatch& lock,
+                         TInstrumentInformation& candidate);
 
     TInstrumentManager& instruments;
     TSetupManager& setups;

@@ -15,6 +15,7 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/TextMessageWindow.h"
+#include "ui/management/EditorCommit.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordGridClass.h"
@@ -541,10 +542,10 @@ void TWndInstrumentManagement::BtnHistoryClick()
     TInstrumentsDataArray versions;
     // An instrument added in this phase has a temporary id, which may be that of another
     // instrument's old row: it has no history yet.
-    if (instrument.TIME_CREATED != 0 && !InstrumentManager->getInstrumentHistory(instrument, versions)) {
-        processInstrumentManagerError();
+    if (instrument.TIME_CREATED != 0 &&
+        !readRecordHistory([&] { return InstrumentManager->getInstrumentHistory(instrument, versions); },
+                           [this] { processInstrumentManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(),
                                  RegistryHandler->getFormatTime());
     showRecordHistory(*historyViewer,
@@ -649,8 +650,11 @@ void TWndInstrumentManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!InstrumentManager->commitEditing())
-        showError(commitFailedText());
+    if (!commitEditingPhase([] { return InstrumentManager->commitEditing(); },
+                            [] { return InstrumentManager->isEditing(); })) {
+        list->showAfterRefusedCommit();
+        return;
+    }
     if (clockRequested)
         InstrumentManager->requestDeviceClockUpdate(0);
     historyViewer->hide();

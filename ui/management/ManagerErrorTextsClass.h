@@ -11,7 +11,7 @@
 QString userManagerErrorText(const TProgramErrorObject& error, const QString& fileName = QString(),
                              int minPasswordLength = 0);
 
-// An editor's commit that could not write everything: the phase has ended all the same.
+// An editor's commit that could not write everything.
 QString commitFailedText();
 
 // The messages of the product manager's codes, as the product window shows them.

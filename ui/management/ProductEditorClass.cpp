@@ -1,5 +1,7 @@
 #include "ui/management/ProductEditorClass.h"
 
+#include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "platform/MessageBoxes.h"
@@ -50,14 +52,27 @@ void TProductEditor::prepareCopiedProduct()
     edited.DESCRIPTION += QStringLiteral(" (Kopie)");
 }
 
-TSetupInformation TProductEditor::setupOf(const TProductIdentityInputs& inputs) const
+std::optional<TSetupInformation> TProductEditor::setupOf(const TProductIdentityInputs& inputs) const
 {
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    // Each lookup clears the collector: each answer is looked at at once.
+    bool answered = true;
+    const auto idOf = [&](const QString& name, qint64 (TSetupManager::*lookUp)(const QString&) const) {
+        const qint64 id = (setups.*lookUp)(name);
+        answered = answered && databaseAnswered();
+        return id;
+    };
     TSetupInformation setup;
-    setup.DEVICETYPE_ID = setups.getDeviceTypeId(inputs.deviceType);
-    setup.EMULATIONTYPE_ID = inputs.emulation.isEmpty() ? 0 : setups.getEmulationTypeId(inputs.emulation);
-    setup.ROTORTYPE_ID = setups.getRotorTypeId(inputs.rotor);
-    setup.BUCKETTYPE_ID = inputs.bucket.isEmpty() ? 0 : setups.getBucketTypeId(inputs.bucket);
-    return setup;
+    setup.DEVICETYPE_ID = idOf(inputs.deviceType, &TSetupManager::getDeviceTypeId);
+    if (!inputs.emulation.isEmpty())
+        setup.EMULATIONTYPE_ID = idOf(inputs.emulation, &TSetupManager::getEmulationTypeId);
+    setup.ROTORTYPE_ID = idOf(inputs.rotor, &TSetupManager::getRotorTypeId);
+    if (!inputs.bucket.isEmpty())
+        setup.BUCKETTYPE_ID = idOf(inputs.bucket, &TSetupManager::getBucketTypeId);
+    if (answered)
+        return setup;
+    tellCatalogueRefused(lock.refused());
+    return std::nullopt;
 }
 
 bool TProductEditor::takeIdentityInputs(const TProductIdentityInputs& inputs)
@@ -84,12 +99,14 @@ bool TProductEditor::takeIdentityInputs(const TProductIdentityInputs& inputs)
     }
     edited.SCREEN_NAME = inputs.screenName;
     edited.COLOR_CODE = colorCodeOf(inputs.color);
-    const TSetupInformation setup = setupOf(inputs);
+    const std::optional<TSetupInformation> setup = setupOf(inputs);
+    if (!setup)
+        return false;
     TSetupInformation& kept = edited.getSetup();
-    kept.DEVICETYPE_ID = setup.DEVICETYPE_ID;
-    kept.EMULATIONTYPE_ID = setup.EMULATIONTYPE_ID;
-    kept.ROTORTYPE_ID = setup.ROTORTYPE_ID;
-    kept.BUCKETTYPE_ID = setup.BUCKETTYPE_ID;
+    kept.DEVICETYPE_ID = setup->DEVICETYPE_ID;
+    kept.EMULATIONTYPE_ID = setup->EMULATIONTYPE_ID;
+    kept.ROTORTYPE_ID = setup->ROTORTYPE_ID;
+    kept.BUCKETTYPE_ID = setup->BUCKETTYPE_ID;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 
 class TProductManager;
 class TSetupManager;
@@ -76,10 +77,12 @@ public:
     void prepareCopiedProduct();
 
     // Description, barcode, screen name, colour and set-up into the edited copy; false
-    // (after the input's message) when one of the first three is not acceptable.
+    // (after the input's message) when one of the first three is not acceptable, or when the
+    // catalogue could not name the set-up.
     bool takeIdentityInputs(const TProductIdentityInputs& inputs);
-    // The set-up that the four list texts name.
-    TSetupInformation setupOf(const TProductIdentityInputs& inputs) const;
+    // The set-up that the four list texts name; none, told, when the catalogue could not
+    // answer (another program's lock, a read that failed).
+    std::optional<TSetupInformation> setupOf(const TProductIdentityInputs& inputs) const;
     // Whether the edited copy differs from the stored one; the comparison also marks the
     // parts that have to be stored anew.
     TEnteredData compareWithStored();

@@ -8,12 +8,15 @@
 #include "platform/MessageBoxes.h"
 #include "ui/main/AlignEdit.h"
 #include "ui/main/BarcodeCreatorWindow.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/DrawComboBox.h"
 #include "ui/main/HelpViewerClass.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
+#include "ui/management/EditorCommit.h"
 #include "ui/management/EditorControls.h"
+#include "ui/management/EditorEntries.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordGridClass.h"
 #include "ui/management/RecordHistoryClass.h"
@@ -30,6 +33,9 @@
 #include <functional>
 
 namespace {
+
+const QString noDeviceType =
+    QStringLiteral("Für die Eingabe der Sollwerte ist zunächst ein Zentrifugentyp festzulegen!");
 
 constexpr int clientWidth = 716;
 constexpr int clientHeight = 699;
@@ -290,12 +296,9 @@ void TWndProductManagement::createSetValuePanel()
 
     PanNoSettingsAvailable = placed(new QFrame(PanSetValues), "PanNoSettingsAvailable", {2, 24, 346, 317});
     PanNoSettingsAvailable->setAutoFillBackground(true);
-    QLabel* notice = placedLabel(PanNoSettingsAvailable, "",
-                                 QStringLiteral("Für die Eingabe der Sollwerte ist zunächst ein "
-                                                "Zentrifugentyp festzulegen!"),
-                                 {20, 100, 306, 60});
-    notice->setWordWrap(true);
-    notice->setAlignment(Qt::AlignCenter);
+    LabNoSettings = placedLabel(PanNoSettingsAvailable, "LabNoSettings", noDeviceType, {20, 100, 306, 60});
+    LabNoSettings->setWordWrap(true);
+    LabNoSettings->setAlignment(Qt::AlignCenter);
 }
 
 void TWndProductManagement::createStepPanels()
@@ -552,6 +555,10 @@ TEnteredData TWndProductManagement::processEnteredProductData()
     if (!editor->takeIdentityInputs(identityInputs()))
         return TEnteredData::Invalid;
     setValues->setSetup(editor->editedCopy().getSetup());
+    if (!setValues->isSetupRead()) {
+        tellCatalogueRefused(setValues->isSetupRefusedByLock());
+        return TEnteredData::Invalid;
+    }
     if (!processEnteredProductSettings() || !processEnteredProductLimits() || !productSettingsAreValid() ||
         !productStepRunDataIsValid())
         return TEnteredData::Invalid;
@@ -628,7 +635,10 @@ QString TWndProductManagement::buildNameOfDisplayedProduct() const
 
 void TWndProductManagement::takeChosenSetup()
 {
-    const TSetupInformation chosen = editor->setupOf(identityInputs());
+    const std::optional<TSetupInformation> read = editor->setupOf(identityInputs());
+    if (!read)
+        return;
+    const TSetupInformation& chosen = *read;
     TSetupInformation& setup = editor->editedCopy().getSetup();
     setup.DEVICETYPE_ID = chosen.DEVICETYPE_ID;
     setup.EMULATIONTYPE_ID = chosen.EMULATIONTYPE_ID;
@@ -855,10 +865,10 @@ void TWndProductManagement::BtnProductHistoryClick()
     TProductsDataArray versions;
     // A product added in this phase has a temporary id, which may be that of another
     // product's old row: it has no history yet.
-    if (product.TIME_CREATED != 0 && !ProductManager->getProductHistory(product, versions)) {
-        processProductManagerError();
+    if (product.TIME_CREATED != 0 &&
+        !readRecordHistory([&] { return ProductManager->getProductHistory(product, versions); },
+                           [this] { processProductManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(), RegistryHandler->getFormatTime());
     const QString name = versions.empty() ? QString() : versions.front()->BARCODE;
     showRecordHistory(*historyViewer, history.buildLines(name, TRecordHistory::versionsOf(versions)));
@@ -889,8 +899,11 @@ void TWndProductManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!ProductManager->commitEditing())
-        showError(commitFailedText());
+    if (!commitEditingPhase([] { return ProductManager->commitEditing(); },
+                            [] { return ProductManager->isEditing(); })) {
+        list->showAfterRefusedCommit();
+        return;
+    }
     historyViewer->hide();
     errorTimer.stop();
     accept();
@@ -903,6 +916,9 @@ void TWndProductManagement::configureSetValuePanel()
     const int count = editor->editedCopy().getSettingsCount();
     const TSetValueRows rows = setValues->configureSetValuePanel(count);
     PanNoSettingsAvailable->setVisible(!setValues->hasConfiguration());
+    // A configuration the database did not give is no sign that the type has none.
+    LabNoSettings->setText(setValues->isSetupRead() ? noDeviceType
+                                                    : databaseRefusalLine(setValues->isSetupRefusedByLock()));
     CbSlowStart->setVisible(rows.slowStartBox);
     LabAcceleration->setVisible(!rows.slowStartBox);
     CbSlowStop->setVisible(rows.slowStopBox);

@@ -143,6 +143,7 @@ public:
     QPushButton* BtnAddStep;
     QPushButton* BtnRemoveStep;
     QWidget* PanNoSettingsAvailable;
+    QLabel* LabNoSettings;
 
     QWidget* ImgProfileBack;
     std::array<QWidget*, 9> ImgSections{};

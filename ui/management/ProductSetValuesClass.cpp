@@ -1,6 +1,9 @@
 #include "ui/management/ProductSetValuesClass.h"
 
+#include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
 #include "data/ProductInformationClass.h"
+#include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
 #include "platform/RegExpr.h"
 
@@ -156,8 +159,13 @@ void TProductSetValues::setSetup(const TSetupInformation& chosen)
     TSetupInformation device;
     device.DEVICETYPE_ID = chosen.DEVICETYPE_ID;
     device.EMULATIONTYPE_ID = chosen.EMULATIONTYPE_ID;
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    ProgramErrorHandler->clearErrors();
     configurationFound = setups.getDeviceConfiguration(device, deviceConfiguration);
+    setupRead = databaseAnswered();
     limitsFound = chosen.DEVICETYPE_ID != 0 && setups.getSettingsLimits(chosen, settingsLimits);
+    setupRead = setupRead && databaseAnswered();
+    refusedByLock = lock.refused();
     if (!configurationFound)
         deviceConfiguration = TDeviceConfigInformation();
     if (!limitsFound)

@@ -135,6 +135,10 @@ public:
     // Looks up the device configuration (by device and emulation type) and the limits of
     // the chosen set-up.
     void setSetup(const TSetupInformation& setup);
+    // Whether the catalogue answered both lookups.  Without its answers nothing is adjusted,
+    // and an entry is not checked but refused; the lock of another program may be why.
+    bool isSetupRead() const { return setupRead; }
+    bool isSetupRefusedByLock() const { return refusedByLock; }
     bool hasConfiguration() const { return configurationFound; }
     bool hasLimits() const { return limitsFound; }
     const TDeviceConfigInformation& configuration() const { return deviceConfiguration; }
@@ -205,4 +209,6 @@ private:
     TSettingsLimitsInformation settingsLimits;
     bool configurationFound = false;
     bool limitsFound = false;
+    bool setupRead = false;
+    bool refusedByLock = false;
 };

@@ -1,7 +1,11 @@
 #include "ui/management/RecordHistoryClass.h"
 
+#include "data/DatabaseHandlerClass.h"
+#include "data/DatabaseTables.h"
+#include "data/ProgramErrorHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/TextMessageWindow.h"
 
 namespace {
@@ -19,9 +23,13 @@ QString TRecordHistory::userName(qint64 id) const
 {
     TUserInformation user;
     user.ID = id;
-    if (id == 0 || !users.getUser(user))
+    if (id == 0)
         return QStringLiteral("Systemtask");
-    return user.FIRST_NAME + u' ' + user.LAST_NAME;
+    ProgramErrorHandler->clearErrors();
+    if (users.getUser(user))
+        return user.FIRST_NAME + u' ' + user.LAST_NAME;
+    // A read the database refused names nobody: least of all the system task.
+    return databaseAnswered() ? QStringLiteral("Systemtask") : QStringLiteral("(nicht lesbar)");
 }
 
 QString TRecordHistory::dateOf(TDateTime value) const
@@ -106,4 +114,17 @@ void showRecordHistory(TWndTextMessage& viewer, const QStringList& lines)
         return;
     }
     viewer.showText(messageLines(lines));
+}
+
+bool readRecordHistory(const std::function<bool()>& read, const std::function<void()>& tellFailure)
+{
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    if (read())
+        return true;
+    if (lock.refused())
+        showError(databaseRefusalText(
+            true, {QStringLiteral("Die Historie des Datensatzes kann daher im Moment nicht gelesen werden.")}));
+    else
+        tellFailure();
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 class TUserManager;
@@ -25,7 +26,8 @@ struct THistoryVersion
 // The record history that the user, product, instrument and result-code editors show in
 // the text viewer: the versions of one record, newest first, each with who changed what.
 // Creators and modifiers are named by the user manager, also from older versions of
-// their own rows; an id that names nobody (0, the automatic import) is the system task.
+// their own rows; an id that names nobody (0, the automatic import) is the system task, and
+// one the database refused to read is told as not readable.
 class TRecordHistory
 {
 public:
@@ -73,3 +75,6 @@ std::vector<THistoryVersion> TRecordHistory::versionsOf(const TOwnedRecords<TRec
 void showRecordHistory(TWndTextMessage& viewer, const QStringList& lines);
 // The error that a record has no stored version yet.
 QString noHistoryText();
+// Reads a record's versions with `read`; false when the database refused them, after telling
+// why: another program's lock in words of its own, any other failure by `tellFailure`.
+bool readRecordHistory(const std::function<bool()>& read, const std::function<void()>& tellFailure);

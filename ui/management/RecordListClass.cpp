@@ -103,6 +103,13 @@ qint64 TRecordList::selectedId() const
     return steps.idOf(lines[selected]);
 }
 
+void TRecordList::showAfterRefusedCommit()
+{
+    if (newMode)
+        endNewMode();
+    show(0);
+}
+
 void TRecordList::beginNewMode()
 {
     rememberedRow = selected;

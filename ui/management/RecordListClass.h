@@ -70,6 +70,10 @@ public:
     bool leaveRecord(bool adding);
     qint64 selectedId() const;
 
+    // After a commit that the database took nothing of: the working copy's lines again, with
+    // the record that leaving it in new mode added as one of them.
+    void showAfterRefusedCommit();
+
     // The highlight leaves the list while a new record is entered; the row is kept to come
     // back to.
     void beginNewMode();

@@ -10,6 +10,7 @@
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
+#include "ui/management/EditorCommit.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordGridClass.h"
@@ -387,10 +388,8 @@ void TWndResultCodeManagement::BtnResultHistoryClick()
     userActivity();
     const TResultCodeEditor& editor = *current().editor;
     std::vector<THistoryVersion> versions;
-    if (!editor.readHistory(versions)) {
-        processResultCodeManagerError();
+    if (!readRecordHistory([&] { return editor.readHistory(versions); }, [this] { processResultCodeManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(),
                                  RegistryHandler->getFormatTime());
     showRecordHistory(*historyViewer, history.buildLines(editor.loaded().BARCODE, versions));
@@ -461,8 +460,11 @@ void TWndResultCodeManagement::BtnApplyChangesClick()
     userActivity();
     if (!current().list->leaveRecord(current().list->newMode))
         return;
-    if (!ResultCodeManager->commitEditing())
-        showError(commitFailedText());
+    if (!commitEditingPhase([] { return ResultCodeManager->commitEditing(); },
+                            [] { return ResultCodeManager->isEditing(); })) {
+        current().list->showAfterRefusedCommit();
+        return;
+    }
     lastActiveTab = active;
     historyViewer->hide();
     accept();

@@ -11,6 +11,7 @@
 #include "ui/main/PlacedControls.h"
 #include "ui/main/TextMessageWindow.h"
 #include "ui/main/WindowsColors.h"
+#include "ui/management/EditorCommit.h"
 #include "ui/management/EditorControls.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 #include "ui/management/RecordGridClass.h"
@@ -798,10 +799,9 @@ void TWndUserManagement::BtnUserHistoryClick()
     TUsersDataArray versions;
     // A user added in this phase has a temporary id, which may be that of another user's
     // old row: it has no history yet.
-    if (user.TIME_CREATED != 0 && !UserManager->getUserHistory(user, versions)) {
-        processUserManagerError();
+    if (user.TIME_CREATED != 0 && !readRecordHistory([&] { return UserManager->getUserHistory(user, versions); },
+                                                     [this] { processUserManagerError(); }))
         return;
-    }
     const TRecordHistory history(*UserManager, RegistryHandler->getFormatDate(),
                                  RegistryHandler->getFormatTime());
     const QString name =
@@ -833,8 +833,11 @@ void TWndUserManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!UserManager->commitEditing())
-        showError(commitFailedText());
+    if (!commitEditingPhase([] { return UserManager->commitEditing(); },
+                            [] { return UserManager->isEditing(); })) {
+        list->showAfterRefusedCommit();
+        return;
+    }
     if (importSettings.initialized) {
         try {
             ConfigurationHandler->setUserImportConfig(importSettings);

@@ -187,39 +187,35 @@ TEST_F(RunUnderHeldLock, ChecksThatCameDueUnderTheLockAreMadeOnceItIsGone)
 
 // A lock held from before the product's entry to the run's end leaves unmade the checks
 // whose catalogue answers the program did not have yet: the operator is told which, in one
-// message, and nothing is reported missing.
+// message, and nothing is reported missing.  One read of the product's setup type answers
+// both the profile file and the rotor: known before the lock, both checks are made.
 TEST_F(RunUnderHeldLock, ChecksThatCouldNotBeMadeAreTold)
 {
     const struct
     {
         const char* name;
         std::function<void(const TSetupInformation&)> known;
-        QString message;
+        QStringList messages;
     } cases[] = {
-        {"nothing known", [](const TSetupInformation&) {},
-         QStringLiteral(
-             "Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse 1\r\n"
-             "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
-             "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
-             "Rotor und Becher des Produkts bestimmt werden konnten.")},
-        {"the rotor known", [this](const TSetupInformation& setup) { context->getRotorIdentifier(setup); },
-         QStringLiteral(
-             "Die Drehzahlkurven des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01) wurden nicht\r\n"
-             "geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht lesbar, so dass\r\n"
-             "die Profildatei nicht bestimmt werden konnte.")},
+        {"nothing known",
+         [](const TSetupInformation&) {},
+         {QStringLiteral("Die Drehzahlkurven sowie Rotor und Becher des Laufs an Busadresse 1\r\n"
+                         "(Prozessstart 05.03.2024 08:01) wurden nicht geprüft: Die Datenbank war bis zum\r\n"
+                         "Laufende gesperrt oder nicht lesbar, so dass weder die Profildatei noch\r\n"
+                         "Rotor und Becher des Produkts bestimmt werden konnten.")}},
+        {"the rotor known",
+         [this](const TSetupInformation& setup) { context->getRotorIdentifier(setup); },
+         {}},
         {"the profile file known",
          [this](const TSetupInformation& setup) { context->getProfileFileName(setup); },
-         QStringLiteral(
-             "Rotor und Becher des Laufs an Busadresse 1 (Prozessstart 05.03.2024 08:01)\r\n"
-             "wurden nicht geprüft: Die Datenbank war bis zum Laufende gesperrt oder nicht\r\n"
-             "lesbar, so dass Rotor und Becher des Produkts nicht bestimmt werden konnten.")},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         onEntry = [&](tZentrifugendaten& record) { c.known(record.product->getSetup()); };
         runWithLock(0, lidOpened + 1);
         EXPECT_TRUE(messagesWith(QStringLiteral("Profildatei <")).isEmpty());
-        EXPECT_EQ(windows.messages, QStringList{c.message});
+        EXPECT_EQ(windows.messages, c.messages);
         context->forgetAnswers();
         windows.messages.clear();
     }

@@ -297,6 +297,8 @@ TEST_F(NetworkRunChecks, AProfileNameOutsideTheProfileFolderIsNotFollowed)
     const TActualValueSamples samples = simulatedRun(hard).samples;
     alterDatabase(QStringLiteral("UPDATE SETUP_TYPES SET PROFILE_DATA = '../Profiles/' || PROFILE_DATA "
                                  "WHERE PROFILE_DATA = 'ME200_E2_5204_8504.json'"));
+    // As the next start reads the catalogue.
+    ASSERT_TRUE(SetupManager->loadTypeTables());
     EXPECT_EQ(checked(samples), std::vector<TReview>{});
 }
 

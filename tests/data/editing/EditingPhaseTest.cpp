@@ -32,13 +32,33 @@ TCode code(qint64 id, const QString& barcode, const QString& description = QStri
     return record;
 }
 
-// Rows as a database would hold them, and a log of every write asked for.
+// Rows as a database would hold them, and a log of every write asked for.  A transaction
+// takes back the rows written in it unless its steps succeed and it commits.
 class ScriptedTable
 {
 public:
     TEditingWriters<TCode> writers()
     {
         TEditingWriters<TCode> w;
+        w.writeTogether = [this](const std::function<bool()>& steps) {
+            ProgramErrorHandler->clearErrors();
+            if (lockHeld) {
+                refuseForLock();
+                return false;
+            }
+            TOwnedRecords<TCode> before;
+            assignClones(before, rows);
+            const qint64 lastIdBefore = lastId;
+            if (steps() && !refuseCommit)
+                return true;
+            if (refuseCommit)
+                ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), 11014,
+                                              QStringLiteral("disk I/O error"));
+            rows = std::move(before);
+            lastId = lastIdBefore;
+            return false;
+        };
+        w.lockRefusals = [this] { return lockRefusals; };
         w.add = [this](TCode& added) { return write("add " + added.BARCODE, [&] { insert(added); }); };
         w.modify = [this](TCode& stored, TCode& edited) {
             return write("modify " + stored.BARCODE + " -> " + edited.BARCODE, [&] {
@@ -77,7 +97,13 @@ public:
     QStringList log;
     // The barcodes whose write fails, with the code it collects.
     std::map<QString, int> failing;
+    // The barcodes whose write another connection's lock refuses.
+    std::set<QString> locked;
+    // Another connection holds the lock from the transaction's begin on.
+    bool lockHeld = false;
+    bool refuseCommit = false;
     bool failRead = false;
+    qint64 lockRefusals = 0;
     int reads = 0;
     TOwnedRecords<TCode> rows;
     qint64 lastId = 0;
@@ -93,11 +119,24 @@ private:
         return *rows.front();
     }
 
+    void refuseForLock()
+    {
+        ++lockRefusals;
+        ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), 11014,
+                                      QStringLiteral("database is locked"));
+    }
+
     template <class TChange>
     bool write(const QString& entry, TChange&& change)
     {
         ProgramErrorHandler->clearErrors();
         log << entry;
+        for (const QString& barcode : locked) {
+            if (entry.endsWith(u' ' + barcode)) {
+                refuseForLock();
+                return false;
+            }
+        }
         for (const auto& [barcode, failure] : failing) {
             if (entry.endsWith(u' ' + barcode)) {
                 ProgramErrorHandler->addError(QStringLiteral("TDatabaseHandler"), failure,
@@ -113,12 +152,17 @@ private:
 class EditingPhase : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { startOnFreshTable(); }
+
+    // Codes A, B and C stored, the phase begun.
+    void startOnFreshTable()
     {
+        table = ScriptedTable();
         for (const char* barcode : {"A", "B", "C"})
             table.insert(code(0, QString::fromLatin1(barcode), QStringLiteral("Code %1").arg(barcode)));
         ASSERT_TRUE(phase.load(table.writers()));
         phase.start();
+        deviceUpdates = 0;
     }
     void TearDown() override { ProgramErrorHandler->clearErrors(); }
 
@@ -150,6 +194,17 @@ protected:
         for (const auto& record : phase.getStored())
             barcodes << record->BARCODE;
         return barcodes;
+    }
+
+    // A changes its description, B is deleted, D added.
+    void changeAddAndRemove()
+    {
+        TCode changed = working(1);
+        changed.DESCRIPTION = QStringLiteral("x");
+        ASSERT_TRUE(phase.update(changed));
+        ASSERT_TRUE(phase.remove(working(2)));
+        TCode added = code(0, QStringLiteral("D"));
+        ASSERT_TRUE(phase.add(added));
     }
 
     TEditingPhase<TCode>::TCommitResult commit()
@@ -272,13 +327,8 @@ TEST_F(EditingPhase, AskingWhetherAnEntryChangedDoesNotTouchIt)
 
 TEST_F(EditingPhase, CommitWritesEachKindOfChangeOnceAndReloads)
 {
-    TCode changed = working(1);
-    changed.DESCRIPTION = QStringLiteral("Neu");
-    ASSERT_TRUE(phase.update(changed));
-    ASSERT_TRUE(phase.remove(working(2)));
-    TCode added = code(0, QStringLiteral("D"));
+    ASSERT_NO_FATAL_FAILURE(changeAddAndRemove());
     TCode addedThenDeleted = code(0, QStringLiteral("E"));
-    ASSERT_TRUE(phase.add(added));
     ASSERT_TRUE(phase.add(addedThenDeleted));
     ASSERT_TRUE(phase.remove(addedThenDeleted));
 
@@ -338,13 +388,93 @@ TEST_F(EditingPhase, EveryWriteIsTriedAndEveryFailureKeepsItsCode)
     EXPECT_EQ(storedBarcodes(), (QStringList{"A", "C", "B"})) << "what was written is shown";
 }
 
-TEST_F(EditingPhase, AFailedRereadIsReportedWithTheWrites)
+// A commit whose stored list cannot be read again, or whose transaction cannot be committed,
+// keeps nothing of its writes: the program goes on with the lists it had, and the phase with
+// the person's entries, for another try.
+TEST_F(EditingPhase, ACommitTakenBackKeepsThePhaseForAnotherTry)
 {
-    ASSERT_TRUE(phase.remove(working(3)));
-    table.failRead = true;
+    const struct
+    {
+        const char* name;
+        bool failRead;
+        bool refuseCommit;
+        int code;
+    } cases[] = {
+        {"the list cannot be read again", true, false, 1105},
+        {"the transaction cannot be committed", false, true, 11014},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOnFreshTable();
+        ASSERT_TRUE(phase.remove(working(3)));
+        TCode added = code(0, QStringLiteral("D"));
+        ASSERT_TRUE(phase.add(added));
+        table.failRead = c.failRead;
+        table.refuseCommit = c.refuseCommit;
+        const auto result = commit();
+        EXPECT_FALSE(result.committed);
+        EXPECT_TRUE(result.anyFailed);
+        EXPECT_FALSE(result.anyWritten) << "nothing of it stays";
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
+        EXPECT_EQ(deviceUpdates, 0);
+        EXPECT_EQ(table.rows.size(), 3u);
+        EXPECT_TRUE(phase.isEditing());
+        EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
+        EXPECT_FALSE(working(3).isActive());
+        EXPECT_EQ(working(4).BARCODE, QStringLiteral("D"));
+
+        table.failRead = false;
+        table.refuseCommit = false;
+        table.log.clear();
+        EXPECT_TRUE(commit().committed);
+        EXPECT_EQ(table.log, (QStringList{"remove C", "add D"}));
+        EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "D"}));
+        EXPECT_EQ(deviceUpdates, 1);
+    }
+}
+
+// Another connection's lock refuses the transaction, or a write in it: no later write is
+// tried (each would wait for the lock again), nothing written before stays, and a later
+// commit writes every change once.
+TEST_F(EditingPhase, ALockRefusalStopsTheWritesAndTakesBackThoseBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(changeAddAndRemove());
+    const struct
+    {
+        const char* name;
+        bool lockHeld;
+        std::set<QString> locked;
+        QStringList tried;
+    } cases[] = {
+        {"at the begin", true, {}, {}},
+        {"at the second write", false, {QStringLiteral("B")}, {"modify A -> A", "remove B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.lockHeld = c.lockHeld;
+        table.locked = c.locked;
+        table.log.clear();
+        const auto result = commit();
+        EXPECT_FALSE(result.committed);
+        EXPECT_EQ(table.log, c.tried);
+        EXPECT_EQ(table.lockRefusals, 1);
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11014});
+        EXPECT_EQ(table.rows.size(), 3u);
+        EXPECT_TRUE(table.rows[0]->isActive() && table.rows[1]->isActive());
+        EXPECT_TRUE(phase.isEditing());
+        EXPECT_EQ(working(1).DESCRIPTION, QStringLiteral("x"));
+        EXPECT_EQ(working(4).BARCODE, QStringLiteral("D"));
+        EXPECT_EQ(deviceUpdates, 0);
+        table.lockRefusals = 0;
+    }
+    table.lockHeld = false;
+    table.locked.clear();
+    table.log.clear();
     const auto result = commit();
-    EXPECT_FALSE(result.anyFailed) << "the result speaks of the writes";
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{1105});
+    EXPECT_TRUE(result.committed);
+    EXPECT_FALSE(result.anyFailed);
+    EXPECT_EQ(table.log, (QStringList{"modify A -> A", "remove B", "add D"}));
+    EXPECT_EQ(storedBarcodes(), (QStringList{"C", "A", "D"}));
     EXPECT_EQ(deviceUpdates, 1);
 }
 
@@ -357,6 +487,12 @@ TEST_F(EditingPhase, LoadingOrCancellingEndsThePhase)
 
     phase.start();
     ASSERT_TRUE(phase.remove(working(1)));
+    // A load the database refuses changes nothing: no list the file does not hold.
+    table.failRead = true;
+    EXPECT_FALSE(phase.load(table.writers()));
+    EXPECT_TRUE(phase.isEditing());
+    EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
+    table.failRead = false;
     ASSERT_TRUE(phase.load(table.writers()));
     EXPECT_FALSE(phase.isEditing()) << "a reload would break the pairing of working and stored entries";
     EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));

@@ -213,7 +213,9 @@ TEST_F(AccessHistoryManagerTest, PeriodRunsFromMidnightOfTheFirstDayToMidnightAf
     EXPECT_EQ(lines.size(), 2);
 }
 
-TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
+// An empty period leaves nothing loaded; a query that failed says nothing of the period and
+// leaves what was loaded before.
+TEST_F(AccessHistoryManagerTest, AnEmptyPeriodLeavesNothingLoadedAFailedQueryChangesNothing)
 {
     ASSERT_TRUE(history.logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40202));
     ASSERT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
@@ -226,11 +228,13 @@ TEST_F(AccessHistoryManagerTest, EmptyPeriodAndFailedQueryLeaveNothingLoaded)
     history.getAccessHistoryLines(lines);
     EXPECT_TRUE(lines.isEmpty());
 
+    ASSERT_TRUE(history.loadAccessHistory(clock.now(), clock.now()));
     openWithout({QStringLiteral("ACCESS_HISTORY")});
-    EXPECT_FALSE(history.loadAccessHistory(clock.now(), clock.now()));
+    EXPECT_FALSE(history.loadAccessHistory(clock.now() + 1, clock.now() + 2));
     EXPECT_FALSE(ProgramErrorHandler->succeeded());
-    EXPECT_FALSE(history.hasAccessHistory());
-    EXPECT_TRUE(history.getFailureReasonText(0).isEmpty());
+    history.getAccessHistoryLines(lines);
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_EQ(history.getFailureReasonText(0), QStringLiteral(" (Unbekannter Anwender)"));
 }
 
 // An event of the history as the database holds it: event, time as the lines show it, user
@@ -325,24 +329,28 @@ TEST_F(AccessHistoryManagerTest, TheTimersTriesLeaveTheCollectorAsItWas)
     EXPECT_EQ(history.keptEntryCount(), 0);
 }
 
-// A write that the database refuses halfway through the kept events (a full disk, a lock
-// taken in between): the events before it are in and leave, the rest wait behind it, and
-// an event the database would take is not written before an older one.
-TEST_F(AccessHistoryManagerTest, AnEventRefusedAmongOthersKeepsTheOrderAndWritesNoneTwice)
+// An event the database refuses for another cause than a lock (a constraint, a read-only
+// database) would be refused at every try: it is given up at once and told once, with its
+// code, and holds back neither a later event nor the end.
+TEST_F(AccessHistoryManagerTest, AnEventRefusedForAnotherCauseIsToldOnceAndHoldsBackNoLaterOne)
 {
+    std::vector<std::pair<qint32, int>> told;
+    history.OnGivenUp = [&](const TAccessHistoryInformation& entry, int code) {
+        told.emplace_back(entry.LOGGED_EVENT, code);
+    };
     tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ACCESS_HISTORY WHEN NEW.LOGGED_EVENT = 200 "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_TRUE(history.logAccessEvent(aeLogOn, 0, 7));
     clock.advanceMinutes(1);
     EXPECT_FALSE(history.logAccessEvent(aeLogOff, 0, 7));
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12314});
+    EXPECT_EQ(history.keptEntryCount(), 0);
+    EXPECT_FALSE(retryTimer.isActive());
     clock.advanceMinutes(1);
-    EXPECT_FALSE(history.logAccessEvent(aeLogOn, 0, 8));
-    EXPECT_EQ(history.keptEntryCount(), 2);
-    tamper(QStringLiteral("DROP TRIGGER refuse"));
-    retryTimer.fire();
+    EXPECT_TRUE(history.logAccessEvent(aeLogOn, 0, 8));
+    EXPECT_EQ(told, (std::vector<std::pair<qint32, int>>{{aeLogOff, 12314}}));
     EXPECT_EQ(storedEvents(database),
-              (std::vector<TStoredEvent>{
-                  {aeLogOn, "09:30:05", "7"}, {aeLogOff, "09:31:05", "7"}, {aeLogOn, "09:32:05", "8"}}));
+              (std::vector<TStoredEvent>{{aeLogOn, "09:30:05", "7"}, {aeLogOn, "09:32:05", "8"}}));
 }
 
 // What the end of the program settles: its own log-off, taken back when the end is called
@@ -371,13 +379,16 @@ TEST_F(AccessHistoryManagerTest, TheEndTakesItsOwnEntryBackOrDropsAllThatIsKept)
     EXPECT_TRUE(storedEvents(database).empty());
 }
 
-// A database that cannot take the event at all keeps it too, with the code of the refusal.
-TEST_F(AccessHistoryManagerTest, AnEventTheDatabaseCannotTakeIsKeptWithTheCode)
+// A database that cannot take the event at all (a table it lacks) gives it up with the
+// code of the refusal, for every event alike.
+TEST_F(AccessHistoryManagerTest, AnEventTheDatabaseCannotTakeIsGivenUpWithTheCode)
 {
     openWithout({QStringLiteral("ACCESS_HISTORY")});
     EXPECT_FALSE(history.logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40202));
     EXPECT_FALSE(ProgramErrorHandler->succeeded());
-    EXPECT_EQ(history.keptEntryCount(), 1);
+    EXPECT_EQ(history.keptEntryCount(), 0);
+    EXPECT_FALSE(history.logAccessEvent(aeLogOn, 0, 7));
+    EXPECT_EQ(history.keptEntryCount(), 0);
 }
 
 } // namespace

@@ -103,10 +103,11 @@ TEST_F(ProductLookup, LoadingReadsTheActiveProductsAndEndsAnEditingPhase)
     EXPECT_FALSE(products.isEditing());
     EXPECT_TRUE(products.productBarcodeExists(QStringLiteral("PRG3")));
 
+    // A load the database refuses leaves the products as the database last gave them.
     openWithout({QStringLiteral("PRODUCTS")});
     EXPECT_FALSE(products.loadProducts());
-    EXPECT_FALSE(products.productBarcodeExists(QStringLiteral("PRG1")));
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{pmeListEmpty});
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11001});
+    EXPECT_TRUE(products.productBarcodeExists(QStringLiteral("PRG3")));
 }
 
 } // namespace

@@ -271,15 +271,18 @@ TEST_F(SetupLookups, AFailedListReadLeavesTheListEmpty)
     EXPECT_FALSE(setups.hasEmulationTypes(9));
 }
 
-// Nothing is kept between calls: a catalogue changed in the file is answered at once.
-TEST_F(SetupLookups, AChangedCatalogueIsSeenByTheNextCall)
+// The catalogue is read-only: what the database answered stays until the catalogue is
+// loaded anew, at the next start.
+TEST_F(SetupLookups, AChangedCatalogueIsSeenAfterTheNextLoad)
 {
     QStringList before;
     setups.getFieldbusDeviceTypeNames(before);
     ASSERT_TRUE(setups.loadTypeTables());
     change(QStringLiteral("UPDATE DEVICE_TYPES SET NAME = 'Velocor K4 neu' WHERE ID = 3"));
     change(QStringLiteral("UPDATE DEVICE_TYPES SET INTERFACE_CONFIG = 2 WHERE ID = 7"));
+    EXPECT_EQ(setups.getDeviceTypeName(3), QStringLiteral("Velocor K4"));
 
+    ASSERT_TRUE(setups.loadTypeTables());
     EXPECT_EQ(setups.getDeviceTypeName(3), QStringLiteral("Velocor K4 neu"));
     EXPECT_EQ(setups.getDeviceTypeId(QStringLiteral("Velocor K4")), 0);
     QStringList after;
@@ -319,7 +322,7 @@ TEST_F(SetupLookups, LoadingTheTypeTablesStopsAtTheFirstFailedRead)
 // What the virtual Velocor reports for the default setup of old product files.
 TEST_F(SetupLookups, FieldbusContextAnswersForTheVelocorK4DefaultSetup)
 {
-    TSetupManagerCatalogue catalogue(setups, handler);
+    TSetupManagerCatalogue catalogue(setups);
     TSetupInformation defaulted;
     setups.setDefaultLegacySetup(defaulted);
     EXPECT_EQ(catalogue.getRotorIdentifier(defaulted), 8205);
@@ -336,10 +339,11 @@ TEST_F(SetupLookups, FieldbusContextAnswersForTheVelocorK4DefaultSetup)
 
 // The poll and the run cycle must not stall: a question that another connection's lock
 // refuses gets no answer, at once, and is asked again; what the database answered, "not
-// found" too, is kept until the next start of communication forgets it.
+// found" too, is kept, also over a new start of communication, until the catalogue is
+// loaded anew.
 TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
 {
-    TSetupManagerCatalogue catalogue(setups, handler);
+    TSetupManagerCatalogue catalogue(setups);
     TSetupInformation defaulted;
     setups.setDefaultLegacySetup(defaulted);
     const TSetupInformation unmatched = setup(defaulted.DEVICETYPE_ID, 0, 999);
@@ -356,13 +360,14 @@ TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
     EXPECT_EQ(catalogue.getProfileFileName(unmatched), QString());
 
     change(QStringLiteral("UPDATE SETUP_TYPES SET PROFILE_DATA = 'anders.prf'"));
+    catalogue.forgetAnswers();
     {
         const THeldDatabaseLock lock(database, THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock.isHeld());
         EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("VK4_3149_8205.prf"));
         EXPECT_EQ(catalogue.getProfileFileName(unmatched), QString());
     }
-    catalogue.forgetAnswers();
+    ASSERT_TRUE(setups.loadTypeTables());
     EXPECT_EQ(catalogue.getProfileFileName(defaulted), QStringLiteral("anders.prf"));
     EXPECT_EQ(handler.getLockWaitedMs(), 0);
 }
@@ -400,7 +405,7 @@ TEST_F(SetupLookups, FieldbusContextAsksAgainAfterAFailedRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        TSetupManagerCatalogue catalogue(setups, handler);
+        TSetupManagerCatalogue catalogue(setups);
         const QString column = QString::fromUtf8(c.column);
         const QString rename =
             QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(QString::fromUtf8(c.table));
@@ -409,6 +414,87 @@ TEST_F(SetupLookups, FieldbusContextAsksAgainAfterAFailedRead)
         change(rename.arg(QStringLiteral("BROKEN"), column));
         EXPECT_EQ(c.ask(catalogue), QString::fromUtf8(c.expected));
     }
+}
+
+// Once loaded, the catalogue answers what the windows' lists and entry checks and the runs
+// ask without a read, so another connection's lock that keeps readers out changes nothing.
+// A question the load did not answer is refused at once, told as a failed read (not as "not
+// found"), kept as nothing, and answered once the lock is gone.
+TEST_F(SetupLookups, AfterTheLoadTheLockChangesNoAnswer)
+{
+    using Ask = std::function<QString()>;
+    TDeviceConfigInformation configuration;
+    TSettingsLimitsInformation limits;
+    const struct
+    {
+        const char* name;
+        Ask ask;
+    } prepared[] = {
+        {"device name", [&] { return setups.getDeviceTypeName(9); }},
+        {"device id", [&] { return text(setups.getDeviceTypeId(QStringLiteral("Meridane 200"))); }},
+        {"fieldbus type", [&] { return text(setups.isFieldbusDeviceType(QStringLiteral("Velocor K4"))); }},
+        {"emulations", [&] { return text(setups.hasEmulationTypes(9)); }},
+        {"emulation id", [&] { return text(setups.getEmulationTypeId(QStringLiteral("Tarvex S"))); }},
+        {"emulation names",
+         [&] {
+             QStringList names;
+             setups.getEmulationTypeNames(names, 9);
+             return names.join(u',');
+         }},
+        {"rotor names",
+         [&] {
+             QStringList names;
+             setups.getRotorTypeNames(names, 1);
+             return names.join(u',');
+         }},
+        {"bucket names",
+         [&] {
+             QStringList names;
+             setups.getBucketTypeNames(names, 1);
+             return names.join(u',');
+         }},
+        {"rotor by code", [&] { return setups.getRotorTypeNameByCode(15); }},
+        {"rotor by identifier", [&] { return text(setups.getRotorTypeIdByIdentifier(8805)); }},
+        {"configuration of a device",
+         [&] {
+             return setups.getDeviceConfiguration(setup(3), configuration) ? configuration.NAME : QString();
+         }},
+        {"configuration of an emulation",
+         [&] {
+             return setups.getDeviceConfiguration(setup(9, 3), configuration) ? configuration.NAME
+                                                                              : QString();
+         }},
+        {"limits",
+         [&] { return text(setups.getSettingsLimits(setup(16, 2, 19, 17), limits) ? limits.ID : -1); }},
+        {"profile", [&] { return setups.getProfileFileName(setup(3, 0, 1, 9)); }},
+    };
+    ASSERT_TRUE(setups.loadTypeTables());
+    std::vector<QString> unlocked;
+    for (const auto& c : prepared)
+        unlocked.push_back(c.ask());
+    const qint64 refusalsBefore = handler.getLockRefusals();
+    {
+        const THeldDatabaseLock lock(files.path(QStringLiteral("Quorlane.data")),
+                                     THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        for (std::size_t i = 0; i < std::size(prepared); ++i) {
+            SCOPED_TRACE(prepared[i].name);
+            leaveStrayCode();
+            EXPECT_EQ(prepared[i].ask(), unlocked[i]);
+            EXPECT_TRUE(ProgramErrorHandler->succeeded());
+        }
+        EXPECT_EQ(handler.getLockRefusals(), refusalsBefore) << "a prepared question was read";
+
+        EXPECT_EQ(setups.getDeviceTypeId(QStringLiteral("Velocor K9")), 0);
+        EXPECT_FALSE(databaseAnswered());
+        EXPECT_FALSE(setups.getSettingsLimits(setup(3, 0, 1), limits));
+        EXPECT_FALSE(databaseAnswered());
+        EXPECT_EQ(handler.getLockWaitedMs(), 0) << "a question waited for the lock";
+    }
+    EXPECT_EQ(setups.getDeviceTypeId(QStringLiteral("Velocor K9")), 0);
+    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{10406});
+    EXPECT_TRUE(setups.getSettingsLimits(setup(3, 0, 1), limits));
+    EXPECT_EQ(limits.ID, 2);
 }
 
 } // namespace

@@ -49,11 +49,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
     }
 
-    // A lock that keeps readers out too, held from the product's entry to the run's end: the
-    // run's curves go unchecked and its store is refused.  `beforeTheLock` is done while the
+    // The catalogue names a profile file that the program folder lacks, so the run's curves
+    // go unchecked and a message says so; a lock that keeps readers out too, held from the
+    // product's entry to the run's end, refuses its store.  `beforeTheLock` is done while the
     // Velocor asks for the product.
     void endARunUnderAReadersLock(const std::function<void()>& beforeTheLock = {})
     {
+        {
+            TSqliteConnection catalogue;
+            ASSERT_TRUE(catalogue.open(databaseFile(), TSqliteConnection::OpenMode::ReadWrite));
+            ASSERT_TRUE(catalogue.execute(QStringLiteral("UPDATE SETUP_TYPES SET PROFILE_DATA = 'Fehlt.prf' WHERE "
+                                                         "DEVICETYPE_ID = (SELECT ID FROM DEVICE_TYPES WHERE NAME = "
+                                                         "'Velocor K4')")));
+        }
         ASSERT_NO_FATAL_FAILURE(communicateWithTheFirstVelocor());
         ASSERT_NO_FATAL_FAILURE(pressUntil(velocor, onKey, QStringLiteral("Off")));
         ASSERT_NO_FATAL_FAILURE(waitForDisplay(velocor, QStringLiteral("Produktcode")));
@@ -326,8 +334,9 @@ TEST_F(RunStorageWarning, StandsInFrontOfRunManagementAndNamesTheRefusedRun)
 }
 
 // A lock that keeps readers out too is held from the product's entry to the run's end: the
-// run's curves go unchecked and its store is refused.  The message that says so comes
-// without the keyboard, beside the warning, with its whole first line in sight.  The lock
+// run's store is refused.  The catalogue names a profile file for the run's product that the
+// program folder lacks; the message that says so comes without the keyboard, beside the
+// warning, with its whole first line in sight.  The lock
 // lifted, the warning stays in sight while the person works: after two clicks into run
 // management's list, over the run's "Information" opened after it (which Escape closes), after
 // a click into the instrument window and into "Programminfo"; a "Speichern unter" opened
@@ -340,7 +349,7 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     ASSERT_NO_FATAL_FAILURE(endARunUnderAReadersLock());
 
     const QString message = windowWithin(messageTitle, 3 * effectMs);
-    ASSERT_FALSE(message.isEmpty()) << "nobody was told of the unchecked curves";
+    ASSERT_FALSE(message.isEmpty()) << "nobody was told of the missing profile file";
     ASSERT_FALSE(windowWithin(warningTitle, 3 * effectMs).isEmpty()) << "no warning";
     ASSERT_TRUE(waitForObject(messageTitle, {}, QStringLiteral("text")));
     saveScreenPicture(xServer(), QStringLiteral("curves-message"));

@@ -2,14 +2,17 @@
 // highlighted failures, the saved lists against their golden files and both printouts.
 #include "tests/ui/evaluation/AccessHistoryFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedPrintDialogs.h"
 
+#include "data/DatabaseHandlerClass.h"
 #include "ui/evaluation/AccessHistoryWindow.h"
 #include "ui/main/WindowsColors.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -94,20 +97,37 @@ TEST_F(AccessHistoryWindowTest, SearchesTheLastThirtyDaysAndHighlightsFailuresWh
     EXPECT_EQ(rowColour(2), 0xFFFFFF);
 }
 
-TEST_F(AccessHistoryWindowTest, AnEmptyPeriodAndAFailedQueryBothSayNothingWasFound)
+// An empty period says that nothing was found and empties the list.  A query the database
+// refused says why, another program's lock or a database it cannot read, and leaves the list
+// as it was.
+TEST_F(AccessHistoryWindowTest, AnEmptyPeriodSaysNothingWasFoundAFailedQueryKeepsTheList)
 {
+    const QString keptList =
+        QStringLiteral("\r\nDie Anmeldehistorie kann daher im Moment nicht gelesen werden; die Tabelle\r\n"
+                       "zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.");
+    std::optional<THeldDatabaseLock> lock;
     struct EmptyCase
     {
         const char* name;
         std::function<void()> arrange;
+        QString shown;
+        int rows;
     };
     const EmptyCase cases[] = {
         {"no event in the period",
          [this] {
              acceptInCalendar(encodeDate(2024, 2, 10));
              window->BtnDateSelectClick(1);
-         }},
-        {"the table cannot be read", [this] { alterDatabase(QStringLiteral("DROP TABLE ACCESS_HISTORY")); }},
+         },
+         nothingFound, 0},
+        {"another program's lock",
+         [&] {
+             lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+             DatabaseHandler->setLockWait(250);
+         },
+         QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.") + keptList, 3},
+        {"the table cannot be read", [this] { alterDatabase(QStringLiteral("DROP TABLE ACCESS_HISTORY")); },
+         QStringLiteral("Die Software hat aktuell keinen Zugriff auf die Datenbank.") + keptList, 3},
     };
     addGoldenEvents();
     for (const EmptyCase& c : cases) {
@@ -117,12 +137,13 @@ TEST_F(AccessHistoryWindowTest, AnEmptyPeriodAndAFailedQueryBothSayNothingWasFou
         c.arrange();
         boxes.shown.clear();
         window->BtnExecuteSearch->click();
+        lock.reset();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, nothingFound);
-        EXPECT_EQ(window->HGAccessHistoryList->rowCount(), 1);
-        EXPECT_EQ(cell(1, 0), QString());
-        EXPECT_TRUE(window->table().lines().isEmpty());
-        EXPECT_TRUE(listCommandsDisabled());
+        EXPECT_EQ(boxes.shown[0].text, c.shown);
+        EXPECT_EQ(window->table().lines().size(), c.rows);
+        EXPECT_EQ(window->HGAccessHistoryList->rowCount(), std::max(c.rows, 1));
+        EXPECT_EQ(cell(1, 0).isEmpty(), c.rows == 0);
+        EXPECT_EQ(listCommandsDisabled(), c.rows == 0);
         acceptInCalendar(encodeDate(2024, 3, 5));
         window->BtnDateSelectClick(1);
     }

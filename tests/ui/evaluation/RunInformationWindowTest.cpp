@@ -2,8 +2,10 @@
 // its reviews, and how it lets go of the run.
 #include "tests/ui/evaluation/InformationRunFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/WindowPictures.h"
 
+#include "data/DatabaseHandlerClass.h"
 #include "ui/evaluation/RunInformationWindow.h"
 #include "ui/main/WindowsColors.h"
 
@@ -126,6 +128,32 @@ TEST_F(RunInformationWindowTest, WithoutValuesOrReviewsBothPanelsCoverTheirPlace
     EXPECT_EQ(information.PanNoReview->text(), QStringLiteral("Kein Überwachungsfehler"));
     EXPECT_FALSE(information.HGReviewList->isEnabled());
     saveWindowPicture(information);
+}
+
+// A run opened while another connection holds the lock that keeps readers out: the window
+// says that the database is busy where the values and the reviews would be, never that the
+// run has none.  Opened again once the lock is gone, it shows them.
+TEST_F(RunInformationWindowTest, UnderTheLockTheWindowSaysTheDatabaseIsBusyNotThatTheRunHasNothing)
+{
+    const qint64 run =
+        storeFieldbusRun(fieldbusStart, golden("FieldbusRun.log"), {{16, -30, fieldbusStart + 11 * minute}});
+    {
+        const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope briefWait(*DatabaseHandler, 250);
+        TWndRunInformation& information = open(run);
+        const QString busy = QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt");
+        EXPECT_TRUE(information.PanNoGraphics->isVisible());
+        EXPECT_EQ(information.PanNoGraphics->text(), busy);
+        EXPECT_TRUE(information.PanNoReview->isVisible());
+        EXPECT_EQ(information.PanNoReview->text(), busy);
+        saveWindowPicture(information, QStringLiteral("locked"));
+        information.BtnCloseWindowClick();
+    }
+    TWndRunInformation& information = open(run);
+    EXPECT_FALSE(information.PanNoGraphics->isVisible());
+    EXPECT_FALSE(information.PanNoReview->isVisible());
+    EXPECT_EQ(information.HGReviewList->item(0, 1)->text(), QStringLiteral("F-16"));
 }
 
 // The value file's name comes from the database: a path in it leads to no file of the run's

@@ -2,9 +2,11 @@
 // for an empty result, row selection by mouse, cross-loading and the period.
 #include "tests/ui/evaluation/RunListFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/WindowPictures.h"
 
+#include "data/DatabaseHandlerClass.h"
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/WindowsColors.h"
 
@@ -182,6 +184,52 @@ TEST_F(RunManagementWindowTest, AFailedQueryNamesItsCodeAndShowsNoRows)
     // Nothing is loaded, so a filter change has nothing to report.
     window->CbPendingExportFile->click();
     EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+// A search while another connection holds the lock that keeps readers out changes nothing of
+// what the list shows, and the message names the lock; once the lock is gone, the search
+// finds what was stored meanwhile.
+TEST_F(RunManagementWindowTest, ASearchUnderTheLockKeepsTheListShownAndNamesTheLock)
+{
+    const QString busy =
+        QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                       "Die Suche kann daher im Moment nicht ausgeführt werden; die Tabelle\r\n"
+                       "zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.");
+    const struct
+    {
+        const char* name;
+        QWidget* page;
+        QPushButton* search;
+        QTableView* grid;
+        int idColumn;
+    } cases[] = {
+        {"runs", window->PCtrlTabRunData, window->BtnExecuteSearch1, window->HGRunDataList, 0},
+        {"bags", window->PCtrlTabBagData, window->BtnExecuteSearch2, window->HGBagDataList, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRunAt(today, {{"A1"}});
+        window->PCtrlDatabaseTable->setCurrentWidget(c.page);
+        c.search->click();
+        const int shownBefore = c.grid->model()->rowCount();
+        const QString firstBefore = cell(c.grid, 1, c.idColumn);
+        ASSERT_FALSE(firstBefore.isEmpty());
+        storeRunAt(today, {{"B1"}});
+        boxes.shown.clear();
+        {
+            const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+            ASSERT_TRUE(lock.isHeld());
+            const TLockWaitScope briefWait(*DatabaseHandler, 250);
+            c.search->click();
+        }
+        EXPECT_EQ(shownTexts(), QStringList{busy});
+        EXPECT_EQ(c.grid->model()->rowCount(), shownBefore);
+        EXPECT_EQ(cell(c.grid, 1, c.idColumn), firstBefore);
+        boxes.shown.clear();
+        c.search->click();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(c.grid->model()->rowCount(), shownBefore + 1);
+    }
 }
 
 TEST_F(RunManagementWindowTest, ClicksWithShiftAndCtrlSelectAndColourRows)

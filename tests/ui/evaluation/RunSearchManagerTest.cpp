@@ -1,6 +1,8 @@
 // The searches, filters and columns of run evaluation's lists, without a window.
 #include "tests/ui/evaluation/RunListFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
+
 #include "ui/evaluation/EvaluationListModelClass.h"
 #include "ui/evaluation/RunSearchManagerClass.h"
 #include "ui/main/WindowsColors.h"
@@ -267,7 +269,7 @@ TEST_F(RunSearchManagerTest, FilterListsOfferEachTextOnceSortedWithoutRegardToCa
     EXPECT_EQ(manager->filterList(TFilterTextColumn::RunResultBarcode),
               QStringList({"<alle>", "RRC001", "RRC002", "RRC003", "RRC004"}));
     tamper(QStringLiteral("DROP TABLE [BAG_RESULTS]"));
-    EXPECT_EQ(manager->filterList(TFilterTextColumn::BagResultBarcode), QStringList());
+    EXPECT_EQ(manager->filterList(TFilterTextColumn::BagResultBarcode), std::nullopt);
 }
 
 // Side tables are read for a block of shown rows when one of its cells is first shown.
@@ -289,6 +291,32 @@ TEST_F(RunSearchManagerTest, SideTablesAreReadForTheRowsShownNotForAll)
     runs.filters.centrifugeError = true;
     EXPECT_EQ(filteredRuns(), std::vector<qint64>{late});
     EXPECT_EQ(runs.cellText(1, TRunDataList::ErrorColumn), QStringLiteral("E-9"));
+}
+
+// Side tables that another program's lock refuses say nothing of the rows: their cells show
+// that they are not known rather than that the run has no errors or findings, and the filter
+// for centrifuge errors keeps such a run rather than hiding it.
+TEST_F(RunSearchManagerTest, SideTablesTheLockRefusesShowUnknownNotNone)
+{
+    const qint64 run = storeRunAt(today, {{"A1"}});
+    ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
+    ASSERT_EQ(manager->searchBags(QString()), TListLoad::Rows);
+    TRunDataList& runs = manager->runs();
+    TBagDataList& bags = manager->bags();
+    runs.updateDataTableView();
+    bags.updateDataTableView();
+    {
+        const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope briefWait(*DatabaseHandler, 250);
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        EXPECT_EQ(runs.cellText(1, TRunDataList::ErrorColumn), QStringLiteral("?"));
+        EXPECT_EQ(runs.cellText(1, TRunDataList::FindingsColumn), QStringLiteral("?"));
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, 250) << "one wait for three side tables";
+        EXPECT_EQ(bags.cellText(1, TBagDataList::FindingsColumn), QStringLiteral("?"));
+        runs.filters.centrifugeError = true;
+        EXPECT_EQ(filteredRuns(), std::vector<qint64>{run});
+    }
 }
 
 TEST_F(RunSearchManagerTest, TheModelShowsOneEmptyRowWithoutRowsAndColoursTheSelection)

@@ -111,8 +111,9 @@ TEST_F(MainScreenCommands, StartsAndStopsCommunicationFromTheMenu)
 }
 
 // Another program holds the database exclusively while communication starts with four
-// fieldbus centrifuges.  The start asks the catalogue for each, and waits for the lock once:
-// whatever held it at its first question holds it at the others too.
+// fieldbus centrifuges.  The start asks the catalogue for each and waits for the lock at most
+// once: the setup manager answers what the boot read already, and whatever held the lock at
+// a first question the boot left open holds it at the others too.
 TEST_F(MainScreenCommands, AStartUnderAnotherProgramsLockWaitsForItOnce)
 {
     for (qint32 address = 3; address <= 4; ++address) {
@@ -136,7 +137,7 @@ TEST_F(MainScreenCommands, AStartUnderAnotherProgramsLockWaitsForItOnce)
         ASSERT_TRUE(lock.isHeld());
         const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
         window->FmComStartClick();
-        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, lockWaitMs) << "waited more than once";
+        EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, lockWaitMs) << "waited more than once";
     }
     EXPECT_TRUE(window->isCommunicating());
     EXPECT_EQ(ProgramFieldbus->communication().fieldbusDeviceList().size(), 4u);

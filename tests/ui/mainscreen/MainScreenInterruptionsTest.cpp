@@ -264,10 +264,16 @@ TEST_F(MainScreenInterruptions, TheEndAsksForTheUserThenForRunsItWouldLoseAndTel
     ASSERT_TRUE(blocker.remove());
     {
         SCOPED_TRACE("\"Ja\" for the user, the run kept for the next start");
-        // The read-only database takes no log-off either: the person ends without it.
-        dialogs.answer([](QDialog& wait) { static_cast<TWndProgramEndWait&>(wait).BtnEndWithoutEntry->click(); });
-        EXPECT_TRUE(endAnswered({TMessageAnswer::Yes, TMessageAnswer::Ok}));
-        EXPECT_EQ(shownTexts(), QStringList({userStillLoggedOn, keptRunsAtTheEnd}));
+        // The read-only database takes no log-off either, nor would it at a later try: the
+        // entry is told as lost, and the end does not wait for it.
+        EXPECT_TRUE(endAnswered({TMessageAnswer::Yes, TMessageAnswer::Ok, TMessageAnswer::Ok}));
+        EXPECT_EQ(shownTexts(),
+                  QStringList({userStillLoggedOn,
+                               QStringLiteral("Der Eintrag \"Abmeldung bei Programmende\" konnte "
+                                              "nicht in der Anmeldehistorie gespeichert\r\nwerden "
+                                              "und fehlt dort. Der Fehlercode lautet: 12314"),
+                               keptRunsAtTheEnd}));
+        EXPECT_FALSE(dialogs.shown.contains(QStringLiteral("WndProgramEndWait")));
         EXPECT_EQ(boxes.shown.back().kind, TMessageKind::Information);
         EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
     }

@@ -56,10 +56,14 @@ protected:
             EXPECT_TRUE(wait.LabWaiting->text().startsWith(textStart))
                 << wait.LabWaiting->text().toStdString();
             lock.reset();
-            wait.retryTimerEvent();
+            nextTry();
             EXPECT_FALSE(wait.isVisible());
         });
     }
+
+    // The access history's next try, as its half-second timer makes it: the end's window
+    // follows it.
+    static void nextTry() { AccessHistoryManager->writeKeptEntries(); }
 
     std::optional<THeldDatabaseLock> lock;
     std::size_t eventsBefore = 0;
@@ -74,10 +78,10 @@ TEST_F(ProgramEndUnderLock, TheEndWaitsVisiblyUntilItsLogOffIsWritten)
         auto& wait = static_cast<TWndProgramEndWait&>(shown);
         EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), 0) << "the end waited for the lock";
         EXPECT_TRUE(wait.LabWaiting->text().startsWith(QStringLiteral("Die Abmeldung bei Programmende")));
-        wait.retryTimerEvent();
+        nextTry();
         EXPECT_TRUE(wait.isVisible()) << "the lock is still held";
         lock.reset();
-        wait.retryTimerEvent();
+        nextTry();
         EXPECT_FALSE(wait.isVisible());
     });
     EXPECT_TRUE(window->close());
@@ -128,7 +132,7 @@ TEST_F(ProgramEndUnderLock, TheAutomaticLogOffWhileTheEndWaitsEndsTheWait)
         AccessHistoryManager->logAccessEvent(aeLogOffByTimeout, 0, UserManager->getCurrentUserId());
         UserManager->logOffUser();
         lock.reset();
-        static_cast<TWndProgramEndWait&>(shown).retryTimerEvent();
+        nextTry();
         EXPECT_FALSE(shown.isVisible());
     });
     EXPECT_FALSE(window->close());
@@ -187,11 +191,11 @@ TEST_F(ProgramEndUnderLock, NoStepOfTheEndWaitsForTheLock)
     confirmTheEnd();
     boxes.answer(TMessageAnswer::Ok);
     const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
-    dialogs.answer([&](QDialog& shown) {
+    dialogs.answer([&](QDialog&) {
         EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, TKeptRunStore::briefLockWaitMs)
             << "the end waited for the lock";
         lock.reset();
-        static_cast<TWndProgramEndWait&>(shown).retryTimerEvent();
+        nextTry();
     });
     EXPECT_TRUE(window->close());
     ASSERT_EQ(boxes.shown.size(), 2u);

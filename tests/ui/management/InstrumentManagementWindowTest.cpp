@@ -1,16 +1,18 @@
 #include "tests/ui/management/ManagementWindowFixture.h"
 
+#include "comm/CommunicationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/LegacyImportFiles.h"
 #include "tests/support/ScriptedBus.h"
-#include "comm/CommunicationHandlerClass.h"
 #include "ui/main/NetworkStatusWindow.h"
 #include "ui/main/WindowsColors.h"
 #include "ui/management/InstrumentManagementWindow.h"
 #include "ui/management/SearchDeviceWindow.h"
 
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -333,6 +335,78 @@ TEST_F(InstrumentManagementWindowTest, EachClashWithAnotherInstrumentHasItsMessa
     window->BtnAddClick();
     EXPECT_FALSE(window->isNewMode());
     EXPECT_EQ(window->listLines().size(), 4);
+}
+
+// A network centrifuge entered while another connection holds the lock that keeps readers
+// out: the catalogue the boot read answers every question of its check without a read, so
+// it is added and, once the lock is gone, stored with its real type and emulation; leaving
+// the bus centrifuges nobody touched says nothing.
+TEST_F(InstrumentManagementWindowTest, AnInstrumentEnteredUnderTheLockIsStoredWithItsRealType)
+{
+    open();
+    std::optional<THeldDatabaseLock> lock(std::in_place, databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+    ASSERT_TRUE(lock->isHeld());
+    const qint64 refusalsBefore = DatabaseHandler->getLockRefusals();
+    select(QStringLiteral("00000002"));
+    window->BtnNewClick();
+    window->EdSerialNumber->setText(QStringLiteral("M200-0002"));
+    window->EdDescription->setText(QStringLiteral("Unter Sperre"));
+    chooseType(QStringLiteral("Meridane 200"));
+    window->EdNetworkAddress->setText(QStringLiteral("10.0.0.2"));
+    window->DdDeviceEmulation->setCurrentIndex(
+        window->DdDeviceEmulation->findText(QStringLiteral("Tarvex S")));
+    window->BtnAddClick();
+    EXPECT_TRUE(boxes.shown.empty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(window->isNewMode());
+    EXPECT_EQ(DatabaseHandler->getLockRefusals(), refusalsBefore) << "the check read the file";
+    lock.reset();
+    window->BtnApplyChangesClick();
+    EXPECT_FALSE(window->isVisible());
+
+    TInstrumentInformation stored;
+    stored.ID = InstrumentManager->getInstrumentIdBySerialNumber(QStringLiteral("M200-0002"));
+    ASSERT_TRUE(InstrumentManager->getInstrument(stored));
+    EXPECT_EQ(stored.DEVICETYPE_ID, SetupManager->getDeviceTypeId(QStringLiteral("Meridane 200")));
+    EXPECT_EQ(stored.EMULATIONTYPE_ID, SetupManager->getEmulationTypeId(QStringLiteral("Tarvex S")));
+    EXPECT_NE(stored.EMULATIONTYPE_ID, 0);
+}
+
+// A catalogue that cannot answer the check (one that has read nothing yet, while another
+// connection's lock keeps it from reading) refuses the entry with the database's message,
+// never checking it on an empty type; once it can read, the entry carries its real types.
+TEST_F(InstrumentManagementWindowTest, AnEntryTheCatalogueCannotCheckIsRefusedWithTheDatabasesMessage)
+{
+    const TInstrumentInputs network{
+        QStringLiteral("M200-0002"), QStringLiteral("Unter Sperre"), QStringLiteral("Meridane 200"), -1, -1,
+        QStringLiteral("10.0.0.2"),  QStringLiteral("Tarvex S")};
+    const TInstrumentInputs fieldbus{QStringLiteral("00000009"),
+                                     QStringLiteral("Unter Sperre"),
+                                     QStringLiteral("Velocor K4"),
+                                     8,
+                                     1,
+                                     QString(),
+                                     QString()};
+    for (const TInstrumentInputs& inputs : {network, fieldbus}) {
+        SCOPED_TRACE(inputs.deviceTypeName.toStdString());
+        TSetupManager unread(*DatabaseHandler);
+        TInstrumentEditor editor(*InstrumentManager, unread);
+        editor.prepareNewInstrument();
+        boxes.shown.clear();
+        {
+            const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+            ASSERT_TRUE(lock.isHeld());
+            EXPECT_EQ(editor.processEnteredInstrumentData(inputs), TEnteredData::Invalid);
+        }
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral(
+                                    "Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                                    "Die Eingabe kann daher im Moment nicht geprüft werden.\r\n"
+                                    "Bitte versuchen Sie es später erneut.")});
+        EXPECT_EQ(editor.processEnteredInstrumentData(inputs), TEnteredData::Changed);
+        EXPECT_EQ(editor.edited().DEVICETYPE_ID, SetupManager->getDeviceTypeId(inputs.deviceTypeName));
+        EXPECT_EQ(editor.edited().EMULATIONTYPE_ID,
+                  inputs.emulationName.isEmpty() ? 0
+                                                 : SetupManager->getEmulationTypeId(inputs.emulationName));
+    }
 }
 
 TEST_F(InstrumentManagementWindowTest, ADiscardedNewInstrumentLeavesTheChangeOfTheShownOneToBeApplied)

@@ -487,6 +487,8 @@ TEST_F(ProductSetValuesTest, ASetupChangeBringsEveryStepIntoItsLimits)
 
     // A minimum above its maximum gives the maximum.
     alterDatabase(QStringLiteral("UPDATE SETTINGS_LIMITS SET MIN_TMP = 50 WHERE ID = 2"));
+    // As the next start reads the catalogue.
+    ASSERT_TRUE(SetupManager->loadTypeTables());
     use(velocorK4);
     values->adjustProductSetValues(product);
     EXPECT_EQ(step(0).TEMPERATURE, 40);

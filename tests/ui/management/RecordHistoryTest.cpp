@@ -1,4 +1,6 @@
+#include "data/DatabaseHandlerClass.h"
 #include "data/UserManagerClass.h"
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/InstalledProgramFixture.h"
 #include "ui/management/RecordHistoryClass.h"
 
@@ -57,6 +59,18 @@ TEST_F(RecordHistoryTest, SeveralVersionsListTheirChangesFromTheNewestDown)
                    "Änderungen am Datensatz:", "barcode: \"B1\" zu \"B2\"", "lastName: \"Alt\" zu \"Neu\"",
                    "", "Vorheriger Datensatz vom 06.03.2024 um 10:30:00", "Modifiziert von: Systemtask", "",
                    "Erste Version des Datensatzes vom 05.03.2024 um 09:00:00", "Angelegt von: Systemtask"}));
+}
+
+// A creator the user list does not hold (an older version of a user's row) is read from the
+// database; while another connection's lock refuses that read the history says so, and never
+// names the system task in its place.
+TEST_F(RecordHistoryTest, ACreatorTheLockKeepsFromBeingReadIsNotTheSystemTask)
+{
+    const std::vector<THistoryVersion> versions{{encodeDateTime(2024, 3, 5, 8, 15, 30), 987654, 0, 0, {}}};
+    const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+    ASSERT_TRUE(lock.isHeld());
+    const TLockWaitScope briefWait(*DatabaseHandler, 250);
+    EXPECT_EQ(history->buildLines(QStringLiteral("x"), versions)[3], QStringLiteral("Angelegt von: (nicht lesbar)"));
 }
 
 TEST_F(RecordHistoryTest, VersionsOfStoredRecordsAreComparedWithTheNextOlderOne)

@@ -1,4 +1,4 @@
-#include "data/EditingPhaseClass.h"
+#include "data/CollectedErrorsClass.h"
 
 void TCollectedErrors::takeFromCollector()
 {
