@@ -161,7 +161,6 @@ void TFieldbusCommunication::startBusCommunication()
 {
     if (!links.instruments.hasFieldbusInstruments())
         return;
-    poll.forgetAnswers();
     connectInterfaceProgram();
     startCentrifuges();
     layer().answers().clear();

@@ -25,8 +25,6 @@ public:
     virtual std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) = 0;
     // The speed-profile file of the setup, a plain name in the program's profile folder.
     virtual std::optional<QString> getProfileFileName(const TSetupInformation& setup) = 0;
-    // At each start of communication: the database may be another one than at the last.
-    virtual void forgetAnswers() = 0;
 };
 
 // What the fieldbus data units ask of the rest of the program while they take in an

@@ -575,8 +575,3 @@ std::optional<QString> TFieldbusPollCycle::getProfileFileName(const TSetupInform
 {
     return links.catalogue.getProfileFileName(setup);
 }
-
-void TFieldbusPollCycle::forgetAnswers()
-{
-    links.catalogue.forgetAnswers();
-}

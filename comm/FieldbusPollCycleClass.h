@@ -129,7 +129,6 @@ public:
     std::optional<qint32> getRotorCode(qint64 rotorTypeId) override;
     std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) override;
     std::optional<QString> getProfileFileName(const TSetupInformation& setup) override;
-    void forgetAnswers() override;
 
 private:
     void IntervallTimerTimer();

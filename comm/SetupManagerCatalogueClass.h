@@ -22,9 +22,6 @@ public:
     std::optional<qint32> getRotorCode(qint64 rotorTypeId) override;
     std::optional<qint32> getRotorIdentifier(const TSetupInformation& setup) override;
     std::optional<QString> getProfileFileName(const TSetupInformation& setup) override;
-    // The catalogue is read-only and the setup manager's answers stay true while the
-    // database is open: a new start of communication has nothing to forget.
-    void forgetAnswers() override {}
 
 private:
     const TSetupManager& setups;

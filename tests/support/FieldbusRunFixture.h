@@ -61,7 +61,7 @@ public:
     {
         return catalogue->getProfileFileName(setup);
     }
-    void forgetAnswers() override
+    void forgetAnswers()
     {
         catalogue.reset();
         setups.emplace(database);

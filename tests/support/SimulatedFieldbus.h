@@ -270,7 +270,6 @@ public:
     std::optional<qint32> getRotorCode(qint64) override { return -1; }
     std::optional<qint32> getRotorIdentifier(const TSetupInformation&) override { return 0; }
     std::optional<QString> getProfileFileName(const TSetupInformation&) override { return QString(); }
-    void forgetAnswers() override {}
 };
 using TEmptyCatalogue = TEmptyCatalogueOf<>;
 

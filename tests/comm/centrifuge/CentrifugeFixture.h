@@ -62,7 +62,6 @@ public:
         return valueOr(identifiers, std::pair(setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID), 0);
     }
     std::optional<QString> getProfileFileName(const TSetupInformation&) override { return QString(); }
-    void forgetAnswers() override {}
 
 private:
     template <class Map, class Key, class Value>

@@ -339,8 +339,7 @@ TEST_F(SetupLookups, FieldbusContextAnswersForTheVelocorK4DefaultSetup)
 
 // The poll and the run cycle must not stall: a question that another connection's lock
 // refuses gets no answer, at once, and is asked again; what the database answered, "not
-// found" too, is kept, also over a new start of communication, until the catalogue is
-// loaded anew.
+// found" too, is kept until the catalogue is loaded anew.
 TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
 {
     TSetupManagerCatalogue catalogue(setups);
@@ -360,7 +359,6 @@ TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
     EXPECT_EQ(catalogue.getProfileFileName(unmatched), QString());
 
     change(QStringLiteral("UPDATE SETUP_TYPES SET PROFILE_DATA = 'anders.prf'"));
-    catalogue.forgetAnswers();
     {
         const THeldDatabaseLock lock(database, THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock.isHeld());
