@@ -32,13 +32,21 @@ run_tests() {
 # for the real programs, two builds' worth would double the longest part of a run on a small
 # machine, and the optimised programs are the ones people start.  build-test configured with
 # -DQUORLANE_E2E_TESTS=ON and `ctest -L e2e` there runs them sanitized.
-"$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF \
-  -DQUORLANE_E2E_TESTS=OFF -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-failed=0
-run_tests build-test "$@" || failed=1
 
-"$root/scripts/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-run_tests build-release "$@" || failed=1
+# TREES names the trees to build and test, both unless set: while iterating,
+# `TREES=build-test scripts/test.sh -R Suite` builds and runs the sanitized tree alone.
+trees=" ${TREES:-build-test build-release} "
+failed=0
+if [[ $trees == *" build-test "* ]]; then
+  "$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF \
+    -DQUORLANE_E2E_TESTS=OFF -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  run_tests build-test "$@" || failed=1
+fi
+
+if [[ $trees == *" build-release "* ]]; then
+  "$root/scripts/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  run_tests build-release "$@" || failed=1
+fi
 exit "$failed"
