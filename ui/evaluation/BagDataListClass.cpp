@@ -14,7 +14,7 @@ constexpr TEvaluationColumn bagColumns[TBagDataList::ColumnCount] = {
 } // namespace
 
 TBagDataList::TBagDataList(TDatabaseHandler& handler)
-    : TEvaluationList(bagColumns, QStringLiteral("sampleData")), database(handler)
+    : TEvaluationList(handler, bagColumns, QStringLiteral("sampleData"))
 {}
 
 TListLoad TBagDataList::loadNewBagsTableFromDatabase(const TRunSearch& search)
@@ -122,7 +122,7 @@ QString TBagDataList::loadedCellText(int loadedRow, int column)
     }
 }
 
-void TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
+bool TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
 {
     TSideTableTexts findings(ids);
     TListTexts barcodes;
@@ -133,6 +133,7 @@ void TBagDataList::readSideTables(const std::vector<int>& loadedRows, const TIdL
         findingsTexts.resize(table.rows.size());
     for (std::size_t i = 0; i < loadedRows.size(); ++i)
         findingsTexts[std::size_t(loadedRows[i])] = read ? findings.joined(i) : unreadText;
+    return read;
 }
 
 void TBagDataList::dropRows(bool release)

@@ -68,7 +68,7 @@ protected:
     qint64 loadedRowId(int loadedRow) const override { return table.rows[std::size_t(loadedRow)].BAG_ID; }
     bool rowPassesFilters(int loadedRow) override;
     QString loadedCellText(int loadedRow, int column) override;
-    void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
+    bool readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
     void dropRows(bool release) override;
     void swapLoadedRows() override;
     bool prepareFilterPass() override;
@@ -82,7 +82,6 @@ private:
     bool bagFilterResultCodeMatch(const TBagListRow& bag) const;
     bool bagFilterBarcodeRegExMatch(const TBagListRow& bag) const;
 
-    TDatabaseHandler& database;
     TBagListTable table;
     // What a search reads into before it replaces the rows held.
     TBagListTable loading;

@@ -101,8 +101,9 @@ void TEvaluationList::releaseTable()
 {
     showEmptyDataTable();
     dropRows(true);
-    std::vector<bool>().swap(sideTablesRead);
+    std::vector<TSideRead>().swap(sideReads);
     std::vector<int>().swap(shown);
+    sideReadWaits.reset();
     loaded = false;
 }
 
@@ -112,8 +113,24 @@ void TEvaluationList::readSideTablesAgain(const TIdList& ids)
     std::sort(changed.begin(), changed.end());
     for (int row = 0; row < loadedCount(); ++row) {
         if (std::binary_search(changed.begin(), changed.end(), loadedRowId(row)))
-            sideTablesRead[std::size_t(row)] = false;
+            sideReads[std::size_t(row)] = TSideRead::Unread;
     }
+}
+
+// What leaves the program is asked for anew, with a wait of its own: the person asked for it
+// and may have waited for the other program to let go.
+bool TEvaluationList::readSideTablesOfRows(const std::vector<int>& rows)
+{
+    std::vector<int> lacking;
+    for (const int row : rows) {
+        if (row >= 1 && row <= getShownCount() && sideReads[std::size_t(loadedRowOf(row))] != TSideRead::Read)
+            lacking.push_back(loadedRowOf(row));
+    }
+    if (lacking.empty())
+        return true;
+    TLockWaits waits(database, database.getLockWait());
+    readSideTablesOf(lacking, waits);
+    return !waits.wasLastRefused();
 }
 
 TListLoad TEvaluationList::takeLoaded(bool querySucceeded)
@@ -123,43 +140,54 @@ TListLoad TEvaluationList::takeLoaded(bool querySucceeded)
     showEmptyDataTable();
     dropRows(false);
     swapLoadedRows();
-    sideTablesRead.assign(std::size_t(loadedCount()), false);
+    sideReads.assign(std::size_t(loadedCount()), TSideRead::Unread);
+    sideReadWaits.reset();
     loaded = true;
     return loadedCount() > 0 ? TListLoad::Rows : TListLoad::NoRows;
 }
 
+// The rows the lock refused keep saying so while they are shown: asking again at every
+// paint would only be refused again.
 void TEvaluationList::readSideTablesAround(int row)
 {
-    if (sideTablesRead[std::size_t(loadedRowOf(row))])
+    if (sideReads[std::size_t(loadedRowOf(row))] != TSideRead::Unread)
         return;
     const int first = (row - 1) / sideTableBlock * sideTableBlock;
     const int end = std::min(first + sideTableBlock, getShownCount());
     std::vector<int> block;
     for (int i = first; i < end; ++i) {
-        if (!sideTablesRead[std::size_t(shown[std::size_t(i)])])
+        if (sideReads[std::size_t(shown[std::size_t(i)])] == TSideRead::Unread)
             block.push_back(shown[std::size_t(i)]);
     }
-    readSideTablesOf(block);
+    readSideTablesOf(block, loadWaits());
 }
 
 void TEvaluationList::readAllSideTables()
 {
     std::vector<int> unread;
     for (int row = 0; row < loadedCount(); ++row) {
-        if (!sideTablesRead[std::size_t(row)])
+        if (sideReads[std::size_t(row)] != TSideRead::Read)
             unread.push_back(row);
     }
     if (!unread.empty())
-        readSideTablesOf(unread);
+        readSideTablesOf(unread, loadWaits());
 }
 
-void TEvaluationList::readSideTablesOf(const std::vector<int>& loadedRows)
+TEvaluationList::TLockWaits& TEvaluationList::loadWaits()
+{
+    if (!sideReadWaits)
+        sideReadWaits.emplace(database, database.getLockWait());
+    return *sideReadWaits;
+}
+
+void TEvaluationList::readSideTablesOf(const std::vector<int>& loadedRows, TLockWaits& waits)
 {
     TIdList ids;
     ids.reserve(loadedRows.size());
-    for (const int row : loadedRows) {
+    for (const int row : loadedRows)
         ids.push_back(loadedRowId(row));
-        sideTablesRead[std::size_t(row)] = true;
-    }
-    readSideTables(loadedRows, ids);
+    const bool answered = waits([&] { return readSideTables(loadedRows, ids); });
+    const TSideRead state = answered || !waits.wasLastRefused() ? TSideRead::Read : TSideRead::RefusedByLock;
+    for (const int row : loadedRows)
+        sideReads[std::size_t(row)] = state;
 }

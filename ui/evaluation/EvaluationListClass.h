@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DatabaseHandlerClass.h"
 #include "data/RunSearchClass.h"
 #include "ui/evaluation/SelectedTableRowsClass.h"
 #include "ui/evaluation/TableSaveListClass.h"
@@ -51,7 +52,10 @@ private:
 //
 // A search may find a year of runs, so the side tables (errors, reviews, findings) are
 // not read with the rows: a block of shown rows reads them when one of its cells is first
-// asked for, and a filter that needs them reads them for every row.
+// asked for, and a filter that needs them reads them for every row.  Under another
+// program's lock the rows loaded wait for it once: after one refusal their other blocks
+// ask without waiting.  The rows the lock refused show that they are not known, and are
+// asked again by a filter that needs them and before they are saved or printed.
 class TEvaluationList
 {
 public:
@@ -91,12 +95,16 @@ public:
     // After the side tables changed for these ids (a finding was given): the rows held with
     // them read their side texts again when next shown.
     void readSideTablesAgain(const TIdList& ids);
+    // Before shown rows leave the program as a saved or printed list: reads the side texts
+    // they lack, those the lock refused before included, waiting for the lock once at most;
+    // false when it refused some, whose cells would say only that they are not known.
+    bool readSideTablesOfRows(const std::vector<int>& rows);
 
 protected:
     // The columns live as long as the list; the root is the element of a saved XML list
     // that holds its entries.
-    TEvaluationList(std::span<const TEvaluationColumn> columns, QString savedListRoot)
-        : columns(columns), savedListRoot(std::move(savedListRoot))
+    TEvaluationList(TDatabaseHandler& handler, std::span<const TEvaluationColumn> columns, QString savedListRoot)
+        : database(handler), columns(columns), savedListRoot(std::move(savedListRoot))
     {}
 
     virtual int loadedCount() const = 0;
@@ -105,8 +113,9 @@ protected:
     virtual QString loadedCellText(int loadedRow, int column) = 0;
     // Fills the side texts of the rows from the side tables of their ids.  A side table
     // the database refused (another program's lock) says nothing of the rows: their texts
-    // are unreadText, never the empty text of a row without entries.
-    virtual void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) = 0;
+    // are unreadText, never the empty text of a row without entries.  True when every side
+    // table answered.
+    virtual bool readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) = 0;
     static inline const QString unreadText = QStringLiteral("?");
     // Drops the rows held; released, their memory goes too, else the next load reuses it.
     virtual void dropRows(bool release) = 0;
@@ -128,15 +137,28 @@ protected:
     // The side texts of every row held, for a filter that needs them.
     void readAllSideTables();
 
+    TDatabaseHandler& database;
+
 private:
-    void readSideTablesOf(const std::vector<int>& loadedRows);
+    enum class TSideRead : char
+    {
+        Unread,
+        Read,
+        RefusedByLock
+    };
+    using TLockWaits = TLockWaitSeries<TDatabaseHandler>;
+
+    void readSideTablesOf(const std::vector<int>& loadedRows, TLockWaits& waits);
+    // Those of the rows loaded last, begun at their first side read.
+    TLockWaits& loadWaits();
 
     std::span<const TEvaluationColumn> columns;
     QString savedListRoot;
 
     bool loaded = false;
     // Per row held: whether its side texts were read.
-    std::vector<bool> sideTablesRead;
+    std::vector<TSideRead> sideReads;
+    std::optional<TLockWaits> sideReadWaits;
     // The loaded rows shown, in grid order (grid row r is shown[r - 1]).
     std::vector<int> shown;
     TSelectedTableRows rowSelection;

@@ -24,7 +24,7 @@ constexpr TEvaluationColumn runColumns[TRunDataList::ColumnCount] = {
 } // namespace
 
 TRunDataList::TRunDataList(TDatabaseHandler& handler)
-    : TEvaluationList(runColumns, QStringLiteral("runData")), database(handler)
+    : TEvaluationList(handler, runColumns, QStringLiteral("runData"))
 {}
 
 void TRunDataList::setDateTimeFormats(const QString& date, const QString& time)
@@ -140,7 +140,7 @@ QString TRunDataList::loadedCellText(int loadedRow, int column)
     }
 }
 
-void TRunDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
+bool TRunDataList::readSideTables(const std::vector<int>& loadedRows, const TIdList& ids)
 {
     // Errors come before reviews whatever order the two tables give.  After another
     // program's lock refused one, the next is not asked: it would wait for it again.
@@ -165,6 +165,7 @@ void TRunDataList::readSideTables(const std::vector<int>& loadedRows, const TIdL
         texts.centrifugeError = !errorsRead || !errors.isEmpty(i);
         texts.findings = findingsRead ? findings.joined(i) : unreadText;
     }
+    return errorsRead && findingsRead;
 }
 
 void TRunDataList::dropRows(bool release)

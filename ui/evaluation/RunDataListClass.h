@@ -57,7 +57,7 @@ protected:
     qint64 loadedRowId(int loadedRow) const override { return table.rows[std::size_t(loadedRow)].ID; }
     bool rowPassesFilters(int loadedRow) override;
     QString loadedCellText(int loadedRow, int column) override;
-    void readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
+    bool readSideTables(const std::vector<int>& loadedRows, const TIdList& ids) override;
     void dropRows(bool release) override;
     void swapLoadedRows() override;
     bool prepareFilterPass() override;
@@ -84,7 +84,6 @@ private:
     bool runFilterExportMissingMatch(const TRunListRow& run) const;
     bool runFilterCentrifugeError(int loadedRow);
 
-    TDatabaseHandler& database;
     QString dateFormat = QStringLiteral("dd.mm.yyyy");
     QString timeFormat = QStringLiteral("hh:nn:ss");
     TRunListTable table;

@@ -692,24 +692,43 @@ void TWndRunManagement::BtnShowProblemsClick()
 void TWndRunManagement::BtnSaveTableDataClick()
 {
     UserManager->resetAutoLogOffDeadline();
-    if (!saveDialog.execute(this))
-        return;
     TEvaluationList& list = *tabs[activeTab()].list;
+    const std::vector<int> rows = list.rowsOfTab();
+    if (!readRowsToHandOut(list, rows, QStringLiteral("gespeichert")) || !saveDialog.execute(this))
+        return;
     const TSavedListFormat format = TTableSaveList::formatOfFilter(saveDialog.filterIndex);
     const QString fileName = TTableSaveList::fileNameFor(saveDialog.fileName, format);
-    if (!list.saveList(list.rowsOfTab()).saveToFile(fileName, format, ConfigurationHandler->getListSeparator()))
+    if (!list.saveList(rows).saveToFile(fileName, format, ConfigurationHandler->getListSeparator()))
         showFileNotSaved(fileName);
 }
 
 void TWndRunManagement::BtnPrintTableDataClick()
 {
     UserManager->resetAutoLogOffDeadline();
-    if (!executePrintDialog(this))
-        return;
     TEvaluationList& list = *tabs[activeTab()].list;
-    const QStringList lines = list.saveList(list.rowsOfTab()).createFilePrintList();
+    const std::vector<int> rows = list.rowsOfTab();
+    if (!readRowsToHandOut(list, rows, QStringLiteral("gedruckt")) || !executePrintDialog(this))
+        return;
+    const QStringList lines = list.saveList(rows).createFilePrintList();
     printer().settings().setPageOrientation(QPageLayout::Landscape);
     printTextLines(printer(), windowTitle(), lines, QFont(QStringLiteral("Courier New"), 9));
+}
+
+// A saved or printed list is read whole before the person is asked where it goes: a cell
+// that says only that the lock refused its read must not leave the program unremarked.
+bool TWndRunManagement::readRowsToHandOut(TEvaluationList& list, const std::vector<int>& rows,
+                                          const QString& handedOut)
+{
+    {
+        const TWaitCursor waiting;
+        if (list.readSideTablesOfRows(rows))
+            return true;
+    }
+    showError(databaseRefusalText(
+        true, {QStringLiteral("Die Fehler und Zweitbefunde der Tabelle können daher im Moment nicht"),
+               QStringLiteral("gelesen werden; die Tabelle wurde nicht %1. Bitte versuchen Sie es").arg(handedOut),
+               QStringLiteral("später erneut.")}));
+    return false;
 }
 
 void TWndRunManagement::BtnPrintReportClick()

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TWndPassword;
 
@@ -168,6 +169,9 @@ private:
     TTab activeTab() const;
     void connectListCommands();
     void updateListCommandButtons(TTab tab);
+    // Whether the side texts of the rows were read, so that they may be saved or printed;
+    // otherwise it says why the list was not `handedOut` ("gespeichert", "gedruckt").
+    bool readRowsToHandOut(TEvaluationList& list, const std::vector<int>& rows, const QString& handedOut);
 
     TRunSearchManager manager;
     // Gone before the manager whose lists they show; the grids then show no model.

@@ -5,7 +5,6 @@
 #include "comm/RunReviewMessageHandlerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
-#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
@@ -28,38 +27,25 @@ void pumpFor(int ms)
 
 } // namespace
 
-// The fieldbus start's questions, answered by the instrument and setup managers.  A start
-// lists the instruments, then asks the catalogue twice for each: under another program's
-// lock its first question waits as windows do, and once one was refused the others of that
-// start do not wait, so the start waits once however many centrifuges it has.
+// The fieldbus start's questions, answered by the instrument and setup managers.  The setup
+// manager answers the catalogue questions from what it read at the program's start, or asks
+// without waiting for another program's lock.
 class TProgramFieldbus::TInstalledInstruments final : public TFieldbusInstrumentSource
 {
-    // Those of the start in hand.
-    std::optional<TLockWaitSeries<TDatabaseHandler>> lookupWaits;
-
-    template <class TLookup>
-    auto lookup(TLookup&& ask)
-    {
-        if (!lookupWaits)
-            lookupWaits.emplace(*DatabaseHandler, DatabaseHandler->getLockWait());
-        return (*lookupWaits)(ask);
-    }
-
 public:
     bool hasFieldbusInstruments() override { return InstrumentManager->hasFieldbusInstruments(); }
     void getFieldbusInstruments(TInstrumentsDataArray& list) override
     {
-        lookupWaits.emplace(*DatabaseHandler, DatabaseHandler->getLockWait());
         InstrumentManager->getFieldbusInstruments(list);
     }
     QString getDeviceTypeName(qint64 deviceTypeId) override
     {
-        return lookup([&] { return SetupManager->getDeviceTypeName(deviceTypeId); });
+        return SetupManager->getDeviceTypeName(deviceTypeId);
     }
     bool getDeviceConfiguration(const TSetupInformation& setup,
                                 TDeviceConfigInformation& configuration) override
     {
-        return lookup([&] { return SetupManager->getDeviceConfiguration(setup, configuration); });
+        return SetupManager->getDeviceConfiguration(setup, configuration);
     }
 };
 

@@ -2,6 +2,7 @@
 // saved lists and the printed list.
 #include "tests/ui/evaluation/InformationRunFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/ScriptedModalDialogs.h"
@@ -139,3 +140,37 @@ TEST_F(RunListCommandsTest, ThePrintedListIsALandscapeTableInTheMonospacedFont)
 }
 
 } // namespace
+
+// A list is read before it is saved or printed: under another program's lock the person is
+// told so and asked nothing, rather than handed a list whose cells say only "?".  Once the
+// lock is gone, the rows it refused are asked again.
+TEST_F(RunListCommandsTest, AListTheLockKeepsFromBeingReadIsNeitherSavedNorPrinted)
+{
+    TRunDataList& runs = window->searchManager().runs();
+    runs.readSideTablesAgain({firstRun, secondRun});
+    TScriptedFileDialogs dialogs;
+    TScriptedPrintDialogs printDialogs;
+    TPdfPrinter pdf(folder.path());
+    const QString saved = folder.filePath(QStringLiteral("Laeufe.csv"));
+    {
+        const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope briefWait(*DatabaseHandler, 100);
+        window->BtnSaveTableData->click();
+        printDialogs.answer(true);
+        window->BtnPrintTableData->click();
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(pdf.jobs.isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& [box, handedOut] : {std::pair{boxes.shown[0], "gespeichert"}, {boxes.shown[1], "gedruckt"}}) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("von einem anderen Programm benutzt"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("nicht %1").arg(QLatin1String(handedOut))));
+    }
+
+    dialogs.answer(saved);
+    window->BtnSaveTableData->click();
+    const QByteArray text = fileBytes(saved);
+    EXPECT_TRUE(text.contains(QByteArray::number(secondRun))) << text.toStdString();
+    EXPECT_FALSE(text.contains("\"?\"")) << text.toStdString();
+}

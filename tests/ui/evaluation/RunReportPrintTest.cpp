@@ -2,6 +2,7 @@
 // that are read back; a picture of each page goes into the build tree.
 #include "tests/ui/evaluation/RunReportFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/PdfPictures.h"
 
 #include "ui/evaluation/ReportPrinterHandlerClass.h"
@@ -198,6 +199,24 @@ TEST_F(RunReportPrint, RunsThatCannotBeReadAreNamedAndTheOthersPrinted)
     EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("987654, 987655")));
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("kein Protokoll gedruckt")));
+}
+
+// Under another program's lock the reports wait for it once, print nothing that the lock
+// kept back, and name every run left out with the lock as the cause.
+TEST_F(RunReportPrint, UnderTheLockTheReportsWaitOnceAndNameTheRunsLeftOut)
+{
+    const qint64 first = storeFieldbusRun({});
+    const qint64 second = storeFieldbusRun({});
+    const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+    ASSERT_TRUE(lock.isHeld());
+    const TLockWaitScope briefWait(*DatabaseHandler, 100);
+    const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+    ReportPrinterHandler->printRunReports({first, second});
+    EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, 100) << "one wait for two runs";
+    EXPECT_TRUE(pdf.jobs.isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("%1, %2").arg(first).arg(second)));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("von einem anderen Programm benutzt")));
 }
 
 } // namespace

@@ -319,6 +319,32 @@ TEST_F(RunSearchManagerTest, SideTablesTheLockRefusesShowUnknownNotNone)
     }
 }
 
+// The rows of one load wait for another program's lock once, however many blocks of them
+// are shown: after a refusal the others ask without waiting.  The refused rows are not taken
+// for rows without errors: the next load asks again, and finds what the lock kept back.
+TEST_F(RunSearchManagerTest, ALoadWaitsForTheLockOnceAndItsRefusedRowsAreAskedAgain)
+{
+    for (int i = 0; i < 410; ++i)
+        storeRunAt(today);
+    ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
+    TRunDataList& runs = manager->runs();
+    runs.updateDataTableView();
+    const qint64 last = runs.getRowId(410);
+    {
+        const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope briefWait(*DatabaseHandler, 250);
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        for (const int row : {1, 201, 410})
+            EXPECT_EQ(runs.cellText(row, TRunDataList::ErrorColumn), QStringLiteral("?")) << row;
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs() - waitedBefore, 250) << "one wait for three blocks";
+    }
+    tamper(QStringLiteral("INSERT INTO [RUN_ERRORS] ([RUN_ID], [ERROR_CODE]) VALUES (?, 9)"), {last});
+    ASSERT_EQ(manager->searchRuns(), TListLoad::Rows);
+    runs.updateDataTableView();
+    EXPECT_EQ(runs.cellText(410, TRunDataList::ErrorColumn), QStringLiteral("E-9"));
+}
+
 TEST_F(RunSearchManagerTest, TheModelShowsOneEmptyRowWithoutRowsAndColoursTheSelection)
 {
     TEvaluationListModel model(manager->runs());
