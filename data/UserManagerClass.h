@@ -178,8 +178,9 @@ public:
     bool addEditUser(TUserInformation& user);
     // The entry stays in the working copy, inactive.
     bool deleteEditUser(const TUserInformation& user);
-    // Writes every change, each failed write marking the result, then reads the stored list
-    // again and finds the current user again by log-on name.
+    // Writes every change and reads the stored list again, all or nothing
+    // (TEditingPhase::commit), then finds the current user again by log-on name.  True when
+    // committed.
     bool commitEditing();
 
     // --- User files ---

@@ -101,7 +101,7 @@ bool TUserManager::commitEditing()
         if (deviceRelevantWrite)
             instruments->requestUserUpdate(0);
     }
-    return !result.anyFailed;
+    return result.committed;
 }
 
 // Only its own columns of each changed group, in place on the stored row; a change of
