@@ -120,6 +120,7 @@ bool TAccessHistoryManager::writeKeptEntries()
     ProgramErrorHandler->clearErrors();
     TCollectedErrors codes;
     std::vector<TAccessHistoryInformation> written;
+    std::vector<TGivenUpEntry> givenUp;
     {
         const TLockWaitScope noWait(database, 0);
         // An event leaves the list as soon as its row is in: a later try never writes it
@@ -132,7 +133,7 @@ bool TAccessHistoryManager::writeKeptEntries()
             } else if (lock.refused())
                 break;
             else
-                giveUpFirstEntry(codes);
+                givenUp.push_back(giveUpFirstEntry(codes));
         }
     }
     if (kept.empty())
@@ -141,6 +142,12 @@ bool TAccessHistoryManager::writeKeptEntries()
         retryTimer->start(retryIntervalMs);
     // The codes of the events given up, then the lock's refusal.
     codes.takeFromCollector();
+    // Told once the database waits for locks again: the teller may show a message, and what
+    // the person does meanwhile must not meet a database that waits for none.
+    if (OnGivenUp) {
+        for (const TGivenUpEntry& entry : givenUp)
+            OnGivenUp(entry.entry, entry.errorCode);
+    }
     codes.restoreToCollector();
     const bool allWritten = ProgramErrorHandler->succeeded();
     if (OnTried)
@@ -148,15 +155,14 @@ bool TAccessHistoryManager::writeKeptEntries()
     return allWritten;
 }
 
-void TAccessHistoryManager::giveUpFirstEntry(TCollectedErrors& codes)
+TAccessHistoryManager::TGivenUpEntry TAccessHistoryManager::giveUpFirstEntry(TCollectedErrors& codes)
 {
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
     codes.takeFromCollector();
-    const TAccessHistoryInformation entry = kept.front();
+    TGivenUpEntry givenUp{kept.front(), error.code};
     kept.pop_front();
-    if (OnGivenUp)
-        OnGivenUp(entry, error.code);
+    return givenUp;
 }
 
 // The timer's tries run between other operations, whose callers may not have read their

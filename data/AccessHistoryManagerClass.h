@@ -70,8 +70,9 @@ public:
     // Told after every try, whoever made it (the timer, a new event, the end), with the
     // events it wrote.
     std::function<void(const std::vector<TAccessHistoryInformation>& written)> OnTried;
-    // Told of each event given up, with the code of its refusal, as soon as it is: the
-    // teller may show a message, during which the kept events may be tried again.
+    // Told of each event given up, with the code of its refusal, once the try that gave it up
+    // has written what it could: the teller may show a message, during which the kept events
+    // may be tried again.
     std::function<void(const TAccessHistoryInformation& entry, int errorCode)> OnGivenUp;
     // The text of an event, as the lines show it; empty for a code outside the table.
     static QString eventText(qint32 eventCode);
@@ -98,8 +99,13 @@ public:
 private:
     bool keepAndWrite(TAccessHistoryInformation entry);
     // The first kept event, which the database refused for another cause than a lock: its
-    // code goes to `codes`, and it leaves the kept ones.
-    void giveUpFirstEntry(TCollectedErrors& codes);
+    // code goes to `codes`, and it leaves the kept ones for the teller.
+    struct TGivenUpEntry
+    {
+        TAccessHistoryInformation entry;
+        int errorCode = 0;
+    };
+    TGivenUpEntry giveUpFirstEntry(TCollectedErrors& codes);
     void retryTimerEvent();
     QString historyLine(int index) const;
 

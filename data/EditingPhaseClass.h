@@ -20,6 +20,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -68,19 +69,26 @@ struct TEditingWriters
     std::function<bool(TOwnedRecords<TRecord>& list)> readActive;
     // Runs the steps in one write transaction (TDatabaseHandler::writeTogether).
     std::function<bool(const std::function<bool()>& steps)> writeTogether;
-    // How many statements another connection's lock has refused so far.
-    std::function<qint64()> lockRefusals;
 };
 
-// The transaction and the lock refusals of the handler, for writers of the table.
-template <class TRecord>
-void writeThrough(TDatabaseHandler& handler, DatabaseTable table, TEditingWriters<TRecord>& writers)
+// The handler's write transaction, whose failures to begin or commit carry the table's code.
+inline std::function<bool(const std::function<bool()>& steps)> transactionOf(TDatabaseHandler& handler,
+                                                                             DatabaseTable table)
 {
-    writers.writeTogether = [&handler, table](const std::function<bool()>& steps) {
-        return handler.writeTogether(table, steps);
-    };
-    writers.lockRefusals = [&handler] { return handler.getLockRefusals(); };
+    return
+        [&handler, table](const std::function<bool()>& steps) { return handler.writeTogether(table, steps); };
 }
+
+// Another phase's share of a commit, written in the same transaction after the phase's own
+// writes (TEditingPhase::joinedCommit()).
+struct TJoinedCommit
+{
+    // Writes that phase and reads its list again; false takes the whole transaction back.
+    // Codes of failures go to `errors`.
+    std::function<bool(TCollectedErrors& errors)> write;
+    // Once the transaction has ended, committed or taken back.
+    std::function<void(bool committed, TCollectedErrors& errors)> end;
+};
 
 // The writers of one record table of the database handler, named by its operations
 // (&TDatabaseHandler::addProduct, ...).
@@ -96,7 +104,7 @@ TEditingWriters<TRecord> databaseWriters(TDatabaseHandler& handler, DatabaseTabl
     writers.modify = std::bind_front(modify, std::ref(handler));
     writers.remove = std::bind_front(remove, std::ref(handler));
     writers.readActive = std::bind_front(readActive, std::ref(handler));
-    writeThrough(handler, table, writers);
+    writers.writeTogether = transactionOf(handler, table);
     return writers;
 }
 
@@ -111,7 +119,6 @@ public:
     struct TCommitResult
     {
         bool anyWritten = false;
-        bool anyFailed = false;
         bool committed = false;
     };
 
@@ -165,26 +172,46 @@ public:
 
     // Writes the phase in one write transaction: added active entries are inserted, inactive
     // ones deleted, changed ones written as new versions, and the stored list is read again
-    // inside it.  A write that fails for another reason than a lock (a row changed outside
-    // the program) is reported and the others are written all the same; the phase then ends
-    // with the stored list as read again.  When another connection's lock refuses the
-    // transaction or one of its statements, or the list cannot be read again, nothing is
-    // written, no further write waits, and the stored list and the working copy stay for
-    // another try.  afterWrites runs when something was written.  The collector ends up with
-    // what it held before, the codes of every failed write, of the reread or the transaction,
-    // and of afterWrites, in that order.
-    TCommitResult commit(const TEditingWriters<TRecord>& writers, const std::function<void()>& afterWrites);
-
-    // The two steps of commit(), for phases written in one transaction together: inside it,
-    // writeChanges() writes the phase and reads the active rows into `reread` (false: the
-    // transaction must be taken back); once it is committed, endCommitted() makes them the
-    // stored list and ends the phase.  Failed writes count in `result`, their codes go to
-    // `errors`.
-    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
-                      TCommitResult& result, TRecords& reread);
-    void endCommitted(TRecords&& reread);
+    // inside it; then the phase ends with the list as read again.  The first write that fails
+    // (another connection's lock, a row changed outside the program, a full disk) ends the
+    // writes and takes the whole back, as a transaction that cannot begin or commit and a
+    // list that cannot be read again do: nothing is written, and the stored list and the
+    // working copy stay for another try.  With nothing to write the phase ends without the
+    // database.  The joined phase's share is written in the same transaction, after this
+    // phase's.  afterWrites runs when something was written.  The collector ends up with what
+    // it held before, the codes of the failed write, the reread or the transaction, and of
+    // afterWrites, in that order.
+    TCommitResult commit(const TEditingWriters<TRecord>& writers, const std::function<void()>& afterWrites,
+                         const TJoinedCommit& joined = {});
+    // This phase as the share that another phase's commit() writes with its own; `result`
+    // must outlive that commit.
+    TJoinedCommit joinedCommit(const TEditingWriters<TRecord>& writers,
+                               const std::function<void()>& afterWrites, TCommitResult& result);
 
 private:
+    // Whether a commit would write anything.
+    bool hasPendingWrites() const;
+    // This phase's writes and reread in its transaction, then `alsoInside` in the same one;
+    // `alsoInside` alone when this phase has nothing to write.
+    bool writeWith(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors, TCommitResult& result,
+                   TRecords& reread, const std::function<bool()>& alsoInside);
+    // Inside the transaction: false at the first write that fails, or when the list cannot
+    // be read again into `reread`.
+    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                      TCommitResult& result, TRecords& reread);
+    // Once the transaction has ended: a committed one ends the phase with the list read again.
+    void endCommit(bool committed, TCommitResult& result, TRecords&& reread,
+                   const std::function<void()>& afterWrites, TCollectedErrors& errors);
+    // Which write the edited entry needs, none when it is unchanged; the equality test may
+    // mark the edited entry.
+    enum class TPendingWrite
+    {
+        None,
+        Add,
+        Remove,
+        Modify
+    };
+    TPendingWrite pendingWrite(const TRecord* original, TRecord& edited) const;
     bool writeEntry(TRecords& storedCopy, TRecord& edited, int index, const TEditingWriters<TRecord>& writers,
                     bool& written);
 
@@ -310,27 +337,64 @@ bool TEditingPhase<TRecord>::remove(const TRecord& record)
 template <class TRecord>
 typename TEditingPhase<TRecord>::TCommitResult
 TEditingPhase<TRecord>::commit(const TEditingWriters<TRecord>& writers,
-                               const std::function<void()>& afterWrites)
+                               const std::function<void()>& afterWrites, const TJoinedCommit& joined)
 {
     // Each write clears the collector; the codes of the failed ones are gathered here.
     TCollectedErrors errors;
     errors.takeFromCollector();
     TCommitResult result;
     TRecords reread;
-    result.committed = writers.writeTogether([&] { return writeChanges(writers, errors, result, reread); });
+    const bool committed =
+        writeWith(writers, errors, result, reread, [&] { return !joined.write || joined.write(errors); });
     errors.takeFromCollector();
-    if (!result.committed) {
-        result.anyWritten = false;
-        result.anyFailed = true;
-    } else {
-        endCommitted(std::move(reread));
-        if (result.anyWritten && afterWrites) {
-            afterWrites();
-            errors.takeFromCollector();
-        }
-    }
+    endCommit(committed, result, std::move(reread), afterWrites, errors);
+    if (joined.end)
+        joined.end(committed, errors);
     errors.restoreToCollector();
     return result;
+}
+
+template <class TRecord>
+TJoinedCommit TEditingPhase<TRecord>::joinedCommit(const TEditingWriters<TRecord>& writers,
+                                                   const std::function<void()>& afterWrites,
+                                                   TCommitResult& result)
+{
+    // The list read again inside the transaction waits here for its end.
+    auto reread = std::make_shared<TRecords>();
+    return {
+        [this, writers, &result, reread](TCollectedErrors& errors) {
+            return writeWith(writers, errors, result, *reread, [] { return true; });
+        },
+        [this, afterWrites, &result, reread](bool committed, TCollectedErrors& errors) {
+            endCommit(committed, result, std::move(*reread), afterWrites, errors);
+        },
+    };
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::hasPendingWrites() const
+{
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        // The equality test may mark the edited entry; asking must not change the phase.
+        auto probe = working[i]->clone();
+        if (pendingWrite(recordAt(stored, int(i)), *probe) != TPendingWrite::None)
+            return true;
+    }
+    return false;
+}
+
+template <class TRecord>
+bool TEditingPhase<TRecord>::writeWith(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                                       TCommitResult& result, TRecords& reread,
+                                       const std::function<bool()>& alsoInside)
+{
+    // Nothing to write takes no write lock, which another program may hold for a while.
+    if (!hasPendingWrites()) {
+        assignClones(reread, stored);
+        return alsoInside();
+    }
+    return writers.writeTogether(
+        [&] { return writeChanges(writers, errors, result, reread) && alsoInside(); });
 }
 
 template <class TRecord>
@@ -343,15 +407,11 @@ bool TEditingPhase<TRecord>::writeChanges(const TEditingWriters<TRecord>& writer
     TRecords workingCopy;
     assignClones(storedCopy, stored);
     assignClones(workingCopy, working);
-    const qint64 refusalsBefore = writers.lockRefusals();
     for (int i = 0; i < int(workingCopy.size()); ++i) {
-        if (writeEntry(storedCopy, *workingCopy[std::size_t(i)], i, writers, result.anyWritten))
-            continue;
-        result.anyFailed = true;
-        errors.takeFromCollector();
-        // The lock that refused this write refuses the rest too: none of them waits for it.
-        if (writers.lockRefusals() != refusalsBefore)
+        if (!writeEntry(storedCopy, *workingCopy[std::size_t(i)], i, writers, result.anyWritten)) {
+            errors.takeFromCollector();
             return false;
+        }
     }
     if (writers.readActive(reread))
         return true;
@@ -360,10 +420,32 @@ bool TEditingPhase<TRecord>::writeChanges(const TEditingWriters<TRecord>& writer
 }
 
 template <class TRecord>
-void TEditingPhase<TRecord>::endCommitted(TRecords&& reread)
+void TEditingPhase<TRecord>::endCommit(bool committed, TCommitResult& result, TRecords&& reread,
+                                       const std::function<void()>& afterWrites, TCollectedErrors& errors)
 {
+    result.committed = committed;
+    if (!committed) {
+        result.anyWritten = false;
+        return;
+    }
     cancel();
     stored = std::move(reread);
+    if (result.anyWritten && afterWrites) {
+        afterWrites();
+        errors.takeFromCollector();
+    }
+}
+
+template <class TRecord>
+typename TEditingPhase<TRecord>::TPendingWrite TEditingPhase<TRecord>::pendingWrite(const TRecord* original,
+                                                                                    TRecord& edited) const
+{
+    if (!original)
+        // Added in this phase; one that was deleted again never reaches the database.
+        return edited.isActive() ? TPendingWrite::Add : TPendingWrite::None;
+    if (!edited.isActive())
+        return TPendingWrite::Remove;
+    return rules.isUnchanged(edited, *original) ? TPendingWrite::None : TPendingWrite::Modify;
 }
 
 template <class TRecord>
@@ -372,17 +454,18 @@ bool TEditingPhase<TRecord>::writeEntry(TRecords& storedCopy, TRecord& edited, i
 {
     TRecord* original = recordAt(storedCopy, index);
     bool succeeded = true;
-    if (!original) {
-        // Added in this phase; one that was deleted again never reaches the database.
-        if (!edited.isActive())
-            return true;
-        succeeded = writers.add(edited);
-    } else if (!edited.isActive()) {
-        succeeded = writers.remove(*original);
-    } else if (!rules.isUnchanged(edited, *original)) {
-        succeeded = writers.modify(*original, edited);
-    } else {
+    switch (pendingWrite(original, edited)) {
+    case TPendingWrite::None:
         return true;
+    case TPendingWrite::Add:
+        succeeded = writers.add(edited);
+        break;
+    case TPendingWrite::Remove:
+        succeeded = writers.remove(*original);
+        break;
+    case TPendingWrite::Modify:
+        succeeded = writers.modify(*original, edited);
+        break;
     }
     written = written || succeeded;
     return succeeded;

@@ -292,7 +292,7 @@ bool TInstrumentManager::commitEditing()
 {
     ProgramErrorHandler->clearErrors();
     // An instrument commit requests no device update.
-    return !phase.commit(writers(), nullptr).anyFailed;
+    return phase.commit(writers(), nullptr).committed;
 }
 
 void TInstrumentManager::cancelEditing()

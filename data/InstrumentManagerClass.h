@@ -107,8 +107,8 @@ public:
     bool updateEditInstrument(const TInstrumentInformation& instrument);
     // The entry stays in the working copy, inactive.
     bool deleteEditInstrument(const TInstrumentInformation& instrument);
-    // Inserts, deletes and writes new versions; every write is tried, then the stored list
-    // is read again.  True when no write failed.  The update flags are not the window's:
+    // Inserts, deletes and writes new versions, then reads the stored list again, all or
+    // nothing (TEditingPhase::commit).  True when committed.  The update flags are not the window's:
     // a changed entry carries the flags of its row as they are now, and a change of flags
     // alone writes nothing.
     bool commitEditing();

@@ -207,7 +207,7 @@ bool TProductManager::commitEditing()
         if (instruments)
             instruments->requestProgramUpdate(0);
     });
-    return !result.anyFailed;
+    return result.committed;
 }
 
 bool TProductManager::importProductFile(const QString& fileName)

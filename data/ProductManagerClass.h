@@ -90,9 +90,9 @@ public:
     bool addEditProduct(TProductInformation& product);
     // The entry stays in the working copy, inactive.
     bool deleteEditProduct(const TProductInformation& product);
-    // Inserts, deletes and writes new versions; every write is tried, then the stored list
-    // is read again and, when something was written, the products are requested for every
-    // network instrument.  True when no write failed.
+    // Inserts, deletes and writes new versions, then reads the stored list again, all or
+    // nothing (TEditingPhase::commit); when something was written, the products are
+    // requested for every network instrument.  True when committed.
     bool commitEditing();
 
     // An old product file (".par") of version 1 to 7 into the working copy of an open

@@ -119,14 +119,17 @@ public:
     bool updateEdit(const TCode& code) { return phase.update(code); }
     bool deleteEdit(const TCode& code) { return phase.remove(code); }
 
-    // The two steps of a commit written in one transaction with the other catalogue's
-    // (TEditingPhase::writeChanges and endCommitted).
+    // A commit of this catalogue with the other's share written in the same transaction
+    // (TEditingPhase::commit), and this catalogue as the other's share.
     using TCommitResult = typename TEditingPhase<TCode>::TCommitResult;
-    bool writeChanges(TCollectedErrors& errors, TCommitResult& result, TCodes& reread)
+    TCommitResult commit(const std::function<void()>& afterWrites, const TJoinedCommit& joined)
     {
-        return phase.writeChanges(writers(), errors, result, reread);
+        return phase.commit(writers(), afterWrites, joined);
     }
-    void endCommitted(TCodes&& reread) { phase.endCommitted(std::move(reread)); }
+    TJoinedCommit joinedCommit(const std::function<void()>& afterWrites, TCommitResult& result)
+    {
+        return phase.joinedCommit(writers(), afterWrites, result);
+    }
 
     // --- Network body ---
     // [{"id":..,"barcode":".."}, ...] in stored order; the descriptions stay at home.

@@ -301,26 +301,22 @@ bool TResultCodeManager::deleteEditRunResult(const TRunResultInformation& code)
 bool TResultCodeManager::commitEditing()
 {
     ProgramErrorHandler->clearErrors();
-    TCollectedErrors errors;
-    TResultCodeCatalogue<TBagResultInformation>::TCommitResult bags;
+    // The requests leave the collector as they find it.
     TResultCodeCatalogue<TRunResultInformation>::TCommitResult runs;
-    TBagResultsDataArray bagsRead;
-    TRunResultsDataArray runsRead;
-    const bool committed = database.writeTogether(DatabaseTable::BagResults, [&] {
-        return bagCodes.writeChanges(errors, bags, bagsRead) && runCodes.writeChanges(errors, runs, runsRead);
-    });
-    errors.takeFromCollector();
-    if (committed) {
-        bagCodes.endCommitted(std::move(bagsRead));
-        runCodes.endCommitted(std::move(runsRead));
-        // The requests leave the collector as they find it.
-        if (bags.anyWritten && instruments)
-            instruments->requestBagResultUpdate(0);
-        if (runs.anyWritten && instruments)
-            instruments->requestRunResultUpdate(0);
-    }
-    errors.restoreToCollector();
-    return committed && !bags.anyFailed && !runs.anyFailed;
+    const TJoinedCommit runShare = runCodes.joinedCommit(
+        [this] {
+            if (instruments)
+                instruments->requestRunResultUpdate(0);
+        },
+        runs);
+    const auto bags = bagCodes.commit(
+        [this] {
+            if (instruments)
+                instruments->requestBagResultUpdate(0);
+        },
+        runShare);
+    // The run codes' share is committed or taken back with the bag codes'.
+    return bags.committed;
 }
 
 // --- Network bodies ---

@@ -105,10 +105,10 @@ public:
     bool deleteEditRunResult(const TRunResultInformation& code);
 
     // Writes the bag codes, then the run codes, and reads both catalogues again, in one write
-    // transaction, as TEditingPhase::commit() writes one list: a failed write is reported and
-    // the others are written; a catalogue of which a write succeeded is then sent to every
-    // network instrument.  When another connection's lock refuses it, nothing is written and
-    // both editing phases stay open.  True when no write failed.
+    // transaction, as TEditingPhase::commit() writes one list, each catalogue's failures under
+    // its own table's codes: the first write that fails takes the whole back and both editing
+    // phases stay open.  A catalogue of which something was written is then sent to every
+    // network instrument.  True when nothing failed.
     bool commitEditing();
 
     // --- Network bodies: "[]" when the catalogue is empty ---

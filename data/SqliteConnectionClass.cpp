@@ -149,6 +149,8 @@ bool TSqliteConnection::bindStatement(const QString& sql, const TSqlParams& para
         return false;
     if (!raw)
         return true;
+    if (!sqlite3_stmt_readonly(raw) && !mayWrite())
+        return false;
     const int expected = sqlite3_bind_parameter_count(raw);
     if (expected != int(params.size()))
         return fail(QStringLiteral("%1 values bound, %2 expected").arg(params.size()).arg(expected));
@@ -308,6 +310,18 @@ bool TSqliteConnection::backupTo(const QString& fileName)
     return true;
 }
 
+bool TSqliteConnection::isOuterTransactionLost() const
+{
+    return outerTransactionOpen && db && sqlite3_get_autocommit(db);
+}
+
+bool TSqliteConnection::mayWrite()
+{
+    return !isOuterTransactionLost() ||
+           fail(QStringLiteral("Die Datenbank hat die Transaktion nach einem Fehler zurückgenommen; bis zu "
+                               "ihrem Ende wird nichts mehr geschrieben."));
+}
+
 bool TSqliteConnection::fail()
 {
     if (db && sqlite3_errcode(db) == SQLITE_BUSY) {
@@ -324,20 +338,29 @@ bool TSqliteConnection::fail(const QString& message)
 }
 
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& connection)
-    : connection(connection), nested(connection.db && !sqlite3_get_autocommit(connection.db))
+    : connection(connection),
+      nested(connection.outerTransactionOpen || (connection.db && !sqlite3_get_autocommit(connection.db)))
 {
     // A write made as one step of a larger one (an editor's commit writes its rows and reads
     // them back as one) is a savepoint in the larger one's transaction: taken back alone when
     // it fails, and written only with the larger one.  Every other transaction writes: taking
     // the write lock at once lets it wait for another writer.  A deferred one that had read
     // first could not wait (SQLite would fail it at once, as waiting might deadlock).
+    if (nested && !connection.mayWrite())
+        return;
     open = connection.execute(nested ? QStringLiteral("SAVEPOINT nested_write")
                                      : QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    connection.outerTransactionOpen = connection.outerTransactionOpen || (open && !nested);
 }
 
 TSqliteTransaction::~TSqliteTransaction()
 {
     if (!open)
+        return;
+    if (!nested)
+        connection.outerTransactionOpen = false;
+    // SQLite has taken it back already: there is nothing left to roll back.
+    if (connection.db && sqlite3_get_autocommit(connection.db))
         return;
     // The failure that led here is the one worth reporting, not the rollback's.
     const QString reason = connection.error;
@@ -352,8 +375,10 @@ TSqliteTransaction::~TSqliteTransaction()
 
 bool TSqliteTransaction::commit()
 {
-    if (!open)
+    if (!open || !connection.mayWrite())
         return false;
     open = !connection.execute(nested ? QStringLiteral("RELEASE nested_write") : QStringLiteral("COMMIT"));
+    if (!open && !nested)
+        connection.outerTransactionOpen = false;
     return !open;
 }

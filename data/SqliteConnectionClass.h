@@ -105,6 +105,13 @@ public:
 private:
     friend class TSqliteTransaction;
 
+    // Whether SQLite has taken back the outer transaction of ours that is still open: after
+    // a full disk, an I/O error or too little memory it may end the whole transaction by
+    // itself, and a later write would then land on its own, without the ones before it.
+    bool isOuterTransactionLost() const;
+    // False, with the reason as the message, while it is lost.
+    bool mayWrite();
+
     bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
     // The first field of the statement's first row, read straight from the statement: every
     // table operation asks for the schema's version this way.
@@ -133,6 +140,8 @@ private:
     qint64 lockRefusals = 0;
     qint64 lockWaitedMs = 0;
     QString error;
+    // Set while a TSqliteTransaction of ours holds the connection's transaction.
+    bool outerTransactionOpen = false;
     QHash<QString, sqlite3_stmt*> statements;
     // Upper-case names of the tables, and the schema version they were read at (-1: none).
     QSet<QString> tableNames;
@@ -142,7 +151,9 @@ private:
 // BEGIN IMMEDIATE TRANSACTION (the write lock, waited for while another connection holds
 // it) on construction; ROLLBACK on destruction unless committed, so that a step that returns
 // early leaves the file as it was.  Made while the connection is inside a transaction
-// already, it is a savepoint of that one: committed, it stays only if the outer one is.
+// already, it is a savepoint of that one: committed, it stays only if the outer one is.  Once
+// SQLite has taken back the outer one by itself, every write, savepoint and commit on the
+// connection is refused until the outer object ends.
 class TSqliteTransaction
 {
 public:

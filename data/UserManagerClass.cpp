@@ -144,7 +144,7 @@ TEditingWriters<TUserInformation> TUserManager::writers()
         return written;
     };
     w.readActive = [this](TUsersDataArray& list) { return handler.getActiveUsers(list); };
-    writeThrough(handler, DatabaseTable::Users, w);
+    w.writeTogether = transactionOf(handler, DatabaseTable::Users);
     return w;
 }
 

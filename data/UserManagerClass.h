@@ -178,18 +178,22 @@ public:
     bool addEditUser(TUserInformation& user);
     // The entry stays in the working copy, inactive.
     bool deleteEditUser(const TUserInformation& user);
-    // Writes every change, each failed write marking the result, then reads the stored list
-    // again and finds the current user again by log-on name.
+    // Writes every change and reads the stored list again, all or nothing
+    // (TEditingPhase::commit), then finds the current user again by log-on name.  True when
+    // committed.
     bool commitEditing();
 
     // --- User files ---
     // The CSV file of the configured folder, when one is there and no editing phase is
     // open: imported and committed under the system task (user 0).  The file is deleted
     // once committed; a file that failed is renamed with ".fehler" so that it is not read
-    // again, and its codes stay in the collector.  A file that cannot be moved out of the
-    // way switches the automatic import off.  A configured name with a path in it is
-    // refused (40006) before any file is touched.
+    // again, and its codes stay in the collector.  Only when another program's lock refused
+    // the commit, after a wait of importLockWaitMs at most, does the file stay for a later
+    // call.  A file that cannot be moved out of the way switches the automatic import off.
+    // A configured name with a path in it is refused (40006) before any file is touched.
     void runAutomaticUserImport();
+    // As brief as the poll's wait for the lock: the import runs on the clock's tick.
+    static constexpr int importLockWaitMs = 300;
     // Merges the centrifuge-only users of a CSV file into the working copy; the file stays.
     // The file is taken whole or not at all: a refused line (its number is the detail of
     // its code) leaves the working copy as it was.

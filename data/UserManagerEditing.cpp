@@ -101,7 +101,7 @@ bool TUserManager::commitEditing()
         if (deviceRelevantWrite)
             instruments->requestUserUpdate(0);
     }
-    return !result.anyFailed;
+    return result.committed;
 }
 
 // Only its own columns of each changed group, in place on the stored row; a change of
@@ -178,15 +178,17 @@ void TUserManager::runAutomaticUserImport()
         return;
     importMarker = true;
     ProgramErrorHandler->clearErrors();
+    // The clock's tick must not freeze the window while another program holds the lock.
+    const TLockWaitScope briefWait(handler, importLockWaitMs);
+    const TLockRefusalWatch lock(handler);
     startEditing();
-    if (!importUserCsvFile(fileName)) {
-        cancelEditing();
-    } else if (commitEditing()) {
+    const bool imported = importUserCsvFile(fileName) && commitEditing();
+    // A commit taken back leaves the phase open; a later import starts anew from the file.
+    cancelEditing();
+    if (imported) {
         QFile::remove(fileName);
-    } else if (isEditing()) {
-        // The database took nothing (another program holds its lock): the file is imported
-        // at a later tick.
-        cancelEditing();
+    } else if (lock.refused()) {
+        // Another program held the lock: nothing is wrong with the file, a later tick imports it.
         importMarker = false;
         return;
     }

@@ -4,7 +4,8 @@
 #include "ui/main/WaitCursorClass.h"
 #include "ui/management/ManagerErrorTextsClass.h"
 
-bool commitEditingPhase(const std::function<bool()>& commit, const std::function<bool()>& stillEditing)
+bool commitAndSayWhetherToClose(const std::function<bool()>& commit,
+                                const std::function<bool()>& stillEditing)
 {
     bool committed = false;
     {

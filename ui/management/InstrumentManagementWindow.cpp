@@ -650,8 +650,8 @@ void TWndInstrumentManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!commitEditingPhase([] { return InstrumentManager->commitEditing(); },
-                            [] { return InstrumentManager->isEditing(); })) {
+    if (!commitAndSayWhetherToClose([] { return InstrumentManager->commitEditing(); },
+                                    [] { return InstrumentManager->isEditing(); })) {
         list->showAfterRefusedCommit();
         return;
     }

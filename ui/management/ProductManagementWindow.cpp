@@ -899,8 +899,8 @@ void TWndProductManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!commitEditingPhase([] { return ProductManager->commitEditing(); },
-                            [] { return ProductManager->isEditing(); })) {
+    if (!commitAndSayWhetherToClose([] { return ProductManager->commitEditing(); },
+                                    [] { return ProductManager->isEditing(); })) {
         list->showAfterRefusedCommit();
         return;
     }

@@ -460,8 +460,8 @@ void TWndResultCodeManagement::BtnApplyChangesClick()
     userActivity();
     if (!current().list->leaveRecord(current().list->newMode))
         return;
-    if (!commitEditingPhase([] { return ResultCodeManager->commitEditing(); },
-                            [] { return ResultCodeManager->isEditing(); })) {
+    if (!commitAndSayWhetherToClose([] { return ResultCodeManager->commitEditing(); },
+                                    [] { return ResultCodeManager->isEditing(); })) {
         current().list->showAfterRefusedCommit();
         return;
     }

@@ -833,8 +833,8 @@ void TWndUserManagement::BtnApplyChangesClick()
     userActivity();
     if (!list->leaveRecord(list->newMode))
         return;
-    if (!commitEditingPhase([] { return UserManager->commitEditing(); },
-                            [] { return UserManager->isEditing(); })) {
+    if (!commitAndSayWhetherToClose([] { return UserManager->commitEditing(); },
+                                    [] { return UserManager->isEditing(); })) {
         list->showAfterRefusedCommit();
         return;
     }

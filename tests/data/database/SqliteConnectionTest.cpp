@@ -2,6 +2,7 @@
 
 #include "data/SqliteConnectionClass.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,11 +10,15 @@ namespace {
 class SqliteConnectionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { openNew(QStringLiteral("plain.db")); }
+
+    // A new file with table T and whatever the statements add, open in `db`.
+    void openNew(const QString& name, const QStringList& statements = {})
     {
-        file = files.path(QStringLiteral("plain.db"));
-        DatabaseFiles::run(
-            file, {QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, R REAL, S TEXT)")});
+        file = files.path(name);
+        DatabaseFiles::run(file, QStringList{QStringLiteral(
+                                     "CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, R REAL, S TEXT)")} +
+                                     statements);
         ASSERT_TRUE(db.open(file, TSqliteConnection::OpenMode::ReadWrite));
     }
 
@@ -153,6 +158,64 @@ TEST_F(SqliteConnectionTest, TransactionRollsBackUnlessCommitted)
         EXPECT_TRUE(transaction.commit());
     }
     EXPECT_EQ(count(), 1);
+}
+
+// SQLite takes back a whole transaction by itself after some failures (a full file, a
+// trigger that rolls back).  The steps after it must not land on their own, each committed
+// at once, while the ones before it are gone.
+TEST_F(SqliteConnectionTest, NothingIsWrittenOnceSQLiteHasTakenTheTransactionBack)
+{
+    const struct
+    {
+        const char* name;
+        QStringList setUp;
+        QString failing;
+    } causes[] = {
+        {"a full file", {}, QStringLiteral("INSERT INTO T (S) VALUES (zeroblob(100000))")},
+        {"a trigger that rolls back",
+         {QStringLiteral("CREATE TRIGGER back BEFORE INSERT ON T WHEN NEW.N = 99 "
+                         "BEGIN SELECT RAISE(ROLLBACK, 'taken back'); END")},
+         QStringLiteral("INSERT INTO T (N) VALUES (99)")},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<bool(TSqliteConnection&)> write;
+    } laterSteps[] = {
+        {"a plain write",
+         [](TSqliteConnection& c) { return c.execute(QStringLiteral("INSERT INTO T (N) VALUES (2)")); }},
+        {"a savepoint's write",
+         [](TSqliteConnection& c) {
+             TSqliteTransaction nested(c);
+             return nested.begun() && c.execute(QStringLiteral("INSERT INTO T (N) VALUES (2)")) &&
+                    nested.commit();
+         }},
+    };
+    for (const auto& cause : causes) {
+        for (const auto& later : laterSteps) {
+            SCOPED_TRACE(std::string(cause.name) + ", then " + later.name);
+            openNew(QStringLiteral("%1 %2.db").arg(QLatin1String(cause.name), QLatin1String(later.name)),
+                    cause.setUp);
+            TResultTable pages;
+            ASSERT_TRUE(db.query(QStringLiteral("PRAGMA page_count"), {}, pages));
+            ASSERT_TRUE(db.execute(
+                QStringLiteral("PRAGMA max_page_count = %1").arg(pages.fieldAsInteger(u"page_count"))));
+            {
+                TSqliteTransaction outer(db);
+                ASSERT_TRUE(outer.begun());
+                ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (N) VALUES (1)")));
+                EXPECT_FALSE(db.execute(cause.failing));
+                EXPECT_FALSE(later.write(db));
+                EXPECT_TRUE(db.errorMessage().contains(QStringLiteral("zurückgenommen")))
+                    << db.errorMessage().toStdString();
+                EXPECT_FALSE(outer.commit());
+            }
+            EXPECT_EQ(DatabaseFiles::select(file, QStringLiteral("SELECT * FROM T")).rowCount(), 0);
+            // Once the transaction object has ended, the connection writes again.
+            EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO T (N) VALUES (3)")));
+            EXPECT_EQ(count(), 1);
+        }
+    }
 }
 
 TEST_F(SqliteConnectionTest, ANameTwiceReadsTheFirstColumnWhateverWasReadBefore)

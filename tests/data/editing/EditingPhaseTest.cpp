@@ -42,6 +42,7 @@ public:
         TEditingWriters<TCode> w;
         w.writeTogether = [this](const std::function<bool()>& steps) {
             ProgramErrorHandler->clearErrors();
+            ++transactions;
             if (lockHeld) {
                 refuseForLock();
                 return false;
@@ -58,7 +59,6 @@ public:
             lastId = lastIdBefore;
             return false;
         };
-        w.lockRefusals = [this] { return lockRefusals; };
         w.add = [this](TCode& added) { return write("add " + added.BARCODE, [&] { insert(added); }); };
         w.modify = [this](TCode& stored, TCode& edited) {
             return write("modify " + stored.BARCODE + " -> " + edited.BARCODE, [&] {
@@ -104,6 +104,7 @@ public:
     bool refuseCommit = false;
     bool failRead = false;
     qint64 lockRefusals = 0;
+    int transactions = 0;
     int reads = 0;
     TOwnedRecords<TCode> rows;
     qint64 lastId = 0;
@@ -334,7 +335,7 @@ TEST_F(EditingPhase, CommitWritesEachKindOfChangeOnceAndReloads)
 
     const auto result = commit();
     EXPECT_TRUE(result.anyWritten);
-    EXPECT_FALSE(result.anyFailed);
+    EXPECT_TRUE(result.committed);
     EXPECT_EQ(table.log, (QStringList{"modify A -> A", "remove B", "add D"}));
     EXPECT_EQ(deviceUpdates, 1);
     EXPECT_FALSE(phase.isEditing());
@@ -342,25 +343,34 @@ TEST_F(EditingPhase, CommitWritesEachKindOfChangeOnceAndReloads)
     EXPECT_TRUE(ProgramErrorHandler->succeeded());
 }
 
-TEST_F(EditingPhase, CommitWithoutChangesWritesNothingAndAsksForNoUpdate)
+// With nothing to write a commit takes no write lock, which another program may hold: it
+// succeeds at once, and the phase ends on the list it had.
+TEST_F(EditingPhase, CommitWithoutChangesAsksNothingOfTheDatabase)
 {
     TCode same = working(2);
     ASSERT_TRUE(phase.update(same));
     TCode added = code(0, QStringLiteral("D"));
     ASSERT_TRUE(phase.add(added));
     ASSERT_TRUE(phase.remove(added));
+    table.lockHeld = true;
 
     const auto result = commit();
+    EXPECT_TRUE(result.committed);
     EXPECT_FALSE(result.anyWritten);
-    EXPECT_FALSE(result.anyFailed);
+    EXPECT_TRUE(ProgramErrorHandler->succeeded());
+    EXPECT_EQ(table.transactions, 0);
+    EXPECT_EQ(table.lockRefusals, 0);
     EXPECT_TRUE(table.log.isEmpty());
     EXPECT_EQ(deviceUpdates, 0);
-    EXPECT_EQ(table.reads, 2) << "the stored list is read again all the same";
+    EXPECT_FALSE(phase.isEditing());
+    EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
 }
 
-TEST_F(EditingPhase, EveryWriteIsTriedAndEveryFailureKeepsItsCode)
+// A write refused for another cause than a lock (a row changed outside the program, a full
+// disk) ends the writes: no later one is tried, nothing written before it stays, and its code
+// follows what the collector held.
+TEST_F(EditingPhase, AFailedWriteStopsTheWritesAndTakesBackThoseBefore)
 {
-    table.failing = {{QStringLiteral("A"), 11008}, {QStringLiteral("D"), 11014}};
     TCode changedA = working(1);
     changedA.DESCRIPTION = QStringLiteral("x");
     TCode changedB = working(2);
@@ -372,20 +382,21 @@ TEST_F(EditingPhase, EveryWriteIsTriedAndEveryFailureKeepsItsCode)
     ProgramErrorHandler->clearErrors();
     ProgramErrorHandler->addError(42);
 
-    const auto result = phase.commit(table.writers(), [this] {
-        ++deviceUpdates;
-        ProgramErrorHandler->clearErrors();
-        ProgramErrorHandler->addError(10405);
-    });
-    EXPECT_TRUE(result.anyWritten);
-    EXPECT_TRUE(result.anyFailed);
-    EXPECT_EQ(table.log, (QStringList{"modify A -> A", "modify B -> B", "add D"}));
-    EXPECT_EQ(deviceUpdates, 1) << "B was written";
-    EXPECT_EQ(collectedErrorCodes(), (std::vector<int>{42, 11008, 11014, 10405}));
-    TProgramErrorObject first;
-    ASSERT_TRUE(ProgramErrorHandler->getError(1, first));
-    EXPECT_EQ(first.detail, QStringLiteral("disk I/O error"));
-    EXPECT_EQ(storedBarcodes(), (QStringList{"A", "C", "B"})) << "what was written is shown";
+    table.failing = {{QStringLiteral("B"), 11008}};
+    const auto result = phase.commit(table.writers(), [this] { ++deviceUpdates; });
+    EXPECT_FALSE(result.committed);
+    EXPECT_FALSE(result.anyWritten);
+    EXPECT_EQ(table.log, (QStringList{"modify A -> A", "modify B -> B"}));
+    EXPECT_EQ(deviceUpdates, 0);
+    EXPECT_EQ(collectedErrorCodes(), (std::vector<int>{42, 11008}));
+    TProgramErrorObject failure;
+    ASSERT_TRUE(ProgramErrorHandler->getError(1, failure));
+    EXPECT_EQ(failure.detail, QStringLiteral("disk I/O error"));
+    EXPECT_EQ(table.rows.size(), 3u);
+    EXPECT_TRUE(table.rows[0]->isActive());
+    EXPECT_TRUE(phase.isEditing());
+    EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(working(2).DESCRIPTION, QStringLiteral("y"));
 }
 
 // A commit whose stored list cannot be read again, or whose transaction cannot be committed,
@@ -413,7 +424,6 @@ TEST_F(EditingPhase, ACommitTakenBackKeepsThePhaseForAnotherTry)
         table.refuseCommit = c.refuseCommit;
         const auto result = commit();
         EXPECT_FALSE(result.committed);
-        EXPECT_TRUE(result.anyFailed);
         EXPECT_FALSE(result.anyWritten) << "nothing of it stays";
         EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
         EXPECT_EQ(deviceUpdates, 0);
@@ -472,7 +482,6 @@ TEST_F(EditingPhase, ALockRefusalStopsTheWritesAndTakesBackThoseBefore)
     table.log.clear();
     const auto result = commit();
     EXPECT_TRUE(result.committed);
-    EXPECT_FALSE(result.anyFailed);
     EXPECT_EQ(table.log, (QStringList{"modify A -> A", "remove B", "add D"}));
     EXPECT_EQ(storedBarcodes(), (QStringList{"C", "A", "D"}));
     EXPECT_EQ(deviceUpdates, 1);

@@ -331,12 +331,15 @@ TEST_F(AccessHistoryManagerTest, TheTimersTriesLeaveTheCollectorAsItWas)
 
 // An event the database refuses for another cause than a lock (a constraint, a read-only
 // database) would be refused at every try: it is given up at once and told once, with its
-// code, and holds back neither a later event nor the end.
+// code, and holds back neither a later event nor the end.  The telling (a message the
+// person answers) meets a database that waits for a lock as it always does.
 TEST_F(AccessHistoryManagerTest, AnEventRefusedForAnotherCauseIsToldOnceAndHoldsBackNoLaterOne)
 {
     std::vector<std::pair<qint32, int>> told;
+    const int usualWait = handler.getLockWait();
     history.OnGivenUp = [&](const TAccessHistoryInformation& entry, int code) {
         told.emplace_back(entry.LOGGED_EVENT, code);
+        EXPECT_EQ(handler.getLockWait(), usualWait);
     };
     tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ACCESS_HISTORY WHEN NEW.LOGGED_EVENT = 200 "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));

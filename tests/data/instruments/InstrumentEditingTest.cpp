@@ -190,7 +190,8 @@ TEST_F(InstrumentEditing, ACommitWithoutChangesWritesNothing)
     EXPECT_EQ(countRows("INSTRUMENTS"), 2);
 }
 
-TEST_F(InstrumentEditing, AFailedWriteFailsTheCommitButTheOthersAreWritten)
+// A write the database refuses takes the whole commit back; the phase stays open.
+TEST_F(InstrumentEditing, AFailedWriteTakesBackTheWholeCommit)
 {
     TInstrumentInformation changed = editEntry(bus);
     changed.DESCRIPTION = QStringLiteral("Umbenannt");
@@ -203,7 +204,9 @@ TEST_F(InstrumentEditing, AFailedWriteFailsTheCommitButTheOthersAreWritten)
     EXPECT_FALSE(manager.commitEditing());
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{10808});
     EXPECT_EQ(manager.getInstrumentIdByDescription("Umbenannt"), 0);
-    EXPECT_NE(manager.getInstrumentIdBySerialNumber("M-9"), 0);
+    EXPECT_EQ(manager.getInstrumentIdBySerialNumber("M-9"), 0);
+    EXPECT_EQ(countRows("INSTRUMENTS"), 2);
+    EXPECT_TRUE(manager.isEditing());
 }
 
 TEST_F(InstrumentEditing, CancelDropsTheWorkingCopy)

@@ -180,7 +180,9 @@ TEST_F(ProductEditing, ACommitWithoutChangesWritesNothingAndRequestsNoUpdate)
     EXPECT_FALSE(programUpdatePending());
 }
 
-TEST_F(ProductEditing, AFailedWriteKeepsItsCodeWhileTheOthersAreWritten)
+// A write the database refuses stops the writes and takes back those before it: nothing is
+// written or announced, and the phase stays open with both changes.
+TEST_F(ProductEditing, AFailedWriteKeepsItsCodeAndTakesTheWholeCommitBack)
 {
     auto first = editEntry(plasma);
     first->DESCRIPTION = QStringLiteral("eins");
@@ -198,9 +200,10 @@ TEST_F(ProductEditing, AFailedWriteKeepsItsCodeWhileTheOthersAreWritten)
     TProductInformation written;
     written.ID = products.getProductIdByBarcode(QStringLiteral("PRG2"));
     ASSERT_TRUE(products.getProduct(written));
-    EXPECT_EQ(written.DESCRIPTION, QStringLiteral("zwei"));
-    EXPECT_EQ(requests.raised.size(), 1u) << "the second product was written";
-    EXPECT_FALSE(products.isEditing());
+    EXPECT_NE(written.DESCRIPTION, QStringLiteral("zwei"));
+    EXPECT_TRUE(requests.raised.empty());
+    EXPECT_EQ(productRows(), 3);
+    EXPECT_TRUE(products.isEditing());
 }
 
 TEST_F(ProductEditing, EditorLinesLeaveOutNoneAndDeletedProducts)

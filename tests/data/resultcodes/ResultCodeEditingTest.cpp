@@ -1,6 +1,7 @@
 // The editing phase over both catalogues: the working copies, the uniqueness checks and
 // the commit with its device updates.
 #include "tests/data/resultcodes/ResultCodeFixture.h"
+#include "tests/support/HeldDatabaseLock.h"
 
 namespace {
 
@@ -266,9 +267,9 @@ TEST_F(ResultCodeEditing, CommitInsertsDeletesAndReloadsBothCatalogues)
               (std::vector<TRecordingRequestTarget::TRaised>{{drbBagResults, 0}, {drbRunResults, 0}}));
 }
 
-// A refused write does not stop the walk: what succeeded is written and announced, and the
-// stored lists show what the tables hold.
-TEST_F(ResultCodeEditing, FailedWriteFailsTheCommitButTheRestGoesOn)
+// A refused write takes the whole commit back: nothing of either catalogue is written or
+// announced, and both phases stay open with their entries.
+TEST_F(ResultCodeEditing, AFailedWriteTakesBackBothCatalogues)
 {
     addInstruments();
     tamper(QStringLiteral(
@@ -283,16 +284,52 @@ TEST_F(ResultCodeEditing, FailedWriteFailsTheCommitButTheRestGoesOn)
 
     EXPECT_FALSE(manager.commitEditing());
     EXPECT_EQ(codes(), std::vector<int>{11414});
-    EXPECT_FALSE(manager.isEditing());
+    EXPECT_TRUE(manager.isEditing());
     QStringList list;
     manager.getBagResultBarcodes(list);
-    EXPECT_EQ(list, QStringList{"BRC002"});
+    EXPECT_EQ(list, (QStringList{"BRC001", "BRC002"}));
     manager.getRunResultBarcodes(list);
-    EXPECT_EQ(list, (QStringList{"RRC001", "RRC002", "RRC003"}));
-    EXPECT_EQ(requests.raised,
-              (std::vector<TRecordingRequestTarget::TRaised>{{drbBagResults, 0}, {drbRunResults, 0}}));
-    const std::map<QString, std::pair<bool, bool>> expected{{"Netz", {true, true}}, {"Bus", {false, false}}};
+    EXPECT_EQ(list, (QStringList{"RRC001", "RRC002"}));
+    EXPECT_EQ(countRows(QStringLiteral("BAG_RESULTS WHERE DATASET_ACTIVE <> 0")), 2);
+    EXPECT_EQ(countRows(QStringLiteral("RUN_RESULTS")), 2);
+    EXPECT_EQ(bagLines().size(), 2) << "the working copy keeps the person's entries";
+    EXPECT_EQ(runLines().size(), 3);
+    EXPECT_TRUE(requests.raised.empty());
+    const std::map<QString, std::pair<bool, bool>> expected{{"Netz", {false, false}},
+                                                            {"Bus", {false, false}}};
     EXPECT_EQ(updateFlags(), expected);
+}
+
+// A commit that another program's lock refuses names the table of the catalogue it writes.
+TEST_F(ResultCodeEditing, ARefusedCommitNamesTheTableOfTheChangedCatalogue)
+{
+    const struct
+    {
+        const char* name;
+        bool bagChanged;
+        DatabaseTable table;
+    } cases[] = {
+        {"bag codes changed", true, DatabaseTable::BagResults},
+        {"run codes changed", false, DatabaseTable::RunResults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.cancelEditing();
+        manager.startEditing();
+        if (c.bagChanged) {
+            TBagResultInformation added = bagCode("BRC003");
+            ASSERT_TRUE(manager.addEditBagResult(added));
+        } else {
+            TRunResultInformation added = runCode("RRC003");
+            ASSERT_TRUE(manager.addEditRunResult(added));
+        }
+        const THeldDatabaseLock lock(database);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope noWait(handler, 0);
+        EXPECT_FALSE(manager.commitEditing());
+        EXPECT_EQ(codes(), std::vector<int>{tableErrorCode(c.table, TableFailure::InsertFailed)});
+        EXPECT_TRUE(manager.isEditing());
+    }
 }
 
 } // namespace

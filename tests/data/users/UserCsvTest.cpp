@@ -1,8 +1,11 @@
 // The user CSV file: the manual and the automatic import, and the export.
 #include "tests/data/users/UsersFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
+
 #include <QFile>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -218,6 +221,47 @@ TEST_F(UserCsv, AFailedAutomaticImportCommitsNothingAndIsSetAside)
     EXPECT_FALSE(manager.isEditing());
     EXPECT_TRUE(settings.import.activated);
     EXPECT_TRUE(takeRaisedBits().empty());
+}
+
+// Only another program's lock leaves the file for a later tick, after a wait as brief as the
+// poll's; a commit the database takes back for another cause sets the file aside.
+TEST_F(UserCsv, OnlyALockRefusalKeepsTheFileForALaterTick)
+{
+    const QByteArray text = "Vorname;Nachname;Nutzeridentifikation;Barcode\r\nEva;Engel;EvaE;USR500\r\n";
+    const struct
+    {
+        const char* name;
+        bool lockHeld;
+        QString trigger;
+        bool keptForLater;
+    } cases[] = {
+        {"another program's lock", true, {}, true},
+        {"a write taken back with its transaction", false,
+         QStringLiteral("CREATE TRIGGER back BEFORE INSERT ON USERS BEGIN SELECT RAISE(ROLLBACK, 'x'); END"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeCsv(text);
+        if (!c.trigger.isEmpty())
+            tamper(c.trigger);
+        const qint64 waitedBefore = handler.getLockWaitedMs();
+        {
+            std::optional<THeldDatabaseLock> lock;
+            if (c.lockHeld) {
+                ASSERT_TRUE(lock.emplace(database).isHeld());
+            }
+            manager.runAutomaticUserImport();
+        }
+        EXPECT_FALSE(ProgramErrorHandler->succeeded());
+        EXPECT_LE(handler.getLockWaitedMs() - waitedBefore, TUserManager::importLockWaitMs);
+        EXPECT_EQ(QFile::exists(file), c.keptForLater);
+        EXPECT_EQ(QFile::exists(file + ".fehler"), !c.keptForLater);
+        EXPECT_EQ(userRows(), 3);
+        EXPECT_FALSE(manager.isEditing());
+        EXPECT_TRUE(takeRaisedBits().empty());
+        QFile::remove(file);
+    }
 }
 
 TEST_F(UserCsv, TheAutomaticImportWaitsForItsTurn)

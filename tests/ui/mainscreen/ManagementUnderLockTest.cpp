@@ -40,8 +40,7 @@ QStringList managersAnswers()
     return answers;
 }
 
-// A window's command, and what the person changes in the record it shows first: "Übernehmen"
-// without a change in the user window, as the administrator does who only looked.
+// A window's command, and what the person changes in the record it shows first.
 struct TWindowCase
 {
     const char* name;
@@ -107,7 +106,6 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
         {"result codes", "FmResultCodeManagement",
          descriptionOf<TWndResultCodeManagement>(&TWndResultCodeManagement::EdResultDescription),
          applyOf<TWndResultCodeManagement>(), "RUN_RESULTS"},
-        {"users", "FmUserManagement", nullptr, applyOf<TWndUserManagement>(), nullptr},
     };
     const QStringList before = managersAnswers();
     for (const TWindowCase& c : cases) {
@@ -125,11 +123,10 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
         dialogs.answer([&](QDialog& shown) {
             opened = true;
             shownAtOnce = DatabaseHandler->getLockWaitedMs() == waitedBefore;
-            if (c.description)
-                c.description(shown)->setText(changed);
+            c.description(shown)->setText(changed);
             c.apply(shown)->click();
             keptOpen = shown.isVisible();
-            entryKept = !c.description || c.description(shown)->text() == changed;
+            entryKept = c.description(shown)->text() == changed;
             EXPECT_EQ(managersAnswers(), before) << "under the lock";
             lock.reset();
             c.apply(shown)->click();
@@ -145,9 +142,7 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
         EXPECT_EQ(shownTexts(), QStringList{commitRefused});
         EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, DatabaseHandler->getLockWait())
             << "more than one wait for the lock";
-        if (c.table) {
-            EXPECT_EQ(activeRowsDescribed(c.table, changed), 1);
-        }
+        EXPECT_EQ(activeRowsDescribed(c.table, changed), 1);
         EXPECT_EQ(managersAnswers().size(), before.size());
         EXPECT_TRUE(UserManager->isUserLoggedOn());
     }
@@ -161,6 +156,41 @@ TEST_F(ManagementUnderLock, ARefusedApplyKeepsTheWindowTheEntriesAndEveryList)
     answerLogOn(QStringLiteral("Administrator"), newPassword);
     window->FmLogOnUserClick();
     EXPECT_TRUE(UserManager->isUserLoggedOn());
+}
+
+// "Übernehmen" without a change, as the administrator makes it who only looked, needs no
+// lock: the window closes at once, without a message and without waiting.
+TEST_F(ManagementUnderLock, AnApplyWithoutChangesClosesAtOnce)
+{
+    const struct
+    {
+        const char* name;
+        const char* command;
+        std::function<QPushButton*(QDialog&)> apply;
+    } cases[] = {
+        {"instruments", "FmInstrumentManagement", applyOf<TWndInstrumentManagement>()},
+        {"products", "FmProductManagement", applyOf<TWndProductManagement>()},
+        {"result codes", "FmResultCodeManagement", applyOf<TWndResultCodeManagement>()},
+        {"users", "FmUserManagement", applyOf<TWndUserManagement>()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock->isHeld());
+        boxes.shown.clear();
+        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+        bool closed = false;
+        dialogs.answer([&](QDialog& shown) {
+            c.apply(shown)->click();
+            closed = !shown.isVisible();
+        });
+        window->command(QLatin1String(c.command))->trigger();
+        lock.reset();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
+        EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), waitedBefore);
+        EXPECT_TRUE(UserManager->isUserLoggedOn());
+    }
 }
 
 } // namespace

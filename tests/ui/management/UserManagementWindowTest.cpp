@@ -408,7 +408,9 @@ TEST_F(UserManagementWindowTest, AnEmptiedListTakesAnOldUserFileAndNoUnaddedNewU
     EXPECT_EQ(activeUsers(), 0);
 }
 
-TEST_F(UserManagementWindowTest, AChosenCsvFileIsReadKeptAndStoredAsTheImportFileEvenWhenTheCommitFails)
+// A commit the database refuses keeps the window open with the imported users; the file
+// becomes the import file once a commit is taken.
+TEST_F(UserManagementWindowTest, AChosenCsvFileIsReadKeptAndStoredAsTheImportFileOnceTheCommitIsTaken)
 {
     open();
     const QString csv = dir.filePath(QStringLiteral("anwender.csv"));
@@ -437,12 +439,19 @@ TEST_F(UserManagementWindowTest, AChosenCsvFileIsReadKeptAndStoredAsTheImportFil
                            "Änderungen an den Daten können daher nicht gespeichert werden!\r\n"
                            "Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um\r\n"
                            "den Dialog ohne Speicherung zu schließen."}));
+    EXPECT_NE(window->result(), QDialog::Accepted);
+    EXPECT_EQ(window->listLines().size(), 4);
+    EXPECT_FALSE(ConfigurationHandler->getConfiguration().userImportConfig.initialized);
+    EXPECT_EQ(storedUserByBarcode(QStringLiteral("USR100")).ID, 0);
+
+    alterDatabase(QStringLiteral("DROP TRIGGER refuse"));
+    window->BtnApplyChangesClick();
     EXPECT_EQ(window->result(), QDialog::Accepted);
     const TUserImportConfig stored = ConfigurationHandler->getConfiguration().userImportConfig;
     EXPECT_TRUE(stored.initialized);
     EXPECT_EQ(stored.directory + stored.fileName, csv);
     EXPECT_EQ(stored.lastImport, clock.now());
-    EXPECT_EQ(storedUserByBarcode(QStringLiteral("USR100")).ID, 0);
+    EXPECT_NE(storedUserByBarcode(QStringLiteral("USR100")).ID, 0);
 }
 
 TEST_F(UserManagementWindowTest, ACsvFileThatCannotBeTakenShowsWhy)
