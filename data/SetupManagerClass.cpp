@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <iterator>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 TSetupManager* SetupManager = nullptr;
@@ -179,24 +181,23 @@ TSetupManager::TSetupKey TSetupManager::keyOf(const TSetupInformation& setup)
     return {setup.DEVICETYPE_ID, setup.EMULATIONTYPE_ID, setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID};
 }
 
+auto TSetupManager::keptAnswers()
+{
+    return std::tie(deviceTypes, deviceTypeAnswers, emulationTypeAnswers, rotorTypeAnswers, bucketTypeAnswers,
+                    setupTypeAnswers, emulationNamesOfDevice, rotorNamesOfDevice, bucketNamesOfRotor,
+                    configurations, settingsLimits);
+}
+
 bool TSetupManager::loadTypeTables()
 {
-    deviceTypes.reset();
-    deviceTypeAnswers.clear();
-    emulationTypeAnswers.clear();
-    rotorTypeAnswers.clear();
-    bucketTypeAnswers.clear();
-    setupTypeAnswers.clear();
-    emulationNamesOfDevice.clear();
-    rotorNamesOfDevice.clear();
-    bucketNamesOfRotor.clear();
-    configurations.clear();
-    settingsLimits.clear();
+    auto held = std::apply([](auto&... kept) { return std::tuple(std::exchange(kept, {})...); }, keptAnswers());
     ProgramErrorHandler->clearErrors();
     loading = true;
     TRotorTypesDataArray rotors;
     const bool loaded = keepTypeTables(rotors) && askAhead(rotors);
     loading = false;
+    if (!loaded)
+        keptAnswers() = std::move(held);
     return loaded;
 }
 

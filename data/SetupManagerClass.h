@@ -27,9 +27,10 @@ class TDatabaseHandler;
 //
 // The program never writes the catalogue, so every answer the database gave, "not found"
 // included, is kept and given again without a read until the catalogue is loaded anew (the
-// boot).  The load asks ahead what the windows and the runs ask: every lookup by a type's
-// own ID, name or code, the types combined with each device and rotor type, and the setup
-// type, device configuration and limits of every setup type.  A question asked later that
+// boot, and the database opened on another file).  The load asks ahead what the windows and
+// the runs ask: every lookup by a type's own ID, name or code, the types combined with each
+// device and rotor type, and the setup type, device configuration and limits of every setup
+// type.  A question asked later that
 // the load did not answer is read then, without waiting for another connection's lock.
 //
 // A lookup that finds nothing returns an empty value (empty text, 0, -1 or false) and leaves
@@ -42,9 +43,10 @@ class TSetupManager
 public:
     explicit TSetupManager(TDatabaseHandler& handler) : handler(handler) {}
 
-    // Forgets what was kept, clears the collector, then reads the device, emulation, rotor and
-    // bucket types in that order, stopping at the first read that fails; true when all four
-    // were read.  Then asks ahead (above); a failure there fails the load too.  Its reads wait
+    // Clears the collector, then reads the device, emulation, rotor and bucket types in that
+    // order, stopping at the first read that fails; true when all four were read.  Then asks
+    // ahead (above); a failure there fails the load too.  What was kept is replaced only by
+    // a load that succeeded: a failed one leaves the answers as they were.  Its reads wait
     // for another connection's lock as the handler's other callers do.
     bool loadTypeTables();
 
@@ -173,6 +175,8 @@ private:
     bool keepTypeTables(TRotorTypesDataArray& rotors);
     // What the windows and the runs ask that the type tables do not answer.
     bool askAhead(const TRotorTypesDataArray& rotors);
+    // Every kept answer, for a load to replace together.
+    auto keptAnswers();
 
     TDatabaseHandler& handler;
     // Set while the load reads: then a read waits for a lock as long as the handler's callers
