@@ -268,6 +268,17 @@ bool TSetupManager::askAhead(const TRotorTypesDataArray& rotors)
     return true;
 }
 
+template <class TRead>
+bool TSetupManager::readCounted(TRead read) const
+{
+    const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
+    const TLockRefusalWatch lock(handler);
+    read();
+    const bool answered = databaseAnswered();
+    outcomes.count(answered, lock.refused());
+    return answered;
+}
+
 template <class TKey, class TValue, class TRead>
 TValue TSetupManager::ask(TAnswers<TKey, TValue>& kept, const TKey& key, TRead read) const
 {
@@ -275,9 +286,8 @@ TValue TSetupManager::ask(TAnswers<TKey, TValue>& kept, const TKey& key, TRead r
         found->second.codes.restoreToCollector();
         return found->second.value;
     }
-    const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
-    TValue value = read();
-    if (databaseAnswered()) {
+    TValue value;
+    if (readCounted([&] { value = read(); })) {
         TAnswer<TValue>& answer = kept.try_emplace(key).first->second;
         answer.value = value;
         answer.codes.takeFromCollector();
@@ -402,9 +412,10 @@ const TDeviceTypesDataArray* TSetupManager::allDeviceTypes() const
 {
     ProgramErrorHandler->clearErrors();
     if (!deviceTypes) {
-        const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
         TDeviceTypesDataArray read;
-        if (TCatalogueTables(handler).getDeviceTypes(read))
+        bool found = false;
+        readCounted([&] { found = TCatalogueTables(handler).getDeviceTypes(read); });
+        if (found)
             deviceTypes = std::move(read);
     }
     return deviceTypes ? &*deviceTypes : nullptr;

@@ -5,6 +5,7 @@
 #include "data/DeviceConfigInformationClass.h"
 #include "data/DeviceTypeInformationClass.h"
 #include "data/EmulationTypeInformationClass.h"
+#include "data/ReadOutcomesClass.h"
 #include "data/RotorTypeInformationClass.h"
 #include "data/SettingsLimitsInformationClass.h"
 #include "data/SetupInformationClass.h"
@@ -36,8 +37,9 @@ class TDatabaseHandler;
 // A lookup that finds nothing returns an empty value (empty text, 0, -1 or false) and leaves
 // the database handler's code in the error collector; the manager adds no code of its own.
 // A read that failed (another connection's lock, an I/O error) returns the same empty value
-// but leaves a code of the failure (databaseAnswered() tells them apart), is not kept, and
-// is asked again next time.  Lists are cleared first and stay empty when the read fails.
+// but leaves a code of the failure, is not kept, and is asked again next time; a window
+// tells them apart by readOutcomes().  Lists are cleared first and stay empty when the read
+// fails.
 class TSetupManager
 {
 public:
@@ -49,6 +51,9 @@ public:
     // a load that succeeded: a failed one leaves the answers as they were.  Its reads wait
     // for another connection's lock as the handler's other callers do.
     bool loadTypeTables();
+
+    // How the lookups' reads fared: whether the answers since a mark came from the database.
+    const TReadOutcomes& readOutcomes() const { return outcomes; }
 
     // Empty without asking the database for the ID 0.
     QString getDeviceTypeName(qint64 deviceTypeId) const;
@@ -177,11 +182,15 @@ private:
     bool askAhead(const TRotorTypesDataArray& rotors);
     // Every kept answer, for a load to replace together.
     auto keptAnswers();
+    // Reads, counting the outcome; true when the database answered.
+    template <class TRead>
+    bool readCounted(TRead read) const;
 
     TDatabaseHandler& handler;
     // Set while the load reads: then a read waits for a lock as long as the handler's callers
     // do.  A later question must not stall the window or the run that asks it.
     bool loading = false;
+    mutable TReadOutcomes outcomes;
     mutable std::optional<TDeviceTypesDataArray> deviceTypes;
     mutable TAnswers<TDeviceTypeKey, std::optional<TDeviceTypeInformation>> deviceTypeAnswers;
     mutable TAnswers<TEmulationTypeKey, std::optional<TEmulationTypeInformation>> emulationTypeAnswers;
