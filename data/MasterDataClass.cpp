@@ -9,44 +9,56 @@
 #include "data/UserManagerClass.h"
 
 #include <algorithm>
+#include <iterator>
 
 TMasterData* MasterData = nullptr;
 
+namespace {
+
+using TManagers = TMasterData::TManagers;
+
+// A part's load, and whether a window edits its list (a load would end that editing).
+struct TPartOperations
+{
+    bool (*load)(const TManagers& managers);
+    bool (*isEdited)(const TManagers& managers);
+};
+
+bool neverEdited(const TManagers&)
+{
+    return false;
+}
+
+// In the order of TMasterDataPart.
+const TPartOperations partOperations[] = {
+    {[](const TManagers& m) { return m.setups.loadTypeTables(); }, &neverEdited},
+    {[](const TManagers& m) { return m.instruments.loadInstruments(); },
+     [](const TManagers& m) { return m.instruments.isEditing(); }},
+    {[](const TManagers& m) { return m.users.loadUsers(); }, [](const TManagers& m) { return m.users.isEditing(); }},
+    {[](const TManagers& m) { return m.products.loadProducts(); },
+     [](const TManagers& m) { return m.products.isEditing(); }},
+    {[](const TManagers& m) { return m.resultCodes.loadResultCodes(); },
+     [](const TManagers& m) { return m.resultCodes.isEditing(); }},
+    {[](const TManagers& m) { return m.bagSchedules.loadBagSchedules(); }, &neverEdited},
+};
+
+static_assert(std::size(partOperations) == TMasterData::partCount);
+
+const TPartOperations& operationsOf(TMasterDataPart part)
+{
+    return partOperations[std::size_t(part)];
+}
+
+} // namespace
+
 bool TMasterData::load(TMasterDataPart part)
 {
-    switch (part) {
-    case TMasterDataPart::Setups:
-        return managers.setups.loadTypeTables();
-    case TMasterDataPart::Instruments:
-        return managers.instruments.loadInstruments();
-    case TMasterDataPart::Users:
-        return managers.users.loadUsers();
-    case TMasterDataPart::Products:
-        return managers.products.loadProducts();
-    case TMasterDataPart::ResultCodes:
-        return managers.resultCodes.loadResultCodes();
-    case TMasterDataPart::BagSchedules:
-        return managers.bagSchedules.loadBagSchedules();
-    }
-    return false;
+    return operationsOf(part).load(managers);
 }
 
 bool TMasterData::isEdited(TMasterDataPart part) const
 {
-    switch (part) {
-    case TMasterDataPart::Instruments:
-        return managers.instruments.isEditing();
-    case TMasterDataPart::Users:
-        return managers.users.isEditing();
-    case TMasterDataPart::Products:
-        return managers.products.isEditing();
-    case TMasterDataPart::ResultCodes:
-        return managers.resultCodes.isEditing();
-    case TMasterDataPart::Setups:
-    case TMasterDataPart::BagSchedules:
-        return false;
-    }
-    return false;
+    return operationsOf(part).isEdited(managers);
 }
 
 bool TMasterData::reload()

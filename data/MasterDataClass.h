@@ -49,8 +49,8 @@ public:
     // One part's load; its codes stay in the collector.
     bool load(TMasterDataPart part);
     // After the database was opened on another file: every part is due, and the parts are
-    // loaded in their order.  Another connection's lock costs one wait, as at the start:
-    // after one refusal the other parts do not wait.  True when every part was loaded.
+    // loaded in their order.  Another connection's lock costs one wait: after one refusal
+    // the other parts do not wait.  True when every part was loaded.
     bool reload();
     // Tries the parts still due without waiting for another connection's lock, so that a
     // window's tick never stalls.  A part whose list a window is editing stays due: its
@@ -58,9 +58,9 @@ public:
     bool reloadDue();
     bool isReloadDue() const;
 
-private:
     static constexpr std::size_t partCount = std::size_t(TMasterDataPart::BagSchedules) + 1;
 
+private:
     bool loadDue(int firstLockWaitMs);
     bool isEdited(TMasterDataPart part) const;
 
