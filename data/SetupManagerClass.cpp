@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <iterator>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 TSetupManager* SetupManager = nullptr;
@@ -179,24 +181,23 @@ TSetupManager::TSetupKey TSetupManager::keyOf(const TSetupInformation& setup)
     return {setup.DEVICETYPE_ID, setup.EMULATIONTYPE_ID, setup.ROTORTYPE_ID, setup.BUCKETTYPE_ID};
 }
 
+auto TSetupManager::keptAnswers()
+{
+    return std::tie(deviceTypes, deviceTypeAnswers, emulationTypeAnswers, rotorTypeAnswers, bucketTypeAnswers,
+                    setupTypeAnswers, emulationNamesOfDevice, rotorNamesOfDevice, bucketNamesOfRotor,
+                    configurations, settingsLimits);
+}
+
 bool TSetupManager::loadTypeTables()
 {
-    deviceTypes.reset();
-    deviceTypeAnswers.clear();
-    emulationTypeAnswers.clear();
-    rotorTypeAnswers.clear();
-    bucketTypeAnswers.clear();
-    setupTypeAnswers.clear();
-    emulationNamesOfDevice.clear();
-    rotorNamesOfDevice.clear();
-    bucketNamesOfRotor.clear();
-    configurations.clear();
-    settingsLimits.clear();
+    auto held = std::apply([](auto&... kept) { return std::tuple(std::exchange(kept, {})...); }, keptAnswers());
     ProgramErrorHandler->clearErrors();
     loading = true;
     TRotorTypesDataArray rotors;
     const bool loaded = keepTypeTables(rotors) && askAhead(rotors);
     loading = false;
+    if (!loaded)
+        keptAnswers() = std::move(held);
     return loaded;
 }
 
@@ -267,6 +268,17 @@ bool TSetupManager::askAhead(const TRotorTypesDataArray& rotors)
     return true;
 }
 
+template <class TRead>
+bool TSetupManager::readCounted(TRead read) const
+{
+    const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
+    const TLockRefusalWatch lock(handler);
+    read();
+    const bool answered = databaseAnswered();
+    outcomes.count(answered, lock.refused());
+    return answered;
+}
+
 template <class TKey, class TValue, class TRead>
 TValue TSetupManager::ask(TAnswers<TKey, TValue>& kept, const TKey& key, TRead read) const
 {
@@ -274,9 +286,8 @@ TValue TSetupManager::ask(TAnswers<TKey, TValue>& kept, const TKey& key, TRead r
         found->second.codes.restoreToCollector();
         return found->second.value;
     }
-    const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
-    TValue value = read();
-    if (databaseAnswered()) {
+    TValue value;
+    if (readCounted([&] { value = read(); })) {
         TAnswer<TValue>& answer = kept.try_emplace(key).first->second;
         answer.value = value;
         answer.codes.takeFromCollector();
@@ -401,9 +412,10 @@ const TDeviceTypesDataArray* TSetupManager::allDeviceTypes() const
 {
     ProgramErrorHandler->clearErrors();
     if (!deviceTypes) {
-        const TLockWaitScope wait(handler, loading ? handler.getLockWait() : 0);
         TDeviceTypesDataArray read;
-        if (TCatalogueTables(handler).getDeviceTypes(read))
+        bool found = false;
+        readCounted([&] { found = TCatalogueTables(handler).getDeviceTypes(read); });
+        if (found)
             deviceTypes = std::move(read);
     }
     return deviceTypes ? &*deviceTypes : nullptr;

@@ -5,6 +5,7 @@
 #include "data/DeviceConfigInformationClass.h"
 #include "data/DeviceTypeInformationClass.h"
 #include "data/EmulationTypeInformationClass.h"
+#include "data/ReadOutcomesClass.h"
 #include "data/RotorTypeInformationClass.h"
 #include "data/SettingsLimitsInformationClass.h"
 #include "data/SetupInformationClass.h"
@@ -27,26 +28,32 @@ class TDatabaseHandler;
 //
 // The program never writes the catalogue, so every answer the database gave, "not found"
 // included, is kept and given again without a read until the catalogue is loaded anew (the
-// boot).  The load asks ahead what the windows and the runs ask: every lookup by a type's
-// own ID, name or code, the types combined with each device and rotor type, and the setup
-// type, device configuration and limits of every setup type.  A question asked later that
+// boot, and the database opened on another file).  The load asks ahead what the windows and
+// the runs ask: every lookup by a type's own ID, name or code, the types combined with each
+// device and rotor type, and the setup type, device configuration and limits of every setup
+// type.  A question asked later that
 // the load did not answer is read then, without waiting for another connection's lock.
 //
 // A lookup that finds nothing returns an empty value (empty text, 0, -1 or false) and leaves
 // the database handler's code in the error collector; the manager adds no code of its own.
 // A read that failed (another connection's lock, an I/O error) returns the same empty value
-// but leaves a code of the failure (databaseAnswered() tells them apart), is not kept, and
-// is asked again next time.  Lists are cleared first and stay empty when the read fails.
+// but leaves a code of the failure, is not kept, and is asked again next time; a window
+// tells them apart by readOutcomes().  Lists are cleared first and stay empty when the read
+// fails.
 class TSetupManager
 {
 public:
     explicit TSetupManager(TDatabaseHandler& handler) : handler(handler) {}
 
-    // Forgets what was kept, clears the collector, then reads the device, emulation, rotor and
-    // bucket types in that order, stopping at the first read that fails; true when all four
-    // were read.  Then asks ahead (above); a failure there fails the load too.  Its reads wait
+    // Clears the collector, then reads the device, emulation, rotor and bucket types in that
+    // order, stopping at the first read that fails; true when all four were read.  Then asks
+    // ahead (above); a failure there fails the load too.  What was kept is replaced only by
+    // a load that succeeded: a failed one leaves the answers as they were.  Its reads wait
     // for another connection's lock as the handler's other callers do.
     bool loadTypeTables();
+
+    // How the lookups' reads fared: whether the answers since a mark came from the database.
+    const TReadOutcomes& readOutcomes() const { return outcomes; }
 
     // Empty without asking the database for the ID 0.
     QString getDeviceTypeName(qint64 deviceTypeId) const;
@@ -173,11 +180,17 @@ private:
     bool keepTypeTables(TRotorTypesDataArray& rotors);
     // What the windows and the runs ask that the type tables do not answer.
     bool askAhead(const TRotorTypesDataArray& rotors);
+    // Every kept answer, for a load to replace together.
+    auto keptAnswers();
+    // Reads, counting the outcome; true when the database answered.
+    template <class TRead>
+    bool readCounted(TRead read) const;
 
     TDatabaseHandler& handler;
     // Set while the load reads: then a read waits for a lock as long as the handler's callers
     // do.  A later question must not stall the window or the run that asks it.
     bool loading = false;
+    mutable TReadOutcomes outcomes;
     mutable std::optional<TDeviceTypesDataArray> deviceTypes;
     mutable TAnswers<TDeviceTypeKey, std::optional<TDeviceTypeInformation>> deviceTypeAnswers;
     mutable TAnswers<TEmulationTypeKey, std::optional<TEmulationTypeInformation>> emulationTypeAnswers;

@@ -1,15 +1,10 @@
 #include "ui/main/BootManagerClass.h"
 
-#include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
-#include "data/InstrumentManagerClass.h"
-#include "data/ProductManagerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
-#include "data/ResultCodeManagerClass.h"
-#include "data/SetupManagerClass.h"
-#include "data/UserManagerClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
 #include <QFileInfo>
@@ -63,12 +58,12 @@ void TBootManager::runStages(std::size_t count)
         {registryDone, [] { return RegistryHandler->loadRegistrySettings(); }},
         {configurationDone, &runConfigurationStage},
         {databaseDone, &runDatabaseStage},
-        {setupDone, [] { return SetupManager->loadTypeTables(); }},
-        {instrumentsDone, [] { return InstrumentManager->loadInstruments(); }},
-        {usersDone, [] { return UserManager->loadUsers(); }},
-        {productsDone, [] { return ProductManager->loadProducts(); }},
-        {resultCodesDone, [] { return ResultCodeManager->loadResultCodes(); }},
-        {bagSchedulesDone, [] { return BagScheduleManager->loadBagSchedules(); }},
+        {setupDone, [] { return MasterData->load(TMasterDataPart::Setups); }},
+        {instrumentsDone, [] { return MasterData->load(TMasterDataPart::Instruments); }},
+        {usersDone, [] { return MasterData->load(TMasterDataPart::Users); }},
+        {productsDone, [] { return MasterData->load(TMasterDataPart::Products); }},
+        {resultCodesDone, [] { return MasterData->load(TMasterDataPart::ResultCodes); }},
+        {bagSchedulesDone, [] { return MasterData->load(TMasterDataPart::BagSchedules); }},
     };
     for (const TBootStage& stage : std::span(stages).first(std::min(count, std::size(stages)))) {
         if (!stage.done)

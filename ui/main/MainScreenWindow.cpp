@@ -11,6 +11,7 @@
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SetupManagerClass.h"
@@ -508,6 +509,7 @@ void TWndMainScreen::clockPulseTimerEvent()
     clockPulseTimer->stop();
     const TDateTime now = clock.now();
     clockPanel->setText(formatDateTime(u"hh:nn", now));
+    MasterData->reloadDue();
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
     // One second past the next full minute.

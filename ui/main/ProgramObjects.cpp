@@ -13,6 +13,7 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstallationSettingsClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
@@ -133,6 +134,8 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     ResultCodeManager->setInstrumentManager(InstrumentManager);
     BagScheduleManager->setInstrumentManager(InstrumentManager);
     ProductManager->setInstrumentManager(InstrumentManager);
+    MasterData = new TMasterData(*DatabaseHandler, {*SetupManager, *InstrumentManager, *UserManager, *ProductManager,
+                                                    *ResultCodeManager, *BagScheduleManager});
     BootManager = new TBootManager();
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
     ConfigurationHandler->setFollowUps(&followUps);
@@ -166,6 +169,7 @@ void releaseProgramObjects()
     release(RunManager);
     if (DatabaseHandler)
         DatabaseHandler->setAuditUserSource(nullptr);
+    release(MasterData);
     release(UserManager);
     release(InstrumentManager);
     release(BagScheduleManager);

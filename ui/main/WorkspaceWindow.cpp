@@ -2,6 +2,7 @@
 
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
@@ -180,8 +181,11 @@ void TWndWorkspace::setWindowItems()
 
 void TWndWorkspace::reopenDatabase()
 {
-    // A failure shows at the next use of the database.
-    DatabaseHandler->openDatabase(ConfigurationHandler->getDatabaseFileName());
+    // A failure shows at the next use of the database.  The file may be another one than
+    // before: what the managers hold is read from it anew, and what it refuses now is read
+    // at a later tick of the main window.
+    if (DatabaseHandler->openDatabase(ConfigurationHandler->getDatabaseFileName()))
+        MasterData->reload();
 }
 
 void TWndWorkspace::useChosenFolder(const QStringList& success, const QStringList& registryFailure)

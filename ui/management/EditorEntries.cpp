@@ -1,7 +1,5 @@
 #include "ui/management/EditorEntries.h"
 
-#include "data/DatabaseHandlerClass.h"
-#include "data/DatabaseTables.h"
 #include "platform/MessageBoxes.h"
 #include "platform/RegExpr.h"
 #include "ui/main/DatabaseRefusalTexts.h"
@@ -17,11 +15,11 @@ QString joinedRecordName(const QString& first, const QString& second, const QStr
     return first + QStringLiteral(" / ") + second;
 }
 
-bool catalogueAnswered(const TLockRefusalWatch& lock)
+bool catalogueAnswered(const TReadOutcomes& reads, const TReadOutcomes::TMark& mark)
 {
-    if (databaseAnswered())
+    if (reads.answeredSince(mark))
         return true;
-    tellCatalogueRefused(lock.refused());
+    tellCatalogueRefused(reads.lockRefusedSince(mark));
     return false;
 }
 

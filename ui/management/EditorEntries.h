@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "data/ReadOutcomesClass.h"
 
-class TLockRefusalWatch;
+#include <QString>
 
 // What the editors of users, instruments and result codes share in checking an entry.
 
@@ -22,9 +22,9 @@ extern const QString barcodeExpression;
 // when both are.
 QString joinedRecordName(const QString& first, const QString& second, const QString& unnamed);
 
-// Whether the catalogue answered the lookups of an entry check since the collector was last
-// cleared.  When it did not (another program's lock, a read that failed), the entry is
-// refused with a message that says why, never checked or stored on the empty answer.
-bool catalogueAnswered(const TLockRefusalWatch& lock);
+// Whether the catalogue answered the lookups of an entry check since the mark.  When it did
+// not (another program's lock, a read that failed), the entry is refused with a message that
+// says why, never checked or stored on the empty answer.
+bool catalogueAnswered(const TReadOutcomes& reads, const TReadOutcomes::TMark& mark);
 // That message.
 void tellCatalogueRefused(bool byLock);

@@ -1,6 +1,5 @@
 #include "ui/management/InstrumentEditorClass.h"
 
-#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "platform/MessageBoxes.h"
@@ -82,25 +81,25 @@ TEnteredData TInstrumentEditor::processEnteredInstrumentData(const TInstrumentIn
     TInstrumentInformation candidate = changed;
     candidate.SERIAL_NUMBER = inputs.serialNumber;
     candidate.DESCRIPTION = inputs.description;
-    const TLockRefusalWatch lock(*DatabaseHandler);
+    const TReadOutcomes::TMark mark = setups.readOutcomes().mark();
     candidate.DEVICETYPE_ID = setups.getDeviceTypeId(inputs.deviceTypeName);
-    if (!catalogueAnswered(lock))
+    if (!catalogueAnswered(setups.readOutcomes(), mark))
         return TEnteredData::Invalid;
     candidate.setUseFieldbus(setups.isFieldbusDeviceType(inputs.deviceTypeName));
-    if (!catalogueAnswered(lock))
+    if (!catalogueAnswered(setups.readOutcomes(), mark))
         return TEnteredData::Invalid;
     if (candidate.usesFieldbus()) {
         candidate.FIELDBUS_ADDRESS = inputs.busAddressIndex + 1;
         candidate.OPERATION_MODE = inputs.operationModeIndex;
         candidate.IP_ADDRESS.clear();
-    } else if (!takeNetworkData(inputs, lock, candidate)) {
+    } else if (!takeNetworkData(inputs, mark, candidate)) {
         return TEnteredData::Invalid;
     }
     changed = candidate;
     return changed.isEqual(stored) ? TEnteredData::Unchanged : TEnteredData::Changed;
 }
 
-bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, const TLockRefusalWatch& lock,
+bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, const TReadOutcomes::TMark& mark,
                                         TInstrumentInformation& candidate)
 {
     if (inputs.ipAddress.isEmpty()) {
@@ -118,7 +117,7 @@ bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, const T
     candidate.IP_ADDRESS = inputs.ipAddress;
     candidate.EMULATIONTYPE_ID = 0;
     const bool emulated = setups.hasEmulationTypes(candidate.DEVICETYPE_ID);
-    if (!catalogueAnswered(lock))
+    if (!catalogueAnswered(setups.readOutcomes(), mark))
         return false;
     if (!emulated)
         return true;
@@ -128,7 +127,7 @@ bool TInstrumentEditor::takeNetworkData(const TInstrumentInputs& inputs, const T
         return false;
     }
     candidate.EMULATIONTYPE_ID = setups.getEmulationTypeId(inputs.emulationName);
-    return catalogueAnswered(lock);
+    return catalogueAnswered(setups.readOutcomes(), mark);
 }
 
 bool TInstrumentEditor::isIpv4Address(const QString& text)

@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 class TInstrumentManager;
-class TLockRefusalWatch;
 class TSetupManager;
 
 // What the entry fields of the instrument window hold.
@@ -78,7 +77,7 @@ public:
     static QString displayName(const QString& serialNumber, const QString& description);
 
 private:
-    bool takeNetworkData(const TInstrumentInputs& inputs, const TLockRefusalWatch& lock,
+    bool takeNetworkData(const TInstrumentInputs& inputs, const TReadOutcomes::TMark& mark,
                          TInstrumentInformation& candidate);
 
     TInstrumentManager& instruments;

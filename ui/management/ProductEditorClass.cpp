@@ -1,7 +1,5 @@
 #include "ui/management/ProductEditorClass.h"
 
-#include "data/DatabaseHandlerClass.h"
-#include "data/DatabaseTables.h"
 #include "data/ProductManagerClass.h"
 #include "data/SetupManagerClass.h"
 #include "platform/MessageBoxes.h"
@@ -54,25 +52,17 @@ void TProductEditor::prepareCopiedProduct()
 
 std::optional<TSetupInformation> TProductEditor::setupOf(const TProductIdentityInputs& inputs) const
 {
-    const TLockRefusalWatch lock(*DatabaseHandler);
-    // Each lookup clears the collector: each answer is looked at at once.
-    bool answered = true;
-    const auto idOf = [&](const QString& name, qint64 (TSetupManager::*lookUp)(const QString&) const) {
-        const qint64 id = (setups.*lookUp)(name);
-        answered = answered && databaseAnswered();
-        return id;
-    };
+    const TReadOutcomes::TMark mark = setups.readOutcomes().mark();
     TSetupInformation setup;
-    setup.DEVICETYPE_ID = idOf(inputs.deviceType, &TSetupManager::getDeviceTypeId);
+    setup.DEVICETYPE_ID = setups.getDeviceTypeId(inputs.deviceType);
     if (!inputs.emulation.isEmpty())
-        setup.EMULATIONTYPE_ID = idOf(inputs.emulation, &TSetupManager::getEmulationTypeId);
-    setup.ROTORTYPE_ID = idOf(inputs.rotor, &TSetupManager::getRotorTypeId);
+        setup.EMULATIONTYPE_ID = setups.getEmulationTypeId(inputs.emulation);
+    setup.ROTORTYPE_ID = setups.getRotorTypeId(inputs.rotor);
     if (!inputs.bucket.isEmpty())
-        setup.BUCKETTYPE_ID = idOf(inputs.bucket, &TSetupManager::getBucketTypeId);
-    if (answered)
-        return setup;
-    tellCatalogueRefused(lock.refused());
-    return std::nullopt;
+        setup.BUCKETTYPE_ID = setups.getBucketTypeId(inputs.bucket);
+    if (!catalogueAnswered(setups.readOutcomes(), mark))
+        return std::nullopt;
+    return setup;
 }
 
 bool TProductEditor::takeIdentityInputs(const TProductIdentityInputs& inputs)

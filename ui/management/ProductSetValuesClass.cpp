@@ -1,7 +1,5 @@
 #include "ui/management/ProductSetValuesClass.h"
 
-#include "data/DatabaseHandlerClass.h"
-#include "data/DatabaseTables.h"
 #include "data/ProductInformationClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SetupManagerClass.h"
@@ -159,13 +157,12 @@ void TProductSetValues::setSetup(const TSetupInformation& chosen)
     TSetupInformation device;
     device.DEVICETYPE_ID = chosen.DEVICETYPE_ID;
     device.EMULATIONTYPE_ID = chosen.EMULATIONTYPE_ID;
-    const TLockRefusalWatch lock(*DatabaseHandler);
+    const TReadOutcomes::TMark mark = setups.readOutcomes().mark();
     ProgramErrorHandler->clearErrors();
     configurationFound = setups.getDeviceConfiguration(device, deviceConfiguration);
-    setupRead = databaseAnswered();
     limitsFound = chosen.DEVICETYPE_ID != 0 && setups.getSettingsLimits(chosen, settingsLimits);
-    setupRead = setupRead && databaseAnswered();
-    refusedByLock = lock.refused();
+    setupRead = setups.readOutcomes().answeredSince(mark);
+    refusedByLock = setups.readOutcomes().lockRefusedSince(mark);
     if (!configurationFound)
         deviceConfiguration = TDeviceConfigInformation();
     if (!limitsFound)

@@ -370,6 +370,36 @@ TEST_F(SetupLookups, FieldbusContextKeepsWhatWasReadAndNeverWaitsForALock)
     EXPECT_EQ(handler.getLockWaitedMs(), 0);
 }
 
+// What a window asks before it checks or stores an entry on the manager's answers: whether
+// they came from the database, kept ones and "not found" included, and whether another
+// program's lock refused one or the read failed otherwise.
+TEST_F(SetupLookups, ReadOutcomesTellAnswersFromRefusedAndFailedReads)
+{
+    const TReadOutcomes& reads = setups.readOutcomes();
+    TReadOutcomes::TMark mark = reads.mark();
+    EXPECT_NE(setups.getDeviceTypeId(QStringLiteral("Velocor K4")), 0);
+    EXPECT_EQ(setups.getRotorTypeId(QStringLiteral("unbekannt")), 0);
+    EXPECT_TRUE(reads.answeredSince(mark));
+    EXPECT_FALSE(reads.lockRefusedSince(mark));
+    {
+        const THeldDatabaseLock lock(files.path(QStringLiteral("Quorlane.data")),
+                                     THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        mark = reads.mark();
+        EXPECT_EQ(setups.getRotorTypeId(QStringLiteral("nicht gefragt")), 0);
+        EXPECT_FALSE(reads.answeredSince(mark));
+        EXPECT_TRUE(reads.lockRefusedSince(mark));
+        mark = reads.mark();
+        EXPECT_EQ(setups.getRotorTypeId(QStringLiteral("unbekannt")), 0);
+        EXPECT_TRUE(reads.answeredSince(mark)) << "a kept answer needs no read";
+    }
+    change(QStringLiteral("ALTER TABLE ROTOR_TYPES RENAME COLUMN ROTOR_CODE TO BROKEN"));
+    mark = reads.mark();
+    EXPECT_EQ(setups.getRotorTypeId(QStringLiteral("3149")), 0);
+    EXPECT_FALSE(reads.answeredSince(mark));
+    EXPECT_FALSE(reads.lockRefusedSince(mark));
+}
+
 // A read that fails for another reason than the lock (a table the file lacks a column of
 // fails as an I/O error on a shared workspace does) is no answer: it is not kept as "not
 // found", and the question is asked again, this time with the database's answer.

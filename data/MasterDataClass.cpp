@@ -1,0 +1,89 @@
+#include "data/MasterDataClass.h"
+
+#include "data/BagScheduleManagerClass.h"
+#include "data/DatabaseHandlerClass.h"
+#include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
+#include "data/ResultCodeManagerClass.h"
+#include "data/SetupManagerClass.h"
+#include "data/UserManagerClass.h"
+
+#include <algorithm>
+#include <iterator>
+
+TMasterData* MasterData = nullptr;
+
+namespace {
+
+using TManagers = TMasterData::TManagers;
+
+// A part's load, and whether a window edits its list (a load would end that editing).
+struct TPartOperations
+{
+    bool (*load)(const TManagers& managers);
+    bool (*isEdited)(const TManagers& managers);
+};
+
+bool neverEdited(const TManagers&)
+{
+    return false;
+}
+
+// In the order of TMasterDataPart.
+const TPartOperations partOperations[] = {
+    {[](const TManagers& m) { return m.setups.loadTypeTables(); }, &neverEdited},
+    {[](const TManagers& m) { return m.instruments.loadInstruments(); },
+     [](const TManagers& m) { return m.instruments.isEditing(); }},
+    {[](const TManagers& m) { return m.users.loadUsers(); }, [](const TManagers& m) { return m.users.isEditing(); }},
+    {[](const TManagers& m) { return m.products.loadProducts(); },
+     [](const TManagers& m) { return m.products.isEditing(); }},
+    {[](const TManagers& m) { return m.resultCodes.loadResultCodes(); },
+     [](const TManagers& m) { return m.resultCodes.isEditing(); }},
+    {[](const TManagers& m) { return m.bagSchedules.loadBagSchedules(); }, &neverEdited},
+};
+
+static_assert(std::size(partOperations) == TMasterData::partCount);
+
+const TPartOperations& operationsOf(TMasterDataPart part)
+{
+    return partOperations[std::size_t(part)];
+}
+
+} // namespace
+
+bool TMasterData::load(TMasterDataPart part)
+{
+    return operationsOf(part).load(managers);
+}
+
+bool TMasterData::isEdited(TMasterDataPart part) const
+{
+    return operationsOf(part).isEdited(managers);
+}
+
+bool TMasterData::reload()
+{
+    due.fill(true);
+    return loadDue(handler.getLockWait());
+}
+
+bool TMasterData::reloadDue()
+{
+    return loadDue(0);
+}
+
+bool TMasterData::isReloadDue() const
+{
+    return std::ranges::any_of(due, [](bool partDue) { return partDue; });
+}
+
+bool TMasterData::loadDue(int firstLockWaitMs)
+{
+    TLockWaitSeries series(handler, firstLockWaitMs);
+    for (std::size_t index = 0; index < partCount; ++index) {
+        const auto part = TMasterDataPart(index);
+        if (due[index] && !isEdited(part))
+            due[index] = !series([&] { return load(part); });
+    }
+    return !isReloadDue();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+// How a manager's reads of the database fared, counted, so that the window that asked can
+// tell whether every answer it got since a mark came from the database ("not found"
+// included) and whether another connection's lock refused one: a read that failed is never
+// an answer to check or store an entry on.
+class TReadOutcomes
+{
+public:
+    struct TMark
+    {
+        qint64 failed = 0;
+        qint64 refusedByLock = 0;
+    };
+
+    TMark mark() const { return {failed, refusedByLock}; }
+    bool answeredSince(const TMark& from) const { return failed == from.failed; }
+    bool lockRefusedSince(const TMark& from) const { return refusedByLock != from.refusedByLock; }
+
+    // One read: whether the database answered it, and whether another connection's lock
+    // refused one of its statements.
+    void count(bool answered, bool byLock)
+    {
+        failed += answered ? 0 : 1;
+        refusedByLock += byLock ? 1 : 0;
+    }
+
+private:
+    qint64 failed = 0;
+    qint64 refusedByLock = 0;
+};
