@@ -165,8 +165,17 @@ void TUserManager::findCurrentUserAgain(const QString& logOnName)
         return;
     const auto found = std::find_if(stored().begin(), stored().end(),
                                     [&](const auto& user) { return user->LOG_ON_NAME == logOnName; });
-    if (found != stored().end())
+    if (found != stored().end()) {
         currentIndex = int(found - stored().begin());
+        return;
+    }
+    // The list read now has no such user (the database was opened on another file, or the
+    // record went): the person is logged off as by the time-out, by name, as the id is the
+    // old list's, and the window closes what needed their rights.
+    if (accessHistory)
+        keepingCodes([&] { return accessHistory->logAccessEventForName(logOnName, aeLogOff, 0); });
+    logOffUser();
+    notify(alnLoggedOff);
 }
 
 // --- Lookups ---

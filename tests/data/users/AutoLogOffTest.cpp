@@ -109,4 +109,26 @@ TEST_F(AutoLogOff, ArmingAndStoppingPostOnlyWhenTheStateChanges)
     EXPECT_TRUE(accessEvents(QStringLiteral("USER_ID")).empty());
 }
 
+// A list read anew that lacks the person logged on (the database was opened on another file,
+// or their record went): they are logged off as by the time-out, with an entry by their name,
+// and the window hears of it; a list that has them keeps them logged on.
+TEST_F(AutoLogOff, APersonTheListReadAnewLacksIsLoggedOffWithAnEntry)
+{
+    logOn();
+    window.take();
+    load();
+    EXPECT_TRUE(manager.isUserLoggedOn());
+    EXPECT_TRUE(window.take().empty());
+
+    DatabaseFiles::run(database, {QStringLiteral("DELETE FROM USERS WHERE ID = %1").arg(annaId)});
+    load();
+    EXPECT_FALSE(manager.isUserLoggedOn());
+    EXPECT_FALSE(manager.isAutoLogOffArmed());
+    EXPECT_EQ(window.take(), (TNotices{{103, 0}, {104, 0}}));
+    EXPECT_EQ(accessEvents(QStringLiteral("USER_ID")), (std::vector<std::pair<qint64, qint64>>{{aeLogOff, 0}}));
+    TResultTable rows = DatabaseFiles::select(database, QStringLiteral("SELECT LOG_ON_NAME FROM ACCESS_HISTORY"));
+    rows.moveFirst();
+    EXPECT_EQ(rows.fieldAsString(QStringLiteral("LOG_ON_NAME")), QStringLiteral("anna"));
+}
+
 } // namespace
