@@ -941,9 +941,11 @@ void TWndConfigurationHandler::BtnCfgAcceptClick()
                                                             QStringLiteral("Quorlane.config")))}));
         return;
     }
-    if (DdOptSprache->currentIndex() >= 0)
-        RegistryHandler->selectLanguage(DdOptSprache->currentIndex());
-    if (RegistryHandler->getSelectedLanguageIndex() != languageAtShow)
+    const int language = DdOptSprache->currentIndex();
+    if (language >= 0 && !RegistryHandler->selectLanguage(language))
+        showError(messageLines({QStringLiteral("Die Spracheinstellung konnte nicht gespeichert werden. Beim"),
+                                QStringLiteral("nächsten Start gilt die bisherige Sprache.")}));
+    else if (RegistryHandler->getSelectedLanguageIndex() != languageAtShow)
         showInformation(
             messageLines({QStringLiteral("Die geänderte Spracheinstellung wird erst nach einem Neustart"),
                           QStringLiteral("des Programms wirksam!")}));
