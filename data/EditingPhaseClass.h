@@ -180,13 +180,13 @@ public:
     // transaction must be taken back); once it is committed, endCommitted() makes them the
     // stored list and ends the phase.  Failed writes count in `result`, their codes go to
     // `errors`.
-    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
-                      TCommitResult& result, TRecords& reread);
+    [[nodiscard]] bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                                    TCommitResult& result, TRecords& reread);
     void endCommitted(TRecords&& reread);
 
 private:
-    bool writeEntry(TRecords& storedCopy, TRecord& edited, int index, const TEditingWriters<TRecord>& writers,
-                    bool& written);
+    [[nodiscard]] bool writeEntry(TRecords& storedCopy, TRecord& edited, int index,
+                                  const TEditingWriters<TRecord>& writers, bool& written);
 
     TEditingRules<TRecord> rules;
     TRecords stored;

@@ -93,7 +93,7 @@ public:
     // Inserts, deletes and writes new versions; every write is tried, then the stored list
     // is read again and, when something was written, the products are requested for every
     // network instrument.  True when no write failed.
-    bool commitEditing();
+    [[nodiscard]] bool commitEditing();
 
     // An old product file (".par") of version 1 to 7 into the working copy of an open
     // editing phase, also an empty one.  Every record is added like a new product in the editor; one

@@ -122,7 +122,7 @@ public:
     // The two steps of a commit written in one transaction with the other catalogue's
     // (TEditingPhase::writeChanges and endCommitted).
     using TCommitResult = typename TEditingPhase<TCode>::TCommitResult;
-    bool writeChanges(TCollectedErrors& errors, TCommitResult& result, TCodes& reread)
+    [[nodiscard]] bool writeChanges(TCollectedErrors& errors, TCommitResult& result, TCodes& reread)
     {
         return phase.writeChanges(writers(), errors, result, reread);
     }

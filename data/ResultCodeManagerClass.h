@@ -109,7 +109,7 @@ public:
     // the others are written; a catalogue of which a write succeeded is then sent to every
     // network instrument.  When another connection's lock refuses it, nothing is written and
     // both editing phases stay open.  True when no write failed.
-    bool commitEditing();
+    [[nodiscard]] bool commitEditing();
 
     // --- Network bodies: "[]" when the catalogue is empty ---
     void buildBagResultCodesJson(QByteArray& text) const;

@@ -839,7 +839,8 @@ void TWndConfigurationHandler::FormShow()
 
 void TWndConfigurationHandler::FormHide()
 {
-    RegistryHandler->saveConfigurationWindowPlacement(placementOf(*this));
+    // Only the window's place is lost when it cannot be saved.
+    static_cast<void>(RegistryHandler->saveConfigurationWindowPlacement(placementOf(*this)));
     working.reset();
 }
 
