@@ -328,7 +328,8 @@ const ScratchDatabase& userDatabase()
             user.USER_NAME = QStringLiteral("USR%1").arg(i, 5, 10, QLatin1Char('0'));
             user.PIN_HASH = QString(64, QLatin1Char('0' + i % 10));
             user.BARCODE = QStringLiteral("USR%1").arg(i);
-            handler.addUser(user);
+            // A user not written shows in the reads, which count the rows they find.
+            static_cast<void>(handler.addUser(user));
         }
         return scratch;
     }();

@@ -54,11 +54,11 @@ public:
     // Writes the samples under the first name whose counter (from 1) is free and gives its
     // full path, once file and folder are on the disk.  False, with no file left behind,
     // when the folder or the file cannot be written.
-    bool write(QChar source, qint32 number, TDateTime processStart, const TActualValueSamples& samples,
-               QString& path) const;
+    [[nodiscard]] bool write(QChar source, qint32 number, TDateTime processStart,
+                             const TActualValueSamples& samples, QString& path) const;
     // The same with a name of the caller's for each counter, from the first counter up.
-    bool writeContent(const std::function<QString(int counter)>& nameOf, int firstCounter,
-                      TDateTime processStart, const QByteArray& content, QString& path) const;
+    [[nodiscard]] bool writeContent(const std::function<QString(int counter)>& nameOf, int firstCounter,
+                                    TDateTime processStart, const QByteArray& content, QString& path) const;
     // Removes the files in the folder of the process start that `isRunFile` takes for files
     // of one run, unless a stored run or the caller (`kept`) names them: what a write left
     // behind when its run was not stored.  False, and the rest left, when the database

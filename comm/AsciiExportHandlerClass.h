@@ -38,14 +38,14 @@ public:
     TAsciiExportHandler(const TAsciiExportHandler&) = delete;
     TAsciiExportHandler& operator=(const TAsciiExportHandler&) = delete;
 
-    bool exportRunToRunFile(qint64 runKey);
+    [[nodiscard]] bool exportRunToRunFile(qint64 runKey);
     // True without writing when the run has no bag.
-    bool exportRunToTableFile(qint64 runKey);
+    [[nodiscard]] bool exportRunToTableFile(qint64 runKey);
     // The exports that a stored run still has pending, as configured; the flag of each that
     // is written is cleared, the others keep theirs for run management.  False when the
     // cleared flags could not be written: the caller writes them again
     // (TRunManager::savePendingFlags) rather than export the run twice.
-    bool exportStoredRun(qint64 runId, TRunManager& runs);
+    [[nodiscard]] bool exportStoredRun(qint64 runId, TRunManager& runs);
 
     // The name a template gives with the sample values the configuration window shows.
     void previewFileName(const QString& fileNameTemplate, QString& name) const;
@@ -81,7 +81,7 @@ private:
     QString tableValue(int column, const TTableRun& table, const TBagInformation& bag,
                        const std::optional<TBagResultInformation>& bagResult) const;
     QString tableHeader() const;
-    bool writeTableLines(const QStringList& lines);
+    [[nodiscard]] bool writeTableLines(const QStringList& lines);
 
     QStringList sampleTimeFields(TDateTime time, TDateTime processStart) const;
     QString deviceErrorText(const TRunErrorInformation& error, const TRunRecords& records) const;

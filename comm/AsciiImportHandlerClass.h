@@ -209,7 +209,7 @@ private:
     // Whether the import named a file so for a run of the instrument and process start.
     bool isActualValueFileName(const QString& name, qint64 instrumentId, TDateTime processStart) const;
     // Holds `note`, naming the run, from before the file is written.
-    bool writeActualValues(TImportRun& run, THeldRunFile& note);
+    [[nodiscard]] bool writeActualValues(TImportRun& run, THeldRunFile& note);
     void storeImportedRun(TImportRun& run, TStoreWaits& storeWaits);
     void dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note);
 

@@ -52,8 +52,8 @@ public:
     // Writes the content under the first name that `nameOf` gives for a counter from 1 and
     // that is free, and holds it.  The file is on the disk, with its name, once Created;
     // anything else leaves nothing behind.
-    TCreation create(const QString& folder, const std::function<QString(int counter)>& nameOf,
-                     const QByteArray& content);
+    [[nodiscard]] TCreation create(const QString& folder, const std::function<QString(int counter)>& nameOf,
+                                   const QByteArray& content);
     // Opens the entry and takes its lock, then reads it whole; held only when Held.
     TOpening open(const QString& path, QByteArray& content);
     // Removes what earlier writes that ended halfway (a crash) left in the folder, unless

@@ -461,12 +461,12 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
                                 .toJson(QJsonDocument::Compact);
     const QString stem = keptFileStem(run.identity.busAddress, run.identity.processStart);
     // Whether it is written shows in run.file.isHeld(), which every try asks.
-    run.file.create(
+    static_cast<void>(run.file.create(
         folder,
         [&](int counter) {
             return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
         },
-        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body);
+        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
 }
 
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.

@@ -69,14 +69,15 @@ public:
 
     // Takes the run assembled under the temporary key, with its samples and its centrifuge's
     // bus address, and stores it, or keeps it.  True when it is stored.
-    bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait, TNextTry next);
+    [[nodiscard]] bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait,
+                                TNextTry next);
     // Tries every kept run again, in the order they were kept, and reads again the kept files
     // that could not be read or checked before; true when none is left.  After a refusal the
     // rest do not wait for a lock: whatever held the first holds them too.
-    bool storeKeptRuns(TLockWait wait);
+    [[nodiscard]] bool storeKeptRuns(TLockWait wait);
     // Takes up the kept runs that no running program holds, of every installation and of the
     // earlier layout, then tries every kept run, waiting for a lock; true when none is left.
-    bool restoreKeptRuns();
+    [[nodiscard]] bool restoreKeptRuns();
 
     int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
@@ -114,11 +115,11 @@ private:
     };
 
     static int lockWaitMsOf(TLockWait wait);
-    TOutcome tryStore(TKeptRun& run, int lockWaitMs);
-    TOutcome storeOnce(TKeptRun& run);
-    TOutcome settleExports(TKeptRun& run);
+    [[nodiscard]] TOutcome tryStore(TKeptRun& run, int lockWaitMs);
+    [[nodiscard]] TOutcome storeOnce(TKeptRun& run);
+    [[nodiscard]] TOutcome settleExports(TKeptRun& run);
     bool removeLeftoverValueFiles(const TKeptRun& run);
-    bool writeValueFile(TKeptRun& run);
+    [[nodiscard]] bool writeValueFile(TKeptRun& run);
     void dropValueFile(TKeptRun& run);
     void dropUnnamedValueFile(TKeptRun& run);
     void forget(TKeptRun& run);
@@ -129,7 +130,7 @@ private:
     QStringList keptValueFileNames() const;
 
     void writeKeptFile(TKeptRun& run);
-    bool storeEveryKeptRun(int lockWaitMs);
+    [[nodiscard]] bool storeEveryKeptRun(int lockWaitMs);
     // A kept file to take up, with its entry in the warning when it has one.
     struct TFileToTakeUp
     {

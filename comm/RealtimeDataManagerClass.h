@@ -132,7 +132,7 @@ public:
     void importDownloadedRuns(qint64 instrumentId);
     // The "N" file of the run's instrument under its process start; the path is left empty
     // without samples.  False when the file cannot be written.
-    bool writeActualValueLogFile(const TActualValueSamples& samples, QString& path, qint64 key);
+    [[nodiscard]] bool writeActualValueLogFile(const TActualValueSamples& samples, QString& path, qint64 key);
     // The value files of the run's process start that `isRunFile` takes and no stored run names.
     void removeUnstoredValueFiles(qint64 key, const std::function<bool(const QString& name)>& isRunFile);
     // The checks of a run against its product: the run times from the samples, then the

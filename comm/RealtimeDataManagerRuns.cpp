@@ -144,7 +144,10 @@ bool TRealtimeDataManager::importRun(const TJSONObject& entry, qint64 instrument
         return stored == TRunManager::TStoreOnce::FoundStored;
     }
     key = runId;
-    runLinks->exports.exportStoredRun(runId, runs);
+    // The run is stored whatever its exports do: an export not written keeps its pending
+    // flag for run management, and a flag whose write failed leaves that export pending
+    // once more, to be written twice rather than lost.
+    static_cast<void>(runLinks->exports.exportStoredRun(runId, runs));
     return true;
 }
 

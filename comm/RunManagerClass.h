@@ -36,7 +36,7 @@ public:
     // Stores a new run with all its children in one transaction and returns its database
     // id, from then on its key.  On failure 0, and the run stays as it was, under its
     // temporary key; a stored run is never stored a second time.
-    qint64 storeRun(qint64 key);
+    [[nodiscard]] qint64 storeRun(qint64 key);
     // What storeRunOnce() did with a run.
     enum class TStoreOnce
     {
@@ -56,8 +56,8 @@ public:
     // which a failed store leaves with it), and is stored only while the value file it names
     // holds exactly its samples (`evidence`) as TActualValueFile writes them.  The id of the
     // run stored or of its stored twin; 0 otherwise.
-    qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, TStoreOnce& outcome,
-                        const std::function<void()>& completeNewRun = {});
+    [[nodiscard]] qint64 storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, TStoreOnce& outcome,
+                                      const std::function<void()>& completeNewRun = {});
     // Runs `step` while no program can store a run, for a step that must not meet a store
     // halfway (the removal of value files that no stored run names); false when the
     // database's lock cannot be had or `step` fails.
@@ -112,14 +112,14 @@ public:
     bool setExportPending(qint64 key);
     bool setLogFilePending(qint64 key);
     // Of a stored run: cleared in memory and written with a new fingerprint.
-    bool clearExportPending(qint64 runId);
-    bool clearLogFilePending(qint64 runId);
+    [[nodiscard]] bool clearExportPending(qint64 runId);
+    [[nodiscard]] bool clearLogFilePending(qint64 runId);
     // Of a stored run whose exports were written: the flags of those cleared in memory, then
     // both written in one update, so that the row never holds one flag changed and a
     // fingerprint over both.  savePendingFlags() writes them again, as they are in memory,
     // after a write that failed.
-    bool clearPendingFlags(qint64 runId, bool logFile, bool exportFile);
-    bool savePendingFlags(qint64 runId);
+    [[nodiscard]] bool clearPendingFlags(qint64 runId, bool logFile, bool exportFile);
+    [[nodiscard]] bool savePendingFlags(qint64 runId);
     // The seal of a file that only this program may write: a fingerprint over the whole
     // content, made with the key the database signs its rows with.
     QString sealOf(const QByteArray& content) const;

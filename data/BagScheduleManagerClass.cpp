@@ -130,7 +130,7 @@ void TBagScheduleManager::purgeExpiredSchedules()
     for (auto& slot : schedules) {
         if (slot && slot->TIME_INVALIDATED < now) {
             // Gone from memory even when the row stays: the next start purges it again.
-            database.deleteBagSchedule(*slot);
+            static_cast<void>(database.deleteBagSchedule(*slot));
             slot.reset();
             changed = true;
         }

@@ -71,8 +71,8 @@ private:
     TMergeResult mergeBagScheduleFile(const QString& fileName);
     bool mergeLines(const QByteArray& content);
     bool parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const;
-    bool addBagSchedule(const TBagScheduleInformation& entry);
-    bool updateBagSchedule(const TBagScheduleInformation& entry);
+    [[nodiscard]] bool addBagSchedule(const TBagScheduleInformation& entry);
+    [[nodiscard]] bool updateBagSchedule(const TBagScheduleInformation& entry);
     void setAsideFailedFile(const QString& fileName);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.

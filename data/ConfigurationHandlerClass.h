@@ -76,8 +76,8 @@ public:
     bool restoreDefaultConfiguration();
     bool restoreDefaultDatabase();
 
-    bool exportDataToWorkspace(const QString& target);
-    bool importWorkspaceToLocalData(const QString& source);
+    [[nodiscard]] bool exportDataToWorkspace(const QString& target);
+    [[nodiscard]] bool importWorkspaceToLocalData(const QString& source);
     // Never follows a symbolic link, and refuses an empty path, "/", the home folder and
     // the program folder.
     bool deleteDirectoryTree(const QString& folder);

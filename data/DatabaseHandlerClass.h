@@ -61,7 +61,7 @@ public:
     // without them is signed anew with them, in the same transaction: a failure (10007),
     // or a crash, leaves the file as it was.  A row that did not match stays as it is and
     // is refused as before: signing it would make a change made outside the program valid.
-    bool updateDatabase(const QString& fileName);
+    [[nodiscard]] bool updateDatabase(const QString& fileName);
     // "yyyymmdd_QUORLANE_DATA.BAK" beside the file, at most one a day; true when today's
     // copy exists.  Leaves the collector alone.
     bool backupDatabase(const QString& fileName);
@@ -84,7 +84,7 @@ public:
     // transaction is committed.  Another connection's lock refuses the whole at its begin or
     // its commit, after one wait.  A transaction that cannot begin or commit adds the table's
     // insert code with SQLite's message; the steps' codes are theirs to gather.
-    bool writeTogether(DatabaseTable table, const std::function<bool()>& steps);
+    [[nodiscard]] bool writeTogether(DatabaseTable table, const std::function<bool()>& steps);
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
     // Whether `copyFile` is a whole copy of `originalFile`: it opens, passes SQLite's
@@ -119,55 +119,56 @@ public:
     // Instruments are written under the current user, users under the audit user.  The
     // update flags of an instrument and the password, PIN, log-on counter, lock time and
     // device lock state of a user are written in place, without a new version.
-    bool addInstrument(TInstrumentInformation& instrument);
-    bool modifyInstrument(TInstrumentInformation& oldInstrument, TInstrumentInformation& newInstrument);
-    bool updateInstrumentUpdateFlags(TInstrumentInformation& instrument);
-    bool deleteInstrument(TInstrumentInformation& instrument);
+    [[nodiscard]] bool addInstrument(TInstrumentInformation& instrument);
+    [[nodiscard]] bool modifyInstrument(TInstrumentInformation& oldInstrument,
+                                        TInstrumentInformation& newInstrument);
+    [[nodiscard]] bool updateInstrumentUpdateFlags(TInstrumentInformation& instrument);
+    [[nodiscard]] bool deleteInstrument(TInstrumentInformation& instrument);
     bool getInstrument(TInstrumentInformation& instrument);
     bool getActiveInstruments(TInstrumentsDataArray& list);
     bool getDeletedInstruments(TInstrumentsDataArray& list);
     bool queryInstruments(const QString& sql, const TSqlParams& params, TInstrumentsDataArray& list);
     bool getInstrumentHistory(const TInstrumentInformation& instrument, TInstrumentsDataArray& list);
 
-    bool addUser(TUserInformation& user);
-    bool modifyUser(TUserInformation& oldUser, TUserInformation& newUser);
-    bool deleteUser(TUserInformation& user);
+    [[nodiscard]] bool addUser(TUserInformation& user);
+    [[nodiscard]] bool modifyUser(TUserInformation& oldUser, TUserInformation& newUser);
+    [[nodiscard]] bool deleteUser(TUserInformation& user);
     bool getUser(TUserInformation& user);
     bool getActiveUsers(TUsersDataArray& list);
     bool getDeletedUsers(TUsersDataArray& list);
     bool queryUsers(const QString& sql, const TSqlParams& params, TUsersDataArray& list);
     bool getUserHistory(const TUserInformation& user, TUsersDataArray& list);
-    bool updateUserLogonAttempts(TUserInformation& user);
-    bool updateUserNextLogonAttempt(TUserInformation& user);
+    [[nodiscard]] bool updateUserLogonAttempts(TUserInformation& user);
+    [[nodiscard]] bool updateUserNextLogonAttempt(TUserInformation& user);
     // PASSWORD_HASH, NEW_PSW_REQUESTED, LAST_PSW_CHANGE and NEXT_PSW_CHANGE together, since
     // the hash is salted with the time of the change.
-    bool updateUserPassword(TUserInformation& user);
-    bool updateUserPin(TUserInformation& user);
-    bool updateUserDeviceAccessState(TUserInformation& user);
+    [[nodiscard]] bool updateUserPassword(TUserInformation& user);
+    [[nodiscard]] bool updateUserPin(TUserInformation& user);
+    [[nodiscard]] bool updateUserDeviceAccessState(TUserInformation& user);
     // The version that directly replaced the one with the ID; the user comes back cleared
     // (ID 0), and the call succeeds, when there is none.
     bool getUserSuccessor(TUserInformation& user, qint64 id);
 
     // The caller sets every field, TIME_STAMP included.
-    bool addAccessHistoryEntry(TAccessHistoryInformation& entry);
+    [[nodiscard]] bool addAccessHistoryEntry(TAccessHistoryInformation& entry);
     // The SELECT also yields FIRST_NAME and LAST_NAME, joined from USERS.
     bool queryAccessHistory(const QString& sql, const TSqlParams& params, TAccessHistoryDataArray& list);
 
     // --- Result codes, findings and the bag whitelist (DatabaseHandlerResults.cpp) ---
     // The bag and run tables of each pair are twins.  Result codes are versioned and written
     // under the current user; findings are never changed once written.
-    bool addBagResult(TBagResultInformation& code);
-    bool modifyBagResult(TBagResultInformation& oldCode, TBagResultInformation& newCode);
-    bool deleteBagResult(TBagResultInformation& code);
+    [[nodiscard]] bool addBagResult(TBagResultInformation& code);
+    [[nodiscard]] bool modifyBagResult(TBagResultInformation& oldCode, TBagResultInformation& newCode);
+    [[nodiscard]] bool deleteBagResult(TBagResultInformation& code);
     bool getBagResult(TBagResultInformation& code);
     bool getActiveBagResults(TBagResultsDataArray& list);
     bool getDeletedBagResults(TBagResultsDataArray& list);
     bool queryBagResults(const QString& sql, const TSqlParams& params, TBagResultsDataArray& list);
     bool getBagResultHistory(const TBagResultInformation& code, TBagResultsDataArray& list);
 
-    bool addRunResult(TRunResultInformation& code);
-    bool modifyRunResult(TRunResultInformation& oldCode, TRunResultInformation& newCode);
-    bool deleteRunResult(TRunResultInformation& code);
+    [[nodiscard]] bool addRunResult(TRunResultInformation& code);
+    [[nodiscard]] bool modifyRunResult(TRunResultInformation& oldCode, TRunResultInformation& newCode);
+    [[nodiscard]] bool deleteRunResult(TRunResultInformation& code);
     bool getRunResult(TRunResultInformation& code);
     bool getActiveRunResults(TRunResultsDataArray& list);
     bool getDeletedRunResults(TRunResultsDataArray& list);
@@ -176,26 +177,27 @@ public:
 
     // A finding given later to a stored bag or run: made now by the current user; the
     // caller sets the bag or run, the result code and the comment.
-    bool addBagFinding(TBagFindingInformation& finding);
-    bool addRunFinding(TRunFindingInformation& finding);
+    [[nodiscard]] bool addBagFinding(TBagFindingInformation& finding);
+    [[nodiscard]] bool addRunFinding(TRunFindingInformation& finding);
     // The same finding given to several stored bags or runs at once: one row for each ID,
     // all made now by the current user in one transaction, so that a failure writes none.
     // The finding's bag or run is ignored.
-    bool addBagFindingToBags(const TBagFindingInformation& finding, const TIdList& bagIds);
-    bool addRunFindingToRuns(const TRunFindingInformation& finding, const TIdList& runIds);
+    [[nodiscard]] bool addBagFindingToBags(const TBagFindingInformation& finding, const TIdList& bagIds);
+    [[nodiscard]] bool addRunFindingToRuns(const TRunFindingInformation& finding, const TIdList& runIds);
     // The findings of one bag or run inside the run store's transaction, as the records hold
     // them.  They leave the collector as it was, so that a failure rolls the store back.
-    bool addBagFindings(TBagFindingsDataArray& findings);
-    bool addRunFindings(TRunFindingsDataArray& findings);
+    [[nodiscard]] bool addBagFindings(TBagFindingsDataArray& findings);
+    [[nodiscard]] bool addRunFindings(TRunFindingsDataArray& findings);
     bool queryBagFindings(const QString& sql, const TSqlParams& params, TBagFindingsDataArray& list);
     bool queryRunFindings(const QString& sql, const TSqlParams& params, TRunFindingsDataArray& list);
 
     // Whitelist rows are updated in place and deleted for good.
-    bool addBagSchedule(TBagScheduleInformation& entry);
+    [[nodiscard]] bool addBagSchedule(TBagScheduleInformation& entry);
     // Every row of the old entry's bag barcode takes the new entry's product barcode, expiry
     // and fingerprint.
-    bool updateBagSchedule(const TBagScheduleInformation& oldEntry, TBagScheduleInformation& newEntry);
-    bool deleteBagSchedule(const TBagScheduleInformation& entry);
+    [[nodiscard]] bool updateBagSchedule(const TBagScheduleInformation& oldEntry,
+                                         TBagScheduleInformation& newEntry);
+    [[nodiscard]] bool deleteBagSchedule(const TBagScheduleInformation& entry);
     bool getBagSchedules(TBagSchedulesDataArray& list);
     bool queryBagSchedules(const QString& sql, const TSqlParams& params, TBagSchedulesDataArray& list);
 
@@ -205,9 +207,9 @@ public:
     // written as a whole new chain.  Every reader reads the parts with the product and
     // leaves out a product whose parts cannot be read.  A failed add or change rolls back
     // completely and gives the product back the part references it came with.
-    bool addProduct(TProductInformation& product);
-    bool modifyProduct(TProductInformation& oldProduct, TProductInformation& newProduct);
-    bool deleteProduct(TProductInformation& product);
+    [[nodiscard]] bool addProduct(TProductInformation& product);
+    [[nodiscard]] bool modifyProduct(TProductInformation& oldProduct, TProductInformation& newProduct);
+    [[nodiscard]] bool deleteProduct(TProductInformation& product);
     bool getProduct(TProductInformation& product);
     bool getActiveProducts(TProductsDataArray& list);
     bool getDeletedProducts(TProductsDataArray& list);
@@ -219,22 +221,23 @@ public:
     // only when that is committed: a failed store leaves nothing of it in the file and the
     // run with its temporary key.  Apart from the two pending flags a stored run is never
     // changed.
-    bool addRun(TRunInformation& run);
+    [[nodiscard]] bool addRun(TRunInformation& run);
     // Gives the id of the stored run that is the run about to be stored, 0 when there is
     // none; false, with its codes collected, when it cannot tell.
     using TStoredRunSearch = std::function<bool(qint64& storedId)>;
     // Stores the run as addRun() does unless the search finds it stored already (storedId),
     // the search and the store in one write transaction: of two programs that store the
     // same run at once, one stores it and the other waits and then finds it.
-    bool addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored, qint64& storedId);
+    [[nodiscard]] bool addRunUnlessStored(TRunInformation& run, const TStoredRunSearch& findStored,
+                                          qint64& storedId);
     // Runs `step` while this connection holds the write lock, writing nothing: no connection
     // stores a run meanwhile, so what `step` finds about the stored runs stays true until it
     // ends.  False when the lock cannot be had (its code collected) or `step` fails.
     bool whileNoRunIsStored(const std::function<bool()>& step);
-    bool setRunExportPending(TRunInformation& run);
-    bool setRunLogFilePending(TRunInformation& run);
+    [[nodiscard]] bool setRunExportPending(TRunInformation& run);
+    [[nodiscard]] bool setRunLogFilePending(TRunInformation& run);
     // Both flags at once, as the record holds them.
-    bool setRunPendingFlags(TRunInformation& run);
+    [[nodiscard]] bool setRunPendingFlags(TRunInformation& run);
     // Fills the run whose ID it holds, with all its children; after a failure the run keeps
     // what was read before it.
     bool getRun(TRunInformation& run);
@@ -281,25 +284,25 @@ protected:
 
     // TIME_CREATED and CREATED_BY, then the first version of a new entity.
     template <VersionedRecord TRecord>
-    bool addRecord(TRecord& record, qint64 auditUser);
+    [[nodiscard]] bool addRecord(TRecord& record, qint64 auditUser);
     template <PlainRecord TRecord>
-    bool addRecord(TRecord& record);
+    [[nodiscard]] bool addRecord(TRecord& record);
     // The fingerprint and the INSERT of every column but ID; the record takes the new ID.
     template <FingerprintedRecord TRecord>
-    bool insertRecord(TRecord& record);
+    [[nodiscard]] bool insertRecord(TRecord& record);
     // In one transaction: the new version's parts are written, the old version is
     // deactivated and the new one inserted after it.
     // When the old row is no longer the active version (changed or deleted meanwhile),
     // nothing is written: two versions of one entity are never active together.  The new
     // record takes its ID once the transaction is committed.
     template <VersionedRecord TRecord>
-    bool modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint64 auditUser);
+    [[nodiscard]] bool modifyRecord(TRecord& oldRecord, TRecord& newRecord, qint64 auditUser);
     // Marks the row deleted and inactive; nothing is ever removed.
     template <VersionedRecord TRecord>
-    bool deleteRecord(TRecord& record, qint64 auditUser);
+    [[nodiscard]] bool deleteRecord(TRecord& record, qint64 auditUser);
     // Writes the named columns and the new fingerprint in place, without a new version.
     template <FingerprintedRecord TRecord>
-    bool updateRecordFields(TRecord& record, const std::vector<const char*>& columns);
+    [[nodiscard]] bool updateRecordFields(TRecord& record, const std::vector<const char*>& columns);
     // Fills the record from the row with its ID, through the record's assign().
     template <FingerprintedRecord TRecord>
     bool getRecord(TRecord& record);
@@ -337,8 +340,8 @@ protected:
 private:
     // The two steps every table operation is built of; each adds the given code with
     // SQLite's message when it fails.
-    static bool runStatement(TSqliteConnection& db, const QString& sql, const TSqlParams& params,
-                             int failureCode);
+    [[nodiscard]] static bool runStatement(TSqliteConnection& db, const QString& sql,
+                                           const TSqlParams& params, int failureCode);
     bool readTable(const QString& sql, const TSqlParams& params, TResultTable& table, int sqliteCode,
                    int noResultCode);
     // The free query's codes for a SELECT read row by row, each as readRow(TSqlRow&).
@@ -352,11 +355,11 @@ private:
     bool makeBackup(const QString& fileName, QString& error) const;
     // The upgrade columns that the upgrade added, by table.
     using TAddedColumns = std::array<TColumnNames, databaseTableCount>;
-    static bool applyUpgrade(TSqliteConnection& db, TAddedColumns& added);
+    [[nodiscard]] static bool applyUpgrade(TSqliteConnection& db, TAddedColumns& added);
     // The rows of the tables that gained columns, each as its file signed it without them.
-    bool signUpgradedRows(TSqliteConnection& db, const TAddedColumns& added) const;
+    [[nodiscard]] bool signUpgradedRows(TSqliteConnection& db, const TAddedColumns& added) const;
     template <VersionedRecord TRecord>
-    bool signRows(TSqliteConnection& db, const TColumnNames& added) const;
+    [[nodiscard]] bool signRows(TSqliteConnection& db, const TColumnNames& added) const;
     void addChildIndexes();
 
     // The steps below the row operations; each adds the table's code when it fails.
@@ -364,14 +367,14 @@ private:
 
     bool checkRecordTable(DatabaseTable table);
     // The columns' values are moved into the statement's parameters.
-    bool insertRow(DatabaseTable table, TSqlColumns&& columns, qint64& id);
+    [[nodiscard]] bool insertRow(DatabaseTable table, TSqlColumns&& columns, qint64& id);
     // The INSERT of the table for these columns, built once: it runs for every row of a
     // stored run.
     const QString& insertText(DatabaseTable table, const TSqlColumns& columns);
     // The row with the ID; onlyActiveRow also requires it to be the active version, and
     // fails when no row qualifies.
-    bool updateRow(DatabaseTable table, qint64 id, const TSqlColumns& columns, TableFailure failure,
-                   bool onlyActiveRow = false);
+    [[nodiscard]] bool updateRow(DatabaseTable table, qint64 id, const TSqlColumns& columns,
+                                 TableFailure failure, bool onlyActiveRow = false);
     // The table check, the whole result of the SELECT, then readRow for each row until it
     // returns false.
     bool readRows(DatabaseTable table, const QString& sql, const TSqlParams& params,
@@ -385,7 +388,7 @@ private:
     // read (a damaged file) ends the walk with the table's read failure, never a hang.
     bool followChain(DatabaseTable table, qint64 first,
                      const std::function<bool(qint64 id, qint64& next)>& readLink);
-    bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
+    [[nodiscard]] bool commitVersion(TSqliteTransaction& transaction, DatabaseTable table);
     // False, with the table's code of the write, when the transaction could not begin.
     bool transactionBegun(const TSqliteTransaction& transaction, DatabaseTable table, TableFailure failure);
     // The same, then the table check, inside the transaction: there the check needs no lock
@@ -414,7 +417,7 @@ private:
     // two: the parts are written inside the transaction of its add or change, before its
     // own row, and read right after its row by every reader.  Other records have none.
     template <class TRecord>
-    bool writeRecordParts(TRecord&)
+    [[nodiscard]] bool writeRecordParts(TRecord&)
     {
         return true;
     }
@@ -425,28 +428,28 @@ private:
     }
 
     template <PlainRecord TFinding>
-    bool addFinding(TFinding& finding);
+    [[nodiscard]] bool addFinding(TFinding& finding);
     template <PlainRecord TFinding>
-    bool addFindingToAll(const TFinding& finding, const TIdList& ids, qint64 TFinding::*owner);
+    [[nodiscard]] bool addFindingToAll(const TFinding& finding, const TIdList& ids, qint64 TFinding::*owner);
     // The table check, then insertRecord() for each record in list order; the children of a
     // run and its findings are written so.
     template <PlainRecord TRecord>
-    bool insertRecords(TOwnedRecords<TRecord>& records);
+    [[nodiscard]] bool insertRecords(TOwnedRecords<TRecord>& records);
 
     // Products: the parts of a new version, and their reads.
-    bool writeRecordParts(TProductInformation& product);
-    bool writeProductSetup(TProductInformation& product);
-    bool writeProductSteps(TProductInformation& product);
-    bool writeProductLimits(TProductInformation& product);
+    [[nodiscard]] bool writeRecordParts(TProductInformation& product);
+    [[nodiscard]] bool writeProductSetup(TProductInformation& product);
+    [[nodiscard]] bool writeProductSteps(TProductInformation& product);
+    [[nodiscard]] bool writeProductLimits(TProductInformation& product);
     bool readRecordParts(TProductInformation& product);
     bool readProductSetup(TProductInformation& product);
     bool readProductSteps(TProductInformation& product);
     bool readProductLimits(TProductInformation& product);
 
     // Runs: the children of a run being stored under its new ID, and their reads.
-    bool addBags(TRunInformation& run, qint64 runId);
-    bool addRunErrors(TRunInformation& run, qint64 runId);
-    bool addRunReviews(TRunInformation& run, qint64 runId);
+    [[nodiscard]] bool addBags(TRunInformation& run, qint64 runId);
+    [[nodiscard]] bool addRunErrors(TRunInformation& run, qint64 runId);
+    [[nodiscard]] bool addRunReviews(TRunInformation& run, qint64 runId);
     void readRunBags(TRunInformation& run);
     // The rows of the table whose column holds the ID, in the order the SELECT gives them.
     template <PlainRecord TRecord>

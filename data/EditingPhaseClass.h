@@ -181,8 +181,8 @@ public:
     // phase's.  afterWrites runs when something was written.  The collector ends up with what
     // it held before, the codes of the failed write, the reread or the transaction, and of
     // afterWrites, in that order.
-    TCommitResult commit(const TEditingWriters<TRecord>& writers, const std::function<void()>& afterWrites,
-                         const TJoinedCommit& joined = {});
+    [[nodiscard]] TCommitResult commit(const TEditingWriters<TRecord>& writers,
+                                       const std::function<void()>& afterWrites, const TJoinedCommit& joined = {});
     // This phase as the share that another phase's commit() writes with its own; `result`
     // must outlive that commit.
     TJoinedCommit joinedCommit(const TEditingWriters<TRecord>& writers,
@@ -197,8 +197,8 @@ private:
                    TRecords& reread, const std::function<bool()>& alsoInside);
     // Inside the transaction: false at the first write that fails, or when the list cannot
     // be read again into `reread`.
-    bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
-                      TCommitResult& result, TRecords& reread);
+    [[nodiscard]] bool writeChanges(const TEditingWriters<TRecord>& writers, TCollectedErrors& errors,
+                                    TCommitResult& result, TRecords& reread);
     // Once the transaction has ended: a committed one ends the phase with the list read again.
     void endCommit(bool committed, TCommitResult& result, TRecords&& reread,
                    const std::function<void()>& afterWrites, TCollectedErrors& errors);
@@ -212,8 +212,8 @@ private:
         Modify
     };
     TPendingWrite pendingWrite(const TRecord* original, TRecord& edited) const;
-    bool writeEntry(TRecords& storedCopy, TRecord& edited, int index, const TEditingWriters<TRecord>& writers,
-                    bool& written);
+    [[nodiscard]] bool writeEntry(TRecords& storedCopy, TRecord& edited, int index,
+                                  const TEditingWriters<TRecord>& writers, bool& written);
 
     TEditingRules<TRecord> rules;
     TRecords stored;

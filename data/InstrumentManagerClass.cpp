@@ -433,7 +433,9 @@ void TInstrumentManager::writeUpdateFlags(TInstrumentInformation& instrument)
 {
     TCollectedErrors kept;
     kept.takeFromCollector();
-    handler.updateInstrumentUpdateFlags(instrument);
+    // A failed write leaves the flag set in memory for this session, and the request is
+    // raised on the device at once; the operation that set it reports its own codes.
+    static_cast<void>(handler.updateInstrumentUpdateFlags(instrument));
     kept.restoreToCollector();
 }
 

@@ -111,7 +111,7 @@ public:
     // nothing (TEditingPhase::commit).  True when committed.  The update flags are not the window's:
     // a changed entry carries the flags of its row as they are now, and a change of flags
     // alone writes nothing.
-    bool commitEditing();
+    [[nodiscard]] bool commitEditing();
     void cancelEditing();
 
     // An old instrument file (".net") of version 1 to 5 into the working copy of an open

@@ -93,7 +93,7 @@ public:
     // Inserts, deletes and writes new versions, then reads the stored list again, all or
     // nothing (TEditingPhase::commit); when something was written, the products are
     // requested for every network instrument.  True when committed.
-    bool commitEditing();
+    [[nodiscard]] bool commitEditing();
 
     // An old product file (".par") of version 1 to 7 into the working copy of an open
     // editing phase, also an empty one.  Every record is added like a new product in the editor; one

@@ -35,18 +35,18 @@ public:
     static constexpr QStringView localeOverrideKey{u"Software\\Kestrova\\Locales"};
 
     bool productKeyExists() const;
-    bool deleteProductKey();
+    [[nodiscard]] bool deleteProductKey();
     bool loadRegistrySettings();
     void importDefaultRegistry();
 
     QString getSelectedLanguageKey() const;
-    bool selectLanguage(int index);
-    bool saveLastUser(const QString& name);
-    bool saveMainWindowPlacement(const TWindowPlacement& placement);
-    bool enableWorkspace(const QString& name, const QString& path);
-    bool disableWorkspace();
-    bool saveWorkspaceWindowPlacement(const TWindowPlacement& placement);
-    bool saveConfigurationWindowPlacement(const TWindowPlacement& placement);
+    [[nodiscard]] bool selectLanguage(int index);
+    [[nodiscard]] bool saveLastUser(const QString& name);
+    [[nodiscard]] bool saveMainWindowPlacement(const TWindowPlacement& placement);
+    [[nodiscard]] bool enableWorkspace(const QString& name, const QString& path);
+    [[nodiscard]] bool disableWorkspace();
+    [[nodiscard]] bool saveWorkspaceWindowPlacement(const TWindowPlacement& placement);
+    [[nodiscard]] bool saveConfigurationWindowPlacement(const TWindowPlacement& placement);
 
     const QStringList& getLanguageKeys() const { return languageKeys; }
     const QStringList& getLanguages() const { return languages; }
@@ -79,9 +79,11 @@ private:
     void readKey(const QString& path, const TKeyCodes& codes,
                  const std::function<void(const TKeyReader&)>& read);
     bool openKey(const QString& path, const TKeyCodes& codes) const;
-    bool writeKey(const QString& path, const TKeyCodes& codes, const std::vector<TRegistryWrite>& writes);
-    bool writePlacement(const QString& path, const TKeyCodes& codes, const TWindowPlacement& placement);
-    bool writeWorkspace(bool enabled, const QString& name, const QString& path);
+    [[nodiscard]] bool writeKey(const QString& path, const TKeyCodes& codes,
+                                const std::vector<TRegistryWrite>& writes);
+    [[nodiscard]] bool writePlacement(const QString& path, const TKeyCodes& codes,
+                                      const TWindowPlacement& placement);
+    [[nodiscard]] bool writeWorkspace(bool enabled, const QString& name, const QString& path);
 
     TRegistryStore store;
     QString defaultRegistryFileName;

@@ -122,7 +122,7 @@ public:
     // A commit of this catalogue with the other's share written in the same transaction
     // (TEditingPhase::commit), and this catalogue as the other's share.
     using TCommitResult = typename TEditingPhase<TCode>::TCommitResult;
-    TCommitResult commit(const std::function<void()>& afterWrites, const TJoinedCommit& joined)
+    [[nodiscard]] TCommitResult commit(const std::function<void()>& afterWrites, const TJoinedCommit& joined)
     {
         return phase.commit(writers(), afterWrites, joined);
     }

@@ -109,7 +109,7 @@ public:
     // its own table's codes: the first write that fails takes the whole back and both editing
     // phases stay open.  A catalogue of which something was written is then sent to every
     // network instrument.  True when nothing failed.
-    bool commitEditing();
+    [[nodiscard]] bool commitEditing();
 
     // --- Network bodies: "[]" when the catalogue is empty ---
     void buildBagResultCodesJson(QByteArray& text) const;

@@ -362,13 +362,14 @@ TSqliteTransaction::~TSqliteTransaction()
     // SQLite has taken it back already: there is nothing left to roll back.
     if (connection.db && sqlite3_get_autocommit(connection.db))
         return;
-    // The failure that led here is the one worth reporting, not the rollback's.
+    // The failure that led here is the one worth reporting, not the rollback's, and a
+    // destructor can do nothing more about a rollback that fails.
     const QString reason = connection.error;
     if (nested) {
-        connection.execute(QStringLiteral("ROLLBACK TO nested_write"));
-        connection.execute(QStringLiteral("RELEASE nested_write"));
+        static_cast<void>(connection.execute(QStringLiteral("ROLLBACK TO nested_write")));
+        static_cast<void>(connection.execute(QStringLiteral("RELEASE nested_write")));
     } else {
-        connection.execute(QStringLiteral("ROLLBACK"));
+        static_cast<void>(connection.execute(QStringLiteral("ROLLBACK")));
     }
     connection.error = reason;
 }

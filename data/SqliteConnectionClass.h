@@ -77,7 +77,7 @@ public:
 
     // One statement (a second one in the text is refused), each value bound to its '?';
     // the rows it yields are dropped.
-    bool execute(const QString& sql, const TSqlParams& params = {});
+    [[nodiscard]] bool execute(const QString& sql, const TSqlParams& params = {});
     // Reads the whole result of one statement.  A statement that yields no result table
     // (no columns: an UPDATE, say) is not run and leaves a table without columns.
     bool query(const QString& sql, const TSqlParams& params, TResultTable& result);
@@ -98,7 +98,7 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     qint64 changes() const;
     // Copies the whole database into a new file with SQLite's backup API.
-    bool backupTo(const QString& fileName);
+    [[nodiscard]] bool backupTo(const QString& fileName);
 
     const QString& errorMessage() const { return error; }
 
@@ -112,7 +112,7 @@ private:
     // False, with the reason as the message, while it is lost.
     bool mayWrite();
 
-    bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
+    [[nodiscard]] bool run(const QString& sql, const TSqlParams& params, TResultTable* result);
     // The first field of the statement's first row, read straight from the statement: every
     // table operation asks for the schema's version this way.
     bool queryInteger(const QString& sql, qint64& value);
@@ -163,7 +163,7 @@ public:
     TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
 
     bool begun() const { return open; }
-    bool commit();
+    [[nodiscard]] bool commit();
 
 private:
     TSqliteConnection& connection;

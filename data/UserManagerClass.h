@@ -181,7 +181,7 @@ public:
     // Writes every change and reads the stored list again, all or nothing
     // (TEditingPhase::commit), then finds the current user again by log-on name.  True when
     // committed.
-    bool commitEditing();
+    [[nodiscard]] bool commitEditing();
 
     // --- User files ---
     // The CSV file of the configured folder, when one is there and no editing phase is
@@ -198,7 +198,7 @@ public:
     // The file is taken whole or not at all: a refused line (its number is the detail of
     // its code) leaves the working copy as it was.
     bool importUserCsvFile(const QString& fileName);
-    bool exportUserCsvFile(const QString& fileName) const;
+    [[nodiscard]] bool exportUserCsvFile(const QString& fileName) const;
     // An old user file (".usr", version 1 to 3) into the working copy of an open editing
     // phase.  Users read before a broken record stay.
     bool importUserFile(const QString& fileName);
@@ -213,7 +213,7 @@ private:
     // 40208 after the lookup.
     TUserInformation* findStoredUser(qint64 id, bool& replaced) const;
     TEditingWriters<TUserInformation> writers();
-    bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
+    [[nodiscard]] bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
     void findCurrentUserAgain(const QString& logOnName);
     TDateTime addValidMonths(TDateTime from) const;
     TUserAccessConfig accessConfig() const;
@@ -235,7 +235,7 @@ private:
     bool beginImport() const;
     bool importCsvLines(const std::vector<TCsvLine>& lines);
     void mergeCsvUser(TUserInformation& user, int lineNumber);
-    bool commitAutomaticImport(const QString& fileName);
+    [[nodiscard]] bool commitAutomaticImport(const QString& fileName);
     void addLegacyUsers(TLegacyRecordReader& reader, int version);
     QString freeUserName(const QString& wanted) const;
     TUserInformation importedCentrifugeUser() const;

@@ -24,7 +24,7 @@ bool makeSyncedPrivatePath(const QString& folder);
 bool openPrivate(QFileDevice& file, QIODevice::OpenMode mode);
 
 // Replaces the file with the bytes, as a whole or not at all, opened with openPrivate().
-bool savePrivateFile(const QString& path, const QByteArray& bytes);
+[[nodiscard]] bool savePrivateFile(const QString& path, const QByteArray& bytes);
 
 // A file or folder entry that a record names must survive a power cut once the record is
 // committed: the file's data, and the folder's entry for a new or renamed file, are written

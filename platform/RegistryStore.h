@@ -36,8 +36,8 @@ public:
     std::optional<TRegistryValue> value(const QString& path, const QString& name) const;
 
     // All or nothing; false for a text that a value line cannot hold or a failed save.
-    bool write(const std::vector<TRegistryWrite>& writes);
-    bool deleteKey(const QString& path);
+    [[nodiscard]] bool write(const std::vector<TRegistryWrite>& writes);
+    [[nodiscard]] bool deleteKey(const QString& path);
 
 private:
     using TValues = std::vector<std::pair<QString, TRegistryValue>>;
@@ -50,7 +50,7 @@ private:
 
     static void setValue(TKey& key, const QString& name, const TRegistryValue& value);
     void load();
-    bool commit(TKeys next);
+    [[nodiscard]] bool commit(TKeys next);
 
     QString fileName;
     TKeys keys;

@@ -36,8 +36,9 @@ public:
             taken.set_value(locked);
             std::unique_lock lock(mutex);
             released.wait(lock, [this] { return letGo; });
+            // The lock only held the others off; closing the connection ends it all the same.
             if (locked)
-                connection.execute(QStringLiteral("ROLLBACK"));
+                static_cast<void>(connection.execute(QStringLiteral("ROLLBACK")));
         });
         held.wait();
     }

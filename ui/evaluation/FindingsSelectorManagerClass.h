@@ -67,7 +67,7 @@ public:
     bool hasPendingFinding() const;
     // The pending finding for every id at once; false, with nothing written and the finding
     // still pending, when the database refused it.
-    bool writePendingFinding();
+    [[nodiscard]] bool writePendingFinding();
 
 private:
     QString buildResultCodeEntry() const;

@@ -15,8 +15,10 @@ TRunExportOutcome TRunTableExport::exportRuns(const TIdList& runIds, bool single
             continue;
         }
         if (exports.exportRunToTableFile(id)) {
+            // The lines are written; a flag whose write failed only offers the run for export
+            // once more.
             if (runs.isExportPending(id))
-                runs.clearExportPending(id);
+                static_cast<void>(runs.clearExportPending(id));
         } else {
             outcome.status = singleSelection ? 2 : 4;
             outcome.failedRuns.push_back(id);

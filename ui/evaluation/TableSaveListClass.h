@@ -72,7 +72,7 @@ public:
     // Replaces the file in one step, so that a failed write leaves the old one; false when
     // it cannot be written.  The file is the user's alone (0600), as every file the program
     // writes.
-    bool saveToFile(const QString& fileName, TSavedListFormat format, QChar separator) const;
+    [[nodiscard]] bool saveToFile(const QString& fileName, TSavedListFormat format, QChar separator) const;
 
 private:
     // The captions first, then the cells of each row written, every column of the grid.

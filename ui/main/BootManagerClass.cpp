@@ -139,7 +139,9 @@ void TBootManager::checkOnlineHelpFile()
 
 void TBootManager::deleteProductKey()
 {
-    RegistryHandler->deleteProductKey();
+    // The boot that follows reads the key again: a key left standing fails it once more and is
+    // reported there.
+    static_cast<void>(RegistryHandler->deleteProductKey());
 }
 
 bool TBootManager::createLocalDataDirectory()

@@ -87,8 +87,9 @@ void TWndMainScreen::FmLogOnUserClick()
                 reportUserAccessError(aeLogOnFailed);
                 continue;
             }
-            // Only a name that logged on is offered again; a failed write leaves the old one.
-            RegistryHandler->saveLastUser(name);
+            // Only a name that logged on is offered again; a failed write leaves the old one,
+            // which costs the next person only typing the name.
+            static_cast<void>(RegistryHandler->saveLastUser(name));
             initializeWindowItems();
             AccessHistoryManager->logAccessEvent(aeLogOn, 0, UserManager->getCurrentUserId());
             const int failed = UserManager->getPreviousFailedLogOns();

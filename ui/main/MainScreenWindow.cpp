@@ -454,7 +454,9 @@ void TWndMainScreen::bootDelayTimerEvent()
     BagScheduleManager->importBagScheduleFile();
     // Files left to look at are looked at again by the next import or start.
     AsciiImportHandler->removeValueFilesOfEndedImports();
-    ProgramFieldbus->runCycle().keptRuns().restoreKeptRuns();
+    // A run that is not stored now stays kept, in memory and in its file beside the
+    // database, for the poll cycles and the program's end to try again.
+    static_cast<void>(ProgramFieldbus->runCycle().keptRuns().restoreKeptRuns());
     startInterfaceProgramAtBoot();
     initializeWindowItems();
     completeBootSequence();
@@ -668,9 +670,8 @@ void TWndMainScreen::FormClose()
     if (closed)
         return;
     closed = true;
-    // The result is not looked at: a placement that cannot be saved does not keep the
-    // program from ending.
-    RegistryHandler->saveMainWindowPlacement(placementOf(*this));
+    // A placement that cannot be saved does not keep the program from ending.
+    static_cast<void>(RegistryHandler->saveMainWindowPlacement(placementOf(*this)));
     releaseTimer(clockPulseTimer);
     releaseTimer(bootDelayTimer);
     // No device window outlives the record it shows.

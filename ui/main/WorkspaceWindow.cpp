@@ -194,7 +194,9 @@ void TWndWorkspace::useChosenFolder(const QStringList& success, const QStringLis
         showInformation(messageLines(success));
         return;
     }
-    RegistryHandler->disableWorkspace();
+    // The store has just refused a write, which the message below tells; a second refusal
+    // adds nothing to tell.
+    static_cast<void>(RegistryHandler->disableWorkspace());
     showError(messageLines(registryFailureStart + registryFailure));
 }
 
@@ -310,6 +312,7 @@ void TWndWorkspace::BtnNetzTrennenClick()
 void TWndWorkspace::BtnCloseWindowClick()
 {
     UserManager->resetAutoLogOffDeadline();
-    RegistryHandler->saveWorkspaceWindowPlacement(placementOf(*this));
+    // Only the window's place is lost when it cannot be saved.
+    static_cast<void>(RegistryHandler->saveWorkspaceWindowPlacement(placementOf(*this)));
     accept();
 }

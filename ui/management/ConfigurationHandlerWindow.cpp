@@ -839,7 +839,8 @@ void TWndConfigurationHandler::FormShow()
 
 void TWndConfigurationHandler::FormHide()
 {
-    RegistryHandler->saveConfigurationWindowPlacement(placementOf(*this));
+    // Only the window's place is lost when it cannot be saved.
+    static_cast<void>(RegistryHandler->saveConfigurationWindowPlacement(placementOf(*this)));
     working.reset();
 }
 
@@ -941,9 +942,11 @@ void TWndConfigurationHandler::BtnCfgAcceptClick()
                                                             QStringLiteral("Quorlane.config")))}));
         return;
     }
-    if (DdOptSprache->currentIndex() >= 0)
-        RegistryHandler->selectLanguage(DdOptSprache->currentIndex());
-    if (RegistryHandler->getSelectedLanguageIndex() != languageAtShow)
+    const int language = DdOptSprache->currentIndex();
+    if (language >= 0 && !RegistryHandler->selectLanguage(language))
+        showError(messageLines({QStringLiteral("Die Spracheinstellung konnte nicht gespeichert werden. Beim"),
+                                QStringLiteral("nächsten Start gilt die bisherige Sprache.")}));
+    else if (RegistryHandler->getSelectedLanguageIndex() != languageAtShow)
         showInformation(
             messageLines({QStringLiteral("Die geänderte Spracheinstellung wird erst nach einem Neustart"),
                           QStringLiteral("des Programms wirksam!")}));

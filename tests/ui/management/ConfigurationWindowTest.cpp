@@ -5,6 +5,8 @@
 #include "tests/ui/management/ConfigurationWindowFixture.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
@@ -288,6 +290,23 @@ TEST_F(ConfigurationWindow, AConfigurationFileThatCannotBeWrittenChangesNothing)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(bytesOf(ConfigurationHandler->getConfiguration()), memoryBefore);
     EXPECT_FALSE(UserManager->isAutoLogOffArmed());
+}
+
+// The configuration is saved, but the registry refuses the language: the person is told so,
+// not that the new language takes effect after a restart.
+TEST_F(ConfigurationWindow, ALanguageTheRegistryRefusesIsReported)
+{
+    open();
+    choose(window->DdOptSprache, 1 - RegistryHandler->getSelectedLanguageIndex());
+    const QString registryFolder = QFileInfo(registryFile()).absolutePath();
+    ASSERT_TRUE(QDir(registryFolder).removeRecursively());
+    QFile blocker(registryFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    window->BtnCfgAccept->click();
+    ASSERT_EQ(boxes.shown.size(), 1u) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("Die Spracheinstellung konnte nicht gespeichert werden."));
+    EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
 TEST_F(ConfigurationWindow, ApplyingWithoutChangesStillSavesTheFile)

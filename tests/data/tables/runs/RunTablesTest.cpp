@@ -248,7 +248,7 @@ TEST_F(RunTables, AStoreWaitsWhileAnotherConnectionHoldsTheWriteLock)
     ASSERT_TRUE(other.execute(QStringLiteral("INSERT INTO BAG_SCHEDULES (BAG_BARCODE) VALUES ('held')")));
     std::thread release([&] {
         watch.awaitWaiting();
-        other.execute(QStringLiteral("COMMIT"));
+        EXPECT_TRUE(other.execute(QStringLiteral("COMMIT")));
     });
     auto run = fullRun();
     const bool stored = handler.addRun(*run);
@@ -475,8 +475,9 @@ TEST_F(RunTables, AStoreUnlessStoredSearchesUnderTheWriteLock)
         bool othersWrote = true;
         const auto search = [&](qint64& id) {
             othersWrote = other.execute(QStringLiteral("BEGIN IMMEDIATE"));
-            if (othersWrote)
-                other.execute(QStringLiteral("ROLLBACK"));
+            if (othersWrote) {
+                EXPECT_TRUE(other.execute(QStringLiteral("ROLLBACK")));
+            }
             id = c.found;
             if (!c.searched)
                 ProgramErrorHandler->addError(11905);
@@ -497,7 +498,7 @@ TEST_F(RunTables, AStoreUnlessStoredSearchesUnderTheWriteLock)
         }
     }
     EXPECT_TRUE(other.execute(QStringLiteral("BEGIN IMMEDIATE"))) << "the lock was given back";
-    other.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(other.execute(QStringLiteral("ROLLBACK")));
 }
 
 TEST_F(RunTables, BothPendingFlagsAreWrittenAsTheRecordHoldsThem)
