@@ -87,6 +87,7 @@ public:
     [[nodiscard]] bool writeTogether(DatabaseTable table, const std::function<bool()>& steps);
     // Whether the open file holds DEVICE_TYPES.  Leaves the collector alone.
     bool isDatabaseUsable();
+    bool isDatabaseOpen() const { return connection.isOpen(); }
     // Whether `copyFile` is a whole copy of `originalFile`: it opens, passes SQLite's
     // integrity check and has the same tables with the same row counts.  Both files are read
     // with connections of their own, not the handler's.  Leaves the collector alone.

@@ -67,9 +67,9 @@ bool TMasterData::reload()
     return loadDue(handler.getLockWait());
 }
 
-bool TMasterData::reloadDue()
+bool TMasterData::reloadDue(int firstLockWaitMs)
 {
-    return loadDue(0);
+    return loadDue(firstLockWaitMs);
 }
 
 bool TMasterData::isReloadDue() const

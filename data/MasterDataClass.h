@@ -52,10 +52,11 @@ public:
     // loaded in their order.  Another connection's lock costs one wait: after one refusal
     // the other parts do not wait.  True when every part was loaded.
     bool reload();
-    // Tries the parts still due without waiting for another connection's lock, so that a
-    // window's tick never stalls.  A part whose list a window is editing stays due: its
-    // load would end that editing.  True when no part is left due.
-    bool reloadDue();
+    // Tries the parts still due; by default without waiting for another connection's lock,
+    // so that a window's tick never stalls, while an action of the person's may wait once.
+    // A part whose list a window is editing stays due: its load would end that editing.
+    // True when no part is left due.
+    bool reloadDue(int firstLockWaitMs = 0);
     bool isReloadDue() const;
 
     static constexpr std::size_t partCount = std::size_t(TMasterDataPart::BagSchedules) + 1;

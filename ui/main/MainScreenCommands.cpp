@@ -5,14 +5,17 @@
 #include "ui/main/GuardedHandlers.h"
 
 #include "comm/CommunicationHandlerClass.h"
+#include "data/CollectedErrorsClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "ui/evaluation/AccessHistoryWindow.h"
 #include "ui/evaluation/RunManagementWindow.h"
 #include "ui/main/BusDeviceWindowClass.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/DeviceWindowManagerClass.h"
 #include "ui/main/EnhCBox.h"
 #include "ui/main/FieldbusStartProgressWindow.h"
@@ -20,6 +23,7 @@
 #include "ui/main/InformationWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/ProgramNetworkClass.h"
+#include "ui/main/WaitCursorClass.h"
 #include "ui/main/WorkspaceWindow.h"
 #include "ui/management/ConfigurationHandlerWindow.h"
 #include "ui/management/InstrumentManagementWindow.h"
@@ -300,6 +304,8 @@ void TWndMainScreen::FmConfigurationClick()
 // the program holds, and say so when the lock refuses what they read or write.
 bool TWndMainScreen::isDatabaseReachable()
 {
+    if (!isMasterDataCurrent())
+        return false;
     const TLockRefusalWatch lock(*DatabaseHandler);
     bool usable = false;
     {
@@ -312,6 +318,30 @@ bool TWndMainScreen::isDatabaseReachable()
                             QStringLiteral("prüfen Sie, ob das aktuelle Datenverzeichnis existiert und die"),
                             QStringLiteral("Software über Schreibrechte verfügt.")}));
     return false;
+}
+
+// After the database was opened on another file, what the program still holds of the file
+// before must not be edited or logged on with: written back by its ids, it would change
+// other rows of this file.  The reload the database refused is tried once more, waiting
+// once for another program's lock.
+bool TWndMainScreen::isMasterDataCurrent()
+{
+    if (!MasterData->isReloadDue())
+        return true;
+    bool loaded = false;
+    {
+        const TWaitCursor waiting;
+        TCollectedErrors before;
+        before.takeFromCollector();
+        loaded = MasterData->reloadDue(DatabaseHandler->getLockWait());
+        before.restoreToCollector();
+    }
+    if (!loaded)
+        showError(databaseRefusalText(
+            true, {QStringLiteral("Die Stammdaten des geöffneten Datenverzeichnisses konnten daher noch"),
+                   QStringLiteral("nicht vollständig gelesen werden. Bis dahin sind keine Anmeldung und"),
+                   QStringLiteral("keine Verwaltung möglich; bitte versuchen Sie es später erneut.")}));
+    return loaded;
 }
 
 void TWndMainScreen::FmInstrumentManagementClick()

@@ -74,6 +74,8 @@ void TWndMainScreen::reportUserActivity()
 void TWndMainScreen::FmLogOnUserClick()
 {
     runGuarded(QStringLiteral("Anmelden"), [this] {
+        if (!isMasterDataCurrent())
+            return;
         PasswordDialogMode mode = PasswordDialogMode::logOn;
         do {
             const int result = password->ShowPasswordDialog(mode);

@@ -9,7 +9,9 @@
 #include "comm/RealtimeDataManagerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
+#include "data/CollectedErrorsClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/MasterDataClass.h"
 #include "data/ProductManagerClass.h"
@@ -450,8 +452,12 @@ void TWndMainScreen::bootDelayTimerEvent()
     state = TBootState::Booted;
     clockPulseTimer = createTimer("clockPulseTimer", QStringLiteral("Aktualisieren der Uhrzeit"), 1000,
                                   &TWndMainScreen::clockPulseTimerEvent);
-    UserManager->runAutomaticUserImport();
-    BagScheduleManager->importBagScheduleFile();
+    // The imports write back what the program holds by its ids: not while the database is
+    // closed for a workspace change, nor into a file whose lists are not read yet.
+    if (DatabaseHandler->isDatabaseOpen() && !MasterData->isReloadDue()) {
+        UserManager->runAutomaticUserImport();
+        BagScheduleManager->importBagScheduleFile();
+    }
     // Files left to look at are looked at again by the next import or start.
     AsciiImportHandler->removeValueFilesOfEndedImports();
     // A run that is not stored now stays kept, in memory and in its file beside the
@@ -511,7 +517,13 @@ void TWndMainScreen::clockPulseTimerEvent()
     clockPulseTimer->stop();
     const TDateTime now = clock.now();
     clockPanel->setText(formatDateTime(u"hh:nn", now));
-    MasterData->reloadDue();
+    {
+        // The tick runs inside whatever modal loop is open: that operation's codes stay.
+        TCollectedErrors before;
+        before.takeFromCollector();
+        MasterData->reloadDue();
+        before.restoreToCollector();
+    }
     UserManager->runAutomaticUserImport();
     BagScheduleManager->importBagScheduleFile();
     // One second past the next full minute.

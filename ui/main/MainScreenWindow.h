@@ -211,6 +211,7 @@ private:
     void logOffCurrentUser();
     void closeWindowsNeedingARight();
     bool isDatabaseReachable();
+    bool isMasterDataCurrent();
     // Shows a modal window that needs a right; a log-off closes it with `close`.
     int showWithRight(QDialog& window, const std::function<int()>& execute, const std::function<void()>& close);
     QString deviceText(const QString& serialNumber, const QString& description,

@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/WaitCursorClass.h"
 #include "ui/main/WindowPlacements.h"
 
 #include <QDir>
@@ -184,8 +185,10 @@ void TWndWorkspace::reopenDatabase()
     // A failure shows at the next use of the database.  The file may be another one than
     // before: what the managers hold is read from it anew, and what it refuses now is read
     // at a later tick of the main window.
-    if (DatabaseHandler->openDatabase(ConfigurationHandler->getDatabaseFileName()))
+    if (DatabaseHandler->openDatabase(ConfigurationHandler->getDatabaseFileName())) {
+        const TWaitCursor waiting;
         MasterData->reload();
+    }
 }
 
 void TWndWorkspace::useChosenFolder(const QStringList& success, const QStringList& registryFailure)

@@ -5,6 +5,7 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
 #include "data/InstrumentManagerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/ProductManagerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "ui/management/InstrumentManagementWindow.h"
@@ -191,6 +192,46 @@ TEST_F(ManagementUnderLock, AnApplyWithoutChangesClosesAtOnce)
         EXPECT_EQ(DatabaseHandler->getLockWaitedMs(), waitedBefore);
         EXPECT_TRUE(UserManager->isUserLoggedOn());
     }
+}
+
+// The database opened on another file, its reload refused by the lock: what the program
+// still holds of the file before is neither edited nor logged on with (written back by its
+// ids, it would change other rows).  Management and log-on say why and do nothing; once the
+// lock is gone, both work on what was read anew.
+TEST_F(ManagementUnderLock, AReloadTheLockRefusedHoldsBackManagementAndLogOnUntilItIsDone)
+{
+    const auto refuseReload = [&] {
+        lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock->isHeld());
+        ASSERT_FALSE(MasterData->reload());
+        boxes.shown.clear();
+    };
+    const auto toldWhy = [&] {
+        return shownTexts().size() == 1 && shownTexts().front().contains(QStringLiteral("Stammdaten"));
+    };
+    ASSERT_NO_FATAL_FAILURE(refuseReload());
+    int opened = 0;
+    dialogs.answer([&](QDialog& shown) {
+        ++opened;
+        shown.reject();
+    });
+    window->command(QStringLiteral("FmUserManagement"))->trigger();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(toldWhy()) << shownTexts().join(u'\n').toStdString();
+    lock.reset();
+    window->command(QStringLiteral("FmUserManagement"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(MasterData->isReloadDue());
+
+    window->FmLogOffUserClick();
+    ASSERT_NO_FATAL_FAILURE(refuseReload());
+    answerLogOn(QStringLiteral("Administrator"), newPassword);
+    window->FmLogOnUserClick();
+    EXPECT_FALSE(UserManager->isUserLoggedOn());
+    EXPECT_TRUE(toldWhy()) << shownTexts().join(u'\n').toStdString();
+    lock.reset();
+    window->FmLogOnUserClick();
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
 
 } // namespace
