@@ -123,6 +123,14 @@ QString commitFailedText()
                          QStringLiteral("den Dialog ohne Speicherung zu schließen.")});
 }
 
+QString commitRefusedText(int errorCode)
+{
+    return messageLines({QStringLiteral("Die Datenbank hat eine der Änderungen abgelehnt (Fehlercode %1);").arg(errorCode),
+                         QStringLiteral("es wurde daher keine Änderung gespeichert. Prüfen Sie die Einträge"),
+                         QStringLiteral("oder wählen Sie \"Abbrechen\", um den Dialog ohne Speicherung zu"),
+                         QStringLiteral("schließen.")});
+}
+
 QString productManagerErrorText(const TProgramErrorObject& error)
 {
     switch (error.code) {

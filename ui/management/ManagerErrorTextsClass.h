@@ -13,6 +13,8 @@ QString userManagerErrorText(const TProgramErrorObject& error, const QString& fi
 
 // An editor's commit that could not write everything.
 QString commitFailedText();
+// A commit the database refused for another cause than a lock: nothing was stored.
+QString commitRefusedText(int errorCode);
 
 // The messages of the product manager's codes, as the product window shows them.
 QString productManagerErrorText(const TProgramErrorObject& error);

@@ -434,11 +434,11 @@ TEST_F(UserManagementWindowTest, AChosenCsvFileIsReadKeptAndStoredAsTheImportFil
         "CREATE TRIGGER refuse BEFORE INSERT ON USERS BEGIN SELECT RAISE(ABORT, 'nein'); END"));
     boxes.shown.clear();
     window->BtnApplyChangesClick();
-    EXPECT_EQ(shownTexts(),
-              QStringList({"Die Software hat aktuell keinen Zugriff auf die Datenbank. Alle\r\n"
-                           "Änderungen an den Daten können daher nicht gespeichert werden!\r\n"
-                           "Versuchen Sie es später erneut oder wählen Sie \"Abbrechen\", um\r\n"
-                           "den Dialog ohne Speicherung zu schließen."}));
+    // Refused for good, not by a lock: trying later would not help.
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts().front().startsWith(QStringLiteral("Die Datenbank hat eine der Änderungen abgelehnt")))
+        << shownTexts().front().toStdString();
+    EXPECT_FALSE(shownTexts().front().contains(QStringLiteral("später")));
     EXPECT_NE(window->result(), QDialog::Accepted);
     EXPECT_EQ(window->listLines().size(), 4);
     EXPECT_FALSE(ConfigurationHandler->getConfiguration().userImportConfig.initialized);
