@@ -129,8 +129,7 @@ bool TEvaluationList::readSideTablesOfRows(const std::vector<int>& rows)
     if (lacking.empty())
         return true;
     TLockWaits waits(database, database.getLockWait());
-    readSideTablesOf(lacking, waits);
-    return !waits.wasLastRefused();
+    return readSideTablesOf(lacking, waits);
 }
 
 TListLoad TEvaluationList::takeLoaded(bool querySucceeded)
@@ -146,8 +145,8 @@ TListLoad TEvaluationList::takeLoaded(bool querySucceeded)
     return loadedCount() > 0 ? TListLoad::Rows : TListLoad::NoRows;
 }
 
-// The rows the lock refused keep saying so while they are shown: asking again at every
-// paint would only be refused again.
+// The rows the database did not answer keep saying so while they are shown: asking again
+// at every paint would only be refused again.
 void TEvaluationList::readSideTablesAround(int row)
 {
     if (sideReads[std::size_t(loadedRowOf(row))] != TSideRead::Unread)
@@ -180,14 +179,15 @@ TEvaluationList::TLockWaits& TEvaluationList::loadWaits()
     return *sideReadWaits;
 }
 
-void TEvaluationList::readSideTablesOf(const std::vector<int>& loadedRows, TLockWaits& waits)
+bool TEvaluationList::readSideTablesOf(const std::vector<int>& loadedRows, TLockWaits& waits)
 {
     TIdList ids;
     ids.reserve(loadedRows.size());
     for (const int row : loadedRows)
         ids.push_back(loadedRowId(row));
     const bool answered = waits([&] { return readSideTables(loadedRows, ids); });
-    const TSideRead state = answered || !waits.wasLastRefused() ? TSideRead::Read : TSideRead::RefusedByLock;
+    const TSideRead state = answered ? TSideRead::Read : TSideRead::Unanswered;
     for (const int row : loadedRows)
         sideReads[std::size_t(row)] = state;
+    return answered;
 }

@@ -54,8 +54,8 @@ private:
 // not read with the rows: a block of shown rows reads them when one of its cells is first
 // asked for, and a filter that needs them reads them for every row.  Under another
 // program's lock the rows loaded wait for it once: after one refusal their other blocks
-// ask without waiting.  The rows the lock refused show that they are not known, and are
-// asked again by a filter that needs them and before they are saved or printed.
+// ask without waiting.  The rows the database did not answer show that they are not known,
+// and are asked again by a filter that needs them and before they are saved or printed.
 class TEvaluationList
 {
 public:
@@ -96,8 +96,9 @@ public:
     // them read their side texts again when next shown.
     void readSideTablesAgain(const TIdList& ids);
     // Before shown rows leave the program as a saved or printed list: reads the side texts
-    // they lack, those the lock refused before included, waiting for the lock once at most;
-    // false when it refused some, whose cells would say only that they are not known.
+    // they lack, those the database did not answer before included, waiting for the lock
+    // once at most; false when some stay unanswered, whose cells would say only that they
+    // are not known.
     bool readSideTablesOfRows(const std::vector<int>& rows);
 
 protected:
@@ -144,11 +145,13 @@ private:
     {
         Unread,
         Read,
-        RefusedByLock
+        // Refused by the lock or failed: shown as not known, asked again before it leaves.
+        Unanswered
     };
     using TLockWaits = TLockWaitSeries<TDatabaseHandler>;
 
-    void readSideTablesOf(const std::vector<int>& loadedRows, TLockWaits& waits);
+    // False when the database did not answer.
+    bool readSideTablesOf(const std::vector<int>& loadedRows, TLockWaits& waits);
     // Those of the rows loaded last, begun at their first side read.
     TLockWaits& loadWaits();
 

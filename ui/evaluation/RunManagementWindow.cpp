@@ -715,17 +715,19 @@ void TWndRunManagement::BtnPrintTableDataClick()
 }
 
 // A saved or printed list is read whole before the person is asked where it goes: a cell
-// that says only that the lock refused its read must not leave the program unremarked.
+// that says only that the database did not answer its read must not leave the program
+// unremarked.
 bool TWndRunManagement::readRowsToHandOut(TEvaluationList& list, const std::vector<int>& rows,
                                           const QString& handedOut)
 {
+    const TLockRefusalWatch lock(*DatabaseHandler);
     {
         const TWaitCursor waiting;
         if (list.readSideTablesOfRows(rows))
             return true;
     }
     showError(databaseRefusalText(
-        true, {QStringLiteral("Die Fehler und Zweitbefunde der Tabelle können daher im Moment nicht"),
+        lock.refused(), {QStringLiteral("Die Fehler und Zweitbefunde der Tabelle können daher im Moment nicht"),
                QStringLiteral("gelesen werden; die Tabelle wurde nicht %1. Bitte versuchen Sie es").arg(handedOut),
                QStringLiteral("später erneut.")}));
     return false;
