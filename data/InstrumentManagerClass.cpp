@@ -433,8 +433,10 @@ void TInstrumentManager::writeUpdateFlags(TInstrumentInformation& instrument)
 {
     TCollectedErrors kept;
     kept.takeFromCollector();
-    // A failed write leaves the flag set in memory for this session, and the request is
-    // raised on the device at once; the operation that set it reports its own codes.
+    // A failed write leaves memory and the row apart for this session: a flag set is raised
+    // on the device at once, but a later start does not see it pending; a flag cleared stays
+    // pending in the row, and the device is asked once more after a start.  The operation
+    // that changed it reports its own codes.
     static_cast<void>(handler.updateInstrumentUpdateFlags(instrument));
     kept.restoreToCollector();
 }

@@ -318,8 +318,8 @@ bool TSqliteConnection::isOuterTransactionLost() const
 bool TSqliteConnection::mayWrite()
 {
     return !isOuterTransactionLost() ||
-           fail(QStringLiteral("Die Datenbank hat die Transaktion nach einem Fehler zurückgenommen; bis zu "
-                               "ihrem Ende wird nichts mehr geschrieben."));
+           fail(QStringLiteral("Die Datenbank hat die Transaktion nach einem Fehler zurückgenommen; bis zum "
+                               "Ende des Vorgangs wird nichts mehr geschrieben."));
 }
 
 bool TSqliteConnection::fail()

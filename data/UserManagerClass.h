@@ -235,7 +235,6 @@ private:
     bool beginImport() const;
     bool importCsvLines(const std::vector<TCsvLine>& lines);
     void mergeCsvUser(TUserInformation& user, int lineNumber);
-    [[nodiscard]] bool commitAutomaticImport(const QString& fileName);
     void addLegacyUsers(TLegacyRecordReader& reader, int version);
     QString freeUserName(const QString& wanted) const;
     TUserInformation importedCentrifugeUser() const;

@@ -28,8 +28,8 @@ void pumpFor(int ms)
 } // namespace
 
 // The fieldbus start's questions, answered by the instrument and setup managers.  The setup
-// manager answers the catalogue questions from what it read at the program's start, or asks
-// without waiting for another program's lock.
+// manager answers the catalogue questions from what it read at its last load (the start, or
+// the database opened on another file), or asks without waiting for another program's lock.
 class TProgramFieldbus::TInstalledInstruments final : public TFieldbusInstrumentSource
 {
 public:
