@@ -32,25 +32,18 @@ TRecord withName(const QString& name)
     return key;
 }
 
-// The setup types a setup matches: its device type always, the others where it has them.
-TSetupTypeInformation withSetup(const TSetupInformation& setup)
+// The four type ids of a setup, carried between a setup and a setup type: the setup types a
+// setup matches (its device type always, the others where it has them), or the setup a
+// setup type stands for.
+template <class TTo, class TFrom>
+TTo withTypesOf(const TFrom& from)
 {
-    TSetupTypeInformation key;
-    key.DEVICETYPE_ID = setup.DEVICETYPE_ID;
-    key.EMULATIONTYPE_ID = setup.EMULATIONTYPE_ID;
-    key.ROTORTYPE_ID = setup.ROTORTYPE_ID;
-    key.BUCKETTYPE_ID = setup.BUCKETTYPE_ID;
-    return key;
-}
-
-TSetupInformation setupOf(const TSetupTypeInformation& setupType)
-{
-    TSetupInformation setup;
-    setup.DEVICETYPE_ID = setupType.DEVICETYPE_ID;
-    setup.EMULATIONTYPE_ID = setupType.EMULATIONTYPE_ID;
-    setup.ROTORTYPE_ID = setupType.ROTORTYPE_ID;
-    setup.BUCKETTYPE_ID = setupType.BUCKETTYPE_ID;
-    return setup;
+    TTo to;
+    to.DEVICETYPE_ID = from.DEVICETYPE_ID;
+    to.EMULATIONTYPE_ID = from.EMULATIONTYPE_ID;
+    to.ROTORTYPE_ID = from.ROTORTYPE_ID;
+    to.BUCKETTYPE_ID = from.BUCKETTYPE_ID;
+    return to;
 }
 
 bool isGiven(qint64 value)
@@ -243,13 +236,14 @@ bool TSetupManager::askAhead(const TRotorTypesDataArray& rotors)
     for (const auto& rotor : rotors)
         questions.push_back([this, &names, id = rotor->ID] { getBucketTypeNames(names, id); });
     for (const auto& row : rows) {
-        questions.push_back([this, setup = setupOf(*row)] { setupTypeOf(setup); });
-        questions.push_back([this, setup = setupOf(*row)] {
+        const auto setup = withTypesOf<TSetupInformation>(*row);
+        questions.push_back([this, setup] { setupTypeOf(setup); });
+        questions.push_back([this, setup] {
             TSettingsLimitsInformation limits;
             getSettingsLimits(setup, limits);
         });
         // The configuration is asked with the device and emulation type only.
-        questions.push_back([this, setup = setupOf(*row)] {
+        questions.push_back([this, setup] {
             TSetupInformation device;
             device.DEVICETYPE_ID = setup.DEVICETYPE_ID;
             device.EMULATIONTYPE_ID = setup.EMULATIONTYPE_ID;
@@ -336,7 +330,7 @@ std::optional<TSetupTypeInformation> TSetupManager::setupType(const TSetupTypeIn
 
 std::optional<TSetupTypeInformation> TSetupManager::setupTypeOf(const TSetupInformation& setup) const
 {
-    return setupType(withSetup(setup));
+    return setupType(withTypesOf<TSetupTypeInformation>(setup));
 }
 
 QString TSetupManager::getDeviceTypeName(qint64 deviceTypeId) const
