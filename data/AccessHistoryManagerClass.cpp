@@ -125,7 +125,8 @@ bool TAccessHistoryManager::writeKeptEntries()
         const TLockWaitScope noWait(database, 0);
         // An event leaves the list as soon as its row is in: a later try never writes it
         // twice.  A refused insert leaves no row behind, not even one cut off at its commit.
-        while (!kept.empty()) {
+        // A database closed for another file refuses nothing: its entries wait for the file.
+        while (!kept.empty() && !held && database.isDatabaseOpen()) {
             const TLockRefusalWatch lock(database);
             if (database.addAccessHistoryEntry(kept.front())) {
                 written.push_back(kept.front());
@@ -136,7 +137,8 @@ bool TAccessHistoryManager::writeKeptEntries()
                 givenUp.push_back(giveUpFirstEntry(codes));
         }
     }
-    if (kept.empty())
+    // Held entries wait for their release, not for the timer.
+    if (kept.empty() || held)
         retryTimer->stop();
     else if (!retryTimer->isActive())
         retryTimer->start(retryIntervalMs);
@@ -149,7 +151,7 @@ bool TAccessHistoryManager::writeKeptEntries()
             OnGivenUp(entry.entry, entry.errorCode);
     }
     codes.restoreToCollector();
-    const bool allWritten = ProgramErrorHandler->succeeded();
+    const bool allWritten = kept.empty() && ProgramErrorHandler->succeeded();
     if (OnTried)
         OnTried(written);
     return allWritten;
@@ -190,6 +192,26 @@ void TAccessHistoryManager::withdrawKeptEntry(qint32 eventCode, qint64 userId)
     });
     if (kept.empty())
         retryTimer->stop();
+}
+
+void TAccessHistoryManager::holdEntries()
+{
+    held = true;
+}
+
+void TAccessHistoryManager::releaseEntries(const TUserCheck& nameUnlessSameUser)
+{
+    for (TAccessHistoryInformation& entry : kept) {
+        if (entry.USER_ID == 0)
+            continue;
+        if (const std::optional<QString> name = nameUnlessSameUser(entry.USER_ID)) {
+            entry.USER_ID = 0;
+            entry.LOG_ON_NAME = *name;
+        }
+    }
+    held = false;
+    if (!kept.empty())
+        writeKeptEntries();
 }
 
 void TAccessHistoryManager::dropKeptEntries()

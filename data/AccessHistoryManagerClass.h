@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDatabaseHandler;
@@ -85,6 +86,17 @@ public:
     // The person chose to do without them (an end without the entries).
     void dropKeptEntries();
 
+    // From the close of the database for another file until that file's user list is read,
+    // the kept entries and those that come meanwhile name users of the file before: none is
+    // written.
+    void holdEntries();
+    // The user list of the file now open is read.  An entry of a user id for which
+    // `nameUnlessSameUser` gives a name (the id is no longer that user's record) is written
+    // under that name without the id, as a failed log-on is; then the kept entries are
+    // written, each with the time it happened.
+    using TUserCheck = std::function<std::optional<QString>(qint64 userId)>;
+    void releaseEntries(const TUserCheck& nameUnlessSameUser);
+
     // Replaces the loaded list with the events from the start of from's day to the end of
     // to's day; true when the query succeeded and found at least one event.  A query that
     // failed leaves the loaded list and its code in the collector.
@@ -116,6 +128,7 @@ private:
     // In the order they happened; an event leaves once it is written.
     std::deque<TAccessHistoryInformation> kept;
     std::unique_ptr<TOneShotTimer> retryTimer;
+    bool held = false;
 };
 
 // Created with the other program objects; it stays until the process ends.
