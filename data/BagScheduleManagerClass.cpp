@@ -51,6 +51,13 @@ bool TBagScheduleManager::loadBagSchedules()
     return true;
 }
 
+int TBagScheduleManager::indexIn(const TBagSchedulesDataArray& list, const QString& bagBarcode)
+{
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const auto& slot) { return slot && slot->BAG_BARCODE == bagBarcode; });
+    return found == list.end() ? -1 : int(found - list.begin());
+}
+
 int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
 {
     ProgramErrorHandler->clearErrors();
@@ -58,12 +65,10 @@ int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
         addError(bsmNoSchedules);
         return -1;
     }
-    for (std::size_t i = 0; i < schedules.size(); ++i) {
-        if (schedules[i] && schedules[i]->BAG_BARCODE == bagBarcode)
-            return int(i);
-    }
-    addError(bsmBagNotScheduled, bagBarcode);
-    return -1;
+    const int index = indexIn(schedules, bagBarcode);
+    if (index < 0)
+        addError(bsmBagNotScheduled, bagBarcode);
+    return index;
 }
 
 bool TBagScheduleManager::isBagScheduled(const QString& bagBarcode) const
@@ -81,7 +86,13 @@ void TBagScheduleManager::importBagScheduleFile()
 {
     ProgramErrorHandler->clearErrors();
     changed = false;
-    purgeExpiredSchedules();
+    // Another program's lock costs the check one brief wait, whatever it writes: the purge,
+    // the file and the devices' flags.
+    TLockWaitSeries lockWait(database, importLockWaitMs);
+    lockWait([this] {
+        purgeExpiredSchedules();
+        return true;
+    });
     int failure = 0;
     QString detail;
     const QString fileName = bagScheduleFileName();
@@ -89,7 +100,7 @@ void TBagScheduleManager::importBagScheduleFile()
         // Never followed out of the configured folder: nothing is read, moved or deleted.
         failure = bsmFileUnreadable;
     } else if (!fileName.isEmpty() && QFile::exists(fileName)) {
-        const TMergeResult result = mergeBagScheduleFile(fileName);
+        const TMergeResult result = lockWait([&] { return mergeBagScheduleFile(fileName); });
         if (result == TMergeResult::Unreadable) {
             failure = bsmFileUnreadable;
         } else if (result == TMergeResult::NotStored) {
@@ -101,8 +112,12 @@ void TBagScheduleManager::importBagScheduleFile()
         else if (failure != 0)
             setAsideFailedFile(fileName);
     }
-    if (changed && instruments)
-        instruments->requestBagScheduleUpdate(0);
+    if (changed && instruments) {
+        lockWait([this] {
+            instruments->requestBagScheduleUpdate(0);
+            return true;
+        });
+    }
     // A failed purge or device flag is not reported: the purge tries again next time.
     ProgramErrorHandler->clearErrors();
     if (failure != 0)
@@ -149,22 +164,61 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeBagScheduleFile(cons
         if (file.error() != QFileDevice::NoError)
             return TMergeResult::Unreadable;
     }
-    return mergeLines(content) ? TMergeResult::Merged : TMergeResult::NotStored;
+    return mergeLines(content);
 }
 
-bool TBagScheduleManager::mergeLines(const QByteArray& content)
+// The whole file or nothing: the list takes the merged entries once the database kept them,
+// so that no device is sent a bag that the database does not hold.
+TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArray& content)
 {
+    if (!database.isDatabaseOpen())
+        return TMergeResult::Refused;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = fromWindows1252(content).split(lineBreak);
-    for (const QString& line : lines) {
-        TBagScheduleInformation entry;
-        if (!parseBagScheduleLine(line, entry))
-            continue;
-        const bool stored =
-            isBagScheduled(entry.BAG_BARCODE) ? updateBagSchedule(entry) : addBagSchedule(entry);
-        if (!stored)
-            return false;
+    std::vector<TBagScheduleInformation> entries;
+    for (const QString& line : fromWindows1252(content).split(lineBreak)) {
+        if (TBagScheduleInformation entry; parseBagScheduleLine(line, entry))
+            entries.push_back(std::move(entry));
     }
+    TBagSchedulesDataArray merged;
+    for (const auto& slot : schedules)
+        merged.push_back(slot ? slot->clone() : nullptr);
+    bool mergedChanged = false;
+    const TLockRefusalWatch lock(database);
+    const bool stored = database.writeTogether(DatabaseTable::BagSchedules, [&] {
+        return std::all_of(entries.begin(), entries.end(),
+                           [&](const TBagScheduleInformation& entry) { return mergeEntry(merged, entry, mergedChanged); });
+    });
+    if (!stored)
+        return lock.refused() ? TMergeResult::Refused : TMergeResult::NotStored;
+    schedules = std::move(merged);
+    changed = changed || mergedChanged;
+    return TMergeResult::Merged;
+}
+
+// A new bag fills the first empty slot.  A line that names the product the bag already has
+// keeps the entry, its expiry included.
+bool TBagScheduleManager::mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
+                                     bool& listChanged)
+{
+    const int index = indexIn(list, entry.BAG_BARCODE);
+    if (index < 0) {
+        auto emptySlot = std::find(list.begin(), list.end(), nullptr);
+        if (emptySlot == list.end())
+            emptySlot = list.insert(list.end(), nullptr);
+        *emptySlot = entry.clone();
+        listChanged = true;
+        return database.addBagSchedule(**emptySlot);
+    }
+    TBagScheduleInformation& stored = *list[std::size_t(index)];
+    if (stored.PRODUCT_BARCODE == entry.PRODUCT_BARCODE)
+        return true;
+    TBagScheduleInformation updated = stored;
+    updated.PRODUCT_BARCODE = entry.PRODUCT_BARCODE;
+    updated.TIME_INVALIDATED = entry.TIME_INVALIDATED;
+    listChanged = true;
+    if (!database.updateBagSchedule(stored, updated))
+        return false;
+    stored = updated;
     return true;
 }
 
@@ -188,31 +242,6 @@ bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TBagSchedule
     if (isNumber)
         entry.TIME_INVALIDATED = now + minutes * dayPerMinute;
     return !entry.BAG_BARCODE.isEmpty() && !entry.PRODUCT_BARCODE.isEmpty();
-}
-
-bool TBagScheduleManager::addBagSchedule(const TBagScheduleInformation& entry)
-{
-    auto emptySlot = std::find(schedules.begin(), schedules.end(), nullptr);
-    if (emptySlot == schedules.end())
-        emptySlot = schedules.insert(schedules.end(), nullptr);
-    *emptySlot = entry.clone();
-    changed = true;
-    return database.addBagSchedule(**emptySlot);
-}
-
-// A line that names the product the bag already has keeps the entry, its expiry included.
-bool TBagScheduleManager::updateBagSchedule(const TBagScheduleInformation& entry)
-{
-    TBagScheduleInformation& stored = *schedules[std::size_t(findScheduleIndex(entry.BAG_BARCODE))];
-    if (stored.PRODUCT_BARCODE == entry.PRODUCT_BARCODE)
-        return true;
-    TBagScheduleInformation updated = stored;
-    updated.PRODUCT_BARCODE = entry.PRODUCT_BARCODE;
-    updated.TIME_INVALIDATED = entry.TIME_INVALIDATED;
-    const bool written = database.updateBagSchedule(stored, updated);
-    stored = updated;
-    changed = true;
-    return written;
 }
 
 void TBagScheduleManager::setAsideFailedFile(const QString& fileName)

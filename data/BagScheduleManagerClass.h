@@ -48,10 +48,16 @@ public:
     bool isBagScheduledForProduct(const QString& bagBarcode, qint64 productId) const;
 
     // Purges expired entries, merges the bag-schedule file when one is configured and
-    // present, and tells the network devices when the list changed.  A file is deleted
-    // once merged; one that failed is renamed with ".fehler" and its code collected.  A
-    // configured name with a path in it is refused (110003) before any file is touched.
+    // present, and tells the network devices when the list changed.  The file is merged
+    // whole in one write transaction, and the list changes only once the database kept it;
+    // the file is deleted then.  Another program's lock (after a wait of importLockWaitMs at
+    // most) or a closed database keeps the file for a later call; a file that cannot be read,
+    // or that the database refused for another cause, is renamed with ".fehler" and its code
+    // collected.  A configured name with a path in it is refused (110003) before any file is
+    // touched.
     void importBagScheduleFile();
+    // As brief as the user import's: the check runs on the clock's tick.
+    static constexpr int importLockWaitMs = 300;
 
     // The body of the whitelist request: [{"bloodBagBarcode":…,"programBarcode":…},…].
     void buildWhitelistJson(QByteArray& text) const;
@@ -62,22 +68,27 @@ private:
     enum class TMergeResult
     {
         Merged,
+        // Its writer still holds the file.
         Locked,
         Unreadable,
+        // Another program's lock, or a closed database: nothing is wrong with the file.
+        Refused,
         NotStored,
     };
 
     void purgeExpiredSchedules();
     TMergeResult mergeBagScheduleFile(const QString& fileName);
-    bool mergeLines(const QByteArray& content);
+    TMergeResult mergeLines(const QByteArray& content);
     bool parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const;
-    [[nodiscard]] bool addBagSchedule(const TBagScheduleInformation& entry);
-    [[nodiscard]] bool updateBagSchedule(const TBagScheduleInformation& entry);
+    // Into `list` and its rows, within the merge's transaction.
+    [[nodiscard]] bool mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
+                                  bool& listChanged);
     void setAsideFailedFile(const QString& fileName);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.
     bool hasPlainFileName() const;
     int findScheduleIndex(const QString& bagBarcode) const;
+    static int indexIn(const TBagSchedulesDataArray& list, const QString& bagBarcode);
 
     TDatabaseHandler& database;
     const TProductManager& products;

@@ -1,5 +1,6 @@
 // The bag-schedule file becomes whitelist rows with their expiry; expired rows go.
 #include "tests/data/bagschedules/BagScheduleFixture.h"
+#include "tests/support/HeldDatabaseLock.h"
 
 #include <sys/file.h>
 
@@ -199,7 +200,7 @@ TEST_F(BagScheduleImport, FileHeldByItsWriterStaysForTheNextCheck)
 }
 
 // A file whose rows could not be stored is kept aside under ".fehler", so that it is not
-// read again every minute; the rows merged before the failure stay.
+// read again every minute; nothing of it is merged.
 TEST_F(BagScheduleImport, FailedImportIsRenamedAndItsCodeCollected)
 {
     openWithout({QStringLiteral("BAG_SCHEDULES")});
@@ -209,8 +210,8 @@ TEST_F(BagScheduleImport, FailedImportIsRenamedAndItsCodeCollected)
     EXPECT_FALSE(QFile::exists(scheduleFile()));
     ASSERT_TRUE(QFile::exists(scheduleFile() + ".fehler"));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
-    EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B1")));
-    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2"))) << "the merge stops at the failure";
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1"))) << "the whole file or nothing";
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
 
     // The next failure replaces the older file of the same name.
     dropFile("B3;P1;10\n");
@@ -219,6 +220,66 @@ TEST_F(BagScheduleImport, FailedImportIsRenamedAndItsCodeCollected)
     ASSERT_TRUE(failed.open(QIODevice::ReadOnly));
     EXPECT_EQ(failed.readAll(), QByteArray("B3;P1;10\n"));
     EXPECT_FALSE(QFile::exists(scheduleFile()));
+}
+
+// Another program's lock costs the minute's check one brief wait, and neither it nor a
+// database closed for another file is a fault of the file: the file stays whole for the next
+// check, and no bag reaches the list or the devices that the database does not hold.
+TEST_F(BagScheduleImport, ALockOrAClosedDatabaseKeepsTheWholeFileForTheNextCheck)
+{
+    struct RefusalCase
+    {
+        const char* name;
+        std::function<std::shared_ptr<void>()> refuse;
+    };
+    const RefusalCase cases[] = {
+        {"another program's exclusive lock",
+         [&] {
+             auto lock = std::make_shared<THeldDatabaseLock>(database, THeldDatabaseLock::TKind::Exclusive);
+             EXPECT_TRUE(lock->isHeld());
+             return std::shared_ptr<void>(lock);
+         }},
+        {"another program's write lock",
+         [&] {
+             auto lock = std::make_shared<THeldDatabaseLock>(database, THeldDatabaseLock::TKind::Write);
+             EXPECT_TRUE(lock->isHeld());
+             return std::shared_ptr<void>(lock);
+         }},
+        {"a database closed for another file",
+         [&] {
+             handler.closeDatabase();
+             return std::shared_ptr<void>(nullptr, [&](void*) { EXPECT_TRUE(handler.openDatabase(database)); });
+         }},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One entry that the check purges, so that the purge meets the lock first.
+        importFile("B0;P1;0\n");
+        clock.advanceMinutes(1);
+        requests.raised.clear();
+        {
+            const std::shared_ptr<void> refusal = c.refuse();
+            const qint64 waitedBefore = handler.getLockWaitedMs();
+            importFile("B1;P1;10\nB2;P2;10\n");
+            EXPECT_LE(handler.getLockWaitedMs() - waitedBefore, TBagScheduleManager::importLockWaitMs);
+            EXPECT_TRUE(QFile::exists(scheduleFile()));
+            EXPECT_FALSE(QFile::exists(scheduleFile() + ".fehler"));
+            EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1")));
+            EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
+        }
+        manager.importBagScheduleFile();
+        EXPECT_FALSE(QFile::exists(scheduleFile()));
+        EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B1")));
+        EXPECT_TRUE(manager.isBagScheduled(QStringLiteral("B2")));
+        QStringList stored;
+        for (const auto& row : storedRows())
+            stored << row->BAG_BARCODE;
+        EXPECT_TRUE(stored.contains(QStringLiteral("B1")) && stored.contains(QStringLiteral("B2")))
+            << stored.join(u' ').toStdString();
+        EXPECT_GE(whitelistRequests(), 1);
+        DatabaseFiles::run(database, {QStringLiteral("DELETE FROM BAG_SCHEDULES")});
+        ASSERT_TRUE(manager.loadBagSchedules());
+    }
 }
 
 // The configured name is used only inside the configured folder: a file elsewhere is
