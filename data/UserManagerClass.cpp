@@ -151,31 +151,63 @@ TEditingWriters<TUserInformation> TUserManager::writers()
 bool TUserManager::loadUsers()
 {
     ProgramErrorHandler->clearErrors();
-    const TUserInformation* current = currentUser();
-    const QString logOnName = current ? current->LOG_ON_NAME : QString();
-    const bool loaded = phase.load(writers());
-    findCurrentUserAgain(logOnName);
-    return loaded;
+    TUsersDataArray before;
+    for (const auto& user : stored())
+        before.push_back(user->clone());
+    if (!phase.load(writers()))
+        return false;
+    const TUserInformation* was = recordAt(before, currentIndex);
+    currentIndex = was ? findSameUserIndex(*was) : -1;
+    if (accessHistory) {
+        keepingCodes([&] {
+            accessHistory->releaseEntries([&](qint64 userId) -> std::optional<QString> {
+                const auto user = std::find_if(before.begin(), before.end(),
+                                               [&](const auto& held) { return held->ID == userId; });
+                if (user == before.end() || findSameUserIndex(**user) >= 0)
+                    return std::nullopt;
+                return (*user)->LOG_ON_NAME;
+            });
+            return true;
+        });
+    }
+    if (was && currentIndex < 0)
+        logOffByProgram(*was, false, locDataFolderChanged);
+    return true;
 }
 
-void TUserManager::findCurrentUserAgain(const QString& logOnName)
+int TUserManager::findSameUserIndex(const TUserInformation& user) const
 {
-    currentIndex = -1;
-    if (logOnName.isEmpty())
-        return;
-    const auto found = std::find_if(stored().begin(), stored().end(),
-                                    [&](const auto& user) { return user->LOG_ON_NAME == logOnName; });
-    if (found != stored().end()) {
-        currentIndex = int(found - stored().begin());
-        return;
+    const auto found = std::find_if(stored().begin(), stored().end(), [&](const auto& storedUser) {
+        return storedUser->ID == user.ID && storedUser->TIME_CREATED == user.TIME_CREATED &&
+               storedUser->isEqual(user, TUserInformation::compareIdentityAndRights) &&
+               !storedUser->isMarkedInvalid();
+    });
+    return found == stored().end() ? -1 : int(found - stored().begin());
+}
+
+int TUserManager::findFollowingUserIndex(qint64 id) const
+{
+    const auto has = [&](qint64 TUserInformation::*field) {
+        return std::find_if(stored().begin(), stored().end(), [&](const auto& user) { return (*user).*field == id; });
+    };
+    auto found = has(&TUserInformation::ID);
+    if (found == stored().end())
+        found = has(&TUserInformation::PARENT_DATASET);
+    return found == stored().end() ? -1 : int(found - stored().begin());
+}
+
+// Told to the person by the notice's cause; the entry names them by id only where the file
+// open now holds their record.
+void TUserManager::logOffByProgram(const TUserInformation& user, bool knownToFile, LogOffCause cause)
+{
+    if (accessHistory) {
+        keepingCodes([&] {
+            return knownToFile ? accessHistory->logAccessEvent(aeLogOff, 0, user.ID)
+                               : accessHistory->logAccessEventForName(user.LOG_ON_NAME, aeLogOff, 0);
+        });
     }
-    // The list read now has no such user (the database was opened on another file, or the
-    // record went): the person is logged off as by the time-out, by name, as the id is the
-    // old list's, and the window closes what needed their rights.
-    if (accessHistory)
-        keepingCodes([&] { return accessHistory->logAccessEventForName(logOnName, aeLogOff, 0); });
     logOffUser();
-    notify(alnLoggedOff);
+    notify(alnLoggedOff, cause);
 }
 
 // --- Lookups ---

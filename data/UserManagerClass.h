@@ -65,6 +65,16 @@ enum AutoLogOffNotice : quint64
     alnLoggedOff = 104,
 };
 
+// Why the program logged the person off by itself: the lParam of alnLoggedOff.
+enum LogOffCause : qint64
+{
+    locTimeOut = 0,
+    // The database was opened on another file that does not hold the person's record as it was.
+    locDataFolderChanged = 1,
+    // A commit of this program ended the person's own record.
+    locOwnRecordEnded = 2,
+};
+
 // The users in force and who may use the program: the log-on check with its lock-out,
 // the password and PIN hashes, the password rules and expiry, the current user and the
 // privilege tests, the automatic log-off, the centrifuge-user data exchanged with network
@@ -99,7 +109,11 @@ public:
     void setInitialPassword(const QString& password) { initialUserPassword = password; }
     const QString& initialPassword() const { return initialUserPassword; }
 
-    // Clears the collector and reads the active users.
+    // Clears the collector and reads the active users.  The person logged on goes on only as
+    // the very record they logged on with (same id, still active, same identity and rights):
+    // after the database was opened on another file, the same id or log-on name may be
+    // another person's.  Otherwise they are logged off, with an entry under their name.  The
+    // access history's held entries are released with their users checked the same way.
     bool loadUsers();
 
     // --- Lookups over a list (the stored list or a working copy) ---
@@ -179,8 +193,8 @@ public:
     // The entry stays in the working copy, inactive.
     bool deleteEditUser(const TUserInformation& user);
     // Writes every change and reads the stored list again, all or nothing
-    // (TEditingPhase::commit), then finds the current user again by log-on name.  True when
-    // committed.
+    // (TEditingPhase::commit).  The person logged on follows their record to the version the
+    // commit made of it; a record the commit ended logs them off.  True when committed.
     [[nodiscard]] bool commitEditing();
 
     // --- User files ---
@@ -214,7 +228,11 @@ private:
     TUserInformation* findStoredUser(qint64 id, bool& replaced) const;
     TEditingWriters<TUserInformation> writers();
     [[nodiscard]] bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
-    void findCurrentUserAgain(const QString& logOnName);
+    // The stored user that is the very record given, unchanged; -1 when none is.
+    int findSameUserIndex(const TUserInformation& user) const;
+    // The stored user with the id or the version that replaced it; -1 when none is.
+    int findFollowingUserIndex(qint64 id) const;
+    void logOffByProgram(const TUserInformation& user, bool knownToFile, LogOffCause cause);
     TDateTime addValidMonths(TDateTime from) const;
     TUserAccessConfig accessConfig() const;
     TUserImportConfig importConfig() const;

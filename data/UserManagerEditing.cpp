@@ -87,12 +87,13 @@ bool TUserManager::deleteEditUser(const TUserInformation& user)
 bool TUserManager::commitEditing()
 {
     ProgramErrorHandler->clearErrors();
-    const TUserInformation* current = currentUser();
-    const QString logOnName = current ? current->LOG_ON_NAME : QString();
+    const std::unique_ptr<TUserInformation> was = currentUser() ? currentUser()->clone() : nullptr;
     deviceRelevantWrite = false;
     unlockWritten = false;
     const auto result = phase.commit(writers(), nullptr);
-    findCurrentUserAgain(logOnName);
+    currentIndex = was ? findFollowingUserIndex(was->ID) : -1;
+    if (was && currentIndex < 0)
+        logOffByProgram(*was, true, locOwnRecordEnded);
     // The devices hear only of what the database kept.  The instrument manager keeps the
     // codes the commit collected.
     if (result.committed && instruments) {
@@ -174,7 +175,8 @@ void TUserManager::runAutomaticUserImport()
         return;
     }
     const QString fileName = QDir(config.directory).filePath(config.fileName);
-    if (!QFile::exists(fileName) || isEditing())
+    // A database closed for another file is no fault of the file: it waits for a later call.
+    if (!QFile::exists(fileName) || isEditing() || !handler.isDatabaseOpen())
         return;
     importMarker = true;
     ProgramErrorHandler->clearErrors();

@@ -110,8 +110,8 @@ TEST_F(AutoLogOff, ArmingAndStoppingPostOnlyWhenTheStateChanges)
 }
 
 // A list read anew that lacks the person logged on (the database was opened on another file,
-// or their record went): they are logged off as by the time-out, with an entry by their name,
-// and the window hears of it; a list that has them keeps them logged on.
+// or their record went): they are logged off, with an entry by their name, and the window
+// hears of it and why; a list that has them keeps them logged on.
 TEST_F(AutoLogOff, APersonTheListReadAnewLacksIsLoggedOffWithAnEntry)
 {
     logOn();
@@ -124,7 +124,7 @@ TEST_F(AutoLogOff, APersonTheListReadAnewLacksIsLoggedOffWithAnEntry)
     load();
     EXPECT_FALSE(manager.isUserLoggedOn());
     EXPECT_FALSE(manager.isAutoLogOffArmed());
-    EXPECT_EQ(window.take(), (TNotices{{103, 0}, {104, 0}}));
+    EXPECT_EQ(window.take(), (TNotices{{103, 0}, {104, locDataFolderChanged}}));
     EXPECT_EQ(accessEvents(QStringLiteral("USER_ID")), (std::vector<std::pair<qint64, qint64>>{{aeLogOff, 0}}));
     TResultTable rows = DatabaseFiles::select(database, QStringLiteral("SELECT LOG_ON_NAME FROM ACCESS_HISTORY"));
     rows.moveFirst();

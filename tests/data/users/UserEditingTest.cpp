@@ -159,22 +159,31 @@ TEST_F(UserEditing, OtherChangesMakeANewVersionUnderTheCurrentUser)
     EXPECT_EQ(manager.getCurrentUserId(), annaId);
 }
 
-TEST_F(UserEditing, ACommitFindsTheCurrentUserAgainByLogOnName)
+// The person logged on follows their own record to the version a commit makes of it, a new
+// log-on name included; a commit that ends their record logs them off, told, with an entry
+// that names them by the id this file holds.
+TEST_F(UserEditing, ACommitFollowsTheCurrentUserToTheVersionItMade)
 {
     ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
     manager.startEditing();
     TUserInformation anna = editEntry(annaId);
+    anna.LOG_ON_NAME = QStringLiteral("anna.andres");
     anna.LAST_NAME = QStringLiteral("Andres");
     ASSERT_TRUE(manager.updateEditUser(anna));
     ASSERT_TRUE(manager.commitEditing());
     EXPECT_NE(manager.getCurrentUserId(), annaId);
     EXPECT_EQ(manager.getCurrentUserName(), QStringLiteral("Anna Andres"));
+    const qint64 newVersion = manager.getCurrentUserId();
+    window.take();
 
     manager.startEditing();
-    anna = editEntry(manager.getCurrentUserId());
+    anna = editEntry(newVersion);
     ASSERT_TRUE(manager.deleteEditUser(anna));
     ASSERT_TRUE(manager.commitEditing());
     EXPECT_FALSE(manager.isUserLoggedOn());
+    EXPECT_EQ(window.take(), (std::vector<TNoticeWindow::TNotice>{{alnLoggedOff, locOwnRecordEnded}}));
+    EXPECT_EQ(accessEvents(QStringLiteral("USER_ID")),
+              (std::vector<std::pair<qint64, qint64>>{{aeLogOff, newVersion}}));
 }
 
 TEST_F(UserEditing, AddedAndDeletedUsersReachTheDatabaseAndTheDevices)
