@@ -35,6 +35,7 @@ constexpr qsizetype sealLength = 16;
 
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString lockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt, Fehlercode %1");
+const QString listsNotReadReason = QStringLiteral("Datenverzeichnis gewechselt, seine Stammdaten noch nicht gelesen");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString valueFileLostReason = QStringLiteral("Istwertdatei vor dem Speichern entfernt oder überschrieben");
 // Why a file is set aside: what is wrong with the file itself.
@@ -295,6 +296,25 @@ bool TKeptRunStore::restoreKeptRuns()
             files.push_back({path});
     }
     return storeEveryKeptRun(takeUpFiles(files, TSqliteConnection::defaultBusyTimeoutMs));
+}
+
+void TKeptRunStore::readAgainForAnotherFile()
+{
+    for (auto run = keptRuns.begin(); run != keptRuns.end();) {
+        const QString path = run->file.path();
+        if (path.isEmpty()) {
+            ++run;
+            continue;
+        }
+        // Its values are in its file; its value file would name a run of no database.
+        if (run->storedId == 0) {
+            dropValueFile(*run);
+            readAgainLater(path, run->warningId);
+        }
+        run->file.release();
+        links.runs.releaseRun(run->key);
+        run = keptRuns.erase(run);
+    }
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -616,6 +636,8 @@ QString TKeptRunStore::refusalReason(qint64 refusedBefore) const
 {
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
+    if (error.code == dbListsNotRead)
+        return listsNotReadReason;
     return (links.runs.getLockRefusals() != refusedBefore ? lockedReason : refusedReason).arg(error.code);
 }
 

@@ -79,6 +79,13 @@ public:
     // earlier layout, then tries every kept run, waiting for a lock; true when none is left.
     [[nodiscard]] bool restoreKeptRuns();
 
+    // Before the database is closed for another file, whose records may carry the ids the
+    // kept runs name: a run kept with its file is read from it again before its next try, and
+    // so checked against the file then open as a run a start takes up, or set aside.  A run
+    // that is stored and waits only for its exports' flags is left to the file that holds it:
+    // its file stays for the next start there.  A run without a file stays as it is.
+    void readAgainForAnotherFile();
+
     int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
     // loses none.

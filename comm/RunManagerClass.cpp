@@ -2,6 +2,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 
 #include <algorithm>
@@ -117,10 +118,19 @@ bool TRunManager::releaseRun(qint64 key)
 
 // The store works on a copy: a failure leaves the run exactly as it was assembled, without
 // the ids of rows that the rollback took back.
+bool TRunManager::mayStore() const
+{
+    if (!masterData || masterData->isCurrent())
+        return true;
+    ProgramErrorHandler->clearErrors();
+    ProgramErrorHandler->addError(dbListsNotRead);
+    return false;
+}
+
 qint64 TRunManager::storeRun(qint64 key)
 {
     const int slot = isTemporaryKey(key) ? findSlot(key) : -1;
-    if (slot < 0)
+    if (slot < 0 || !mayStore())
         return 0;
     auto& run = runSlots[std::size_t(slot)];
     std::unique_ptr<TRunInformation> stored = run->clone();
@@ -136,7 +146,7 @@ qint64 TRunManager::storeRunOnce(qint64 key, const TRunTwinEvidence& evidence, T
 {
     outcome = TStoreOnce::Refused;
     const int slot = isTemporaryKey(key) ? findSlot(key) : -1;
-    if (slot < 0)
+    if (slot < 0 || !mayStore())
         return 0;
     auto& run = runSlots[std::size_t(slot)];
     auto stored = std::make_unique<TRunInformation>();

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TDatabaseHandler;
+class TMasterData;
 
 // Holds the runs being assembled until they are stored and the stored runs that run
 // evaluation, the exports and the reports open.  Every run is addressed by a key: a new run
@@ -25,6 +26,11 @@ public:
     virtual ~TRunManager() = default;
     TRunManager(const TRunManager&) = delete;
     TRunManager& operator=(const TRunManager&) = delete;
+
+    // A run names instruments, users, products and result codes by the ids of the lists the
+    // program holds: while they are not read from the file now open (TMasterData), no run is
+    // stored (10009) and the run stays as it was.  Without it every store is tried.
+    void setMasterData(const TMasterData* lists) { masterData = lists; }
 
     // --- Slots ---
     // An empty run under a new temporary key: -1, -2, ... in the order of creation.
@@ -193,6 +199,8 @@ private:
 
     int getFreeSlot();
     int findSlot(qint64 key) const;
+    // False, with 10009, while the lists are not the open file's.
+    bool mayStore() const;
     TRunInformation* editableRun(qint64 key);
 
     template <class TValue>
@@ -209,6 +217,7 @@ private:
 
     TDatabaseHandler& database;
     TRunReferenceLookup& references;
+    const TMasterData* masterData = nullptr;
     // Counts the runs created during the program run; the temporary keys are its negatives.
     qint64 temporaryKeyCounter = 0;
     // An empty entry is a free slot.

@@ -42,6 +42,9 @@ enum DatabaseErrorCode : int
     dbNoResultTable = 10006,
     dbUpgradeFailed = 10007,
     dbUpgradeNeeded = 10008,
+    // The database was opened on another file, whose records the lists held in memory are
+    // not yet read from: nothing is stored by their ids.
+    dbListsNotRead = 10009,
 };
 
 // The only code that reads or writes the database file.  Every public operation but the

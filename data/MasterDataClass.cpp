@@ -1,5 +1,6 @@
 #include "data/MasterDataClass.h"
 
+#include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
@@ -61,29 +62,58 @@ bool TMasterData::isEdited(TMasterDataPart part) const
     return operationsOf(part).isEdited(managers);
 }
 
-bool TMasterData::reload()
+void TMasterData::closeForAnotherFile()
+{
+    if (OnClosingForAnotherFile)
+        OnClosingForAnotherFile();
+    // Its entries name users of the file before: they wait until the user list is read anew.
+    managers.accessHistory.holdEntries();
+    handler.closeDatabase();
+    due.fill(true);
+    changing = true;
+    fileToOpen.clear();
+}
+
+bool TMasterData::openAnotherFile(const QString& fileName)
 {
     due.fill(true);
-    return loadDue(handler.getLockWait());
+    changing = false;
+    fileToOpen = fileName;
+    return reloadDue(handler.getLockWait());
+}
+
+bool TMasterData::isCurrent() const
+{
+    return !changing && fileToOpen.isEmpty() && handler.isDatabaseOpen() &&
+           std::ranges::none_of(due, [](bool partDue) { return partDue; });
 }
 
 bool TMasterData::reloadDue(int firstLockWaitMs)
 {
-    return loadDue(firstLockWaitMs);
-}
-
-bool TMasterData::isReloadDue() const
-{
-    return std::ranges::any_of(due, [](bool partDue) { return partDue; });
-}
-
-bool TMasterData::loadDue(int firstLockWaitMs)
-{
+    if (changing)
+        return false;
     TLockWaitSeries series(handler, firstLockWaitMs);
+    if (!series([this] { return openDue(); })) {
+        lastRefusedByLock = series.wasLastRefused();
+        return false;
+    }
     for (std::size_t index = 0; index < partCount; ++index) {
         const auto part = TMasterDataPart(index);
-        if (due[index] && !isEdited(part))
-            due[index] = !series([&] { return load(part); });
+        if (!due[index] || isEdited(part))
+            continue;
+        due[index] = !series([&] { return load(part); });
+        if (due[index])
+            lastRefusedByLock = series.wasLastRefused();
     }
-    return !isReloadDue();
+    return isCurrent();
+}
+
+bool TMasterData::openDue()
+{
+    if (fileToOpen.isEmpty())
+        return true;
+    if (!handler.openDatabase(fileToOpen))
+        return false;
+    fileToOpen.clear();
+    return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstddef>
+#include <functional>
 
+class TAccessHistoryManager;
 class TBagScheduleManager;
 class TDatabaseHandler;
 class TInstrumentManager;
@@ -26,10 +29,15 @@ enum class TMasterDataPart
 
 // Loads what the managers hold of the database: the setup manager's catalogue answers and
 // the lists of instruments, users, products, result codes and the bag whitelist.  The start
-// loads each part once.  Once the database is opened on another file (a workspace export,
-// import or disconnection), every part is loaded anew, so that lookups, log-ons and the
-// management windows answer from that file.  A part whose load the database refused keeps
-// what it held, so that nobody is logged off by it, and stays due until a later try loads it.
+// loads each part once.
+//
+// A workspace export, import or disconnection closes the database and opens the file of the
+// data folder then in use, which may be another installation's, with other records under
+// the same ids.  From the close until that file is open and every part is read from it, what
+// the managers hold is the file before's: nothing may be logged on, edited, imported or
+// stored by it (isCurrent), and the access history keeps its entries.  An open or a load that
+// the database refuses (another program's lock, or any failure) keeps what was held and is
+// tried again by later calls, so that the program never stays without its database.
 class TMasterData
 {
 public:
@@ -41,33 +49,48 @@ public:
         TProductManager& products;
         TResultCodeManager& resultCodes;
         TBagScheduleManager& bagSchedules;
+        TAccessHistoryManager& accessHistory;
     };
 
     TMasterData(TDatabaseHandler& handler, const TManagers& managers) : handler(handler), managers(managers)
     {}
 
-    // One part's load; its codes stay in the collector.
+    // One part's load at the start; its codes stay in the collector.
     bool load(TMasterDataPart part);
-    // After the database was opened on another file: every part is due, and the parts are
-    // loaded in their order.  Another connection's lock costs one wait: after one refusal
-    // the other parts do not wait.  True when every part was loaded.
-    bool reload();
-    // Tries the parts still due; by default without waiting for another connection's lock,
-    // so that a window's tick never stalls, while an action of the person's may wait once.
-    // A part whose list a window is editing stays due: its load would end that editing.
-    // True when no part is left due.
+
+    // Before the database is closed for another file.  Told first: what the program keeps
+    // of the file before (kept runs) can still be put aside.
+    void closeForAnotherFile();
+    std::function<void()> OnClosingForAnotherFile;
+    // Opens the file and loads every part from it, in their order.  Another connection's
+    // lock costs one wait in all: after one refusal nothing else waits.  A refused open or
+    // load stays due for reloadDue.  True when the file is open and every part was loaded.
+    bool openAnotherFile(const QString& fileName);
+    // Opens the file still due, then tries the parts still due; by default without waiting
+    // for another connection's lock, so that a window's tick never stalls, while an action of
+    // the person's may wait once.  A part whose list a window is editing stays due: its load
+    // would end that editing.  Nothing is opened while the database is closed for a change
+    // that names no file yet.  True when the lists are the open file's.
     bool reloadDue(int firstLockWaitMs = 0);
-    bool isReloadDue() const;
+    // The database is open and every list the managers hold was read from it.
+    bool isCurrent() const;
+    // Whether the last open or load that failed was refused by another connection's lock
+    // (else the file could not be opened or read).
+    bool wasLastRefusedByLock() const { return lastRefusedByLock; }
 
     static constexpr std::size_t partCount = std::size_t(TMasterDataPart::BagSchedules) + 1;
 
 private:
-    bool loadDue(int firstLockWaitMs);
+    bool openDue();
     bool isEdited(TMasterDataPart part) const;
 
     TDatabaseHandler& handler;
     TManagers managers;
     std::array<bool, partCount> due{};
+    // Closed for a change: nothing is opened until the file is named.
+    bool changing = false;
+    QString fileToOpen;
+    bool lastRefusedByLock = false;
 };
 
 // Created with the program's single objects, released with them.

@@ -15,3 +15,16 @@ QString databaseRefusalLine(bool byLock)
     return byLock ? QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt")
                   : QStringLiteral("Die Datenbank konnte nicht gelesen werden");
 }
+
+QString dataFolderNotReadText(bool byLock)
+{
+    const QStringList cause =
+        byLock ? QStringList{QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von")}
+                     << QStringLiteral("einem anderen Programm benutzt.")
+               : QStringList{QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses kann zurzeit nicht")}
+                     << QStringLiteral("geöffnet oder gelesen werden.");
+    return messageLines(cause + QStringList{
+                                    QStringLiteral("Die Software versucht es weiter. Bis ihre Daten gelesen sind,"),
+                                    QStringLiteral("sind keine Anmeldung, keine Verwaltung und kein Start der"),
+                                    QStringLiteral("Kommunikation möglich; bitte versuchen Sie es in Kürze erneut.")});
+}

@@ -9,3 +9,7 @@
 QString databaseRefusalText(bool byLock, const QStringList& consequence);
 // The same cause in one line, for a panel that stands where the data would be.
 QString databaseRefusalLine(bool byLock);
+// Why the program does nothing with the lists it holds after the database was opened on
+// another file: that file is held by another program (`byLock`) or could not be opened or
+// read, and the program goes on trying.
+QString dataFolderNotReadText(bool byLock);

@@ -124,7 +124,7 @@ void TWndMainScreen::FmComStartClick()
         reportUserActivity();
         // The start waits with the event loop running: a second start must not begin
         // inside it.
-        if (communicationStarting || isCommunicating())
+        if (communicationStarting || isCommunicating() || !catchUpWithDataFolder())
             return;
         setMenuItems(0);
         if (!startCommunication(false)) {
@@ -304,7 +304,7 @@ void TWndMainScreen::FmConfigurationClick()
 // the program holds, and say so when the lock refuses what they read or write.
 bool TWndMainScreen::isDatabaseReachable()
 {
-    if (!isMasterDataCurrent())
+    if (!catchUpWithDataFolder())
         return false;
     const TLockRefusalWatch lock(*DatabaseHandler);
     bool usable = false;
@@ -321,27 +321,25 @@ bool TWndMainScreen::isDatabaseReachable()
 }
 
 // After the database was opened on another file, what the program still holds of the file
-// before must not be edited or logged on with: written back by its ids, it would change
-// other rows of this file.  The reload the database refused is tried once more, waiting
-// once for another program's lock.
-bool TWndMainScreen::isMasterDataCurrent()
+// before must not be edited, logged on with or stored by: written back by its ids, it would
+// change other rows of this file.  The open or the reload the database refused is tried once
+// more, waiting once for another program's lock; otherwise the person is told why and that
+// the program goes on trying.
+bool TWndMainScreen::catchUpWithDataFolder()
 {
-    if (!MasterData->isReloadDue())
+    if (MasterData->isCurrent())
         return true;
-    bool loaded = false;
+    bool current = false;
     {
         const TWaitCursor waiting;
         TCollectedErrors before;
         before.takeFromCollector();
-        loaded = MasterData->reloadDue(DatabaseHandler->getLockWait());
+        current = MasterData->reloadDue(DatabaseHandler->getLockWait());
         before.restoreToCollector();
     }
-    if (!loaded)
-        showError(databaseRefusalText(
-            true, {QStringLiteral("Die Stammdaten des geöffneten Datenverzeichnisses konnten daher noch"),
-                   QStringLiteral("nicht vollständig gelesen werden. Bis dahin sind keine Anmeldung und"),
-                   QStringLiteral("keine Verwaltung möglich; bitte versuchen Sie es später erneut.")}));
-    return loaded;
+    if (!current)
+        showError(dataFolderNotReadText(MasterData->wasLastRefusedByLock()));
+    return current;
 }
 
 void TWndMainScreen::FmInstrumentManagementClick()

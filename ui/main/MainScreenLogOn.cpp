@@ -57,6 +57,21 @@ QString logOnNameOf(qint64 userId)
     return userId != 0 && UserManager->getUser(user) ? user.LOG_ON_NAME : QString();
 }
 
+QStringList logOffCauseText(qint64 cause)
+{
+    switch (cause) {
+    case locDataFolderChanged:
+        return {QStringLiteral("Das Datenverzeichnis wurde gewechselt. Ihr Anwenderkonto ist in den"),
+                QStringLiteral("Daten des nun verwendeten Verzeichnisses nicht unverändert vorhanden;"),
+                QStringLiteral("Sie wurden daher abgemeldet. Bitte melden Sie sich erneut an.")};
+    case locOwnRecordEnded:
+        return {QStringLiteral("Ihr Anwenderkonto ist nicht mehr aktiv; Sie wurden daher abgemeldet."),
+                QStringLiteral("Bitte melden Sie sich erneut an.")};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 bool TWndMainScreen::hasRight(quint32 mask) const
@@ -74,7 +89,7 @@ void TWndMainScreen::reportUserActivity()
 void TWndMainScreen::FmLogOnUserClick()
 {
     runGuarded(QStringLiteral("Anmelden"), [this] {
-        if (!isMasterDataCurrent())
+        if (!catchUpWithDataFolder())
             return;
         PasswordDialogMode mode = PasswordDialogMode::logOn;
         do {
@@ -215,7 +230,7 @@ void TWndMainScreen::FmChangeUserPasswordClick()
 
 void TWndMainScreen::runPasswordChange()
 {
-    if (!UserManager->isUserLoggedOn())
+    if (!UserManager->isUserLoggedOn() || !catchUpWithDataFolder())
         return;
     bool changed = false;
     do {
@@ -289,4 +304,8 @@ void TWndMainScreen::handleAutoLogOffMessage(quint64 wParam, qint64 lParam)
         return;
     closeWindowsNeedingARight();
     initializeWindowItems();
+    // The countdown told of the time-out before it came; any other cause is told now.
+    const QStringList why = logOffCauseText(lParam);
+    if (!why.isEmpty())
+        showInformation(messageLines(why));
 }

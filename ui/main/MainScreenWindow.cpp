@@ -452,12 +452,7 @@ void TWndMainScreen::bootDelayTimerEvent()
     state = TBootState::Booted;
     clockPulseTimer = createTimer("clockPulseTimer", QStringLiteral("Aktualisieren der Uhrzeit"), 1000,
                                   &TWndMainScreen::clockPulseTimerEvent);
-    // The imports write back what the program holds by its ids: not while the database is
-    // closed for a workspace change, nor into a file whose lists are not read yet.
-    if (DatabaseHandler->isDatabaseOpen() && !MasterData->isReloadDue()) {
-        UserManager->runAutomaticUserImport();
-        BagScheduleManager->importBagScheduleFile();
-    }
+    runMinuteImports();
     // Files left to look at are looked at again by the next import or start.
     AsciiImportHandler->removeValueFilesOfEndedImports();
     // A run that is not stored now stays kept, in memory and in its file beside the
@@ -524,11 +519,20 @@ void TWndMainScreen::clockPulseTimerEvent()
         MasterData->reloadDue();
         before.restoreToCollector();
     }
-    UserManager->runAutomaticUserImport();
-    BagScheduleManager->importBagScheduleFile();
+    runMinuteImports();
     // One second past the next full minute.
     clockPulseTimer->setInterval((61 - decodeDateTime(now).second) * 1000);
     clockPulseTimer->start();
+}
+
+// The imports write what the program holds by its ids: not while the database is closed for
+// a workspace change, nor into a file whose lists are not read yet.  Their files wait.
+void TWndMainScreen::runMinuteImports()
+{
+    if (!MasterData->isCurrent())
+        return;
+    UserManager->runAutomaticUserImport();
+    BagScheduleManager->importBagScheduleFile();
 }
 
 void TWndMainScreen::WMTimeChange()

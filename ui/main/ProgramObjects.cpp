@@ -135,7 +135,13 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     BagScheduleManager->setInstrumentManager(InstrumentManager);
     ProductManager->setInstrumentManager(InstrumentManager);
     MasterData = new TMasterData(*DatabaseHandler, {*SetupManager, *InstrumentManager, *UserManager, *ProductManager,
-                                                    *ResultCodeManager, *BagScheduleManager});
+                                                    *ResultCodeManager, *BagScheduleManager, *AccessHistoryManager});
+    // The runs the fieldbus road keeps name records of the file before.
+    MasterData->OnClosingForAnotherFile = [] {
+        if (ProgramFieldbus)
+            ProgramFieldbus->runCycle().keptRuns().readAgainForAnotherFile();
+    };
+    RunManager->setMasterData(MasterData);
     BootManager = new TBootManager();
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
     ConfigurationHandler->setFollowUps(&followUps);

@@ -180,15 +180,14 @@ void TWndWorkspace::setWindowItems()
     BtnNetzImport->setEnabled(!inUse && !inside && ConfigurationHandler->isValidDataDirectory(chosen));
 }
 
+// The file may be another one than before: what the managers hold is read from it anew.  What
+// the database refuses now (another program's lock, a file that cannot be opened) is tried
+// again at the main window's ticks, and until then nothing uses what is held of the file
+// before: the main window's commands say why.
 void TWndWorkspace::reopenDatabase()
 {
-    // A failure shows at the next use of the database.  The file may be another one than
-    // before: what the managers hold is read from it anew, and what it refuses now is read
-    // at a later tick of the main window.
-    if (DatabaseHandler->openDatabase(ConfigurationHandler->getDatabaseFileName())) {
-        const TWaitCursor waiting;
-        MasterData->reload();
-    }
+    const TWaitCursor waiting;
+    static_cast<void>(MasterData->openAnotherFile(ConfigurationHandler->getDatabaseFileName()));
 }
 
 void TWndWorkspace::useChosenFolder(const QStringList& success, const QStringList& registryFailure)
@@ -212,7 +211,7 @@ void TWndWorkspace::BtnNetzExportClick()
                                       QStringLiteral("überschrieben. Trotzdem fortsetzen?")})) !=
             TMessageAnswer::Yes)
         return;
-    DatabaseHandler->closeDatabase();
+    MasterData->closeForAnotherFile();
     if (ConfigurationHandler->exportDataToWorkspace(chosen))
         useChosenFolder({QStringLiteral("Der Arbeitsbereich mit den Systemdaten wurde korrekt"),
                          QStringLiteral("in das gewählte Verzeichnis exportiert.")},
@@ -236,7 +235,7 @@ void TWndWorkspace::BtnNetzImportClick()
             {QStringLiteral("Der Import überschreibt alle Daten im lokalen Datenverzeichnis!"),
              QStringLiteral("Soll der Import nun durchgeführt werden?")})) != TMessageAnswer::Yes)
         return;
-    DatabaseHandler->closeDatabase();
+    MasterData->closeForAnotherFile();
     if (ConfigurationHandler->importWorkspaceToLocalData(chosen))
         useChosenFolder({QStringLiteral("Die Systemdateien wurden in das lokale Arbeitsverzeichnis"),
                          QStringLiteral("importiert. Das zum Import ausgewählte Verzeichnis wird"),
@@ -306,7 +305,7 @@ void TWndWorkspace::BtnNetzTrennenClick()
                           QStringLiteral("Sicherungsordner neben dem Arbeitsbereich verschoben!"),
                           QStringLiteral("Soll dieses ausgeführt werden?")})) != TMessageAnswer::Yes)
         return;
-    DatabaseHandler->closeDatabase();
+    MasterData->closeForAnotherFile();
     if (takeOverWorkspaceData(workspace))
         disconnectFrom(workspace);
     reopenDatabase();

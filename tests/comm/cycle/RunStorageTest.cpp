@@ -8,6 +8,7 @@
 #include "comm/HeldRunFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
@@ -1010,6 +1011,56 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// The database was opened on another file whose lists the program has not read yet (another
+// program held it, and let go before the next tick): a run that ends meanwhile names records
+// by the ids of the file before, so it is kept, told why, and stored only once the lists are
+// read from the file open.
+TEST_F(RunStorage, ARunEndingBeforeTheFileOpenedIsReadIsKeptUntilItIs)
+{
+    MasterData->closeForAnotherFile();
+    {
+        const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope noWait(*DatabaseHandler, 0);
+        ASSERT_FALSE(MasterData->openAnotherFile(databaseFile()));
+    }
+    runUntilLidOpens();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+    at(8, 14);
+    pass();
+    ASSERT_EQ(windows.warnings.size(), 1);
+    EXPECT_TRUE(windows.warnings.front().contains(QStringLiteral(
+        "konnte nicht gespeichert werden (Datenverzeichnis gewechselt, seine Stammdaten noch nicht gelesen)")))
+        << windows.warnings.front().toStdString();
+    EXPECT_TRUE(newRunIds().empty());
+
+    ASSERT_TRUE(MasterData->reloadDue());
+    at(8, 15);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    expectStoredOnceWithItsValues();
+}
+
+// A run kept when the database is closed for another file names records of the file before:
+// it is let go from memory and read again from its file, checked as a start checks what it
+// takes up, before it is stored into the file then open, once and with its values.
+TEST_F(RunStorage, ARunKeptAtAChangeOfFilesIsReadAgainFromItsFileBeforeItIsStored)
+{
+    refuseRuns();
+    runUntilLidOpens();
+    ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+    acceptRuns();
+    cycle->keptRuns().readAgainForAnotherFile();
+    EXPECT_EQ(RunManager->findRun(-1), nullptr);
+    EXPECT_TRUE(valueFiles().isEmpty());
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
+
+    at(8, 14);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    expectStoredOnceWithItsValues();
 }
 
 // Three centrifuges end their runs in one poll cycle while another connection holds the

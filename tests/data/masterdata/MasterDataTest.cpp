@@ -1,25 +1,26 @@
-// What the managers hold follows the database when it is opened on another file.
+// What the managers hold follows the database when it is opened on another file, and
+// nothing of the file before is used or written until they do.
+#include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/MasterDataClass.h"
 #include "data/ProductManagerClass.h"
+#include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/InstrumentFixture.h"
+#include "tests/support/PcUsers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
-TUserInformation userWithBarcode(const QString& name, const QString& barcode)
-{
-    TUserInformation user;
-    user.USER_NAME = name;
-    user.LOG_ON_NAME = name;
-    user.BARCODE = barcode;
-    return user;
-}
+const QString password = QStringLiteral("Kennwort#1");
 
-// Two database files, each with an instrument and a user of its own and the catalogue's
-// Velocor K4 under a name of its own; the managers loaded from the first.
+// Two database files, each with an instrument and a user of its own, the catalogue's
+// Velocor K4 under a name of its own, and a person "anna" who may log on; the managers
+// loaded from the first.
 class MasterDataReload : public VersioningTest
 {
 protected:
@@ -27,10 +28,10 @@ protected:
     {
         VersioningTest::SetUp();
         handler.setAuditUserSource(&users);
+        users.setAccessHistoryManager(&history);
         fill(database, "A", "111");
         fill(second, "B", "222");
-        ASSERT_TRUE(handler.openDatabase(database));
-        ASSERT_TRUE(masterData.reload());
+        ASSERT_TRUE(masterData.openAnotherFile(database));
     }
     void TearDown() override
     {
@@ -45,7 +46,9 @@ protected:
         ASSERT_TRUE(handler.openDatabase(file));
         TInstrumentInformation instrument = fieldbusInstrument(QStringLiteral("S-") + mark, mark, 1);
         ASSERT_TRUE(handler.addInstrument(instrument));
-        TUserInformation user = userWithBarcode(QStringLiteral("Anwender ") + mark, barcode);
+        TUserInformation user = pcUser(QStringLiteral("anna"), password, clock.now());
+        user.LAST_NAME = QStringLiteral("Anwenderin ") + mark;
+        user.BARCODE = barcode;
         ASSERT_TRUE(handler.addUser(user));
     }
 
@@ -58,49 +61,134 @@ protected:
         EXPECT_EQ(users.getUserIdByBarcode(otherBarcode), 0);
     }
 
+    // The access history of a file: user id, log-on name and event of each entry in order.
+    static std::vector<std::tuple<qint64, QString, qint32>> entriesOf(const QString& file)
+    {
+        std::vector<std::tuple<qint64, QString, qint32>> entries;
+        TResultTable rows = DatabaseFiles::select(file, QStringLiteral("SELECT * FROM ACCESS_HISTORY ORDER BY ID"));
+        for (rows.moveFirst(); !rows.eof(); rows.next())
+            entries.emplace_back(rows.fieldAsInteger(QStringLiteral("USER_ID")),
+                                 rows.fieldAsString(QStringLiteral("LOG_ON_NAME")),
+                                 qint32(rows.fieldAsInteger(QStringLiteral("LOGGED_EVENT"))));
+        return entries;
+    }
+
     QString second = files.fromTemplate({}, QStringLiteral("Zweite.data"));
+    QTemporaryDir registryDir;
+    TRegistryHandler registry{TProgramFolder(registryDir.path()), registryDir.filePath(QStringLiteral("r.reg"))};
+    TAccessHistoryManager history{handler, registry, clock};
     TSetupManager setups{handler};
     TInstrumentManager instruments{handler, setups};
     TUserManager users{handler, clock};
     TProductManager products{handler, setups};
     TResultCodeManager resultCodes{handler};
     TBagScheduleManager bagSchedules{handler, products, clock};
-    TMasterData masterData{handler, {setups, instruments, users, products, resultCodes, bagSchedules}};
+    TMasterData masterData{handler, {setups, instruments, users, products, resultCodes, bagSchedules, history}};
 };
 
 TEST_F(MasterDataReload, LookupsAnswerFromTheFileOpenedSince)
 {
     expectAnswersFrom(QStringLiteral("A"), QStringLiteral("111"), QStringLiteral("222"));
 
-    ASSERT_TRUE(handler.openDatabase(second));
-    EXPECT_TRUE(masterData.reload());
-    EXPECT_FALSE(masterData.isReloadDue());
+    masterData.closeForAnotherFile();
+    EXPECT_FALSE(masterData.isCurrent());
+    // Nothing is opened while the change has named no file.
+    EXPECT_FALSE(masterData.reloadDue());
+    EXPECT_FALSE(handler.isDatabaseOpen());
+    EXPECT_TRUE(masterData.openAnotherFile(second));
+    EXPECT_TRUE(masterData.isCurrent());
     expectAnswersFrom(QStringLiteral("B"), QStringLiteral("222"), QStringLiteral("111"));
 }
 
-// A reload that another program's lock refuses keeps what the managers held, stays due,
-// and is done by a later try once the lock is gone; a list a window edits waits for its end.
-TEST_F(MasterDataReload, ARefusedReloadKeepsWhatWasHeldUntilALaterTry)
+// An open or a load the database refuses keeps what the managers held, and a later try opens
+// and loads; a list a window edits waits for the end of the editing.
+TEST_F(MasterDataReload, WhatTheDatabaseRefusesIsTriedAgainUntilTheListsAreTheFiles)
 {
-    ASSERT_TRUE(handler.openDatabase(second));
-    handler.setLockWait(0);
+    struct RefusalCase
     {
-        const THeldDatabaseLock lock(second, THeldDatabaseLock::TKind::Exclusive);
-        ASSERT_TRUE(lock.isHeld());
-        EXPECT_FALSE(masterData.reload());
-        EXPECT_TRUE(masterData.isReloadDue());
+        const char* name;
+        // Keeps the file from being opened or read until the returned object goes.
+        std::function<std::shared_ptr<void>(const QString& file)> refuse;
+        bool byLock;
+    };
+    const RefusalCase cases[] = {
+        {"another program's exclusive lock",
+         [](const QString& file) {
+             auto lock = std::make_shared<THeldDatabaseLock>(file, THeldDatabaseLock::TKind::Exclusive);
+             EXPECT_TRUE(lock->isHeld());
+             return std::shared_ptr<void>(lock);
+         },
+         true},
+        {"a file that is not there for the moment",
+         [](const QString& file) {
+             const QString away = file + QStringLiteral(".weg");
+             EXPECT_TRUE(QFile::rename(file, away));
+             return std::shared_ptr<void>(nullptr, [file, away](void*) { QFile::rename(away, file); });
+         },
+         false},
+    };
+    handler.setLockWait(0);
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        masterData.closeForAnotherFile();
+        {
+            const std::shared_ptr<void> refusal = c.refuse(second);
+            EXPECT_FALSE(masterData.openAnotherFile(second));
+            EXPECT_FALSE(masterData.isCurrent());
+            EXPECT_EQ(masterData.wasLastRefusedByLock(), c.byLock);
+            EXPECT_FALSE(masterData.reloadDue());
+        }
+        expectAnswersFrom(QStringLiteral("A"), QStringLiteral("111"), QStringLiteral("222"));
+
+        users.startEditing();
         EXPECT_FALSE(masterData.reloadDue());
+        EXPECT_EQ(setups.getDeviceTypeName(3), QStringLiteral("Velocor K4 B"));
+        EXPECT_NE(users.getUserIdByBarcode(QStringLiteral("111")), 0);
+
+        users.cancelEditing();
+        EXPECT_TRUE(masterData.reloadDue());
+        expectAnswersFrom(QStringLiteral("B"), QStringLiteral("222"), QStringLiteral("111"));
+
+        ASSERT_TRUE(masterData.openAnotherFile(database));
     }
-    expectAnswersFrom(QStringLiteral("A"), QStringLiteral("111"), QStringLiteral("222"));
+}
 
-    users.startEditing();
-    EXPECT_FALSE(masterData.reloadDue());
-    EXPECT_EQ(setups.getDeviceTypeName(3), QStringLiteral("Velocor K4 B"));
-    EXPECT_NE(users.getUserIdByBarcode(QStringLiteral("111")), 0);
+// The person logged on goes on only as the very record they logged on with; the entries made
+// meanwhile wait for the user list and name nobody by an id that is another person's there.
+TEST_F(MasterDataReload, ThePersonGoesOnOnlyAsTheVeryRecordTheyLoggedOnWith)
+{
+    struct FileCase
+    {
+        const char* name;
+        bool copyOfTheFileBefore;
+    };
+    const FileCase cases[] = {{"a copy of the file before", true},
+                              {"another installation's file with another anna under the same id", false}};
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(users.logOnUser(QStringLiteral("anna"), password));
+        const qint64 anna = users.getCurrentUserId();
+        const QString target = files.path(QStringLiteral("%1.data").arg(c.copyOfTheFileBefore));
+        masterData.closeForAnotherFile();
+        ASSERT_TRUE(QFile::copy(c.copyOfTheFileBefore ? database : second, target));
+        // Made while the file is closed: kept, as under a lock, and never given up.
+        EXPECT_FALSE(history.logAccessEvent(aePasswordChangeFailed, 40206, anna));
+        EXPECT_EQ(history.keptEntryCount(), 1);
 
-    users.cancelEditing();
-    EXPECT_TRUE(masterData.reloadDue());
-    expectAnswersFrom(QStringLiteral("B"), QStringLiteral("222"), QStringLiteral("111"));
+        ASSERT_TRUE(masterData.openAnotherFile(target));
+        EXPECT_EQ(history.keptEntryCount(), 0);
+        using TEntry = std::tuple<qint64, QString, qint32>;
+        if (c.copyOfTheFileBefore) {
+            EXPECT_EQ(users.getCurrentUserId(), anna);
+            EXPECT_EQ(entriesOf(target), (std::vector<TEntry>{{anna, QString(), aePasswordChangeFailed}}));
+        } else {
+            EXPECT_FALSE(users.isUserLoggedOn());
+            EXPECT_EQ(entriesOf(target), (std::vector<TEntry>{{0, QStringLiteral("anna"), aePasswordChangeFailed},
+                                                              {0, QStringLiteral("anna"), aeLogOff}}));
+        }
+        users.logOffUser();
+        ASSERT_TRUE(masterData.openAnotherFile(database));
+    }
 }
 
 } // namespace

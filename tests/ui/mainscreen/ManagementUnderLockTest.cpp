@@ -203,11 +203,12 @@ TEST_F(ManagementUnderLock, AReloadTheLockRefusedHoldsBackManagementAndLogOnUnti
     const auto refuseReload = [&] {
         lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock->isHeld());
-        ASSERT_FALSE(MasterData->reload());
+        MasterData->closeForAnotherFile();
+        ASSERT_FALSE(MasterData->openAnotherFile(databaseFile()));
         boxes.shown.clear();
     };
     const auto toldWhy = [&] {
-        return shownTexts().size() == 1 && shownTexts().front().contains(QStringLiteral("Stammdaten"));
+        return shownTexts().size() == 1 && shownTexts().front().contains(QStringLiteral("gewählten Datenverzeichnisses"));
     };
     ASSERT_NO_FATAL_FAILURE(refuseReload());
     int opened = 0;
@@ -221,7 +222,7 @@ TEST_F(ManagementUnderLock, AReloadTheLockRefusedHoldsBackManagementAndLogOnUnti
     lock.reset();
     window->command(QStringLiteral("FmUserManagement"))->trigger();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(MasterData->isReloadDue());
+    EXPECT_TRUE(MasterData->isCurrent());
 
     window->FmLogOffUserClick();
     ASSERT_NO_FATAL_FAILURE(refuseReload());
