@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 #include <zlib.h>
 
 TAsciiImportHandler* AsciiImportHandler = nullptr;
@@ -286,7 +287,7 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run, TStoreWaits& storeWa
         run.key = runId;
         note.remove();
     } else if (!run.actualValuePath.isEmpty()) {
-        dropUnstoredValueFile(run, note);
+        dropUnstoredValueFile(run, note, stored == TStoreOnce::Refused && storeWaits.wasLastRefused());
     }
     if (stored == TStoreOnce::ValueFileLost)
         status |= risValueFileLost;
@@ -297,12 +298,40 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run, TStoreWaits& storeWa
 }
 
 // Without a wait: where another program's lock refused the store, it refuses this too.  A
-// file that cannot go now stays under its note, which the next clean-up takes up.
-void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note)
+// file that cannot go now stays under its note, which the next clean-up takes up; under
+// another program's lock this program holds the note on, for its next try of the run.
+void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note, bool lockRefused)
 {
     const TLockWaitScope noWait(links.runs, 0);
-    if (removeValueFilesOfNotedRun({links.runs.getInstrumentId(run.key), run.processStart}, {note.path()}))
+    const TNotedRun noted{links.runs.getInstrumentId(run.key), run.processStart};
+    if (removeValueFilesOfNotedRun(noted, earlierTryNotes() << note.path()))
         note.remove();
+    else if (lockRefused)
+        earlierTries.push_back({std::move(note), noted, run.actualValuePath});
+}
+
+QStringList TAsciiImportHandler::earlierTryNotes() const
+{
+    QStringList paths;
+    for (const THeldNote& earlier : earlierTries)
+        paths << earlier.file.path();
+    return paths;
+}
+
+// Only a file that still holds what this protocol writes: another protocol of the same start
+// and centrifuge writes its own.
+bool TAsciiImportHandler::takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note)
+{
+    const auto earlier = std::find_if(earlierTries.begin(), earlierTries.end(), [&](const THeldNote& held) {
+        return held.run->instrumentId == instrumentId && held.run->processStart == run.processStart &&
+               TActualValueFile::holdsSamples(held.valueFilePath, run.samples);
+    });
+    if (earlier == earlierTries.end())
+        return false;
+    note = std::move(earlier->file);
+    run.actualValuePath = earlier->valueFilePath;
+    earlierTries.erase(earlier);
+    return true;
 }
 
 // ---------------------------------------------------------------- notes
@@ -361,38 +390,36 @@ bool TAsciiImportHandler::isNotedIn(const TNotedRun& run, const std::vector<TNot
 // A note whose lock can be taken was left by an import that has ended: it is held while its
 // run's files are looked at, so that no other program looks at them at the same time, and
 // removed once they are settled.  Its run's files stay while another program holds a note
-// of the same run: one of them may be that import's.
+// of the same run: one of them may be that import's.  This program's notes of earlier tries
+// are looked at with them, and those whose files stay are held on for the next try.
 bool TAsciiImportHandler::removeValueFilesOfEndedImports()
 {
     const QString folder = links.configuration.getRunDataDirectory();
     THeldRunFile::removeUnfinished(folder);
-    struct TLeftNote
-    {
-        QString path;
-        THeldRunFile file;
-        std::optional<TNotedRun> run;
-    };
-    std::vector<TLeftNote> left;
-    QStringList own;
+    QStringList own = earlierTryNotes();
+    std::vector<THeldNote> left = std::exchange(earlierTries, {});
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
         THeldRunFile note;
         QByteArray text;
         if (note.open(folder + name, text) == THeldRunFile::TOpening::Held) {
             own << folder + name;
-            left.push_back({folder + name, std::move(note), readNote(text)});
+            left.push_back({std::move(note), readNote(text), QString()});
         }
     }
     TLockWaitSeries lockWaits(links.runs, leftoverLockWaitMs);
     bool settled = true;
-    for (TLeftNote& note : left) {
+    for (THeldNote& note : left) {
         if (note.run && !lockWaits([&] { return removeValueFilesOfNotedRun(*note.run, own); })) {
             settled = false;
+            if (!note.valueFilePath.isEmpty())
+                earlierTries.push_back(std::move(note));
             continue;
         }
         // One that cannot be removed is looked at again the next time.  A removed one's name
         // may be taken by another import's note at once.
+        const QString path = note.file.path();
         if (note.file.remove())
-            own.removeOne(note.path);
+            own.removeOne(path);
         else
             settled = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
+#include "comm/HeldRunFileClass.h"
 #include "platform/Clock.h"
 #include "platform/DayCountDateTime.h"
 #include "platform/PostedMessage.h"
@@ -18,7 +19,6 @@
 class TAuditUserSource;
 class TConfigurationHandler;
 class TInstrumentManager;
-class THeldRunFile;
 class TRunManager;
 template <class TOwner>
 class TLockWaitSeries;
@@ -95,7 +95,10 @@ struct TRunImportLinks
 // removed at once where the database allows it without a wait, else left under its note.
 // A start or another import removes the value files of a note only once its writer has gone
 // (its lock is free), and never those of a run that a held note names.  A run is stored only
-// while its value file holds what was written.
+// while its value file holds what was written.  What another program's lock kept from going
+// stays held under its note while the program runs: its next import takes the note and its
+// file up for the same protocol, or removes them once the lock is gone, so that imports tried
+// again and again under the lock leave one of each per protocol.
 //
 // Another program's lock on the database costs an import one wait: once a store was refused,
 // the other files of the import are not stored either and wait for nothing.  The clean-up of
@@ -135,10 +138,10 @@ public:
     // Removes the actual-value files that imports left under their notes when their runs
     // were not stored (a refused store, a crash, a power cut), unless a stored run names
     // them: those of the notes that no program holds, and of a note of the earlier layout
-    // (RunImport.pending, which its import held with no lock) once it is a day old.  Run by
-    // every import first and once at program start.  False when a note is left to look at
-    // again the next time (the database cannot tell or is held, or a held note names the
-    // same run).
+    // (RunImport.pending, which its import held with no lock) once it is a day old, and
+    // those that this program's earlier imports hold under their notes.  Run by every import
+    // first and once at program start.  False when a note is left to look at again the next
+    // time (the database cannot tell or is held, or a held note names the same run).
     bool removeValueFilesOfEndedImports();
     // The status of a file of the last import; -1 for an index outside its list.
     qint32 getImportStatus(int index) const;
@@ -208,17 +211,34 @@ private:
     QString buildActualValueFileName(qint64 instrumentId, int counter, TDateTime processStart) const;
     // Whether the import named a file so for a run of the instrument and process start.
     bool isActualValueFileName(const QString& name, qint64 instrumentId, TDateTime processStart) const;
-    // Holds `note`, naming the run, from before the file is written.
-    [[nodiscard]] bool writeActualValues(TImportRun& run, THeldRunFile& note);
-    void storeImportedRun(TImportRun& run, TStoreWaits& storeWaits);
-    void dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note);
-
     // --- Notes of runs whose value file is written and which are not stored yet ---
     struct TNotedRun
     {
         qint64 instrumentId = 0;
         TDateTime processStart = 0;
     };
+    // A note this program holds: one that an ended import left, while it is looked at, or
+    // one of its own imports' whose store another program's lock refused, with the value
+    // file written under it.
+    struct THeldNote
+    {
+        THeldRunFile file;
+        std::optional<TNotedRun> run;
+        QString valueFilePath;
+    };
+
+    // Holds `note`, naming the run, from before the file is written.
+    [[nodiscard]] bool writeActualValues(TImportRun& run, THeldRunFile& note);
+    // The note and value file that an earlier import of this program left for the same
+    // protocol under another program's lock, when there is one.
+    bool takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note);
+    void storeImportedRun(TImportRun& run, TStoreWaits& storeWaits);
+    // `lockRefused`: another program's lock refused the store, so nothing of it was committed
+    // and no stored run names the file.
+    void dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note, bool lockRefused);
+    // The paths of the notes of earlier tries.
+    QStringList earlierTryNotes() const;
+
     static QString noteName(int counter);
     static QByteArray noteText(qint64 instrumentId, TDateTime processStart);
     static std::optional<TNotedRun> readNote(const QByteArray& text);
@@ -243,6 +263,8 @@ private:
     std::vector<QPointer<QObject>> notificationWindows;
     std::vector<qint32> statuses;
     bool importing = false;
+    // Those whose store another program's lock refused and whose value file could not go.
+    std::vector<THeldNote> earlierTries;
 
     // The file being imported.
     QString currentFilePath;

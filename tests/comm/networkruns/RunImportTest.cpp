@@ -12,8 +12,27 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <utility>
 
 namespace {
+
+// A network road on which the first request raised does something in the middle of the
+// store that raised it.
+class TMeddlingTarget : public TDeviceRequestTarget
+{
+public:
+    explicit TMeddlingTarget(std::function<void()> action) : meddle(std::move(action)) {}
+    void raiseRequestOnDevice(quint32, qint64) override
+    {
+        if (meddle)
+            std::exchange(meddle, {})();
+    }
+    void raiseRequestOnAllDevices(quint32) override {}
+
+private:
+    std::function<void()> meddle;
+};
 
 class RunImport : public NetworkRunsFixture
 {
@@ -370,6 +389,55 @@ TEST_F(RunImport, ARunOfferedUnderAHeldLockStaysOnTheDeviceWithoutAWait)
     import({entry});
     EXPECT_EQ(confirmation(), R"({"runLogIds":[75]})");
     EXPECT_EQ(newRunIds().size(), 1u);
+}
+
+// The run's value file is taken away, or other values are written under its name, after the
+// download wrote it and before the store looks at it (here by the lock request that the
+// run's checks raise inside the store).  The run is not stored without the values it
+// brought: it stays on the device, unconfirmed, and no file that no run names is left; the
+// next offer stores it.
+TEST_F(RunImport, ARunWhoseValueFileIsLostBeforeItsStoreStaysOnTheDevice)
+{
+    lockOnReviews({RunReviewIndex::phase1Time});
+    TNetworkRunShape late;
+    late.standingBefore = 340;
+    const struct
+    {
+        const char* name;
+        QByteArray bag;
+        std::function<void(const QString& path)> meddle;
+    } cases[] = {
+        {"removed", "V1", [](const QString& path) { QFile::remove(path); }},
+        {"written over", "V2", [](const QString& path) { writeFile(path, "[]"); }},
+    };
+    std::vector<TDownloadedRun> offered;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        offered.push_back(storable(90 + qint32(offered.size()), {{c.bag, 0}}, late));
+        QStringList meddled;
+        TMeddlingTarget meddler([&] {
+            meddled = filesIn(runDataFolder());
+            for (const QString& name : meddled)
+                c.meddle(runDataFolder() + name);
+        });
+        RealtimeDataManager->setDeviceRequestTarget(&meddler);
+        import({offered.back()});
+        RealtimeDataManager->setDeviceRequestTarget(&requests);
+        ASSERT_EQ(meddled.size(), 1) << "the store did not look at the file after it was written";
+        EXPECT_EQ(confirmation(), R"({"runLogIds":[]})");
+        EXPECT_TRUE(newRunIds().empty());
+        EXPECT_TRUE(filesIn(runDataFolder()).isEmpty());
+    }
+
+    import(offered);
+    EXPECT_EQ(confirmation(), R"({"runLogIds":[90,91]})");
+    const std::vector<qint64> stored = newRunIds();
+    ASSERT_EQ(stored.size(), 2u);
+    for (const qint64 id : stored) {
+        TActualValueSamples samples;
+        EXPECT_TRUE(TActualValueFile::read(runDataFolder() + loadRun(id).LOGFILE, samples));
+        EXPECT_EQ(samples.size(), offered.front().samples->size());
+    }
 }
 
 TEST_F(RunImport, AnEntryWithAValueThatCannotBeReadStaysOnTheDevice)

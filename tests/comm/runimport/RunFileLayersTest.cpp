@@ -23,6 +23,18 @@ constexpr int valueFileWaitMs = 60000;
 
 class RunFileLayers : public RunImportFixture
 {
+protected:
+    // Six runs of the first Velocor a minute apart, each with two samples.
+    QStringList writeSixProtocols()
+    {
+        QStringList protocols;
+        for (int i = 0; i < 6; ++i) {
+            QStringList lines = goodProtocol();
+            lines[1].replace(QStringLiteral("010520231405"), QStringLiteral("0105202314%1").arg(10 + i));
+            protocols << writePlain(QStringLiteral("p%1.QXP").arg(i), lines);
+        }
+        return protocols;
+    }
 };
 
 // The good protocol in the first version's markers.
@@ -389,12 +401,7 @@ TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
 TEST_F(RunFileLayers, AnImportUnderALongLockWaitsOnceAndLeavesItsRunsToTheNextImport)
 {
     constexpr int lockWaitMs = 1000;
-    QStringList protocols;
-    for (int i = 0; i < 6; ++i) {
-        QStringList lines = goodProtocol();
-        lines[1].replace(QStringLiteral("010520231405"), QStringLiteral("0105202314%1").arg(10 + i));
-        protocols << writePlain(QStringLiteral("p%1.QXP").arg(i), lines);
-    }
+    const QStringList protocols = writeSixProtocols();
     const QString folder = runDataFolder() + "2023-05/";
     {
         THeldDatabaseLock lock(databaseFile());
@@ -415,22 +422,39 @@ TEST_F(RunFileLayers, AnImportUnderALongLockWaitsOnceAndLeavesItsRunsToTheNextIm
         EXPECT_EQ(importNotes().size(), 6);
     }
     EXPECT_TRUE(newRunIds().empty());
-
     EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
-    const std::vector<qint64> ids = newRunIds();
-    ASSERT_EQ(ids.size(), 6u);
-    QStringList named;
-    for (const qint64 id : ids) {
-        const TRunInformation* run = loadRun(id);
-        ASSERT_TRUE(run);
-        TActualValueSamples samples;
-        EXPECT_TRUE(TActualValueFile::read(folder + run->LOGFILE, samples));
-        EXPECT_EQ(samples.size(), 2u);
-        named << run->LOGFILE;
+    expectEveryRunWithItsValues(6);
+}
+
+// A person tries the import again and again while the other program keeps its lock: each try
+// takes up the note and value file that the one before left of the same protocol, so that
+// the folder holds one of each per protocol however often it is tried.  Each note stays held
+// in between: another program's start or import leaves it and its file alone.
+TEST_F(RunFileLayers, ImportsTriedAgainUnderALockLeaveOneNoteAndValueFilePerProtocol)
+{
+    const QStringList protocols = writeSixProtocols();
+    const QString folder = runDataFolder() + "2023-05/";
+    {
+        THeldDatabaseLock lock(databaseFile());
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope noWait(*RunManager, 0);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            EXPECT_EQ(import(protocols), std::vector<qint32>(6, risDatabaseBusy));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 6);
+            const QStringList notes = importNotes();
+            EXPECT_EQ(notes.size(), 6);
+            for (const QString& note : notes) {
+                THeldRunFile other;
+                QByteArray text;
+                EXPECT_EQ(other.open(runDataFolder() + note, text), THeldRunFile::TOpening::HeldElsewhere)
+                    << note.toStdString();
+            }
+        }
     }
-    named.sort();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), named);
-    EXPECT_TRUE(importNotes().isEmpty());
+    EXPECT_TRUE(newRunIds().empty());
+    EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
+    expectEveryRunWithItsValues(6);
 }
 
 // On a share whose file locks fail (no lock service), no note can hold a value file: the

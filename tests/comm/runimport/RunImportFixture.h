@@ -114,6 +114,28 @@ protected:
         return RunManager->findRun(id);
     }
 
+    // Each run stored since the test began with its values in the one file of May 2023 that
+    // it names, and no value file or note besides.
+    void expectEveryRunWithItsValues(std::size_t runs)
+    {
+        const QString folder = runDataFolder() + QStringLiteral("2023-05/");
+        const std::vector<qint64> ids = newRunIds();
+        ASSERT_EQ(ids.size(), runs) << "stored twice, or not at all";
+        QStringList named;
+        for (const qint64 id : ids) {
+            const TRunInformation* run = loadRun(id);
+            ASSERT_TRUE(run);
+            TActualValueSamples samples;
+            EXPECT_TRUE(TActualValueFile::read(folder + run->LOGFILE, samples))
+                << "run " << id << " lost its value file " << run->LOGFILE.toStdString();
+            EXPECT_EQ(samples.size(), 2u);
+            named << run->LOGFILE;
+        }
+        named.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), named);
+        EXPECT_TRUE(importNotes().isEmpty());
+    }
+
     // Takes the runs this test stored out of the database behind the program's back, so
     // that the same protocol is stored again rather than found stored.
     void forgetNewRuns()

@@ -129,27 +129,6 @@ protected:
         return statuses;
     }
 
-    // Each run stored since the test began with its values in the one file of the month
-    // that it names, and no value file or note besides.
-    void expectEveryRunWithItsValues(std::size_t runs)
-    {
-        const std::vector<qint64> ids = newRunIds();
-        ASSERT_EQ(ids.size(), runs) << "stored twice, or not at all";
-        QStringList named;
-        for (const qint64 id : ids) {
-            const TRunInformation* run = loadRun(id);
-            ASSERT_TRUE(run);
-            TActualValueSamples samples;
-            EXPECT_TRUE(TActualValueFile::read(valueFolder() + run->LOGFILE, samples))
-                << "run " << id << " lost its value file " << run->LOGFILE.toStdString();
-            EXPECT_EQ(samples.size(), 2u);
-            named << run->LOGFILE;
-        }
-        named.sort();
-        EXPECT_EQ(QDir(valueFolder()).entryList(QDir::Files), named);
-        EXPECT_TRUE(importNotes().isEmpty());
-    }
-
     QString reportFile() const { return dir.filePath(QStringLiteral("child-statuses")); }
 
     QProcess child;
