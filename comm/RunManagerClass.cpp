@@ -116,8 +116,6 @@ bool TRunManager::releaseRun(qint64 key)
     return true;
 }
 
-// The store works on a copy: a failure leaves the run exactly as it was assembled, without
-// the ids of rows that the rollback took back.
 bool TRunManager::mayStore() const
 {
     if (!masterData || masterData->isCurrent())
@@ -127,6 +125,8 @@ bool TRunManager::mayStore() const
     return false;
 }
 
+// The store works on a copy: a failure leaves the run exactly as it was assembled, without
+// the ids of rows that the rollback took back.
 qint64 TRunManager::storeRun(qint64 key)
 {
     const int slot = isTemporaryKey(key) ? findSlot(key) : -1;

@@ -110,7 +110,6 @@ public:
     void bringToFront();
     void bootDelayTimerEvent();
     void completeBootSequence();
-    void runMinuteImports();
     void clockPulseTimerEvent();
     void WMTimeChange();
     void handleAutoLogOffMessage(quint64 wParam, qint64 lParam);
@@ -214,6 +213,7 @@ private:
     bool isDatabaseReachable();
     // Whether the lists the program holds are the open file's, after one more try; tells why not.
     bool catchUpWithDataFolder();
+    void runMinuteImports();
     // Shows a modal window that needs a right; a log-off closes it with `close`.
     int showWithRight(QDialog& window, const std::function<int()>& execute, const std::function<void()>& close);
     QString deviceText(const QString& serialNumber, const QString& description,
