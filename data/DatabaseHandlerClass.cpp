@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -159,6 +160,14 @@ bool TDatabaseHandler::checkDatabase(const QString& fileName)
     // Opened for writing: a read-only connection cannot roll back what a writer that ended
     // in a transaction (a crash, a power cut) left in the journal, and would refuse the file.
     TSqliteConnection db;
+    // It waits for another program's lock as the handler's statements do and counts what
+    // the lock refused with theirs, so that a start tells a file held for the moment from
+    // one it cannot open.
+    db.setBusyTimeout(getLockWait());
+    const auto counted = qScopeGuard([&] {
+        checkLockRefusals += db.getLockRefusals();
+        checkLockWaitedMs += db.getLockWaitedMs();
+    });
     if (!db.open(fileName, TSqliteConnection::OpenMode::ReadWrite)) {
         ProgramErrorHandler->addError(dbNotOpen, db.errorMessage());
         return false;

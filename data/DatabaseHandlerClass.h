@@ -79,9 +79,9 @@ public:
     void setLockWait(int ms);
     int getLockWait() const;
     // The statements so far that another connection's lock refused, and what they waited
-    // for it in all, in ms (TSqliteConnection).
-    qint64 getLockRefusals() const { return connection.getLockRefusals(); }
-    qint64 getLockWaitedMs() const { return connection.getLockWaitedMs(); }
+    // for it in all, in ms (TSqliteConnection), the check's before the open among them.
+    qint64 getLockRefusals() const { return connection.getLockRefusals() + checkLockRefusals; }
+    qint64 getLockWaitedMs() const { return connection.getLockWaitedMs() + checkLockWaitedMs; }
     // Runs the steps in one write transaction: each write among them is taken back alone
     // when it fails, and what they wrote stays only when they return true and the
     // transaction is committed.  Another connection's lock refuses the whole at its begin or
@@ -464,6 +464,9 @@ private:
 
     const TClock& clock;
     TSqliteConnection connection;
+    // What another connection's lock refused the connections of checkDatabase().
+    qint64 checkLockRefusals = 0;
+    qint64 checkLockWaitedMs = 0;
     QByteArray fingerprintConstant;
     const TAuditUserSource* auditUsers = nullptr;
     // Per table, what insertText() built last and the columns it was built for.

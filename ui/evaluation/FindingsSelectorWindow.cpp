@@ -1,8 +1,10 @@
 #include "ui/evaluation/FindingsSelectorWindow.h"
 
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/UserRelease.h"
@@ -162,17 +164,30 @@ void TWndFindingsSelector::BtnApplyChangesClick()
     if (selector.hasPendingFinding()) {
         if (!findingsUpdateAllowed())
             return;
+        // Refused, the finding stays pending in the open selector for another try.
+        const TLockRefusalWatch lock(*DatabaseHandler);
         if (!selector.writePendingFinding()) {
-            TProgramErrorObject error;
-            ProgramErrorHandler->getFirstError(error);
-            showError(messageLines({QStringLiteral("Der Befund konnte nicht in der Datenbank gespeichert werden."),
-                                    QStringLiteral("Es wurde keinem Datensatz ein Befund zugewiesen."),
-                                    QStringLiteral("Der Fehlercode lautet: %1").arg(error.code)}));
+            showWriteRefusal(lock.refused());
             return;
         }
     }
     setInputsEnabled(true);
     accept();
+}
+
+void TWndFindingsSelector::showWriteRefusal(bool byLock)
+{
+    if (byLock) {
+        showError(databaseRefusalText(
+            true, {QStringLiteral("Der Befund wurde daher noch keinem Datensatz zugewiesen."),
+                   QStringLiteral("Bitte versuchen Sie es später erneut.")}));
+        return;
+    }
+    TProgramErrorObject error;
+    ProgramErrorHandler->getFirstError(error);
+    showError(messageLines({QStringLiteral("Der Befund konnte nicht in der Datenbank gespeichert werden."),
+                            QStringLiteral("Es wurde keinem Datensatz ein Befund zugewiesen."),
+                            QStringLiteral("Der Fehlercode lautet: %1").arg(error.code)}));
 }
 
 void TWndFindingsSelector::BtnCancelOperationClick()

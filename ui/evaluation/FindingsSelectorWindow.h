@@ -59,6 +59,8 @@ private:
     void prepareOutputForMultipleSet();
     void addToHistory(const QString& text);
     void setInputsEnabled(bool enabled);
+    // Why the pending finding was not written: another program's lock, or the database's code.
+    void showWriteRefusal(bool byLock);
 
     TFindingsSelectorManager selector;
     TWndPassword& password;

@@ -49,6 +49,9 @@ const QString noRunsShown = QStringLiteral(
     "Es befinden sich keine Läufe in der Tabelle. Daher können\r\nkeine Probendaten geladen werden.");
 const QString noBagsShown = QStringLiteral(
     "Es befinden sich keine Proben in der Tabelle. Daher können\r\nkeine Laufdaten geladen werden.");
+const QStringList findingsSelectorHeldUp{
+    QStringLiteral("Der Befunddialog kann daher im Moment nicht geöffnet werden."),
+    QStringLiteral("Bitte versuchen Sie es später erneut.")};
 const QString noRowForFinding = QStringLiteral(
     "Um einen Befund zuweisen zu können, wählen Sie bitte\r\nzunächst einen Datensatz aus der Tabelle aus.");
 
@@ -756,10 +759,12 @@ void TWndRunManagement::BtnAddResultCodeClick()
     if (!findingsPassword)
         return;
     TWndFindingsSelector selector(this, *findingsPassword, reportUserAccessError);
+    const TLockRefusalWatch lock(*DatabaseHandler);
     const int prepared = selector.initializeFindingsSelector(
         tab == RunsTab ? TFindingsSelectorManager::runFindings : TFindingsSelectorManager::bagFindings, ids);
     if (prepared != TFindingsSelectorManager::prepared) {
-        showError(TFindingsSelectorManager::refusalText(prepared, tab == RunsTab));
+        showError(lock.refused() ? databaseRefusalText(true, findingsSelectorHeldUp)
+                                 : TFindingsSelectorManager::refusalText(prepared, tab == RunsTab));
         return;
     }
     if (selector.execute() != QDialog::Accepted)

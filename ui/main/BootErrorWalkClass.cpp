@@ -1,6 +1,7 @@
 #include "ui/main/BootErrorWalkClass.h"
 
 #include "platform/MessageBoxes.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 
 #include <QStringList>
 
@@ -247,9 +248,18 @@ void TBootErrorWalk::handleDatabaseError(TProgramErrorObject& entry, bool& rerun
             fatal = true;
         return;
     }
+    const bool wholeFile = code >= 10001 && code <= 10004;
+    if (wholeFile && repairs.isDatabaseHeldElsewhere()) {
+        // Nothing is wrong with the file; it is only held for now.
+        showError(databaseRefusalText(
+            true, {QStringLiteral("Das Programm kann daher jetzt nicht gestartet werden."),
+                   QStringLiteral("Bitte starten Sie es in einem Moment erneut."), codeLine.arg(code)}));
+        fatal = true;
+        return;
+    }
     QStringList lines;
     const int kind = code % 100;
-    if (code >= 10001 && code <= 10004) {
+    if (wholeFile) {
         lines = {QStringLiteral("Beim Versuch des Zugriffs auf die Datenbank ist ein Fehler"),
                  QStringLiteral("aufgetreten, welcher sich nicht beheben lässt.")};
     } else if (tableOf(code) && kind == 1) {

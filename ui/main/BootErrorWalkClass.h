@@ -5,7 +5,8 @@
 #include <QString>
 
 // What the walk over the start-up errors asks of the boot: the repairs that a Yes
-// allows, and running the stages again.
+// allows, running the stages again, and whether the database stage failed only because
+// another program holds the file.
 class TBootRepairs
 {
 public:
@@ -19,6 +20,9 @@ public:
     virtual bool backupDatabase() = 0;
     virtual bool updateDatabase() = 0;
     virtual QString workspacePath() const = 0;
+    // Another program's lock refused the last run of the database stage: its code then says
+    // nothing about the file, and a start in a moment may open it.
+    virtual bool isDatabaseHeldElsewhere() const = 0;
 };
 
 // Walks the collected start-up errors in the order of collection, shows each by its code

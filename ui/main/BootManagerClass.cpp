@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <span>
 
@@ -30,7 +31,7 @@ QString databaseFileName()
 struct TBootStage
 {
     bool& done;
-    bool (*run)();
+    std::function<bool()> run;
 };
 
 } // namespace
@@ -57,7 +58,7 @@ void TBootManager::runStages(std::size_t count)
     const TBootStage stages[] = {
         {registryDone, [] { return RegistryHandler->loadRegistrySettings(); }},
         {configurationDone, &runConfigurationStage},
-        {databaseDone, &runDatabaseStage},
+        {databaseDone, [this] { return runDatabaseStage(); }},
         {setupDone, [] { return MasterData->load(TMasterDataPart::Setups); }},
         {instrumentsDone, [] { return MasterData->load(TMasterDataPart::Instruments); }},
         {usersDone, [] { return MasterData->load(TMasterDataPart::Users); }},
@@ -93,7 +94,10 @@ bool TBootManager::runConfigurationStage()
 bool TBootManager::runDatabaseStage()
 {
     const QString fileName = databaseFileName();
-    return DatabaseHandler->checkDatabase(fileName) && DatabaseHandler->openDatabase(fileName);
+    const TLockRefusalWatch lock(*DatabaseHandler);
+    const bool opened = DatabaseHandler->checkDatabase(fileName) && DatabaseHandler->openDatabase(fileName);
+    databaseHeldElsewhere = !opened && lock.refused();
+    return opened;
 }
 
 void TBootManager::initializeBarcodeLengthCheck()
@@ -167,6 +171,11 @@ bool TBootManager::backupDatabase()
 bool TBootManager::updateDatabase()
 {
     return DatabaseHandler->updateDatabase(databaseFileName());
+}
+
+bool TBootManager::isDatabaseHeldElsewhere() const
+{
+    return databaseHeldElsewhere;
 }
 
 QString TBootManager::workspacePath() const

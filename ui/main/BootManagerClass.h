@@ -41,12 +41,13 @@ public:
     bool backupDatabase() override;
     bool updateDatabase() override;
     QString workspacePath() const override;
+    bool isDatabaseHeldElsewhere() const override;
 
 private:
     // The first `count` stages.
     void runStages(std::size_t count);
     static bool runConfigurationStage();
-    static bool runDatabaseStage();
+    bool runDatabaseStage();
 
     bool registryDone = false;
     bool configurationDone = false;
@@ -57,6 +58,8 @@ private:
     bool productsDone = false;
     bool resultCodesDone = false;
     bool bagSchedulesDone = false;
+    // Whether another program's lock refused the last run of the database stage.
+    bool databaseHeldElsewhere = false;
 };
 
 // Created with the program's single objects, released by the walk over the start-up errors.

@@ -6,11 +6,13 @@
 
 #include "data/AccessHistoryManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/DatabaseHandlerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/TranslatableResources.h"
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/UserLogOffWindow.h"
 #include "ui/main/UserPasswordWindow.h"
@@ -43,6 +45,11 @@ QString passwordChangeErrorText(int code)
                              QStringLiteral("aufgetreten. Der Fehlercode lautet: %1").arg(code)});
     }
 }
+
+// What follows the busy database's line when another program's lock refused the new password.
+const QStringList passwordChangeHeldUp{
+    QStringLiteral("Das Kennwort wurde daher nicht geändert. Bitte versuchen"),
+    QStringLiteral("Sie es in einem Moment erneut.")};
 
 qint32 firstErrorCode()
 {
@@ -232,41 +239,47 @@ void TWndMainScreen::runPasswordChange()
 {
     if (!UserManager->isUserLoggedOn() || !catchUpWithDataFolder())
         return;
-    bool changed = false;
+    TPasswordChange outcome = TPasswordChange::Refused;
     do {
-        if (password->ShowPasswordDialog(PasswordDialogMode::passwordChange) == QDialog::Accepted) {
-            changed = changePasswordOnce();
+        const int answer = outcome == TPasswordChange::HeldUp
+                               ? password->showAgainWithEntries()
+                               : password->ShowPasswordDialog(PasswordDialogMode::passwordChange);
+        if (answer == QDialog::Accepted) {
+            outcome = changePasswordOnce();
         } else if (UserManager->getDaysUntilPasswordChange() == 0) {
             // A forced change that was refused leaves nobody working under the old password.
             AccessHistoryManager->logAccessEvent(aeLogOff, 0, UserManager->getCurrentUserId());
             logOffCurrentUser();
         }
-    } while (password->result() != QDialog::Rejected && !changed);
+    } while (password->result() != QDialog::Rejected && outcome != TPasswordChange::Changed);
 }
 
 // Recorded as done only once the new password is stored; a store that failed is recorded
 // as a failed change.
-bool TWndMainScreen::changePasswordOnce()
+TWndMainScreen::TPasswordChange TWndMainScreen::changePasswordOnce()
 {
     if (!UserManager->logOnUser(password->enteredUserName(), password->enteredPassword())) {
         reportUserAccessError(aePasswordChangeFailed);
-        return false;
+        return TPasswordChange::Refused;
     }
     const QString& newPassword = password->enteredNewPassword();
     if (UserManager->checkNewPassword(newPassword, password->enteredPasswordRepeat()) &&
         UserManager->checkPasswordReused(newPassword)) {
+        const TLockRefusalWatch lock(*DatabaseHandler);
         if (UserManager->changePassword(newPassword)) {
             AccessHistoryManager->logAccessEvent(aePasswordChange, 0, UserManager->getCurrentUserId());
-            return true;
+            return TPasswordChange::Changed;
         }
-        // Taken before the access history's record, which clears the collector.
+        // Both taken before the access history's record, which clears the collector and may
+        // meet the lock itself.
+        const bool heldUp = lock.refused();
         const qint32 code = firstErrorCode();
         AccessHistoryManager->logAccessEvent(aePasswordChangeFailed, code, UserManager->getCurrentUserId());
-        showError(passwordChangeErrorText(code));
-        return false;
+        showError(heldUp ? databaseRefusalText(true, passwordChangeHeldUp) : passwordChangeErrorText(code));
+        return heldUp ? TPasswordChange::HeldUp : TPasswordChange::Refused;
     }
     showError(passwordChangeErrorText(firstErrorCode()));
-    return false;
+    return TPasswordChange::Refused;
 }
 
 // Windows that need a right -----------------------------------------------------------------

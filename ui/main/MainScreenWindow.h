@@ -205,7 +205,15 @@ private:
     bool hasRight(quint32 mask) const;
 
     void runPasswordChange();
-    bool changePasswordOnce();
+    // How one try of a password change ended: held up when another program's lock refused
+    // the store, so that the same entries may be tried again in a moment.
+    enum class TPasswordChange
+    {
+        Changed,
+        Refused,
+        HeldUp
+    };
+    TPasswordChange changePasswordOnce();
     void offerPasswordChange();
     bool reportFailedLogOn(qint32 errorCode, const QString& typedName);
     void logOffCurrentUser();

@@ -106,6 +106,22 @@ QString TWndPassword::nameForMode() const
 
 int TWndPassword::ShowPasswordDialog(PasswordDialogMode newMode)
 {
+    setUpForMode(newMode);
+    return showModal(*this);
+}
+
+int TWndPassword::showAgainWithEntries()
+{
+    setUpForMode(mode);
+    EdUserName->setText(userName);
+    EdPassword->setText(password);
+    EdNewPassword->setText(newPassword);
+    EdPasswordRepeat->setText(passwordRepeat);
+    return showModal(*this);
+}
+
+void TWndPassword::setUpForMode(PasswordDialogMode newMode)
+{
     mode = newMode;
     clearEdits();
     const TModeLook look = lookOf(mode);
@@ -119,7 +135,6 @@ int TWndPassword::ShowPasswordDialog(PasswordDialogMode newMode)
     const int buttonsTop = changing ? upperHeight + newPasswordHeight : upperHeight;
     PanButtons->setGeometry(0, buttonsTop, clientWidth, buttonsHeight);
     setFixedSize(clientWidth, buttonsTop + buttonsHeight);
-    return showModal(*this);
 }
 
 // The dialog takes the keyboard when it opens, so that a name or password typed at once

@@ -35,6 +35,9 @@ public:
 
     // Sets the dialog up for the mode and shows it modally: Accepted for OK, Rejected for Cancel.
     int ShowPasswordDialog(PasswordDialogMode mode);
+    // The same in the mode of the last call, its edits holding the entries of the last OK:
+    // for a try that the database refused only for the moment, so that nothing is typed twice.
+    int showAgainWithEntries();
 
     PasswordDialogMode dialogMode() const { return mode; }
     const QString& enteredUserName() const { return userName; }
@@ -63,6 +66,7 @@ protected:
 
 private:
     QString nameForMode() const;
+    void setUpForMode(PasswordDialogMode newMode);
     void clearEdits();
     void moveOnFrom(QLineEdit* edit);
 

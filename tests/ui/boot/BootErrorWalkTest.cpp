@@ -42,6 +42,7 @@ public:
         return upgradeWorks;
     }
     QString workspacePath() const override { return QStringLiteral("/srv/ws/"); }
+    bool isDatabaseHeldElsewhere() const override { return false; }
 
     std::deque<std::vector<int>> passes;
     std::vector<std::string> calls;

@@ -1,8 +1,11 @@
 #include "tests/support/BootFixture.h"
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/ui/boot/FatalEndText.h"
 
 #include "data/SqliteConnectionClass.h"
 #include "ui/evaluation/RegularExpressionsClass.h"
+
+#include <optional>
 
 namespace {
 
@@ -251,6 +254,56 @@ TEST_F(BootManagerTest, UnreadableCatalogueEndsTheStartAtTheSetupStage)
                        "Ausnahmefehler im SQLite Modul aufgetreten.")));
     EXPECT_TRUE(shownText(0).contains(QStringLiteral("(Fehlercode: 10705)")));
     EXPECT_EQ(shownText(1), fatalEnd);
+}
+
+// A database that another program holds past the wait for its lock (the sqlite3 tool's BEGIN
+// EXCLUSIVE) ends the start with that cause and the hint that a start in a moment works; a
+// file that is no database keeps the general text.  Both keep the open's code, and once the
+// cause is gone the next start comes up.
+TEST_F(BootManagerTest, ADatabaseHeldByAnotherProgramEndsTheStartOnlyForAMoment)
+{
+    const struct
+    {
+        const char* name;
+        bool held;
+        QString message;
+    } cases[] = {
+        {"held by another program", true,
+         QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                        "Das Programm kann daher jetzt nicht gestartet werden.\r\n"
+                        "Bitte starten Sie es in einem Moment erneut.\r\n(Fehlercode: 10004)")},
+        {"no database", false,
+         QStringLiteral("Beim Versuch des Zugriffs auf die Datenbank ist ein Fehler\r\n"
+                        "aufgetreten, welcher sich nicht beheben lässt.\r\n(Fehlercode: 10004)")},
+    };
+    restartInstalled();
+    const QByteArray database = readFile(databaseFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        createObjects();
+        DatabaseHandler->setLockWait(250);
+        boxes.shown.clear();
+        {
+            std::optional<THeldDatabaseLock> lock;
+            if (c.held) {
+                lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+                ASSERT_TRUE(lock->isHeld());
+            } else {
+                writeFile(databaseFile(), "keine Datenbank");
+            }
+            EXPECT_FALSE(boot());
+        }
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+        EXPECT_EQ(shownText(0), c.message);
+        EXPECT_EQ(shownText(1), fatalEnd);
+
+        writeFile(databaseFile(), database);
+        createObjects();
+        boxes.shown.clear();
+        EXPECT_TRUE(boot());
+        EXPECT_TRUE(boxes.shown.empty());
+    }
 }
 
 struct BarcodeCase

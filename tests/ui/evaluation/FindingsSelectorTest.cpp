@@ -2,6 +2,7 @@
 // in one write, the release under the findings right, and where the findings show later.
 #include "tests/ui/evaluation/RunReportFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "tests/support/WindowPictures.h"
@@ -12,6 +13,7 @@
 #include "ui/main/UserPasswordWindow.h"
 
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -174,22 +176,66 @@ TEST_F(FindingsSelector, ApplyingWithoutAFindingOrCancellingWritesNothing)
     EXPECT_TRUE(selector.MemResultHistory->toPlainText().endsWith(QStringLiteral("< kein Kommentar angegeben >")));
 }
 
-TEST_F(FindingsSelector, ARefusedWriteIsShownKeepsTheSelectorOpenAndLeavesNoFinding)
+// A write refused for one of the bags leaves none of them a finding, and so does another
+// program's lock; the message names the lock, or else the database's code.  The selector
+// stays open with the finding and the comment, and "Übernehmen" once the cause is gone
+// writes it for every bag once.
+TEST_F(FindingsSelector, ARefusedWriteIsToldKeepsTheSelectorWithTheFindingAndStoresItOnceLater)
 {
-    tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BAG_FINDINGS WHEN NEW.BAG_ID = %1 "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-               .arg(bags[2]));
-    bool openAfterApply = false;
-    showSelector(1, bags, [&](TWndFindingsSelector& shown) {
-        shown.BtnAddResult->click();
-        shown.BtnApplyChanges->click();
-        openAfterApply = shown.isVisible();
-    });
-    EXPECT_TRUE(openAfterApply);
-    EXPECT_EQ(countOf("BAG_FINDINGS"), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
-    EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("Der Fehlercode lautet: 11614")));
+    std::optional<THeldDatabaseLock> lock;
+    const struct
+    {
+        const char* name;
+        std::function<void()> refuse;
+        std::function<void()> allow;
+        QString message;
+    } cases[] = {
+        {"a row the database refuses",
+         [&] {
+             tamper(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BAG_FINDINGS WHEN NEW.BAG_ID = %1 "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .arg(bags[2]));
+         },
+         [&] { tamper(QStringLiteral("DROP TRIGGER refuse")); },
+         QStringLiteral("Der Befund konnte nicht in der Datenbank gespeichert werden.\r\n"
+                        "Es wurde keinem Datensatz ein Befund zugewiesen.\r\nDer Fehlercode lautet: 11614")},
+        {"held by another program",
+         [&] {
+             lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+             ASSERT_TRUE(lock->isHeld());
+         },
+         [&] { lock.reset(); },
+         QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                        "Der Befund wurde daher noch keinem Datensatz zugewiesen.\r\n"
+                        "Bitte versuchen Sie es später erneut.")},
+    };
+    DatabaseHandler->setLockWait(250);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tamper(QStringLiteral("DELETE FROM BAG_FINDINGS"));
+        boxes.shown.clear();
+        bool openAfterRefusal = false;
+        int writtenWhileRefused = -1;
+        const int result = showSelector(1, bags, [&](TWndFindingsSelector& shown) {
+            choose(shown.CbResultBarode, QStringLiteral("BRC002"));
+            shown.MemResultComment->setPlainText(QStringLiteral("Folie beschädigt"));
+            shown.BtnAddResult->click();
+            c.refuse();
+            shown.BtnApplyChanges->click();
+            openAfterRefusal = shown.isVisible();
+            c.allow();
+            writtenWhileRefused = countOf("BAG_FINDINGS");
+            EXPECT_EQ(shown.MemResultComment->toPlainText(), QStringLiteral("Folie beschädigt"));
+            shown.BtnApplyChanges->click();
+        });
+        EXPECT_TRUE(openAfterRefusal);
+        EXPECT_EQ(writtenWhileRefused, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(countOf("BAG_FINDINGS"), 3);
+    }
 }
 
 TEST_F(FindingsSelector, UnderTheReleaseCancellingKeepsTheSelectorOpenAndWritesNothing)

@@ -4,6 +4,7 @@
 // each tab.
 #include "tests/ui/evaluation/RunReportFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/PdfPrinter.h"
 #include "tests/support/RecordingHelpViewer.h"
 #include "tests/support/ScriptedModalDialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -169,10 +171,15 @@ TEST_F(RunReportFindingsCommands, BefundNamesWhyTheFindingsSelectorCannotOpen)
     {
         const char* name;
         bool bagsTab;
+        // None: another program holds the lock that keeps readers out instead.
         const char* tampering;
         QString message;
     };
     const TCase cases[] = {
+        {"run result codes held by another program", false, nullptr,
+         QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm benutzt.\r\n"
+                        "Der Befunddialog kann daher im Moment nicht geöffnet werden.\r\n"
+                        "Bitte versuchen Sie es später erneut.")},
         {"no bag result codes", true, "UPDATE [BAG_RESULTS] SET [DATASET_ACTIVE] = 0",
          QStringLiteral(
              "In der Datenbank gibt es keine Eintragungen für mögliche\r\nProbenbefunde. Eine Zuweisung "
@@ -186,15 +193,23 @@ TEST_F(RunReportFindingsCommands, BefundNamesWhyTheFindingsSelectorCannotOpen)
              "Beim Zugriff auf die Befunddaten für den Laufbefund in der\r\nDatenbank ist ein Fehler "
              "aufgetreten. Der Befunddialog kann\r\ndaher nicht geöffnet werden.")},
     };
+    DatabaseHandler->setLockWait(250);
     for (const TCase& refused : cases) {
         SCOPED_TRACE(refused.name);
         if (refused.bagsTab)
             showBagsTab();
         else
             window->PCtrlDatabaseTable->setCurrentWidget(window->PCtrlTabRunData);
-        tamper(QString::fromUtf8(refused.tampering));
+        std::optional<THeldDatabaseLock> lock;
+        if (refused.tampering) {
+            tamper(QString::fromUtf8(refused.tampering));
+        } else {
+            lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+            ASSERT_TRUE(lock->isHeld());
+        }
         boxes.shown.clear();
         window->BtnAddResultCode->click();
+        lock.reset();
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].kind, TMessageKind::Error);
         EXPECT_EQ(boxes.shown[0].text, refused.message);

@@ -1,5 +1,6 @@
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/StoredUsers.h"
 
 #include "data/RegistryHandlerClass.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -32,6 +34,16 @@ protected:
         user.NEXT_PSW_CHANGE = now + daysLeft;
         user.PRIVILEGES = rights;
         return addUser(user);
+    }
+
+    // Booted with the user added and logged on, for a password change.
+    void bootAndLogOn(const QString& name)
+    {
+        addPcUser(name);
+        bootWithoutLogOn();
+        answerLogOn(name, password);
+        window->FmLogOnUserClick();
+        ASSERT_TRUE(UserManager->isUserLoggedOn());
     }
 
     void configureAccess(const std::function<void(TUserAccessConfig&)>& change)
@@ -265,11 +277,7 @@ TEST_F(MainScreenLogOn, APasswordChangeWithAWrongCurrentPasswordIsRecordedAsFail
 // and is recorded as a failed change.
 TEST_F(MainScreenLogOn, ANewPasswordThatCannotBeStoredIsReportedWithItsCode)
 {
-    addPcUser(QStringLiteral("kfischer"));
-    bootWithoutLogOn();
-    answerLogOn(QStringLiteral("kfischer"), password);
-    window->FmLogOnUserClick();
-    ASSERT_TRUE(UserManager->isUserLoggedOn());
+    ASSERT_NO_FATAL_FAILURE(bootAndLogOn(QStringLiteral("kfischer")));
     alterDatabase(QStringLiteral("CREATE TRIGGER refuse_password BEFORE UPDATE ON USERS "
                                  "WHEN NEW.PASSWORD_HASH IS NOT OLD.PASSWORD_HASH "
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -286,6 +294,39 @@ TEST_F(MainScreenLogOn, ANewPasswordThatCannotBeStoredIsReportedWithItsCode)
                                .arg(std::get<1>(failed))}));
     window->FmLogOffUserClick();
     answerLogOn(QStringLiteral("kfischer"), password);
+    window->FmLogOnUserClick();
+    EXPECT_TRUE(UserManager->isUserLoggedOn());
+}
+
+// A new password that another program's lock keeps from the database keeps the old one and
+// says so; the dialog comes again with what was typed, and "Ändern" once the lock is gone
+// stores the new one.
+TEST_F(MainScreenLogOn, ANewPasswordTheLockHeldUpIsOfferedAgainWithTheEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(bootAndLogOn(QStringLiteral("kfischer")));
+    DatabaseHandler->setLockWait(250);
+    std::optional<THeldDatabaseLock> lock(std::in_place, databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+    ASSERT_TRUE(lock->isHeld());
+    answerPasswordChange(password, newPassword, newPassword);
+    QStringList offeredAgain;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& shown = static_cast<TWndPassword&>(dialog);
+        offeredAgain = {shown.EdUserName->text(), shown.EdPassword->text(), shown.EdNewPassword->text(),
+                        shown.EdPasswordRepeat->text()};
+        lock.reset();
+        shown.BtnOk->click();
+    });
+    window->FmChangeUserPasswordClick();
+    EXPECT_EQ(dialogs.shown, QStringList({"WndPassword", "WndPassword", "WndPassword"}));
+    EXPECT_EQ(offeredAgain, QStringList({QStringLiteral("kfischer"), password, newPassword, newPassword}));
+    EXPECT_EQ(shownTexts(),
+              QStringList({QStringLiteral("Die Datenbank wird zurzeit von einem anderen Programm "
+                                          "benutzt.\r\nDas Kennwort wurde daher nicht geändert. "
+                                          "Bitte versuchen\r\nSie es in einem Moment erneut.")}));
+    EXPECT_EQ(std::get<0>(accessEvents().back()), aePasswordChange);
+
+    window->FmLogOffUserClick();
+    answerLogOn(QStringLiteral("kfischer"), newPassword);
     window->FmLogOnUserClick();
     EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
