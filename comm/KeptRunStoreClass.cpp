@@ -228,18 +228,18 @@ bool readRun(TRunManager& runs, const QJsonObject& run, qint64 key)
 
 TKeptRunStore::TKeptRunStore(TFieldbusRunLinks& links) : links(links), warning(links.windows) {}
 
-bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait,
+bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TStoreWaits& waits,
                              TNextTry next)
 {
     TKeptRun& run = keptRuns.emplace_back();
     run.key = key;
     run.identity = {busAddress, links.runs.getProcessStart(key)};
     run.samples = std::move(samples);
-    if (tryStore(run, lockWaitMsOf(wait)) == TOutcome::Stored) {
+    if (waits([&] { return tryStore(run); }) == TOutcome::Stored) {
         keptRuns.pop_back();
         return true;
     }
-    if (wait == TLockWait::Wait || next == TNextTry::None) {
+    if (next == TNextTry::None) {
         tellFailure(run);
         warning.publish();
     }
@@ -248,24 +248,29 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
 
 bool TKeptRunStore::storeKeptRuns(TLockWait wait)
 {
+    TStoreWaits waits(links.runs, lockWaitMsOf(wait));
+    return storeKeptRuns(waits);
+}
+
+bool TKeptRunStore::storeKeptRuns(TStoreWaits& waits)
+{
     std::vector<TFileToTakeUp> files = std::exchange(filesToReadAgain, {});
     for (const TFileToTakeUp& file : files) {
         if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
             heldElsewhere.removeAll(stem);
     }
-    return storeEveryKeptRun(takeUpFiles(files, lockWaitMsOf(wait)));
+    takeUpFiles(files, waits);
+    return storeEveryKeptRun(waits);
 }
 
-// After a refusal the rest do not wait for a lock: whatever held the first holds them too.
-bool TKeptRunStore::storeEveryKeptRun(int lockWaitMs)
+bool TKeptRunStore::storeEveryKeptRun(TStoreWaits& waits)
 {
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
-        if (tryStore(*run, lockWaitMs) == TOutcome::Stored) {
+        if (waits([&] { return tryStore(*run); }) == TOutcome::Stored) {
             warning.tellStored(run->warningId, run->identity, links.context.getCycleStartTime());
             run = keptRuns.erase(run);
             continue;
         }
-        lockWaitMs = 0;
         tellFailure(*run);
         ++run;
     }
@@ -295,7 +300,9 @@ bool TKeptRunStore::restoreKeptRuns()
         for (const QString& path : keptEntries(folder))
             files.push_back({path});
     }
-    return storeEveryKeptRun(takeUpFiles(files, TSqliteConnection::defaultBusyTimeoutMs));
+    TStoreWaits waits(links.runs, TSqliteConnection::defaultBusyTimeoutMs);
+    takeUpFiles(files, waits);
+    return storeEveryKeptRun(waits);
 }
 
 void TKeptRunStore::readAgainForAnotherFile()
@@ -329,10 +336,9 @@ int TKeptRunStore::lockWaitMsOf(TLockWait wait)
     return wait == TLockWait::Brief ? briefLockWaitMs : 0;
 }
 
-TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
+TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run)
 {
-    const TLockWaitScope lockWait(links.runs, lockWaitMs);
-    const qint64 refusedBefore = links.runs.getLockRefusals();
+    const TLockRefusalWatch lock(links.runs);
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
     if (!run.file.isHeld() && run.storedId == 0)
@@ -343,7 +349,7 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run, int lockWaitMs)
     if (outcome == TOutcome::Stored) {
         forget(run);
     } else {
-        run.lastReason = reasonOf(outcome, refusedBefore);
+        run.lastReason = reasonOf(outcome, lock.refused());
         // After a crash nothing would name the value file; the next try writes it again.
         if (!run.file.isHeld() && run.storedId == 0)
             dropValueFile(run);
@@ -502,22 +508,16 @@ QStringList TKeptRunStore::keptEntries(const QString& folder)
     return paths;
 }
 
-// The checks of the files wait that long for a lock, until one is refused: then the rest, and
-// the stores after them, do not wait.  Gives what the stores may wait.
-int TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, int lockWaitMs)
+void TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits)
 {
-    for (const TFileToTakeUp& file : files) {
-        const TLockWaitScope lockWait(links.runs, lockWaitMs);
-        if (!takeUp(file.path, file.warningId))
-            lockWaitMs = 0;
-    }
-    return lockWaitMs;
+    for (const TFileToTakeUp& file : files)
+        waits([&] { takeUp(file.path, file.warningId); });
 }
 
 // A file is set aside only for what is wrong with it: its kind, its size, its seal, its
 // values.  One that cannot be locked or read now, or whose checks a lock refused, stays
 // where it is and is read again at the next try.
-bool TKeptRunStore::takeUp(const QString& path, int warningId)
+void TKeptRunStore::takeUp(const QString& path, int warningId)
 {
     TKeptRun run;
     QByteArray content;
@@ -526,42 +526,42 @@ bool TKeptRunStore::takeUp(const QString& path, int warningId)
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
         warning.tellTakenElsewhere(warningId);
-        return true;
+        return;
     case THeldRunFile::TOpening::Gone:
         warning.tellTakenElsewhere(warningId);
-        return true;
+        return;
     case THeldRunFile::TOpening::NotAFile:
         setAside(path, notAFileReason, warningId);
-        return true;
+        return;
     case THeldRunFile::TOpening::TooLarge:
         setAside(path, tooLargeReason, warningId);
-        return true;
+        return;
     case THeldRunFile::TOpening::NotLockable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), notLockableReason);
-        return true;
+        return;
     case THeldRunFile::TOpening::Unreadable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), unreadableReason);
-        return true;
+        return;
     case THeldRunFile::TOpening::Held:
         break;
     }
     QString fault;
-    const qint64 refusedBefore = links.runs.getLockRefusals();
+    const TLockRefusalWatch lock(links.runs);
     switch (readKeptRun(content, run, fault)) {
     case TReading::Faulty:
         setAside(path, fault, warningId);
-        return true;
+        return;
     case TReading::LookupFailed:
         // Named by what its seal vouches for.
-        warning.tellNotStored(readAgainLater(path, warningId), run.identity, refusalReason(refusedBefore), true);
-        return links.runs.getLockRefusals() == refusedBefore;
+        warning.tellNotStored(readAgainLater(path, warningId), run.identity, refusalReason(lock.refused()),
+                              true);
+        return;
     case TReading::Read:
         break;
     }
     run.restored = true;
     run.warningId = warningId;
     keptRuns.push_back(std::move(run));
-    return true;
 }
 
 // No value file of its centrifuge and process start is removed meanwhile: it may be its run's.
@@ -632,16 +632,16 @@ void TKeptRunStore::releaseBody(TKeptRun& run)
 }
 
 // By the first collected code, and by another program's lock when one refused the try.
-QString TKeptRunStore::refusalReason(qint64 refusedBefore) const
+QString TKeptRunStore::refusalReason(bool refusedByLock)
 {
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
     if (error.code == dbListsNotRead)
         return listsNotReadReason;
-    return (links.runs.getLockRefusals() != refusedBefore ? lockedReason : refusedReason).arg(error.code);
+    return (refusedByLock ? lockedReason : refusedReason).arg(error.code);
 }
 
-QString TKeptRunStore::reasonOf(TOutcome outcome, qint64 refusedBefore) const
+QString TKeptRunStore::reasonOf(TOutcome outcome, bool refusedByLock)
 {
     switch (outcome) {
     case TOutcome::NoValueFile:
@@ -652,7 +652,7 @@ QString TKeptRunStore::reasonOf(TOutcome outcome, qint64 refusedBefore) const
     case TOutcome::Refused:
         break;
     }
-    return refusalReason(refusedBefore);
+    return refusalReason(refusedByLock);
 }
 
 // Relative to the data folder, for whoever looks after the installation.

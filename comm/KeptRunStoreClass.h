@@ -3,6 +3,7 @@
 #include "comm/ActualValueFileClass.h"
 #include "comm/HeldRunFileClass.h"
 #include "comm/RunStoreWarningClass.h"
+#include "data/LockWaitSeriesClass.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <list>
 
 struct TFieldbusRunLinks;
+class TRunManager;
 
 // Stores the finished runs of the fieldbus road with their actual values, and keeps a run
 // that cannot be stored yet (the database refuses it, or its value file cannot be written)
@@ -45,13 +47,14 @@ public:
     // How a store meets a lock that another connection holds on the database.
     enum class TLockWait
     {
-        // The boot and the program's end wait for it, as windows do.
+        // As long as windows wait for it.
         Wait,
-        // The poll must keep its grid: the store waits briefly, and the next cycle tries again.
+        // Briefly, for a caller that must not hang.
         Brief,
-        // Another store of the same poll cycle found the lock held: this one does not wait.
-        None,
     };
+    // The waits of one action's stores: each run's try and each kept file's check is a step
+    // of the series, so that after a refusal by the lock the others do not wait for it.
+    using TStoreWaits = TLockWaitSeries<TRunManager>;
     // Well under the poll's 2000 ms grid, and long enough for another program's read to end.
     static constexpr int briefLockWaitMs = 300;
 
@@ -69,12 +72,14 @@ public:
 
     // Takes the run assembled under the temporary key, with its samples and its centrifuge's
     // bus address, and stores it, or keeps it.  True when it is stored.
-    [[nodiscard]] bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples, TLockWait wait,
-                                TNextTry next);
+    [[nodiscard]] bool storeRun(qint64 key, qint32 busAddress, TActualValueSamples samples,
+                                TStoreWaits& waits, TNextTry next);
     // Tries every kept run again, in the order they were kept, and reads again the kept files
     // that could not be read or checked before; true when none is left.  After a refusal the
     // rest do not wait for a lock: whatever held the first holds them too.
     [[nodiscard]] bool storeKeptRuns(TLockWait wait);
+    // The same as steps of a series that other stores share.
+    [[nodiscard]] bool storeKeptRuns(TStoreWaits& waits);
     // Takes up the kept runs that no running program holds, of every installation and of the
     // earlier layout, then tries every kept run, waiting for a lock; true when none is left.
     [[nodiscard]] bool restoreKeptRuns();
@@ -122,7 +127,7 @@ private:
     };
 
     static int lockWaitMsOf(TLockWait wait);
-    [[nodiscard]] TOutcome tryStore(TKeptRun& run, int lockWaitMs);
+    [[nodiscard]] TOutcome tryStore(TKeptRun& run);
     [[nodiscard]] TOutcome storeOnce(TKeptRun& run);
     [[nodiscard]] TOutcome settleExports(TKeptRun& run);
     bool removeLeftoverValueFiles(const TKeptRun& run);
@@ -131,13 +136,13 @@ private:
     void dropUnnamedValueFile(TKeptRun& run);
     void forget(TKeptRun& run);
     void tellFailure(TKeptRun& run);
-    // Why a try failed, for the warning; a refusal by what it collected since `refusedBefore`.
-    QString refusalReason(qint64 refusedBefore) const;
-    QString reasonOf(TOutcome outcome, qint64 refusedBefore) const;
+    // Why a try failed, for the warning; a refusal by what it collected.
+    static QString refusalReason(bool refusedByLock);
+    static QString reasonOf(TOutcome outcome, bool refusedByLock);
     QStringList keptValueFileNames() const;
 
     void writeKeptFile(TKeptRun& run);
-    [[nodiscard]] bool storeEveryKeptRun(int lockWaitMs);
+    [[nodiscard]] bool storeEveryKeptRun(TStoreWaits& waits);
     // A kept file to take up, with its entry in the warning when it has one.
     struct TFileToTakeUp
     {
@@ -145,10 +150,9 @@ private:
         int warningId = 0;
     };
     static QStringList keptEntries(const QString& folder);
-    int takeUpFiles(const std::vector<TFileToTakeUp>& files, int lockWaitMs);
+    void takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits);
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
-    // False when a lock refused the file's checks.
-    bool takeUp(const QString& path, int warningId);
+    void takeUp(const QString& path, int warningId);
     // The warning's entry of the file.
     int readAgainLater(const QString& path, int warningId);
     enum class TReading

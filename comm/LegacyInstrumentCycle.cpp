@@ -905,10 +905,7 @@ void TLegacyInstrumentCycle::finishFieldbusRun(tZentrifugendaten& device,
     // the stop of communication no poll cycle follows.
     const TKeptRunStore::TNextTry next = interruption ? TKeptRunStore::TNextTry::None
                                                       : TKeptRunStore::TNextTry::NextCycle;
-    const bool stored = storeWithinCycle([&](TKeptRunStore::TLockWait wait) {
-        return kept.storeRun(key, device.busAddress, std::move(samples), wait, next);
-    });
-    if (!stored)
+    if (!kept.storeRun(key, device.busAddress, std::move(samples), storeWaitsOfCycle(), next))
         lastStoreRetry = now();
 }
 
@@ -1004,19 +1001,17 @@ void TLegacyInstrumentCycle::storeKeptRuns()
         return;
     lastStoreRetry = now();
     // What is left is told in the warning and tried again at the next cycle.
-    storeWithinCycle([this](TKeptRunStore::TLockWait wait) { return kept.storeKeptRuns(wait); });
+    static_cast<void>(kept.storeKeptRuns(storeWaitsOfCycle()));
 }
 
 // One brief wait for the database's lock per poll cycle: whatever holds the lock at one
 // store of the cycle holds it at the others too, and a wait for each would push the poll off
 // its grid by as many waits as runs end in the cycle.
-bool TLegacyInstrumentCycle::storeWithinCycle(const std::function<bool(TKeptRunStore::TLockWait)>& store)
+TKeptRunStore::TStoreWaits& TLegacyInstrumentCycle::storeWaitsOfCycle()
 {
-    const TKeptRunStore::TLockWait wait =
-        lockRefusedCycle == now() ? TKeptRunStore::TLockWait::None : TKeptRunStore::TLockWait::Brief;
-    const qint64 refusedBefore = links.runs.getLockRefusals();
-    const bool stored = store(wait);
-    if (links.runs.getLockRefusals() != refusedBefore)
-        lockRefusedCycle = now();
-    return stored;
+    if (!storeWaits || storeWaitsCycle != now()) {
+        storeWaits.emplace(links.runs, TKeptRunStore::briefLockWaitMs);
+        storeWaitsCycle = now();
+    }
+    return *storeWaits;
 }

@@ -7,7 +7,6 @@
 #include "platform/DayCountDateTime.h"
 
 #include <QtGlobal>
-#include <functional>
 #include <optional>
 
 struct TFieldbusRunLinks;
@@ -114,14 +113,15 @@ private:
     void addRunErrors(const tZentrifugendaten& device, qint64 key);
     void setFinalState(const tZentrifugendaten& device, qint64 key);
     void storeKeptRuns();
-    // Hands `store` the lock wait left to the poll cycle; true when it stored.
-    bool storeWithinCycle(const std::function<bool(TKeptRunStore::TLockWait)>& store);
+    // The waits of the poll cycle's stores.
+    TKeptRunStore::TStoreWaits& storeWaitsOfCycle();
 
     TFieldbusRunLinks& links;
     qint32 firstStep;
     TKeptRunStore kept;
     // The poll cycle that last tried to store a run; one try per poll cycle.
     TDateTime lastStoreRetry = 0;
-    // The poll cycle in which a store found the database's lock held.
-    TDateTime lockRefusedCycle = 0;
+    // Those of the poll cycle that last stored.
+    std::optional<TKeptRunStore::TStoreWaits> storeWaits;
+    TDateTime storeWaitsCycle = 0;
 };

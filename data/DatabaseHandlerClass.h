@@ -8,6 +8,7 @@
 #include "data/DatabaseTables.h"
 #include "data/FingerprintWriterClass.h"
 #include "data/InstrumentInformationClass.h"
+#include "data/LockWaitSeriesClass.h"
 #include "data/ProductInformationClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/RecordArrays.h"
@@ -480,75 +481,6 @@ private:
 
 // Created at program start, released by the main window's close handler.
 extern TDatabaseHandler* DatabaseHandler;
-
-// For callers that must not stall (the poll, the network tick, the access history's entries):
-// while it lives, the statements of the owner (the database handler, or the run manager over
-// it) wait that many ms for a lock that another connection holds on the database (0: they
-// fail at once); afterwards they wait as before it, so that a scope within another leaves
-// the outer one's choice in force.
-template <class TOwner>
-class TLockWaitScope
-{
-public:
-    TLockWaitScope(TOwner& owner, int waitMs) : owner(owner), waitBefore(owner.getLockWait())
-    {
-        owner.setLockWait(waitMs);
-    }
-    ~TLockWaitScope() { owner.setLockWait(waitBefore); }
-    TLockWaitScope(const TLockWaitScope&) = delete;
-    TLockWaitScope& operator=(const TLockWaitScope&) = delete;
-
-private:
-    TOwner& owner;
-    const int waitBefore;
-};
-
-// For the steps of one action that another connection's lock may hold up (a start's lookups,
-// an import's stores, a clean-up's removals): the first step waits as long as given, and once
-// a step was refused, the others do not wait, since whatever held the lock then holds it for
-// them too.  So the action costs one wait, however many steps it has.
-template <class TOwner>
-class TLockWaitSeries
-{
-public:
-    TLockWaitSeries(TOwner& owner, int firstWaitMs) : owner(owner), waitMs(firstWaitMs) {}
-
-    // Runs the step under the series' wait and gives what it gave.
-    template <class TStep>
-    auto operator()(TStep&& step)
-    {
-        const TLockWaitScope<TOwner> wait(owner, waitMs);
-        const qint64 refusedBefore = owner.getLockRefusals();
-        auto result = step();
-        lastRefused = owner.getLockRefusals() != refusedBefore;
-        if (lastRefused)
-            waitMs = 0;
-        return result;
-    }
-    // Whether another connection's lock refused something in the last step.
-    bool wasLastRefused() const { return lastRefused; }
-
-private:
-    TOwner& owner;
-    int waitMs;
-    bool lastRefused = false;
-};
-
-// Whether another connection's lock refused one of the handler's statements while it lives:
-// what was refused so says nothing about what the file holds, and is worth asking again once
-// the other program lets go.
-class TLockRefusalWatch
-{
-public:
-    explicit TLockRefusalWatch(const TDatabaseHandler& handler)
-        : handler(handler), refusalsBefore(handler.getLockRefusals())
-    {}
-    bool refused() const { return handler.getLockRefusals() != refusalsBefore; }
-
-private:
-    const TDatabaseHandler& handler;
-    const qint64 refusalsBefore;
-};
 
 template <VersionedRecord TRecord>
 bool TDatabaseHandler::addRecord(TRecord& record, qint64 auditUser)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/LockWaitSeriesClass.h"
+
 #include <QtGlobal>
 
 // How a manager's reads of the database fared, counted, so that the window that asked can
@@ -12,12 +14,12 @@ public:
     struct TMark
     {
         qint64 failed = 0;
-        qint64 refusedByLock = 0;
+        TLockRefusalWatch<TReadOutcomes> lock;
     };
 
-    TMark mark() const { return {failed, refusedByLock}; }
+    TMark mark() const { return {failed, TLockRefusalWatch(*this)}; }
     bool answeredSince(const TMark& from) const { return failed == from.failed; }
-    bool lockRefusedSince(const TMark& from) const { return refusedByLock != from.refusedByLock; }
+    bool lockRefusedSince(const TMark& from) const { return from.lock.refused(); }
 
     // One read: whether the database answered it, and whether another connection's lock
     // refused one of its statements.
@@ -26,6 +28,8 @@ public:
         failed += answered ? 0 : 1;
         refusedByLock += byLock ? 1 : 0;
     }
+    // The reads so far that another connection's lock refused.
+    qint64 getLockRefusals() const { return refusedByLock; }
 
 private:
     qint64 failed = 0;

@@ -6,11 +6,9 @@
 #include "data/ProgramErrorHandlerClass.h"
 #include "platform/HexDigits.h"
 
-#include <functional>
 #include <iterator>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 TSetupManager* SetupManager = nullptr;
 
@@ -220,46 +218,55 @@ bool TSetupManager::keepTypeTables(TRotorTypesDataArray& rotors)
     return true;
 }
 
-// One question per type and per setup type; each must be answered, or the load fails with
-// the code of the read that failed.
+// One question per type and per setup type, asked in turn; each must be answered, or the
+// load stops there and fails with the code of the read that failed.
 bool TSetupManager::askAhead(const TRotorTypesDataArray& rotors)
 {
     TOwnedRecords<TSetupTypeInformation> rows;
     if (!TCatalogueTables(handler).getSetupTypes(rows))
         return false;
-    std::vector<std::function<void()>> questions;
     QStringList names;
     for (const auto& device : *deviceTypes) {
-        questions.push_back([this, &names, id = device->ID] { getEmulationTypeNames(names, id); });
-        questions.push_back([this, &names, id = device->ID] { getRotorTypeNames(names, id); });
-    }
-    for (const auto& rotor : rotors)
-        questions.push_back([this, &names, id = rotor->ID] { getBucketTypeNames(names, id); });
-    for (const auto& row : rows) {
-        const auto setup = withTypesOf<TSetupInformation>(*row);
-        questions.push_back([this, setup] { setupTypeOf(setup); });
-        questions.push_back([this, setup] {
-            TSettingsLimitsInformation limits;
-            getSettingsLimits(setup, limits);
-        });
-        // The configuration is asked with the device and emulation type only.
-        questions.push_back([this, setup] {
-            TSetupInformation device;
-            device.DEVICETYPE_ID = setup.DEVICETYPE_ID;
-            device.EMULATIONTYPE_ID = setup.EMULATIONTYPE_ID;
-            TDeviceConfigInformation configuration;
-            getDeviceConfiguration(device, configuration);
-        });
-        questions.push_back(
-            [this, identifier = row->ROTOR_IDENTIFIER] { getRotorTypeIdByIdentifier(identifier); });
-    }
-    for (const auto& question : questions) {
-        question();
+        getEmulationTypeNames(names, device->ID);
         if (!databaseAnswered())
+            return false;
+        getRotorTypeNames(names, device->ID);
+        if (!databaseAnswered())
+            return false;
+    }
+    for (const auto& rotor : rotors) {
+        getBucketTypeNames(names, rotor->ID);
+        if (!databaseAnswered())
+            return false;
+    }
+    for (const auto& row : rows) {
+        if (!askAheadOfSetupType(*row))
             return false;
     }
     ProgramErrorHandler->clearErrors();
     return true;
+}
+
+bool TSetupManager::askAheadOfSetupType(const TSetupTypeInformation& row)
+{
+    const auto setup = withTypesOf<TSetupInformation>(row);
+    setupTypeOf(setup);
+    if (!databaseAnswered())
+        return false;
+    TSettingsLimitsInformation limits;
+    getSettingsLimits(setup, limits);
+    if (!databaseAnswered())
+        return false;
+    // The configuration is asked with the device and emulation type only.
+    TSetupInformation device;
+    device.DEVICETYPE_ID = setup.DEVICETYPE_ID;
+    device.EMULATIONTYPE_ID = setup.EMULATIONTYPE_ID;
+    TDeviceConfigInformation configuration;
+    getDeviceConfiguration(device, configuration);
+    if (!databaseAnswered())
+        return false;
+    getRotorTypeIdByIdentifier(row.ROTOR_IDENTIFIER);
+    return databaseAnswered();
 }
 
 template <class TRead>

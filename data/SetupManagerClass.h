@@ -180,6 +180,8 @@ private:
     bool keepTypeTables(TRotorTypesDataArray& rotors);
     // What the windows and the runs ask that the type tables do not answer.
     bool askAhead(const TRotorTypesDataArray& rotors);
+    // What they ask of one setup type; true when the database answered all of it.
+    bool askAheadOfSetupType(const TSetupTypeInformation& row);
     // Every kept answer, for a load to replace together.
     auto keptAnswers();
     // Reads, counting the outcome; true when the database answered.

@@ -61,7 +61,7 @@ constexpr int secondFilterColumn = 280;
 constexpr int filterCaptionWidth = 80;
 constexpr int filterListWidth = 180;
 
-void reportQueryFailure(const TLockRefusalWatch& lock)
+void reportQueryFailure(const TLockRefusalWatch<TDatabaseHandler>& lock)
 {
     TProgramErrorObject error;
     if (lock.refused())

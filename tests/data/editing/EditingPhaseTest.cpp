@@ -5,6 +5,7 @@
 #include "tests/support/CollectedErrors.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -366,125 +367,102 @@ TEST_F(EditingPhase, CommitWithoutChangesAsksNothingOfTheDatabase)
     EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
 }
 
-// A write refused for another cause than a lock (a row changed outside the program, a full
-// disk) ends the writes: no later one is tried, nothing written before it stays, and its code
-// follows what the collector held.
-TEST_F(EditingPhase, AFailedWriteStopsTheWritesAndTakesBackThoseBefore)
-{
-    TCode changedA = working(1);
-    changedA.DESCRIPTION = QStringLiteral("x");
-    TCode changedB = working(2);
-    changedB.DESCRIPTION = QStringLiteral("y");
-    ASSERT_TRUE(phase.update(changedA));
-    ASSERT_TRUE(phase.update(changedB));
-    TCode added = code(0, QStringLiteral("D"));
-    ASSERT_TRUE(phase.add(added));
-    ProgramErrorHandler->clearErrors();
-    ProgramErrorHandler->addError(42);
-
-    table.failing = {{QStringLiteral("B"), 11008}};
-    const auto result = phase.commit(table.writers(), [this] { ++deviceUpdates; });
-    EXPECT_FALSE(result.committed);
-    EXPECT_FALSE(result.anyWritten);
-    EXPECT_EQ(table.log, (QStringList{"modify A -> A", "modify B -> B"}));
-    EXPECT_EQ(deviceUpdates, 0);
-    EXPECT_EQ(collectedErrorCodes(), (std::vector<int>{42, 11008}));
-    TProgramErrorObject failure;
-    ASSERT_TRUE(ProgramErrorHandler->getError(1, failure));
-    EXPECT_EQ(failure.detail, QStringLiteral("disk I/O error"));
-    EXPECT_EQ(table.rows.size(), 3u);
-    EXPECT_TRUE(table.rows[0]->isActive());
-    EXPECT_TRUE(phase.isEditing());
-    EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(working(2).DESCRIPTION, QStringLiteral("y"));
-}
-
-// A commit whose stored list cannot be read again, or whose transaction cannot be committed,
-// keeps nothing of its writes: the program goes on with the lists it had, and the phase with
-// the person's entries, for another try.
+// A commit taken back keeps nothing of its writes, whatever took it back: a write refused for
+// another cause than a lock (a row changed outside the program, a full disk), a stored list
+// that cannot be read again, a transaction that cannot be committed, or another
+// connection's lock on the transaction or on a write in it.  No later write is tried (under
+// a lock each would wait again), its code follows what the collector held, the program goes
+// on with the lists it had and the phase with the person's entries, and a later commit
+// writes every change once.
 TEST_F(EditingPhase, ACommitTakenBackKeepsThePhaseForAnotherTry)
 {
+    const QStringList allWrites{"modify A -> A", "remove B", "add D"};
+    const QStringList upToTheSecond{"modify A -> A", "remove B"};
     const struct
     {
         const char* name;
-        bool failRead;
-        bool refuseCommit;
+        std::function<void(ScriptedTable&)> fault;
+        QStringList tried;
         int code;
+        QString detail;
+        qint64 lockRefusals;
     } cases[] = {
-        {"the list cannot be read again", true, false, 1105},
-        {"the transaction cannot be committed", false, true, 11014},
+        {
+            "a failed write",
+            [](ScriptedTable& t) { t.failing[QStringLiteral("B")] = 11008; },
+            upToTheSecond,
+            11008,
+            QStringLiteral("disk I/O error"),
+            0,
+        },
+        {
+            "the list cannot be read again",
+            [](ScriptedTable& t) { t.failRead = true; },
+            allWrites,
+            1105,
+            QString(),
+            0,
+        },
+        {
+            "the transaction cannot be committed",
+            [](ScriptedTable& t) { t.refuseCommit = true; },
+            allWrites,
+            11014,
+            QStringLiteral("disk I/O error"),
+            0,
+        },
+        {
+            "a lock at the begin",
+            [](ScriptedTable& t) { t.lockHeld = true; },
+            {},
+            11014,
+            QStringLiteral("database is locked"),
+            1,
+        },
+        {
+            "a lock at the second write",
+            [](ScriptedTable& t) { t.locked = {QStringLiteral("B")}; },
+            upToTheSecond,
+            11014,
+            QStringLiteral("database is locked"),
+            1,
+        },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startOnFreshTable();
-        ASSERT_TRUE(phase.remove(working(3)));
-        TCode added = code(0, QStringLiteral("D"));
-        ASSERT_TRUE(phase.add(added));
-        table.failRead = c.failRead;
-        table.refuseCommit = c.refuseCommit;
-        const auto result = commit();
+        ASSERT_NO_FATAL_FAILURE(changeAddAndRemove());
+        ProgramErrorHandler->clearErrors();
+        ProgramErrorHandler->addError(42);
+        c.fault(table);
+        const auto result = phase.commit(table.writers(), [this] { ++deviceUpdates; });
         EXPECT_FALSE(result.committed);
         EXPECT_FALSE(result.anyWritten) << "nothing of it stays";
-        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{c.code});
+        EXPECT_EQ(table.log, c.tried);
+        EXPECT_EQ(table.lockRefusals, c.lockRefusals);
+        EXPECT_EQ(collectedErrorCodes(), (std::vector<int>{42, c.code}));
+        TProgramErrorObject failure;
+        ASSERT_TRUE(ProgramErrorHandler->getError(1, failure));
+        EXPECT_EQ(failure.detail, c.detail);
         EXPECT_EQ(deviceUpdates, 0);
         EXPECT_EQ(table.rows.size(), 3u);
+        for (const auto& row : table.rows)
+            EXPECT_TRUE(row->isActive());
         EXPECT_TRUE(phase.isEditing());
         EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "C"}));
-        EXPECT_FALSE(working(3).isActive());
+        EXPECT_EQ(working(1).DESCRIPTION, QStringLiteral("x"));
+        EXPECT_FALSE(working(2).isActive());
         EXPECT_EQ(working(4).BARCODE, QStringLiteral("D"));
 
-        table.failRead = false;
-        table.refuseCommit = false;
+        table.failing.clear();
+        table.failRead = table.refuseCommit = table.lockHeld = false;
+        table.locked.clear();
         table.log.clear();
         EXPECT_TRUE(commit().committed);
-        EXPECT_EQ(table.log, (QStringList{"remove C", "add D"}));
-        EXPECT_EQ(storedBarcodes(), (QStringList{"A", "B", "D"}));
+        EXPECT_EQ(table.log, allWrites);
+        EXPECT_EQ(storedBarcodes(), (QStringList{"C", "A", "D"}));
         EXPECT_EQ(deviceUpdates, 1);
     }
-}
-
-// Another connection's lock refuses the transaction, or a write in it: no later write is
-// tried (each would wait for the lock again), nothing written before stays, and a later
-// commit writes every change once.
-TEST_F(EditingPhase, ALockRefusalStopsTheWritesAndTakesBackThoseBefore)
-{
-    ASSERT_NO_FATAL_FAILURE(changeAddAndRemove());
-    const struct
-    {
-        const char* name;
-        bool lockHeld;
-        std::set<QString> locked;
-        QStringList tried;
-    } cases[] = {
-        {"at the begin", true, {}, {}},
-        {"at the second write", false, {QStringLiteral("B")}, {"modify A -> A", "remove B"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        table.lockHeld = c.lockHeld;
-        table.locked = c.locked;
-        table.log.clear();
-        const auto result = commit();
-        EXPECT_FALSE(result.committed);
-        EXPECT_EQ(table.log, c.tried);
-        EXPECT_EQ(table.lockRefusals, 1);
-        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{11014});
-        EXPECT_EQ(table.rows.size(), 3u);
-        EXPECT_TRUE(table.rows[0]->isActive() && table.rows[1]->isActive());
-        EXPECT_TRUE(phase.isEditing());
-        EXPECT_EQ(working(1).DESCRIPTION, QStringLiteral("x"));
-        EXPECT_EQ(working(4).BARCODE, QStringLiteral("D"));
-        EXPECT_EQ(deviceUpdates, 0);
-        table.lockRefusals = 0;
-    }
-    table.lockHeld = false;
-    table.locked.clear();
-    table.log.clear();
-    const auto result = commit();
-    EXPECT_TRUE(result.committed);
-    EXPECT_EQ(table.log, (QStringList{"modify A -> A", "remove B", "add D"}));
-    EXPECT_EQ(storedBarcodes(), (QStringList{"C", "A", "D"}));
-    EXPECT_EQ(deviceUpdates, 1);
 }
 
 TEST_F(EditingPhase, LoadingOrCancellingEndsThePhase)
