@@ -3,7 +3,6 @@
 #include "ui/main/StandardPictureLabel.h"
 #include "ui/main/WindowStackingClass.h"
 #include "ui/main/WindowsInFront.h"
-#include "ui/main/X11Connection.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -186,19 +185,8 @@ bool TWndRunProcessingWarning::standsBeside(const QWidget& dialog)
 // such a window.
 void TWndRunProcessingWarning::belongToWorkingWindow()
 {
-    QWidget* const previous = owner;
     owner = workingWindow(owner);
-    // Its native window, made now when it has none yet.
-    winId();
-    QWindow& handle = *windowHandle();
-    handle.setTransientParent(owner ? owner->windowHandle() : nullptr);
-    // Qt tells the window manager which window it belongs to only when it shows, and the
-    // window manager places it by what it was told.
-    if (isVisible() && owner != previous)
-        tellTransientParent(handle);
-    const bool onTop = owner && staysOnTop(*owner);
-    if (staysOnTop(*this) != onTop)
-        handle.setFlags(handle.flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
+    belongAndStandOnTop(*this, owner, owner && staysOnTop(*owner));
 }
 
 bool TWndRunProcessingWarning::eventFilter(QObject* watched, QEvent* event)
