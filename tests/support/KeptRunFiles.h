@@ -50,12 +50,12 @@ inline QByteArray sealedKeptRun(const QJsonObject& kept)
 }
 
 // Files that anyone with access to the data folder may put among the kept runs: named as kept
-// runs of the centrifuges at bus addresses 10 to 39 are, holding no run.  Their names, none
+// runs of the centrifuges at bus addresses from 10 on are, holding no run.  Their names, none
 // when one could not be written.
-inline QStringList plantKeptRunLookalikes(const QString& folder)
+inline QStringList plantKeptRunLookalikes(const QString& folder, int count = 30)
 {
     QStringList names;
-    for (int address = 10; address <= 39; ++address) {
+    for (int address = 10; address < 10 + count; ++address) {
         const QString name = QStringLiteral("F%1D20261216100000-01.run").arg(address, 4, 10, QLatin1Char('0'));
         QFile planted(folder + name);
         if (!QDir().mkpath(folder) || !planted.open(QIODevice::WriteOnly) || planted.write("kein Lauf") != 9)

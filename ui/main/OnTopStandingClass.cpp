@@ -1,7 +1,6 @@
 #include "ui/main/OnTopStandingClass.h"
 
 #include "ui/main/WindowsInFront.h"
-#include "ui/main/X11Connection.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -47,56 +46,38 @@ void TOnTopStanding::shown()
     givenWayTo.clear();
     QWidget* const modal = QApplication::activeModalWidget();
     owner = modal && !opensOver(*modal, window) ? modal : nullptr;
-    belongTo(owner);
-    standOnTop(true);
+    takePlace();
 }
 
 void TOnTopStanding::otherShown(QWidget& other)
 {
     if (window.isVisible() && waitsForAnAnswer(other)) {
         givenWayTo << &other;
-        standOnTop(false);
+        takePlace();
     }
 }
 
 void TOnTopStanding::otherHidden(const QWidget& other)
 {
-    if (!window.isVisible())
+    if (!window.isVisible() || (&other != owner && givenWayTo.isEmpty()))
         return;
-    if (&other == owner) {
+    if (&other == owner)
         owner = nullptr;
-        belongTo(nullptr);
-    }
-    if (givenWayTo.isEmpty())
-        return;
     givenWayTo.removeIf([](const QPointer<QWidget>& dialog) { return !dialog || !dialog->isVisible(); });
-    if (givenWayTo.isEmpty())
-        standOnTop(true);
+    takePlace();
 }
 
-// Without a modal window to belong to, it belongs to the window it was made for.
-void TOnTopStanding::belongTo(QWidget* over)
+// Without a modal window to belong to, it belongs to the window it was made for; on top
+// unless a dialog opened after it is still open.
+void TOnTopStanding::takePlace()
 {
+    QWidget* over = owner;
     if (!over && window.parentWidget())
         over = window.parentWidget()->window();
-    // Its native window, made now when it has none yet.
-    window.winId();
-    QWindow& handle = *window.windowHandle();
-    QWindow* const parent = over ? over->windowHandle() : nullptr;
-    if (handle.transientParent() == parent)
-        return;
-    handle.setTransientParent(parent);
-    tellTransientParent(handle);
+    belongAndStandOnTop(window, over, givenWayTo.isEmpty());
 }
 
 bool TOnTopStanding::waitsForAnAnswer(const QWidget& other) const
 {
     return (other.isModal() || asksThePerson(other)) && !opensOver(other, window);
-}
-
-void TOnTopStanding::standOnTop(bool onTop)
-{
-    QWindow* handle = window.windowHandle();
-    if (handle && staysOnTop(window) != onTop)
-        handle->setFlags(handle->flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }

@@ -29,9 +29,8 @@ private:
     void shown();
     void otherShown(QWidget& other);
     void otherHidden(const QWidget& other);
-    void belongTo(QWidget* over);
+    void takePlace();
     bool waitsForAnAnswer(const QWidget& other) const;
-    void standOnTop(bool onTop);
 
     QWidget& window;
     // The modal window it was shown over.

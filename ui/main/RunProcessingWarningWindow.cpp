@@ -3,7 +3,6 @@
 #include "ui/main/StandardPictureLabel.h"
 #include "ui/main/WindowStackingClass.h"
 #include "ui/main/WindowsInFront.h"
-#include "ui/main/X11Connection.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -125,6 +124,7 @@ void TWndRunProcessingWarning::keepOnScreen()
 // unchecked curves comes at the same moment), belonging to the window the person works in.
 void TWndRunProcessingWarning::showWarning()
 {
+    placeBeforeDialog.reset();
     belongToWorkingWindow();
     placeClearOfUnasked(*this);
     show();
@@ -143,7 +143,8 @@ void TWndRunProcessingWarning::bringWarningToFront()
 // the warning back in front.  Not above a question asked since, whose buttons it would
 // cover: it comes back in front once that is answered.  A file or print dialog may stay open
 // for long, and the window manager keeps the windows it belongs to above the warning
-// meanwhile: the warning stands beside the dialog, in front, where the screen has room.
+// meanwhile: the warning stands beside the dialog, in front, where the screen has room, and
+// goes back to its place once nothing asks any more.
 void TWndRunProcessingWarning::followFrontWindow()
 {
     followPending = false;
@@ -151,6 +152,8 @@ void TWndRunProcessingWarning::followFrontWindow()
         return;
     belongToWorkingWindow();
     const QWidget* asking = askingWindow();
+    if (!asking)
+        returnFromBesideDialog();
     if (!asking || (isFileOrPrintDialog(*asking) && standsBeside(*asking)))
         raise();
 }
@@ -177,8 +180,20 @@ bool TWndRunProcessingWarning::standsBeside(const QWidget& dialog)
         shown ? placeClearOf(frame, {taken}, shown->availableGeometry()) : std::nullopt;
     if (!place)
         return false;
+    if (!placeBeforeDialog)
+        placeBeforeDialog = pos();
     move(*place + (pos() - frame.topLeft()));
     return true;
+}
+
+// Where it stood before a dialog made it move, on the screen as far as it has grown since.
+void TWndRunProcessingWarning::returnFromBesideDialog()
+{
+    if (!placeBeforeDialog)
+        return;
+    move(*placeBeforeDialog);
+    placeBeforeDialog.reset();
+    keepOnScreen();
 }
 
 // A window that stays on top of every other (Programminfo, the text viewer) stands in a
@@ -186,19 +201,8 @@ bool TWndRunProcessingWarning::standsBeside(const QWidget& dialog)
 // such a window.
 void TWndRunProcessingWarning::belongToWorkingWindow()
 {
-    QWidget* const previous = owner;
     owner = workingWindow(owner);
-    // Its native window, made now when it has none yet.
-    winId();
-    QWindow& handle = *windowHandle();
-    handle.setTransientParent(owner ? owner->windowHandle() : nullptr);
-    // Qt tells the window manager which window it belongs to only when it shows, and the
-    // window manager places it by what it was told.
-    if (isVisible() && owner != previous)
-        tellTransientParent(handle);
-    const bool onTop = owner && staysOnTop(*owner);
-    if (staysOnTop(*this) != onTop)
-        handle.setFlags(handle.flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
+    belongAndStandOnTop(*this, owner, owner && staysOnTop(*owner));
 }
 
 bool TWndRunProcessingWarning::eventFilter(QObject* watched, QEvent* event)

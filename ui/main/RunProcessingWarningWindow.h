@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
+#include <optional>
 
 // The warning that downloaded runs could not be stored for more than a day, or that
 // fieldbus runs could not be stored.  Created once at program start and hidden until the
@@ -15,10 +16,11 @@
 // It is the one sign that a run is not in the database, so it stands in front of the
 // program's windows, modal or not, clicked into, moved or opened after it, until the person
 // closes it (a question or the log-on or end dialog asked after it comes first until it is
-// answered; beside a file or print dialog it stays in sight), and stays usable while a modal
-// window is open; it never takes the keyboard from a person typing elsewhere in the program.  It
-// shows its whole text, however many runs it names: the window grows with the text and
-// scrolls what the screen has no room for.
+// answered; beside a file or print dialog it stays in sight, and goes back to its place once
+// that is answered), and stays usable while a modal window is open; it never takes the
+// keyboard from a person typing elsewhere in the program.  It shows its whole text, however
+// many runs it names: the window grows with the text and scrolls what the screen has no room
+// for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ private:
     void followFrontWindowSoon();
     const QWidget* askingWindow() const;
     bool standsBeside(const QWidget& dialog);
+    void returnFromBesideDialog();
     void belongToWorkingWindow();
     bool changesFrontWindow(const QObject* watched, const QEvent* event) const;
     bool isClickOrMove(const QObject* watched, const QEvent* event) const;
@@ -62,4 +65,6 @@ private:
     bool followPending = false;
     // The window it stands in front of.
     QPointer<QWidget> owner;
+    // Where it stood before it moved beside a file or print dialog, while it stands there.
+    std::optional<QPoint> placeBeforeDialog;
 };

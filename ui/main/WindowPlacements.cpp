@@ -1,5 +1,6 @@
 #include "ui/main/WindowPlacements.h"
 
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -39,11 +40,18 @@ TWindowPlacement placementOf(const QWidget& window)
     return {window.y(), window.x(), window.width(), window.height(), storedStateOf(window.windowState())};
 }
 
+// The stored place is the frame's.  Qt knows no frame until the window manager has framed the
+// window, and `move` alone would put the client area there: the window would open higher by
+// its title bar at every start.  A native window, once made, is told that the place includes
+// its frame.
 void applyPlacement(QWidget& window, const TWindowPlacement& placement, bool withSize)
 {
-    window.move(placement.left, placement.top);
+    const QPoint frame(placement.left, placement.top);
+    window.move(frame);
     if (withSize)
         window.resize(placement.width, placement.height);
+    if (QWindow* handle = window.windowHandle())
+        handle->setFramePosition(frame);
     window.setWindowState(windowStateOf(placement.state));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/UserPasswordWindow.h"
+#include "ui/main/X11Connection.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
@@ -103,6 +104,22 @@ bool staysOnTop(const QWidget& window)
     const Qt::WindowFlags flags =
         window.windowHandle() ? window.windowHandle()->flags() : window.windowFlags();
     return flags.testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Qt tells the window manager which window a window belongs to only when it shows, and the
+// window manager places and stacks it by what it was told.
+void belongAndStandOnTop(QWidget& window, QWidget* owner, bool onTop)
+{
+    // Its native window, made now when it has none yet.
+    window.winId();
+    QWindow& handle = *window.windowHandle();
+    QWindow* const parent = owner ? owner->windowHandle() : nullptr;
+    if (handle.transientParent() != parent) {
+        handle.setTransientParent(parent);
+        tellTransientParent(handle);
+    }
+    if (staysOnTop(window) != onTop)
+        handle.setFlags(handle.flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }
 
 QWidget* shownMainWindow()

@@ -24,6 +24,9 @@ bool isFileOrPrintDialog(const QWidget& window);
 // Whether the window stands in the window manager's layer of windows that stay on top of
 // the others, as it was last asked to.
 bool staysOnTop(const QWidget& window);
+// Makes the window belong to `owner` (to none without one), telling the window manager at
+// once, and puts it into that layer or takes it out.
+void belongAndStandOnTop(QWidget& window, QWidget* owner, bool onTop);
 
 // The program's main window while it is shown, else none.
 QWidget* shownMainWindow();

@@ -565,6 +565,33 @@ TEST_F(RunStorageWarning, TheLogOnDialogAfterAnAutomaticLogOffStandsAboveTheWarn
     saveScreenPicture(xServer(), QStringLiteral("logged-on-again"));
 }
 
+// The warning, up since the start, moves beside the access history's "Speichern unter",
+// which would cover it; once the dialog is answered it stands where it stood before, in
+// front of the access history.
+TEST_F(RunStorageWarning, GoesBackToItsPlaceOnceTheSaveDialogItMovedBesideIsAnswered)
+{
+    ASSERT_EQ(plantKeptRunLookalikes(keptRunFolder(dataFolder()), 1).size(), 1);
+    startAndLogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString warning = windowWithin(warningTitle, 3 * effectMs);
+    ASSERT_FALSE(warning.isEmpty()) << "no warning";
+    ASSERT_TRUE(waitUntil(atMostEvery(200, [&] { return !warningText().isEmpty(); }), effectMs, 100));
+    const QRect before = placeOf(warning);
+
+    ASSERT_NO_FATAL_FAILURE(openTheAccessHistorysSaveDialog());
+    EXPECT_TRUE(showsWhole(saveDialogTitle));
+    ASSERT_TRUE(showsWhole(warningTitle));
+    ASSERT_NE(placeOf(warning), before) << "the dialog did not cover the warning";
+    saveScreenPicture(xServer(), QStringLiteral("beside-the-save-dialog"));
+
+    ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
+    EXPECT_TRUE(waitUntil(atMostEvery(200, [&] { return placeOf(warning) == before; }), effectMs, 100))
+        << describe(warningTitle, placeOf(warning)).toStdString() << ", before the dialog "
+        << describe(warningTitle, before).toStdString();
+    EXPECT_TRUE(stackedInOrder({accessHistoryTitle, warningTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("save-dialog-answered"));
+}
+
 // Two runs end while the lock is held: the warning lists both in the order they ended, and once the
 // lock is lifted it says of each that it was stored after all.
 TEST_F(RunStorageWarning, ListsBothRefusedRunsAndSaysWhenEachIsStored)

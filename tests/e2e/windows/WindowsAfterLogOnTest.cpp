@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 constexpr int windowsBudgetMs = 300000;
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
+const QString workspaceTitle = QStringLiteral("Arbeitsbereichverwaltung");
 
 class WindowsAfterLogOn : public TLoggedOnDesktopFixture
 {
@@ -265,6 +267,85 @@ TEST_F(WindowsAfterLogOn, RunManagementOpensWhereItWasLast)
         }));
     }
     EXPECT_EQ(places.join(u' ').toStdString(), QStringList(3, places.front()).join(u' ').toStdString());
+}
+
+// The windows whose place the program keeps from one start to the next, each moved at the
+// first start and closed there, open where they were closed at each of three starts after
+// it, and are closed there again each time: the main window, the configuration window and
+// the workspace window.
+TEST_F(WindowsAfterLogOn, WindowsWithAKeptPlaceOpenWhereTheyWereClosedAtEveryStart)
+{
+    const struct
+    {
+        QString title;
+        // Opens it from the main window; none for the main window itself, shown at the start.
+        QString shortcut;
+        // Where it is moved at the first start: a place the window manager would not choose.
+        QPoint movedTo;
+        // Closes it as a person does, and so that it keeps its place; none for the main
+        // window, which the program's end closes.
+        std::function<void()> close;
+    } windows[] = {
+        {mainTitle, {}, {140, 110}, {}},
+        {configurationTitle,
+         QStringLiteral("ctrl+s"),
+         {330, 170},
+         [this] {
+             ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(configurationTitle), QStringLiteral("Escape")));
+         }},
+        {workspaceTitle,
+         QStringLiteral("ctrl+w"),
+         {520, 240},
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(
+                 clickUntil(workspaceTitle, QStringLiteral("Fenster schließen"), toolButton,
+                            [&] { return xServer().windowsNamed(workspaceTitle).isEmpty(); }));
+         }},
+    };
+    constexpr int starts = 4;
+    std::vector<QStringList> places(std::size(windows));
+    for (int start = 1; start <= starts; ++start) {
+        SCOPED_TRACE(start);
+        startAndLogOn();
+        ASSERT_FALSE(HasFatalFailure());
+        const QString main = waitForWindow(mainTitle);
+        for (std::size_t at = 0; at < std::size(windows); ++at) {
+            const auto& kept = windows[at];
+            SCOPED_TRACE(kept.title.toStdString());
+            if (!kept.shortcut.isEmpty()) {
+                ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, kept.shortcut); },
+                                        [&] { return !xServer().windowsNamed(kept.title).isEmpty(); },
+                                        withinAMinute(), 4000))
+                    << "it did not open";
+            }
+            // Placed by the window manager once its contents show.
+            ASSERT_TRUE(
+                waitUntil(atMostEvery(200, [&] { return !showingIn(kept.title).empty(); }), effectMs, 100))
+                << "it shows nothing";
+            const QString window = waitForWindow(kept.title);
+            if (start == 1) {
+                const QString shown = positionOf(window);
+                ASSERT_TRUE(repeatUntil(
+                    [&] {
+                        xServer().xdotool({QStringLiteral("windowmove"), window,
+                                           QString::number(kept.movedTo.x()),
+                                           QString::number(kept.movedTo.y())});
+                    },
+                    atMostEvery(100, [&] { return positionOf(window) != shown; }), withinAMinute()))
+                    << "the window manager did not move it";
+            }
+            places[at] << positionOf(window);
+            if (kept.close) {
+                ASSERT_NO_FATAL_FAILURE(kept.close());
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(endLoggedOnProgram(*programs.back()));
+    }
+    for (std::size_t at = 0; at < std::size(windows); ++at) {
+        SCOPED_TRACE(windows[at].title.toStdString());
+        EXPECT_EQ(places[at].join(u' ').toStdString(),
+                  QStringList(starts, places[at].front()).join(u' ').toStdString());
+    }
 }
 
 // Both Velocors end while their panels show: the panels say "LOST", and so does the detail

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -186,6 +188,36 @@ TEST(RunProcessingWarningWindow, BelongsToTheModalWindowOnTopAndStaysUsable)
         QTest::mouseClick(&okButton(window), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible()) << "OK was held back by the modal window";
     });
+}
+
+// A file dialog that would cover it: it stands beside the dialog while the dialog is open,
+// and where it stood once the dialog is answered.
+TEST(RunProcessingWarningWindow, StandsBesideAFileDialogUntilItIsAnswered)
+{
+    QMainWindow main;
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(100, 100, -100, -100));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TWndRunProcessingWarning window;
+    window.setWarningMessage(runList(1));
+    window.showWarning();
+    const QPoint place = window.pos();
+
+    QFileDialog dialog(&main);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(300, 200);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(dialog.frameGeometry().intersects(QRect(place, window.frameGeometry().size())))
+            << "the dialog leaves the warning's place free";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !window.frameGeometry().intersects(dialog.frameGeometry());
+        })) << "the warning stayed under the dialog";
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == place; }))
+        << "at " << window.x() << "," << window.y() << ", not " << place.x() << "," << place.y();
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace
