@@ -16,18 +16,9 @@
 
 namespace {
 
-class DataFolderChange : public TMainScreenFixture
+class DataFolderChange : public TLockedAdministratorFixture
 {
 protected:
-    void SetUp() override
-    {
-        TMainScreenFixture::SetUp();
-        bootWithoutLogOn();
-        logOnAdministrator();
-        // What counts is how many waits for the lock an action makes, not how long each is.
-        DatabaseHandler->setLockWait(250);
-    }
-
     QString workspace() const { return dir.filePath(QStringLiteral("netz/arbeitsbereich/")); }
     QString workspaceDatabase() const { return workspace() + QStringLiteral("Quorlane.data"); }
 
@@ -76,8 +67,6 @@ protected:
                shownTexts().front().startsWith(
                    QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von"));
     }
-
-    std::optional<THeldDatabaseLock> lock;
 };
 
 // Another program holds the new file exclusively through the import and a while after: the

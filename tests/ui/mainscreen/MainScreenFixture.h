@@ -4,6 +4,7 @@
 // interface program (the template's two Velocors at bus addresses 1 and 2) and its network
 // road on scripted devices (the template's network centrifuge) ticked by hand, the modal
 // windows and message boxes answered by the test, and users added as the test needs them.
+#include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/InstalledProgramFixture.h"
 #include "tests/support/ManualTimer.h"
 #include "tests/support/PcUsers.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 // One access-history row: event, error code, and the typed name or that of the user.
@@ -264,4 +266,20 @@ protected:
                                        return done();
                                    }};
     std::unique_ptr<TWndMainScreen> window;
+};
+
+// The administrator logged on, and another program's lock on the database at the test's
+// command; what counts is how many waits for it an action makes, not how long each is.
+class TLockedAdministratorFixture : public TMainScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        TMainScreenFixture::SetUp();
+        bootWithoutLogOn();
+        logOnAdministrator();
+        DatabaseHandler->setLockWait(250);
+    }
+
+    std::optional<THeldDatabaseLock> lock;
 };

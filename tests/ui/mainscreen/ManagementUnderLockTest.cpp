@@ -64,18 +64,9 @@ std::function<QLineEdit*(QDialog&)> descriptionOf(QLineEdit* TWindow::*field)
     return [field](QDialog& shown) { return static_cast<TWindow&>(shown).*field; };
 }
 
-class ManagementUnderLock : public TMainScreenFixture
+class ManagementUnderLock : public TLockedAdministratorFixture
 {
 protected:
-    void SetUp() override
-    {
-        TMainScreenFixture::SetUp();
-        bootWithoutLogOn();
-        logOnAdministrator();
-        // What counts is how many waits for the lock an action makes, not how long each is.
-        DatabaseHandler->setLockWait(250);
-    }
-
     int activeRowsDescribed(const char* table, const QString& description) const
     {
         TSqliteConnection db;
@@ -87,8 +78,6 @@ protected:
                              {description}, rows));
         return int(rows.fieldAsInteger(QStringLiteral("N")));
     }
-
-    std::optional<THeldDatabaseLock> lock;
 };
 
 // "Übernehmen" refused by the lock answers within one wait for it, keeps the window open
