@@ -310,6 +310,13 @@ void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldRunF
         earlierTries.push_back({std::move(note), noted, run.actualValuePath});
 }
 
+void TAsciiImportHandler::letGoOfEarlierTries()
+{
+    for (THeldNote& earlier : earlierTries)
+        earlier.file.release();
+    earlierTries.clear();
+}
+
 QStringList TAsciiImportHandler::earlierTryNotes() const
 {
     QStringList paths;

@@ -143,6 +143,10 @@ public:
     // first and once at program start.  False when a note is left to look at again the next
     // time (the database cannot tell or is held, or a held note names the same run).
     bool removeValueFilesOfEndedImports();
+    // Before the database is closed for another file: the notes of earlier tries, with their
+    // value files, stay where they are for the next clean-up there, and no later import of
+    // the new file takes them up.
+    void letGoOfEarlierTries();
     // The status of a file of the last import; -1 for an index outside its list.
     qint32 getImportStatus(int index) const;
 

@@ -36,6 +36,8 @@ constexpr qsizetype sealLength = 16;
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString lockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt, Fehlercode %1");
 const QString listsNotReadReason = QStringLiteral("Datenverzeichnis gewechselt, seine Stammdaten noch nicht gelesen");
+const QString fileBeforeReason =
+    QStringLiteral("Datenverzeichnis gewechselt; der Lauf ist nur noch im Speicher und gehört zum bisherigen");
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString valueFileLostReason = QStringLiteral("Istwertdatei vor dem Speichern entfernt oder überschrieben");
 // Why a file is set aside: what is wrong with the file itself.
@@ -239,8 +241,9 @@ bool TKeptRunStore::storeRun(qint64 key, qint32 busAddress, TActualValueSamples 
         keptRuns.pop_back();
         return true;
     }
-    if (next == TNextTry::None) {
+    if (next == TNextTry::None || run.awaitsLists) {
         tellFailure(run);
+        readAgainIfItAwaitsLists(std::prev(keptRuns.end()));
         warning.publish();
     }
     return false;
@@ -252,14 +255,17 @@ bool TKeptRunStore::storeKeptRuns(TLockWait wait)
     return storeKeptRuns(waits);
 }
 
+// A file is checked against the lists of the file open, once they are read from it.
 bool TKeptRunStore::storeKeptRuns(TStoreWaits& waits)
 {
-    std::vector<TFileToTakeUp> files = std::exchange(filesToReadAgain, {});
-    for (const TFileToTakeUp& file : files) {
-        if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
-            heldElsewhere.removeAll(stem);
+    if (links.runs.areListsCurrent()) {
+        std::vector<TFileToTakeUp> files = std::exchange(filesToReadAgain, {});
+        for (const TFileToTakeUp& file : files) {
+            if (const QString stem = stemOfName(QFileInfo(file.path).fileName()); !stem.isEmpty())
+                heldElsewhere.removeAll(stem);
+        }
+        takeUpFiles(files, waits);
     }
-    takeUpFiles(files, waits);
     return storeEveryKeptRun(waits);
 }
 
@@ -272,10 +278,23 @@ bool TKeptRunStore::storeEveryKeptRun(TStoreWaits& waits)
             continue;
         }
         tellFailure(*run);
-        ++run;
+        run = readAgainIfItAwaitsLists(run);
     }
     warning.publish();
     return keptRuns.empty() && filesToReadAgain.empty();
+}
+
+// Its ids were read from the file before the one now open: read again from its file once the
+// lists are the open file's, it is checked against that file as a start checks what it takes
+// up.  Its value file stays under its name until then.
+std::list<TKeptRunStore::TKeptRun>::iterator TKeptRunStore::readAgainIfItAwaitsLists(std::list<TKeptRun>::iterator run)
+{
+    if (!run->awaitsLists || !run->file.isHeld() || run->storedId != 0)
+        return std::next(run);
+    readAgainLater(run->file.path(), run->warningId);
+    run->file.release();
+    links.runs.releaseRun(run->key);
+    return keptRuns.erase(run);
 }
 
 // This installation's folder first, then those of the others on the workspace: a computer
@@ -305,23 +324,30 @@ bool TKeptRunStore::restoreKeptRuns()
     return storeEveryKeptRun(waits);
 }
 
-void TKeptRunStore::readAgainForAnotherFile()
+void TKeptRunStore::leaveToTheFileBefore()
 {
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
-        const QString path = run->file.path();
-        if (path.isEmpty()) {
+        if (!run->file.isHeld() && run->storedId == 0)
+            writeKeptFile(*run);
+        if (!run->file.isHeld() && run->storedId == 0) {
+            run->ofFileBefore = true;
             ++run;
             continue;
         }
-        // Its values are in its file; its value file would name a run of no database.
+        // A stored run's flags stay in its row there; the next start there writes them.
         if (run->storedId == 0) {
-            dropValueFile(*run);
-            readAgainLater(path, run->warningId);
+            dropUnnamedValueFile(*run);
+            if (run->warningId == 0)
+                run->warningId = ++lastWarningId;
+            warning.tellLeftBehind(run->warningId, run->identity);
         }
         run->file.release();
         links.runs.releaseRun(run->key);
         run = keptRuns.erase(run);
     }
+    filesToReadAgain.clear();
+    heldElsewhere.clear();
+    warning.publish();
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -331,13 +357,15 @@ bool TKeptRunStore::areKeptRunsSaved() const
 
 int TKeptRunStore::lockWaitMsOf(TLockWait wait)
 {
-    if (wait == TLockWait::Wait)
-        return TSqliteConnection::defaultBusyTimeoutMs;
-    return wait == TLockWait::Brief ? briefLockWaitMs : 0;
+    return wait == TLockWait::Wait ? TSqliteConnection::defaultBusyTimeoutMs : briefLockWaitMs;
 }
 
 TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run)
 {
+    if (run.ofFileBefore) {
+        run.lastReason = fileBeforeReason;
+        return TOutcome::Refused;
+    }
     const TLockRefusalWatch lock(links.runs);
     // Before the first try, so that no end of the program after a refusal loses the run;
     // again at every try while it could not be written.
@@ -349,6 +377,8 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run)
     if (outcome == TOutcome::Stored) {
         forget(run);
     } else {
+        TProgramErrorObject error;
+        run.awaitsLists = ProgramErrorHandler->getFirstError(error) && error.code == dbListsNotRead;
         run.lastReason = reasonOf(outcome, lock.refused());
         // After a crash nothing would name the value file; the next try writes it again.
         if (!run.file.isHeld() && run.storedId == 0)

@@ -84,12 +84,12 @@ public:
     // earlier layout, then tries every kept run, waiting for a lock; true when none is left.
     [[nodiscard]] bool restoreKeptRuns();
 
-    // Before the database is closed for another file, whose records may carry the ids the
-    // kept runs name: a run kept with its file is read from it again before its next try, and
-    // so checked against the file then open as a run a start takes up, or set aside.  A run
-    // that is stored and waits only for its exports' flags is left to the file that holds it:
-    // its file stays for the next start there.  A run without a file stays as it is.
-    void readAgainForAnotherFile();
+    // Before the database is closed for another file, whose rows may carry the ids the kept
+    // runs name as other records: a run kept with its file stays in it, in the data folder
+    // before, for the next start there, and is let go, as are the files to read again there.
+    // A run no file keeps gets one there now if it can; otherwise it stays in memory, never
+    // to be stored into another file, and the end of the program asks about it.
+    void leaveToTheFileBefore();
 
     int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
@@ -124,6 +124,11 @@ private:
         // Its entry in the warning, once told, and why its last try failed.
         int warningId = 0;
         QString lastReason;
+        // Its last try was refused while the lists were not the open file's: it names records
+        // by the ids of the file before.
+        bool awaitsLists = false;
+        // Kept when the database was closed for another file, without a file of its own.
+        bool ofFileBefore = false;
     };
 
     static int lockWaitMsOf(TLockWait wait);
@@ -143,6 +148,8 @@ private:
 
     void writeKeptFile(TKeptRun& run);
     [[nodiscard]] bool storeEveryKeptRun(TStoreWaits& waits);
+    // After its try; the next kept run.
+    std::list<TKeptRun>::iterator readAgainIfItAwaitsLists(std::list<TKeptRun>::iterator run);
     // A kept file to take up, with its entry in the warning when it has one.
     struct TFileToTakeUp
     {

@@ -116,9 +116,14 @@ bool TRunManager::releaseRun(qint64 key)
     return true;
 }
 
+bool TRunManager::areListsCurrent() const
+{
+    return !masterData || masterData->isCurrent();
+}
+
 bool TRunManager::mayStore() const
 {
-    if (!masterData || masterData->isCurrent())
+    if (areListsCurrent())
         return true;
     ProgramErrorHandler->clearErrors();
     ProgramErrorHandler->addError(dbListsNotRead);

@@ -31,6 +31,7 @@ public:
     // program holds: while they are not read from the file now open (TMasterData), no run is
     // stored (10009) and the run stays as it was.  Without it every store is tried.
     void setMasterData(const TMasterData* lists) { masterData = lists; }
+    bool areListsCurrent() const;
 
     // --- Slots ---
     // An empty run under a new temporary key: -1, -2, ... in the order of creation.

@@ -19,6 +19,9 @@ const QString notReadText = QStringLiteral("konnte nicht gelesen werden (%1).");
 const QString storedText = QStringLiteral("wurde um %1 Uhr doch gespeichert.");
 const QString runTakenElsewhereText =
     QStringLiteral("wurde von einem anderen Programm übernommen, oder seine Datei wurde entfernt.");
+const QString leftBehindText = QStringLiteral(
+    "bleibt wegen des Wechsels des Datenverzeichnisses im bisherigen Datenverzeichnis gesichert; er "
+    "wird beim nächsten Programmstart mit diesem Datenverzeichnis gespeichert.");
 const QString fileTakenElsewhereText = QStringLiteral("wurde von einem anderen Programm übernommen oder entfernt.");
 const QString savedRetryText = QStringLiteral(
     " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");
@@ -61,6 +64,11 @@ void TRunStoreWarning::tellTakenElsewhere(int id)
         entry->state = TState::TakenElsewhere;
         changed = true;
     }
+}
+
+void TRunStoreWarning::tellLeftBehind(int id, const TRun& run)
+{
+    tell(id, {id, TState::LeftBehind, run, {}, {}});
 }
 
 void TRunStoreWarning::tellSetAside(int id, const QString& place, const QString& reason)
@@ -121,7 +129,7 @@ QString TRunStoreWarning::heading() const
     };
     if (isIn(TState::NotStored) || isIn(TState::SetAside))
         return failureHeading;
-    return isIn(TState::TakenElsewhere) ? settledHeading : storedHeading;
+    return isIn(TState::TakenElsewhere) || isIn(TState::LeftBehind) ? settledHeading : storedHeading;
 }
 
 QString TRunStoreWarning::paragraph(const TEntry& entry)
@@ -134,6 +142,8 @@ QString TRunStoreWarning::paragraph(const TEntry& entry)
         return subject + storedText.arg(formatStoredDateTime(u"hh:nn:ss", entry.storedAt));
     case TState::TakenElsewhere:
         return subject + (entry.run ? runTakenElsewhereText : fileTakenElsewhereText);
+    case TState::LeftBehind:
+        return subject + leftBehindText;
     case TState::SetAside:
     case TState::NotStored:
         break;

@@ -46,6 +46,9 @@ public:
     // Another program took the kept file over, or it was removed: not this program's to
     // store any more.
     void tellTakenElsewhere(int id);
+    // The database was opened on another file: the run stays kept in the data folder before,
+    // for the next start there.
+    void tellLeftBehind(int id, const TRun& run);
     void tellSetAside(int id, const QString& place, const QString& reason);
     void publish();
 
@@ -57,6 +60,7 @@ private:
         NotStored,
         Stored,
         TakenElsewhere,
+        LeftBehind,
         SetAside,
     };
     struct TEntry

@@ -59,7 +59,8 @@ public:
     TAccessHistoryManager& operator=(const TAccessHistoryManager&) = delete;
 
     // An event of a known user; the log-on name stays empty.  True when it is written, with
-    // every event kept before it; a refused one is kept and the collector holds why.
+    // every event kept before it; a refused one is kept and the collector holds why (nothing,
+    // while the entries are held or the database is closed).
     bool logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId);
     // An event under the name as typed (user id 0): a failed check has no reliable user.
     bool logAccessEventForName(const QString& logOnName, qint32 eventCode, qint32 errorCode);

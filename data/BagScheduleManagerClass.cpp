@@ -89,10 +89,7 @@ void TBagScheduleManager::importBagScheduleFile()
     // Another program's lock costs the check one brief wait, whatever it writes: the purge,
     // the file and the devices' flags.
     TLockWaitSeries lockWait(database, importLockWaitMs);
-    lockWait([this] {
-        purgeExpiredSchedules();
-        return true;
-    });
+    purgeExpiredSchedules(lockWait);
     int failure = 0;
     QString detail;
     const QString fileName = bagScheduleFileName();
@@ -101,16 +98,15 @@ void TBagScheduleManager::importBagScheduleFile()
         failure = bsmFileUnreadable;
     } else if (!fileName.isEmpty() && QFile::exists(fileName)) {
         const TMergeResult result = lockWait([&] { return mergeBagScheduleFile(fileName); });
-        if (result == TMergeResult::Unreadable) {
+        if (result == TMergeResult::Merged) {
+            QFile::remove(fileName);
+        } else if (result == TMergeResult::Unreadable) {
             failure = bsmFileUnreadable;
+            setAsideFailedFile(fileName);
         } else if (result == TMergeResult::NotStored) {
             failure = bsmFileRowNotStored;
             detail = firstCollectedCode();
         }
-        if (result == TMergeResult::Merged)
-            QFile::remove(fileName);
-        else if (failure != 0)
-            setAsideFailedFile(fileName);
     }
     if (changed && instruments) {
         lockWait([this] {
@@ -139,13 +135,13 @@ bool TBagScheduleManager::hasPlainFileName() const
     return isPlainFileName(configuration->getConfiguration().barcodeConfig.bagScheduleFileName);
 }
 
-void TBagScheduleManager::purgeExpiredSchedules()
+void TBagScheduleManager::purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait)
 {
     const TDateTime now = clock.now();
     for (auto& slot : schedules) {
         if (slot && slot->TIME_INVALIDATED < now) {
             // Gone from memory even when the row stays: the next start purges it again.
-            static_cast<void>(database.deleteBagSchedule(*slot));
+            static_cast<void>(lockWait([&] { return database.deleteBagSchedule(*slot); }));
             slot.reset();
             changed = true;
         }

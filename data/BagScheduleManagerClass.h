@@ -9,6 +9,8 @@
 
 class TConfigurationHandler;
 class TDatabaseHandler;
+template <class TOwner>
+class TLockWaitSeries;
 class TInstrumentManager;
 class TProductManager;
 
@@ -50,11 +52,11 @@ public:
     // Purges expired entries, merges the bag-schedule file when one is configured and
     // present, and tells the network devices when the list changed.  The file is merged
     // whole in one write transaction, and the list changes only once the database kept it;
-    // the file is deleted then.  Another program's lock (after a wait of importLockWaitMs at
-    // most) or a closed database keeps the file for a later call; a file that cannot be read,
-    // or that the database refused for another cause, is renamed with ".fehler" and its code
-    // collected.  A configured name with a path in it is refused (110003) before any file is
-    // touched.
+    // the file is deleted then.  A file the database did not take (another program's lock,
+    // after one wait of importLockWaitMs at most for the whole check, a closed database, or
+    // another refusal, whose code is collected) stays for a later call; only a file that
+    // cannot be read is renamed with ".fehler", and its code collected.  A configured name
+    // with a path in it is refused (110003) before any file is touched.
     void importBagScheduleFile();
     // As brief as the user import's: the check runs on the clock's tick.
     static constexpr int importLockWaitMs = 300;
@@ -76,7 +78,7 @@ private:
         NotStored,
     };
 
-    void purgeExpiredSchedules();
+    void purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait);
     TMergeResult mergeBagScheduleFile(const QString& fileName);
     TMergeResult mergeLines(const QByteArray& content);
     bool parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const;

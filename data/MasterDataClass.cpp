@@ -92,6 +92,7 @@ bool TMasterData::reloadDue(int firstLockWaitMs)
 {
     if (changing)
         return false;
+    lastRefusedByLock = false;
     TLockWaitSeries series(handler, firstLockWaitMs);
     if (!series([this] { return openDue(); })) {
         lastRefusedByLock = series.wasLastRefused();

@@ -166,8 +166,9 @@ void TWndAccessHistory::BtnExecuteSearchClick()
         // The list keeps what it showed.
         showError(databaseRefusalText(
             lock.refused(),
-            {QStringLiteral("Die Anmeldehistorie kann daher im Moment nicht gelesen werden; die Tabelle"),
-             QStringLiteral("zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.")}));
+            {QStringLiteral("Die Anmeldehistorie kann daher im Moment nicht gelesen werden;"),
+             QStringLiteral("die Tabelle zeigt weiter, was sie zuvor zeigte."),
+             QStringLiteral("Bitte versuchen Sie es später erneut.")}));
         break;
     }
 }

@@ -274,6 +274,9 @@ void TWndMainScreen::FmConfigurationClick()
 {
     runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
         reportUserActivity();
+        // Its changes reach the users' and instruments' rows by their ids.
+        if (!catchUpWithDataFolder())
+            return;
         auto& window = keptWindow<TWndConfigurationHandler>(
             *this, [this] { return new TWndConfigurationHandler(this); });
         // The search probes the serial ports only while communication is stopped, and lives
@@ -410,6 +413,9 @@ void TWndMainScreen::FmEvaluateRunDataClick()
 void TWndMainScreen::FmLogOnHistoryClick()
 {
     runGuarded(QStringLiteral("Öffnen der Anmeldehistorie"), [this] {
+        // Its entries name the users of the file open.
+        if (!catchUpWithDataFolder())
+            return;
         auto& window =
             keptWindow<TWndAccessHistory>(*this, [this] { return new TWndAccessHistory(this, clock); });
         showWithRight(

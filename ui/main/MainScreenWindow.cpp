@@ -520,8 +520,9 @@ void TWndMainScreen::clockPulseTimerEvent()
         before.restoreToCollector();
     }
     runMinuteImports();
-    // One second past the next full minute.
-    clockPulseTimer->setInterval((61 - decodeDateTime(now).second) * 1000);
+    // One second past the next full minute; every second until the program has read the file
+    // a workspace change opened, so that it works on that file as soon as it can.
+    clockPulseTimer->setInterval(MasterData->isCurrent() ? (61 - decodeDateTime(now).second) * 1000 : 1000);
     clockPulseTimer->start();
 }
 
@@ -541,7 +542,8 @@ void TWndMainScreen::WMTimeChange()
     if (std::abs(now - lastTimeChange) <= timeChangeRepeatDays)
         return;
     lastTimeChange = now;
-    if (ConfigurationHandler->getConfiguration().systemConfig.autoTimeAdjustment)
+    // The request is written into the instruments' rows by their ids.
+    if (ConfigurationHandler->getConfiguration().systemConfig.autoTimeAdjustment && MasterData->isCurrent())
         InstrumentManager->requestDeviceClockUpdate(0);
 }
 

@@ -136,10 +136,13 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     ProductManager->setInstrumentManager(InstrumentManager);
     MasterData = new TMasterData(*DatabaseHandler, {*SetupManager, *InstrumentManager, *UserManager, *ProductManager,
                                                     *ResultCodeManager, *BagScheduleManager, *AccessHistoryManager});
-    // The runs the fieldbus road keeps name records of the file before.
+    // The runs the fieldbus road keeps, and the import's earlier tries, belong to the file
+    // before.
     MasterData->OnClosingForAnotherFile = [] {
         if (ProgramFieldbus)
-            ProgramFieldbus->runCycle().keptRuns().readAgainForAnotherFile();
+            ProgramFieldbus->runCycle().keptRuns().leaveToTheFileBefore();
+        if (AsciiImportHandler)
+            AsciiImportHandler->letGoOfEarlierTries();
     };
     RunManager->setMasterData(MasterData);
     BootManager = new TBootManager();

@@ -8,6 +8,7 @@
 #include "data/UserManagerClass.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
+#include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
 #include "ui/main/WaitCursorClass.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -180,14 +182,24 @@ void TWndWorkspace::setWindowItems()
     BtnNetzImport->setEnabled(!inUse && !inside && ConfigurationHandler->isValidDataDirectory(chosen));
 }
 
-// The file may be another one than before: what the managers hold is read from it anew.  What
-// the database refuses now (another program's lock, a file that cannot be opened) is tried
-// again at the main window's ticks, and until then nothing uses what is held of the file
-// before: the main window's commands say why.
-void TWndWorkspace::reopenDatabase()
+// The database is closed while `change` copies, and opened again from the data folder then
+// in use however `change` ends, so that the program never stays without it.  The file may
+// be another one than before: what the managers hold is read from it anew.  A file another
+// program holds, or one that cannot be opened, is tried again by the main window's tick, and
+// until then nothing uses what is held of the file before; the person learns it now.
+void TWndWorkspace::changeDataFolder(const std::function<void()>& change)
 {
-    const TWaitCursor waiting;
-    static_cast<void>(MasterData->openAnotherFile(ConfigurationHandler->getDatabaseFileName()));
+    MasterData->closeForAnotherFile();
+    bool opened = false;
+    {
+        const auto reopen = qScopeGuard([&opened] {
+            const TWaitCursor waiting;
+            opened = MasterData->openAnotherFile(ConfigurationHandler->getDatabaseFileName());
+        });
+        change();
+    }
+    if (!opened)
+        showError(dataFolderNotReadText(MasterData->wasLastRefusedByLock()));
 }
 
 void TWndWorkspace::useChosenFolder(const QStringList& success, const QStringList& registryFailure)
@@ -211,15 +223,15 @@ void TWndWorkspace::BtnNetzExportClick()
                                       QStringLiteral("überschrieben. Trotzdem fortsetzen?")})) !=
             TMessageAnswer::Yes)
         return;
-    MasterData->closeForAnotherFile();
-    if (ConfigurationHandler->exportDataToWorkspace(chosen))
-        useChosenFolder({QStringLiteral("Der Arbeitsbereich mit den Systemdaten wurde korrekt"),
-                         QStringLiteral("in das gewählte Verzeichnis exportiert.")},
-                        {QStringLiteral("arbeitet weiterhin im lokalen Datenverzeichnis.")});
-    else
-        reportCopyFailure(exportFailure);
-    setWindowItems();
-    reopenDatabase();
+    changeDataFolder([this] {
+        if (ConfigurationHandler->exportDataToWorkspace(chosen))
+            useChosenFolder({QStringLiteral("Der Arbeitsbereich mit den Systemdaten wurde korrekt"),
+                             QStringLiteral("in das gewählte Verzeichnis exportiert.")},
+                            {QStringLiteral("arbeitet weiterhin im lokalen Datenverzeichnis.")});
+        else
+            reportCopyFailure(exportFailure);
+        setWindowItems();
+    });
 }
 
 void TWndWorkspace::BtnNetzImportClick()
@@ -235,17 +247,17 @@ void TWndWorkspace::BtnNetzImportClick()
             {QStringLiteral("Der Import überschreibt alle Daten im lokalen Datenverzeichnis!"),
              QStringLiteral("Soll der Import nun durchgeführt werden?")})) != TMessageAnswer::Yes)
         return;
-    MasterData->closeForAnotherFile();
-    if (ConfigurationHandler->importWorkspaceToLocalData(chosen))
-        useChosenFolder({QStringLiteral("Die Systemdateien wurden in das lokale Arbeitsverzeichnis"),
-                         QStringLiteral("importiert. Das zum Import ausgewählte Verzeichnis wird"),
-                         QStringLiteral("nun als Arbeitsbereich verwendet.")},
-                        {QStringLiteral("arbeitet jetzt mit den importierten Daten im lokalen"),
-                         QStringLiteral("Datenverzeichnis.")});
-    else
-        reportCopyFailure(importFailure);
-    setWindowItems();
-    reopenDatabase();
+    changeDataFolder([this] {
+        if (ConfigurationHandler->importWorkspaceToLocalData(chosen))
+            useChosenFolder({QStringLiteral("Die Systemdateien wurden in das lokale Arbeitsverzeichnis"),
+                             QStringLiteral("importiert. Das zum Import ausgewählte Verzeichnis wird"),
+                             QStringLiteral("nun als Arbeitsbereich verwendet.")},
+                            {QStringLiteral("arbeitet jetzt mit den importierten Daten im lokalen"),
+                             QStringLiteral("Datenverzeichnis.")});
+        else
+            reportCopyFailure(importFailure);
+        setWindowItems();
+    });
 }
 
 bool TWndWorkspace::takeOverWorkspaceData(const QString& workspace)
@@ -305,10 +317,10 @@ void TWndWorkspace::BtnNetzTrennenClick()
                           QStringLiteral("Sicherungsordner neben dem Arbeitsbereich verschoben!"),
                           QStringLiteral("Soll dieses ausgeführt werden?")})) != TMessageAnswer::Yes)
         return;
-    MasterData->closeForAnotherFile();
-    if (takeOverWorkspaceData(workspace))
-        disconnectFrom(workspace);
-    reopenDatabase();
+    changeDataFolder([&] {
+        if (takeOverWorkspaceData(workspace))
+            disconnectFrom(workspace);
+    });
 }
 
 void TWndWorkspace::BtnCloseWindowClick()

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTreeView>
+#include <functional>
 
 // The modal window in which a user exports the local data to a chosen folder, imports a
 // chosen folder's data into the local folder (the folder then is the workspace in use),
@@ -56,7 +57,7 @@ protected:
 private:
     void NetzwerkTreeChange(const QModelIndex& current);
     void showFolder(const QString& folder);
-    void reopenDatabase();
+    void changeDataFolder(const std::function<void()>& change);
     void useChosenFolder(const QStringList& success, const QStringList& registryFailure);
     bool takeOverWorkspaceData(const QString& workspace);
     void disconnectFrom(const QString& workspace);

@@ -4,7 +4,6 @@
 #include "comm/FieldbusPortSearchClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
-#include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "platform/Clock.h"
@@ -951,9 +950,7 @@ void TWndConfigurationHandler::BtnCfgAcceptClick()
         showInformation(
             messageLines({QStringLiteral("Die geänderte Spracheinstellung wird erst nach einem Neustart"),
                           QStringLiteral("des Programms wirksam!")}));
-    // Not into a file whose lists are not read yet: the file waits for the clock's tick.
-    if (MasterData->isCurrent())
-        BagScheduleManager->importBagScheduleFile();
+    BagScheduleManager->importBagScheduleFile();
     if (logOffChanged) {
         if (ConfigurationHandler->getConfiguration().userAccessConfig.autoLogOffEnabled)
             UserManager->startAutoLogOffTimer();

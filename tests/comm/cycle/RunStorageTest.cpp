@@ -1015,8 +1015,8 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 
 // The database was opened on another file whose lists the program has not read yet (another
 // program held it, and let go before the next tick): a run that ends meanwhile names records
-// by the ids of the file before, so it is kept, told why, and stored only once the lists are
-// read from the file open.
+// by the ids of the file before, so it is kept, told why, and read again from its file once
+// the lists are read from the file open, checked against it, and stored.
 TEST_F(RunStorage, ARunEndingBeforeTheFileOpenedIsReadIsKeptUntilItIs)
 {
     MasterData->closeForAnotherFile();
@@ -1043,23 +1043,32 @@ TEST_F(RunStorage, ARunEndingBeforeTheFileOpenedIsReadIsKeptUntilItIs)
     expectStoredOnceWithItsValues();
 }
 
-// A run kept when the database is closed for another file names records of the file before:
-// it is let go from memory and read again from its file, checked as a start checks what it
-// takes up, before it is stored into the file then open, once and with its values.
-TEST_F(RunStorage, ARunKeptAtAChangeOfFilesIsReadAgainFromItsFileBeforeItIsStored)
+// A run kept when the database is closed for another file names records of the file before,
+// which the new file may hold as other records under the same ids: it stays kept in its file
+// in the data folder before, told so, and the next start there stores it, once, with its
+// values.
+TEST_F(RunStorage, ARunKeptAtAChangeOfFilesStaysForTheNextStartOnItsDataFolder)
 {
     refuseRuns();
     runUntilLidOpens();
     ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
     acceptRuns();
-    cycle->keptRuns().readAgainForAnotherFile();
+    cycle->keptRuns().leaveToTheFileBefore();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(RunManager->findRun(-1), nullptr);
+    EXPECT_EQ(keptFiles(dataFolder()).size(), 1);
     EXPECT_TRUE(valueFiles().isEmpty());
-    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
-
+    ASSERT_FALSE(windows.warnings.isEmpty());
+    EXPECT_TRUE(windows.warnings.back().contains(QStringLiteral(
+        "bleibt wegen des Wechsels des Datenverzeichnisses im bisherigen Datenverzeichnis gesichert")))
+        << windows.warnings.back().toStdString();
     at(8, 14);
     pass();
-    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    EXPECT_TRUE(newRunIds().empty());
+
+    cycle.reset();
+    createCycle(*links);
+    EXPECT_TRUE(cycle->keptRuns().restoreKeptRuns());
     expectStoredOnceWithItsValues();
 }
 

@@ -199,27 +199,18 @@ TEST_F(BagScheduleImport, FileHeldByItsWriterStaysForTheNextCheck)
     EXPECT_FALSE(QFile::exists(scheduleFile()));
 }
 
-// A file whose rows could not be stored is kept aside under ".fehler", so that it is not
-// read again every minute; nothing of it is merged.
-TEST_F(BagScheduleImport, FailedImportIsRenamedAndItsCodeCollected)
+// A file whose rows the database refused stays for a later check with its code, and nothing
+// of it is merged: the fault is the database's, not the file's.
+TEST_F(BagScheduleImport, AFileTheDatabaseRefusesStaysWithItsCode)
 {
     openWithout({QStringLiteral("BAG_SCHEDULES")});
     dropFile("B1;P1;10\nB2;P1;10\n");
-    QFile::remove(scheduleFile() + ".fehler");
     manager.importBagScheduleFile();
-    EXPECT_FALSE(QFile::exists(scheduleFile()));
-    ASSERT_TRUE(QFile::exists(scheduleFile() + ".fehler"));
+    EXPECT_TRUE(QFile::exists(scheduleFile()));
+    EXPECT_FALSE(QFile::exists(scheduleFile() + ".fehler"));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
     EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1"))) << "the whole file or nothing";
     EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
-
-    // The next failure replaces the older file of the same name.
-    dropFile("B3;P1;10\n");
-    manager.importBagScheduleFile();
-    QFile failed(scheduleFile() + ".fehler");
-    ASSERT_TRUE(failed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(failed.readAll(), QByteArray("B3;P1;10\n"));
-    EXPECT_FALSE(QFile::exists(scheduleFile()));
 }
 
 // Another program's lock costs the minute's check one brief wait, and neither it nor a
@@ -253,8 +244,8 @@ TEST_F(BagScheduleImport, ALockOrAClosedDatabaseKeepsTheWholeFileForTheNextCheck
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // One entry that the check purges, so that the purge meets the lock first.
-        importFile("B0;P1;0\n");
+        // Entries that the check purges, so that the purge meets the lock first.
+        importFile("B0;P1;0\nB9;P2;0\n");
         clock.advanceMinutes(1);
         requests.raised.clear();
         {

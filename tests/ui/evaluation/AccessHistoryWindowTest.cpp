@@ -103,8 +103,9 @@ TEST_F(AccessHistoryWindowTest, SearchesTheLastThirtyDaysAndHighlightsFailuresWh
 TEST_F(AccessHistoryWindowTest, AnEmptyPeriodSaysNothingWasFoundAFailedQueryKeepsTheList)
 {
     const QString keptList =
-        QStringLiteral("\r\nDie Anmeldehistorie kann daher im Moment nicht gelesen werden; die Tabelle\r\n"
-                       "zeigt weiter, was sie zuvor zeigte. Bitte versuchen Sie es später erneut.");
+        QStringLiteral("\r\nDie Anmeldehistorie kann daher im Moment nicht gelesen werden;\r\n"
+                       "die Tabelle zeigt weiter, was sie zuvor zeigte.\r\n"
+                       "Bitte versuchen Sie es später erneut.");
     std::optional<THeldDatabaseLock> lock;
     struct EmptyCase
     {

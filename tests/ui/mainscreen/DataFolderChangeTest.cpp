@@ -61,12 +61,9 @@ protected:
             .fieldAsInteger(QStringLiteral("N"));
     }
 
-    bool toldToWait() const
-    {
-        return shownTexts().size() == 1 &&
-               shownTexts().front().startsWith(
-                   QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von"));
-    }
+    bool toldToWait() const { return shownTexts().size() == 1 && shownTexts().front().startsWith(toldToWaitStart); }
+
+    const QString toldToWaitStart = QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von");
 };
 
 // Another program holds the new file exclusively through the import and a while after: the
@@ -83,9 +80,12 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     ASSERT_NO_FATAL_FAILURE(importWorkspace());
     EXPECT_FALSE(MasterData->isCurrent());
     EXPECT_TRUE(UserManager->isUserLoggedOn());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.shown.back().text.startsWith(toldToWaitStart)) << boxes.shown.back().text.toStdString();
 
     dialogs.shown.clear();
-    for (const char* command : {"FmUserManagement", "FmInstrumentManagement", "FmComStart", "FmChangeUserPassword"}) {
+    for (const char* command : {"FmUserManagement", "FmInstrumentManagement", "FmEvaluateRunData", "FmConfiguration",
+                                "FmLogOnHistory", "FmComStart", "FmChangeUserPassword"}) {
         SCOPED_TRACE(command);
         boxes.shown.clear();
         const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
@@ -103,8 +103,10 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     window->FmLogOnUserClick();
     EXPECT_FALSE(UserManager->isUserLoggedOn());
     EXPECT_TRUE(toldToWait()) << shownTexts().join(u'\n').toStdString();
+    // The tick tries every second until the file is read.
     window->clockPulseTimerEvent();
     EXPECT_FALSE(MasterData->isCurrent());
+    EXPECT_EQ(window->findChild<QTimer*>(QStringLiteral("clockPulseTimer"))->interval(), 1000);
 
     lock.reset();
     window->clockPulseTimerEvent();

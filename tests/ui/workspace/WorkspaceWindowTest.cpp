@@ -167,11 +167,14 @@ TEST_F(WorkspaceWindowTest, ADamagedWorkspaceDatabaseIsNotTakenOverUnasked)
     boxes.answer(TMessageAnswer::Yes);
     boxes.answer(TMessageAnswer::No);
     window->BtnNetzTrennen->click();
-    ASSERT_EQ(boxes.shown.size(), 2u);
+    // The workspace stays in use, and its damaged file cannot be opened: that is told at once.
+    ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown[1].text,
               QStringLiteral("Die Datenübernahme in das lokale Verzeichnis konnte nicht\r\n"
                              "vollständig ausgeführt werden. Soll der Vorgang trotzdem \r\n"
                              "fortgesetzt werden?"));
+    EXPECT_TRUE(boxes.shown[2].text.startsWith(
+        QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses kann zurzeit nicht\r\n")));
     EXPECT_TRUE(RegistryHandler->isWorkspaceEnabled());
     EXPECT_EQ(readFile(workspace() + QStringLiteral("Quorlane.data")).size(), database.size() / 2);
 
