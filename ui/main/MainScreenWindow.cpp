@@ -452,6 +452,8 @@ void TWndMainScreen::bootDelayTimerEvent()
     state = TBootState::Booted;
     clockPulseTimer = createTimer("clockPulseTimer", QStringLiteral("Aktualisieren der Uhrzeit"), 1000,
                                   &TWndMainScreen::clockPulseTimerEvent);
+    catchUpTimer = createTimer("catchUpTimer", QStringLiteral("Lesen des gewählten Datenverzeichnisses"), 1000,
+                               &TWndMainScreen::catchUpTimerEvent);
     runMinuteImports();
     // Files left to look at are looked at again by the next import or start.
     AsciiImportHandler->removeValueFilesOfEndedImports();
@@ -512,18 +514,23 @@ void TWndMainScreen::clockPulseTimerEvent()
     clockPulseTimer->stop();
     const TDateTime now = clock.now();
     clockPanel->setText(formatDateTime(u"hh:nn", now));
-    {
-        // The tick runs inside whatever modal loop is open: that operation's codes stay.
-        TCollectedErrors before;
-        before.takeFromCollector();
-        MasterData->reloadDue();
-        before.restoreToCollector();
-    }
     runMinuteImports();
-    // One second past the next full minute; every second until the program has read the file
-    // a workspace change opened, so that it works on that file as soon as it can.
-    clockPulseTimer->setInterval(MasterData->isCurrent() ? (61 - decodeDateTime(now).second) * 1000 : 1000);
+    // One second past the next full minute.
+    clockPulseTimer->setInterval((61 - decodeDateTime(now).second) * 1000);
     clockPulseTimer->start();
+}
+
+// Every second, so that after a workspace change the program works on the file it opened as
+// soon as another program lets go of it: the open and the loads still due, without a wait.
+void TWndMainScreen::catchUpTimerEvent()
+{
+    if (MasterData->isCurrent())
+        return;
+    // The tick runs inside whatever modal loop is open: that operation's codes stay.
+    TCollectedErrors before;
+    before.takeFromCollector();
+    MasterData->reloadDue();
+    before.restoreToCollector();
 }
 
 // The imports write what the program holds by its ids: not while the database is closed for
@@ -691,6 +698,7 @@ void TWndMainScreen::FormClose()
     // A placement that cannot be saved does not keep the program from ending.
     static_cast<void>(RegistryHandler->saveMainWindowPlacement(placementOf(*this)));
     releaseTimer(clockPulseTimer);
+    releaseTimer(catchUpTimer);
     releaseTimer(bootDelayTimer);
     // No device window outlives the record it shows.
     deviceWindows->closeDetailedWindow();

@@ -111,6 +111,7 @@ public:
     void bootDelayTimerEvent();
     void completeBootSequence();
     void clockPulseTimerEvent();
+    void catchUpTimerEvent();
     void WMTimeChange();
     void handleAutoLogOffMessage(quint64 wParam, qint64 lParam);
     bool FormCloseQuery();
@@ -276,6 +277,7 @@ private:
 
     QPointer<QTimer> bootDelayTimer;
     QPointer<QTimer> clockPulseTimer;
+    QPointer<QTimer> catchUpTimer;
     TDateTime lastTimeChange = 0;
     int bootDelayMs = defaultBootDelayMs;
     TBootState state = TBootState::Booting;

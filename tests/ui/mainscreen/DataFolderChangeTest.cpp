@@ -69,7 +69,7 @@ protected:
 // Another program holds the new file exclusively through the import and a while after: the
 // program is left without the file's lists, and every command that would use what it holds
 // of the file before says so and does nothing; the person's log-off is kept for the file.
-// Once the lock is gone, the next tick opens the file and reads it whole.
+// Once the lock is gone, the next second's tick opens the file and reads it whole.
 TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnThatFile)
 {
     ASSERT_NO_FATAL_FAILURE(prepareWorkspace());
@@ -103,13 +103,16 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     window->FmLogOnUserClick();
     EXPECT_FALSE(UserManager->isUserLoggedOn());
     EXPECT_TRUE(toldToWait()) << shownTexts().join(u'\n').toStdString();
-    // The tick tries every second until the file is read.
-    window->clockPulseTimerEvent();
+    // A tick every second tries until the file is read.
+    const QTimer* catchUp = window->findChild<QTimer*>(QStringLiteral("catchUpTimer"));
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_TRUE(catchUp->isActive());
+    EXPECT_EQ(catchUp->interval(), 1000);
+    window->catchUpTimerEvent();
     EXPECT_FALSE(MasterData->isCurrent());
-    EXPECT_EQ(window->findChild<QTimer*>(QStringLiteral("clockPulseTimer"))->interval(), 1000);
 
     lock.reset();
-    window->clockPulseTimerEvent();
+    window->catchUpTimerEvent();
     EXPECT_TRUE(MasterData->isCurrent());
     EXPECT_EQ(SetupManager->getDeviceTypeName(3), QStringLiteral("Velocor K4 W"));
     EXPECT_EQ(AccessHistoryManager->keptEntryCount(), 0);
@@ -201,6 +204,7 @@ TEST_F(DataFolderChange, TheTickLeavesTheImportFilesUntilTheListsAreTheFiles)
         EXPECT_FALSE(QFile::exists(bagFile + QStringLiteral(".fehler")));
 
         ASSERT_NO_FATAL_FAILURE(c.letGo());
+        window->catchUpTimerEvent();
         window->clockPulseTimerEvent();
         EXPECT_TRUE(MasterData->isCurrent());
         EXPECT_FALSE(QFile::exists(userFile));
