@@ -379,7 +379,7 @@ TKeptRunStore::TOutcome TKeptRunStore::tryStore(TKeptRun& run)
     } else {
         TProgramErrorObject error;
         run.awaitsLists = ProgramErrorHandler->getFirstError(error) && error.code == dbListsNotRead;
-        run.lastReason = reasonOf(outcome, lock.refused());
+        run.lastReason = run.awaitsLists ? listsNotReadReason : reasonOf(outcome, lock.refused());
         // After a crash nothing would name the value file; the next try writes it again.
         if (!run.file.isHeld() && run.storedId == 0)
             dropValueFile(run);
@@ -666,8 +666,6 @@ QString TKeptRunStore::refusalReason(bool refusedByLock)
 {
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
-    if (error.code == dbListsNotRead)
-        return listsNotReadReason;
     return (refusedByLock ? lockedReason : refusedReason).arg(error.code);
 }
 
