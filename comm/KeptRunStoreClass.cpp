@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,10 @@ const QString notSealedReason = QStringLiteral("nicht von diesem Programm versie
 // files, but so can anyone, so the reason says only what the program sees.
 const QString unsealedRunReason = QStringLiteral("ohne Siegel, im Format eines gesicherten Laufs");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
+// A run named by the rows it ran with, which the file open does not hold: under their ids it
+// holds other records, or none.
+const QString otherRecordsReason =
+    QStringLiteral("Datenbank enthält nicht die Datensätze, mit denen der Lauf aufgezeichnet wurde");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
 const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
 const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
@@ -74,6 +80,50 @@ QString stemOfName(const QString& name)
 {
     static const QRegularExpression keptName(QStringLiteral("^(F[0-9]{4}D[0-9]{14})-[0-9]{2,}\\.run$"));
     return keptName.match(name).captured(1);
+}
+
+// The names a kept file of that stem is given, by a counter from 1.
+std::function<QString(int)> keptFileNames(const QString& stem)
+{
+    return [stem](int counter) {
+        return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
+    };
+}
+
+const char* referenceName(TRunManager::TReference reference)
+{
+    switch (reference) {
+    case TRunManager::TReference::Instrument:
+        return "instrument";
+    case TRunManager::TReference::Product:
+        return "product";
+    case TRunManager::TReference::LoadingUser:
+        return "loadingUser";
+    case TRunManager::TReference::UnloadingUser:
+        return "unloadingUser";
+    case TRunManager::TReference::RunResult:
+        return "runResult";
+    case TRunManager::TReference::BagResult:
+        break;
+    }
+    return "bagResult";
+}
+
+// The rows the run refers to, as the lists and the file open give them under its ids, each
+// by what no write changes in place: the id, when its entity was created, when the row was
+// written as a version of it, and the row it replaced.  A row's fingerprint changes when the
+// row is deactivated, and a user's with every password.  Nothing when one is not found.
+std::optional<QJsonArray> rowsOf(const TRunManager& runs, qint64 key)
+{
+    QJsonArray rows;
+    const auto add = [&](TRunManager::TReference reference, qint64 id, const TVersionedRecord& row) {
+        rows.append(QJsonObject{{"record", referenceName(reference)},
+                                {"id", id},
+                                {"created", row.TIME_CREATED},
+                                {"modified", row.TIME_MODIFIED},
+                                {"replaced", row.PARENT_DATASET}});
+    };
+    return runs.visitReferencedRecords(key, add) ? std::optional(rows) : std::nullopt;
 }
 
 // --- Writing ---
@@ -509,20 +559,19 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
 {
     const TRunInformation* record = links.runs.findRun(run.key);
     const QString folder = links.folders.getInstallationKeptRunDirectory();
-    if (!record || folder.isEmpty())
+    // A row that cannot be looked up now is named at the next try.
+    const std::optional<QJsonArray> rows = rowsOf(links.runs, run.key);
+    if (!record || folder.isEmpty() || !rows)
         return;
     const QByteArray body = QJsonDocument(QJsonObject{{"busAddress", run.identity.busAddress},
+                                                      {"rows", *rows},
                                                       {"run", runObject(*record)},
                                                       {"samples", sampleArray(run.samples)}})
                                 .toJson(QJsonDocument::Compact);
-    const QString stem = keptFileStem(run.identity.busAddress, run.identity.processStart);
     // Whether it is written shows in run.file.isHeld(), which every try asks.
-    static_cast<void>(run.file.create(
-        folder,
-        [&](int counter) {
-            return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
-        },
-        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
+    static_cast<void>(
+        run.file.create(folder, keptFileNames(keptFileStem(run.identity.busAddress, run.identity.processStart)),
+                        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
 }
 
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.
@@ -618,24 +667,42 @@ TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TK
         return TReading::Faulty;
     }
     fault = invalidValuesReason;
-    if (!readBody(body, run))
+    QJsonValue rows;
+    if (!readBody(body, run, &rows))
         return TReading::Faulty;
+    const TReading reading = checkRecords(run, rows, fault);
+    if (reading != TReading::Read)
+        releaseBody(run);
+    return reading;
+}
+
+// Against the rows the file open holds under the run's ids, when the kept file names the rows
+// its run ran with; by the ids alone in a file of a version before.  A record is gone only when
+// the database said so.
+TKeptRunStore::TReading TKeptRunStore::checkRecords(const TKeptRun& run, const QJsonValue& rows,
+                                                    QString& fault) const
+{
+    const TRunManager& runs = links.runs;
+    const bool named = !rows.isUndefined();
+    const std::optional<QJsonArray> held = named ? rowsOf(runs, run.key) : std::nullopt;
+    const bool found = named ? held.has_value() : runs.refersToKnownRecords(run.key);
     TInstrumentInformation instrument;
-    if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key)) {
-        releaseBody(run);
-        // A record is gone only when the database said so.
-        return databaseAnswered() ? TReading::Faulty : TReading::LookupFailed;
-    }
-    if (instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
-        releaseBody(run);
+    if (!found || !runs.getInstrumentInformation(instrument, run.key)) {
+        if (!databaseAnswered())
+            return TReading::LookupFailed;
+        fault = named ? otherRecordsReason : invalidValuesReason;
         return TReading::Faulty;
     }
-    return TReading::Read;
+    if (named && QJsonValue(*held) != rows) {
+        fault = otherRecordsReason;
+        return TReading::Faulty;
+    }
+    return instrument.FIELDBUS_ADDRESS == run.identity.busAddress ? TReading::Read : TReading::Faulty;
 }
 
 // The run of a kept file's body under a new key, with its samples and its identity, when
 // every value lies within the range the program records it in; nothing when one does not.
-bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run)
+bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run, QJsonValue* rows)
 {
     TRunManager& runs = links.runs;
     QJsonParseError error;
@@ -652,6 +719,8 @@ bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run)
     }
     run.samples = std::move(samples);
     run.identity = {qint32(busAddress), runs.getProcessStart(run.key)};
+    if (rows)
+        *rows = kept.value("rows");
     return true;
 }
 
