@@ -347,25 +347,13 @@ std::list<TKeptRunStore::TKeptRun>::iterator TKeptRunStore::readAgainIfItAwaitsL
     return keptRuns.erase(run);
 }
 
-// This installation's folder first, then those of the others on the workspace: a computer
-// renamed since, or another computer that shares the workspace, may have left runs.  Last
-// the folder itself, where the versions before the installations' folders kept them.
+// A computer renamed since, or another computer that shares the workspace, may have left runs.
 bool TKeptRunStore::restoreKeptRuns()
 {
-    const QString own = links.folders.getInstallationKeptRunDirectory();
-    const QString shared = links.folders.getKeptRunDirectory();
-    QStringList folders;
-    if (!own.isEmpty())
-        folders << own;
-    for (const QString& name : QDir(shared).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                                      QDir::Name)) {
-        if (shared + name + u'/' != own)
-            folders << shared + name + u'/';
-    }
-    folders << shared;
     heldElsewhere.clear();
     std::vector<TFileToTakeUp> files;
-    for (const QString& folder : folders) {
+    for (const QString& folder : keptRunFolders()) {
+        THeldRunFile::removeUnfinished(folder);
         for (const QString& path : keptEntries(folder))
             files.push_back({path});
     }
@@ -376,6 +364,8 @@ bool TKeptRunStore::restoreKeptRuns()
 
 void TKeptRunStore::leaveToTheFileBefore()
 {
+    leftUnstored.clear();
+    leftStored.clear();
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
         if (!run->file.isHeld() && run->storedId == 0)
             writeKeptFile(*run);
@@ -390,6 +380,9 @@ void TKeptRunStore::leaveToTheFileBefore()
             if (run->warningId == 0)
                 run->warningId = ++lastWarningId;
             warning.tellLeftBehind(run->warningId, run->identity);
+            leftUnstored.push_back({run->file.path(), run->warningId});
+        } else {
+            leftStored << run->file.path();
         }
         run->file.release();
         links.runs.releaseRun(run->key);
@@ -398,6 +391,56 @@ void TKeptRunStore::leaveToTheFileBefore()
     filesToReadAgain.clear();
     heldElsewhere.clear();
     warning.publish();
+}
+
+int TKeptRunStore::countUnstoredRuns() const
+{
+    QStringList held;
+    int count = 0;
+    for (const TKeptRun& run : keptRuns) {
+        held << run.file.path();
+        if (run.storedId == 0 && !run.ofFileBefore)
+            ++count;
+    }
+    for (const QString& folder : keptRunFolders()) {
+        for (const QString& path : keptEntries(folder))
+            count += held.contains(path) ? 0 : 1;
+    }
+    return count;
+}
+
+QStringList TKeptRunStore::listUnstoredFiles() const
+{
+    QStringList files;
+    for (const QString& folder : keptRunFolders()) {
+        for (const QString& path : keptEntries(folder)) {
+            if (!leftStored.contains(path))
+                files << path;
+        }
+    }
+    return files;
+}
+
+// Each keeps its entry in the warning, where it was told as left behind.
+void TKeptRunStore::takeUpAgainstTheFileNow(const QStringList& files)
+{
+    std::vector<TFileToTakeUp> moved;
+    for (const QString& path : files) {
+        const auto left = std::find_if(leftUnstored.begin(), leftUnstored.end(),
+                                       [&](const TFileToTakeUp& file) { return file.path == path; });
+        moved.push_back({moveBesideTheFileNow(path), left == leftUnstored.end() ? 0 : left->warningId});
+    }
+    leftUnstored.clear();
+    leftStored.clear();
+    if (!links.runs.areListsCurrent()) {
+        for (const TFileToTakeUp& file : moved)
+            warning.tellNotRead(readAgainLater(file.path, file.warningId), placeOf(file.path), listsNotReadReason);
+        warning.publish();
+        return;
+    }
+    TStoreWaits waits(links.runs, TSqliteConnection::defaultBusyTimeoutMs);
+    takeUpFiles(moved, waits);
+    static_cast<void>(storeEveryKeptRun(waits));
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -574,10 +617,24 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
                         links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
 }
 
+QStringList TKeptRunStore::keptRunFolders() const
+{
+    const QString own = links.folders.getInstallationKeptRunDirectory();
+    const QString shared = links.folders.getKeptRunDirectory();
+    QStringList folders;
+    if (!own.isEmpty())
+        folders << own;
+    for (const QString& name : QDir(shared).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                      QDir::Name)) {
+        if (shared + name + u'/' != own)
+            folders << shared + name + u'/';
+    }
+    return folders << shared;
+}
+
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.
 QStringList TKeptRunStore::keptEntries(const QString& folder)
 {
-    THeldRunFile::removeUnfinished(folder);
     QStringList paths;
     for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
                                                       QDir::AllEntries | QDir::System | QDir::Hidden |
@@ -585,6 +642,29 @@ QStringList TKeptRunStore::keptEntries(const QString& folder)
                                                       QDir::Name))
         paths << folder + name;
     return paths;
+}
+
+// Its seal holds wherever it lies: written whole under a free name in this installation's
+// folder beside the database open, then removed where it was.  One that is not a file this
+// program names so, or that cannot be moved now, stays where it is.
+QString TKeptRunStore::moveBesideTheFileNow(const QString& path)
+{
+    const QString folder = links.folders.getInstallationKeptRunDirectory();
+    const QString stem = stemOfName(QFileInfo(path).fileName());
+    if (folder.isEmpty() || stem.isEmpty() || path.startsWith(links.folders.getKeptRunDirectory()))
+        return path;
+    THeldRunFile source;
+    QByteArray content;
+    THeldRunFile moved;
+    if (source.open(path, content) != THeldRunFile::TOpening::Held ||
+        moved.create(folder, keptFileNames(stem), content) != THeldRunFile::TCreation::Created)
+        return path;
+    const QString target = moved.path();
+    if (!source.remove()) {
+        static_cast<void>(moved.remove());
+        return path;
+    }
+    return target;
 }
 
 void TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits)
@@ -752,10 +832,11 @@ QString TKeptRunStore::reasonOf(TOutcome outcome, bool refusedByLock)
     return refusalReason(refusedByLock);
 }
 
-// Relative to the data folder, for whoever looks after the installation.
+// Relative to the data folder, for whoever looks after the installation; in full outside it.
 QString TKeptRunStore::placeOf(const QString& path) const
 {
-    return QDir(links.folders.getDataDirectory()).relativeFilePath(path);
+    const QString relative = QDir(links.folders.getDataDirectory()).relativeFilePath(path);
+    return relative.startsWith(QStringLiteral("../")) ? QDir::toNativeSeparators(path) : relative;
 }
 
 void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)

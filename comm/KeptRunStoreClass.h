@@ -98,6 +98,17 @@ public:
     // to be stored into another file, and the end of the program asks about it.
     void leaveToTheFileBefore();
 
+    // The runs kept beside the database in use that it has not stored: in memory, and in the
+    // kept files of every installation and of the earlier layout that no run in memory holds.
+    int countUnstoredRuns() const;
+    // Once the database is closed for another file: the files of those runs, there now.
+    QStringList listUnstoredFiles() const;
+    // A workspace import replaced the file that those files were kept beside: they go beside
+    // the database open now and are taken up against it as a start takes up what it finds,
+    // so that each is stored where that file holds the rows its run ran with and is otherwise
+    // set aside and told.  Until its lists are read from it they wait, told, for the next try.
+    void takeUpAgainstTheFileNow(const QStringList& files);
+
     int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
     // loses none.
@@ -163,7 +174,10 @@ private:
         QString path;
         int warningId = 0;
     };
+    // This installation's folder first, then those of the others, then the earlier layout's.
+    QStringList keptRunFolders() const;
     static QStringList keptEntries(const QString& folder);
+    QString moveBesideTheFileNow(const QString& path);
     void takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits);
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
     void takeUp(const QString& path, int warningId);
@@ -197,4 +211,8 @@ private:
     // Files that could not be locked or read, or whose checks a lock refused: read again at
     // every try.
     std::vector<TFileToTakeUp> filesToReadAgain;
+    // The files of the runs left at the last close for another file, with their entries in
+    // the warning: those not stored, and those a stored run left for its exports' flags.
+    std::vector<TFileToTakeUp> leftUnstored;
+    QStringList leftStored;
 };
