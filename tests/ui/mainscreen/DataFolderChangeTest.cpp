@@ -1,8 +1,11 @@
 // A workspace change opens another database file, which may hold other records under the
 // same ids: until the program has read that file whole, nothing it holds of the file before
 // is logged on with, edited, imported or stored, and a lock on the new file costs one wait.
+#include "tests/support/AnotherInstallation.h"
 #include "tests/support/DatabaseFiles.h"
 #include "tests/support/HeldDatabaseLock.h"
+#include "tests/support/HeldFieldbusRun.h"
+#include "tests/support/KeptRunFiles.h"
 #include "tests/ui/mainscreen/MainScreenFixture.h"
 
 #include "data/BagScheduleManagerClass.h"
@@ -10,7 +13,11 @@
 #include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SetupManagerClass.h"
+#include "ui/main/ProgramObjects.h"
+#include "ui/main/RunProcessingWarningWindow.h"
 #include "ui/main/WorkspaceWindow.h"
+
+#include <QLabel>
 
 #include <optional>
 
@@ -58,6 +65,12 @@ protected:
     {
         return DatabaseFiles::select(workspaceDatabase(),
                                      QStringLiteral("SELECT IFNULL(MAX(ID), 0) + 1 AS N FROM ACCESS_HISTORY"))
+            .fieldAsInteger(QStringLiteral("N"));
+    }
+
+    qint64 workspaceRunCount() const
+    {
+        return DatabaseFiles::select(workspaceDatabase(), QStringLiteral("SELECT COUNT(*) AS N FROM RUNS"))
             .fieldAsInteger(QStringLiteral("N"));
     }
 
@@ -211,6 +224,120 @@ TEST_F(DataFolderChange, TheTickLeavesTheImportFilesUntilTheListsAreTheFiles)
         EXPECT_FALSE(QFile::exists(bagFile));
         EXPECT_TRUE(BagScheduleManager->isBagScheduled(QStringLiteral("BAG%1").arg(round)));
         EXPECT_NE(UserManager->getUserIdByBarcode(QStringLiteral("USR90%1").arg(round)), 0);
+    }
+}
+
+// Runs kept beside the local data folder's file when an import replaces it: the question says
+// how many, "Nein" changes nothing, and on "Ja" they go beside the imported file and are
+// taken up against it: stored there where it holds the rows they ran with, otherwise set aside
+// and told.
+TEST_F(DataFolderChange, AnImportTakesUpTheRunsKeptBesideTheFileItReplaces)
+{
+    // Its runs run with a version of the product that this installation wrote.
+    const qint64 ranWith =
+        changeProduct(QStringLiteral("PRG002"), [](TProductInformation& row) { row.DESCRIPTION += u'2'; });
+    const QString warned = QStringLiteral("Der Import überschreibt alle Daten im lokalen Datenverzeichnis!\r\n");
+    const QString asked = QStringLiteral("\r\nSoll der Import nun durchgeführt werden?");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> makeWorkspace;
+        QString question;
+        QStringList kept;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"the local data exported", [&] { ASSERT_TRUE(ConfigurationHandler->exportDataToWorkspace(workspace())); },
+         warned +
+             QStringLiteral("Dort ist 1 Lauf gesichert, den seine Datenbank noch nicht\r\n"
+                            "gespeichert hat. Er wird in der importierten Datenbank\r\n"
+                            "gespeichert, wenn diese die Datensätze enthält, mit denen er\r\n"
+                            "aufgezeichnet wurde; sonst wird er zur Prüfung beiseitegelegt\r\n"
+                            "und gemeldet.") +
+             asked,
+         {QStringLiteral("F0001D20260305075000-01.run")}, true},
+        {"another installation's, whose product of that id is another",
+         [&] {
+             ASSERT_TRUE(ConfigurationHandler->exportDataToWorkspace(workspace()));
+             TAnotherInstallation other(workspaceDatabase());
+             ASSERT_EQ(other.changeProduct(QStringLiteral("PRG005")), ranWith);
+         },
+         warned +
+             QStringLiteral("Dort sind 2 Läufe gesichert, die seine Datenbank noch nicht\r\n"
+                            "gespeichert hat. Sie werden in der importierten Datenbank\r\n"
+                            "gespeichert, soweit diese die Datensätze enthält, mit denen\r\n"
+                            "sie aufgezeichnet wurden; die übrigen werden zur Prüfung\r\n"
+                            "beiseitegelegt und gemeldet.") +
+             asked,
+         {QStringLiteral("F0001D20260305075000-01.run"), QStringLiteral("F0001D20260305075000-02.run")}, false},
+    };
+    TKeptRunStore& kept = ProgramFieldbus->runCycle().keptRuns();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.makeWorkspace());
+        const qint64 runsThere = workspaceRunCount();
+        setDatabaseReadOnly(true);
+        for (int bag = 1; bag <= c.kept.size(); ++bag) {
+            tZentrifugendaten device;
+            device.busAddress = 1;
+            device.instrumentId = InstrumentManager->getInstrumentIdByBusAddress(1);
+            holdFieldbusRun(device, 3);
+            device.prozessdaten.bags[0] = "4122000" + QByteArray::number(bag);
+            ProgramFieldbus->runCycle().finishFieldbusRun(device);
+        }
+        setDatabaseReadOnly(false);
+        ASSERT_EQ(keptFiles(dataFolder()), c.kept);
+
+        TWndWorkspace workspaceWindow(window.get(), clock);
+        workspaceWindow.show();
+        workspaceWindow.chooseFolder(workspace());
+        boxes.shown.clear();
+        boxes.answer(TMessageAnswer::No);
+        workspaceWindow.BtnNetzImport->click();
+        EXPECT_EQ(shownTexts(), QStringList{c.question});
+        EXPECT_FALSE(RegistryHandler->isWorkspaceEnabled());
+        EXPECT_EQ(kept.getKeptRunCount(), c.kept.size());
+        EXPECT_EQ(keptFiles(dataFolder()), c.kept);
+
+        boxes.shown.clear();
+        boxes.answer(TMessageAnswer::Yes);
+        workspaceWindow.BtnNetzImport->click();
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown.front().text, c.question);
+        ASSERT_EQ(ConfigurationHandler->getDatabaseFileName(), workspaceDatabase());
+        EXPECT_EQ(kept.getKeptRunCount(), 0);
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty()) << "left beside the file the import replaced";
+        const QString warning = static_cast<TWndRunProcessingWarning&>(*runProcessingWarningDisplay())
+                                    .findChild<QLabel*>(QStringLiteral("LabWarningMessage"))
+                                    ->text();
+        if (c.stored) {
+            EXPECT_EQ(workspaceRunCount(), runsThere + 1);
+            EXPECT_EQ(DatabaseFiles::select(workspaceDatabase(),
+                                            QStringLiteral("SELECT PRODUCT_ID FROM RUNS ORDER BY ID DESC LIMIT 1"))
+                          .fieldAsInteger(QStringLiteral("PRODUCT_ID")),
+                      ranWith);
+            EXPECT_TRUE(keptFiles(workspace()).isEmpty());
+            EXPECT_TRUE(warning.contains(QStringLiteral("(Prozessstart 05.03.2026 07:50) wurde um ")))
+                << warning.toStdString();
+        } else {
+            EXPECT_EQ(workspaceRunCount(), runsThere);
+            QStringList setAside;
+            for (const QString& name : c.kept) {
+                setAside << name + QStringLiteral(".damaged");
+                EXPECT_TRUE(warning.contains(
+                    QStringLiteral("KeptRuns/%1/%2.damaged (Datenbank enthält nicht die Datensätze, mit denen der "
+                                   "Lauf aufgezeichnet wurde)")
+                        .arg(ConfigurationHandler->getInstallationId(), name)))
+                    << warning.toStdString();
+            }
+            EXPECT_EQ(keptFiles(workspace()), setAside);
+        }
+
+        // Back on the local data folder, without the workspace.
+        ASSERT_TRUE(RegistryHandler->disableWorkspace());
+        MasterData->closeForAnotherFile();
+        ASSERT_TRUE(MasterData->openAnotherFile(databaseFile()));
+        ASSERT_TRUE(QDir(workspace()).removeRecursively());
     }
 }
 
