@@ -74,6 +74,9 @@ enum LogOffCause : qint64
     locDataFolderChanged = 1,
     // A commit of this program ended the person's own record.
     locOwnRecordEnded = 2,
+    // A commit that was not the person's own (the automatic user import), or another
+    // program's change read with it, left the person's record otherwise than they logged on.
+    locOwnRecordChanged = 3,
 };
 
 // The users in force and who may use the program: the log-on check with its lock-out,
@@ -199,8 +202,10 @@ public:
     // The entry stays in the working copy, inactive.
     bool deleteEditUser(const TUserInformation& user);
     // Writes every change and reads the stored list again, all or nothing
-    // (TEditingPhase::commit).  The person logged on follows their record to the version the
-    // commit made of it; a record the commit ended logs them off.  True when committed.
+    // (TEditingPhase::commit).  The person logged on follows their record to the version
+    // their own commit made of it; a record it ended logs them off.  Any other commit (the
+    // automatic import's) keeps them only on their very record as a load does.  True when
+    // committed.
     [[nodiscard]] bool commitEditing();
 
     // --- User files ---
