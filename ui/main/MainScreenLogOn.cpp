@@ -74,6 +74,9 @@ QStringList logOffCauseText(qint64 cause)
     case locOwnRecordEnded:
         return {QStringLiteral("Ihr Anwenderkonto ist nicht mehr aktiv; Sie wurden daher abgemeldet."),
                 QStringLiteral("Bitte melden Sie sich erneut an.")};
+    case locOwnRecordChanged:
+        return {QStringLiteral("Ihr Anwenderkonto wurde geändert; Sie wurden daher abgemeldet."),
+                QStringLiteral("Bitte melden Sie sich erneut an.")};
     default:
         return {};
     }

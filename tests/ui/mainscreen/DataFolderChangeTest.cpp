@@ -13,6 +13,7 @@
 #include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/SetupManagerClass.h"
+#include "platform/ProgramFolder.h"
 #include "ui/main/ProgramObjects.h"
 #include "ui/main/RunProcessingWarningWindow.h"
 #include "ui/main/WorkspaceWindow.h"
@@ -26,7 +27,7 @@ namespace {
 class DataFolderChange : public TLockedAdministratorFixture
 {
 protected:
-    QString workspace() const { return dir.filePath(QStringLiteral("netz/arbeitsbereich/")); }
+    QString workspace() const { return dir.filePath(QStringLiteral("netz/%1/").arg(workspaceName)); }
     QString workspaceDatabase() const { return workspace() + QStringLiteral("Quorlane.data"); }
 
     // This installation's data as another folder holds them, its Velocor K4 named apart so
@@ -36,6 +37,45 @@ protected:
         ASSERT_TRUE(ConfigurationHandler->exportDataToWorkspace(workspace()));
         DatabaseFiles::run(workspaceDatabase(),
                            {QStringLiteral("UPDATE DEVICE_TYPES SET NAME = 'Velocor K4 W' WHERE ID = 3")});
+    }
+
+    // Another installation's data, as the program makes a fresh data folder from the same
+    // template: its administrator still has the password the template gave it.
+    void prepareAnotherInstallation()
+    {
+        const TProgramFolder installed(programFolder());
+        ASSERT_TRUE(QDir().mkpath(workspace()));
+        ASSERT_TRUE(QFile::copy(installed.defaultConfigurationFileName(),
+                                workspace() + QStringLiteral("Quorlane.config")));
+        ASSERT_TRUE(QFile::copy(installed.defaultDatabaseFileName(), workspaceDatabase()));
+    }
+
+    // The administrator's own change of their record, which makes a new version of it.
+    static void renameAdministrator()
+    {
+        TUserInformation administrator;
+        administrator.ID = UserManager->getCurrentUserId();
+        UserManager->startEditing();
+        ASSERT_TRUE(UserManager->readEditUser(administrator));
+        administrator.LAST_NAME = QStringLiteral("Verwaltung");
+        ASSERT_TRUE(UserManager->updateEditUser(administrator));
+        ASSERT_TRUE(UserManager->commitEditing());
+        ASSERT_TRUE(UserManager->isUserLoggedOn());
+        ASSERT_NE(UserManager->getCurrentUserId(), administrator.ID);
+    }
+
+    // The local data folder in use again, without a workspace, with the database file saved
+    // in `saved`, and the administrator logged on with the password of this installation.
+    void useLocalDataAgain(const QString& saved)
+    {
+        ASSERT_TRUE(RegistryHandler->disableWorkspace());
+        MasterData->closeForAnotherFile();
+        ASSERT_TRUE(QFile::remove(databaseFile()));
+        ASSERT_TRUE(QFile::copy(saved + QStringLiteral("Quorlane.data"), databaseFile()));
+        ASSERT_TRUE(MasterData->openAnotherFile(databaseFile()));
+        answerLogOn(QStringLiteral("Administrator"), newPassword);
+        window->FmLogOnUserClick();
+        ASSERT_TRUE(UserManager->isUserLoggedOn());
     }
 
     // "Importieren" in the workspace window, as a person does it.
@@ -77,6 +117,11 @@ protected:
     bool toldToWait() const { return shownTexts().size() == 1 && shownTexts().front().startsWith(toldToWaitStart); }
 
     const QString toldToWaitStart = QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von");
+    const QString toldLoggedOff =
+        QStringLiteral("Das Datenverzeichnis wurde gewechselt. Ihr Anwenderkonto ist in den\r\n"
+                       "Daten des nun verwendeten Verzeichnisses nicht unverändert vorhanden;\r\n"
+                       "Sie wurden daher abgemeldet. Bitte melden Sie sich erneut an.");
+    QString workspaceName = QStringLiteral("arbeitsbereich");
 };
 
 // Another program holds the new file exclusively through the import and a while after: the
@@ -135,32 +180,87 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
 
-// The file opened holds the person's log-on name, but not the record they logged on with
-// (here: the version their own change made since): they are logged off, told why, with an
-// entry in that file that names them without another record's id.
+// The file opened holds the person's log-on name, but not the record they logged on with as
+// they logged on: they are logged off, told why, with an entry in that file that names them
+// without another record's id.  Under another program's lock through the change, so once the
+// tick has read the file.
 TEST_F(DataFolderChange, APersonTheNewFileDoesNotHoldAsTheyWereIsLoggedOffToldAndNamed)
 {
-    ASSERT_NO_FATAL_FAILURE(prepareWorkspace());
-    const qint64 firstEntry = nextWorkspaceEntryId();
-    TUserInformation administrator;
-    administrator.ID = UserManager->getCurrentUserId();
-    UserManager->startEditing();
-    ASSERT_TRUE(UserManager->readEditUser(administrator));
-    administrator.LAST_NAME = QStringLiteral("Verwaltung");
-    ASSERT_TRUE(UserManager->updateEditUser(administrator));
-    ASSERT_TRUE(UserManager->commitEditing());
-    ASSERT_TRUE(UserManager->isUserLoggedOn());
-    ASSERT_NE(UserManager->getCurrentUserId(), administrator.ID);
+    struct FileCase
+    {
+        const char* name;
+        // Makes the folder to import, with the administrator logged on here.
+        std::function<void()> prepare;
+        bool underLock;
+    };
+    const FileCase cases[] = {
+        {"this installation's file before the person's own change of their record",
+         [&] {
+             prepareWorkspace();
+             renameAdministrator();
+         },
+         false},
+        {"another installation's file from the same template, its administrator's password its own",
+         [&] { prepareAnotherInstallation(); }, false},
+        {"another installation's file, under another program's lock through the change",
+         [&] { prepareAnotherInstallation(); }, true},
+    };
+    // Each case starts from this installation's data as they are now.
+    const QString thisInstallation = dir.filePath(QStringLiteral("diese/"));
+    ASSERT_TRUE(ConfigurationHandler->exportDataToWorkspace(thisInstallation));
+    int round = 0;
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (round > 0) {
+            ASSERT_NO_FATAL_FAILURE(useLocalDataAgain(thisInstallation));
+        }
+        workspaceName = QStringLiteral("bereich%1").arg(++round);
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        const qint64 firstEntry = nextWorkspaceEntryId();
+        if (c.underLock) {
+            lock.emplace(workspaceDatabase(), THeldDatabaseLock::TKind::Exclusive);
+            ASSERT_TRUE(lock->isHeld());
+        }
+        boxes.shown.clear();
+        ASSERT_NO_FATAL_FAILURE(importWorkspace());
+        if (c.underLock) {
+            EXPECT_TRUE(UserManager->isUserLoggedOn());
+            lock.reset();
+            window->catchUpTimerEvent();
+            EXPECT_TRUE(MasterData->isCurrent());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(toldLoggedOff); }))
+            << shownTexts().join(u'\n').toStdString();
+        EXPECT_FALSE(UserManager->isUserLoggedOn());
+        EXPECT_FALSE(enabled("FmUserManagement"));
+        EXPECT_EQ(workspaceEntriesSince(firstEntry), (std::vector<std::tuple<qint64, qint64, QString>>{
+                                                         {aeLogOff, 0, QStringLiteral("Administrator")}}));
+    }
+}
 
-    ASSERT_NO_FATAL_FAILURE(importWorkspace());
-    const QString told = QStringLiteral("Das Datenverzeichnis wurde gewechselt. Ihr Anwenderkonto ist in den\r\n"
-                                        "Daten des nun verwendeten Verzeichnisses nicht unverändert vorhanden;\r\n"
-                                        "Sie wurden daher abgemeldet. Bitte melden Sie sich erneut an.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(told); })) << shownTexts().join(u'\n').toStdString();
-    EXPECT_FALSE(UserManager->isUserLoggedOn());
-    EXPECT_FALSE(enabled("FmUserManagement"));
-    EXPECT_EQ(workspaceEntriesSince(firstEntry), (std::vector<std::tuple<qint64, qint64, QString>>{
-                                                     {aeLogOff, 0, QStringLiteral("Administrator")}}));
+// "Exportieren" and "Trennen" open an exact copy of the file in use: the person goes on as
+// they were, and nothing tells them otherwise.
+TEST_F(DataFolderChange, ACopyOfTheFileInUseKeepsThePersonLoggedOn)
+{
+    const qint64 administrator = UserManager->getCurrentUserId();
+    TWndWorkspace workspaceWindow(window.get(), clock);
+    workspaceWindow.show();
+    workspaceWindow.chooseFolder(workspace());
+    const auto expectGoesOn = [&] {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(MasterData->isCurrent());
+        EXPECT_EQ(UserManager->getCurrentUserId(), administrator);
+        EXPECT_TRUE(enabled("FmUserManagement"));
+        EXPECT_FALSE(shownTexts().contains(toldLoggedOff)) << shownTexts().join(u'\n').toStdString();
+    };
+    workspaceWindow.BtnNetzExport->click();
+    ASSERT_EQ(ConfigurationHandler->getDatabaseFileName(), workspaceDatabase());
+    expectGoesOn();
+
+    boxes.answer(TMessageAnswer::Yes);
+    workspaceWindow.BtnNetzTrennen->click();
+    ASSERT_EQ(ConfigurationHandler->getDatabaseFileName(), databaseFile());
+    expectGoesOn();
 }
 
 // The minute's imports write what the program holds by its ids: while the database is closed
