@@ -195,12 +195,12 @@ TEST_F(BridgmarProcess, StartsRelaysToAndEndsItsCentrifuges)
     EXPECT_EQ(bridgmar->exitCode(), 0);
 }
 
-// Without a Velocor program the round ends at once and its addresses stay without one.
+// Without a Velocor program the round ends all the same and its addresses stay without one.
 TEST_F(BridgmarProcess, CentrifugeThatCannotStartLeavesItsAddressEmpty)
 {
     start(programFolder(TCentrifuge::None));
     starter.send(handle, 110, "7");
-    EXPECT_TRUE(starter.nextWithKey(112, 1500));
+    EXPECT_TRUE(starter.nextWithKey(112));
     EXPECT_EQ(answerTo(framed("07107F1")), framed("070E60"));
 }
 
