@@ -9,6 +9,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/DatabaseTables.h"
+#include "data/FileSealClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
@@ -24,14 +25,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
 const QString keptFileSuffix = QStringLiteral(".run");
-// Before the content that the seal covers, so that no kept file's seal is the fingerprint
-// of a row, nor the other way round.
-const QByteArray sealPrefix = QByteArrayLiteral("Quorlane kept run\n");
-constexpr qsizetype sealLength = 16;
 
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString lockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt, Fehlercode %1");
@@ -67,6 +65,12 @@ QString keptFileStem(qint32 busAddress, TDateTime processStart)
     return QStringLiteral("F%1D%2")
         .arg(busAddress, 4, 10, QLatin1Char('0'))
         .arg(formatDateTime(u"yyyymmddhhnnss", processStart));
+}
+
+TFileSeal keptRunSeal(const TRunManager& runs)
+{
+    return TFileSeal(QByteArrayLiteral("Quorlane kept run\n"),
+                     [&runs](const QByteArray& stream) { return runs.sealOf(stream); });
 }
 
 // The stem of a name that the program gives a kept file; empty for any other name.
@@ -316,7 +320,7 @@ bool TKeptRunStore::restoreKeptRuns()
     heldElsewhere.clear();
     std::vector<TFileToTakeUp> files;
     for (const QString& folder : folders) {
-        for (const QString& path : keptEntries(folder))
+        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix))
             files.push_back({path});
     }
     TStoreWaits waits(links.runs, TSqliteConnection::defaultBusyTimeoutMs);
@@ -522,20 +526,7 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
         [&](int counter) {
             return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
         },
-        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
-}
-
-// Every entry named as a kept run is looked at, whatever it is, and none is waited for.
-QStringList TKeptRunStore::keptEntries(const QString& folder)
-{
-    THeldRunFile::removeUnfinished(folder);
-    QStringList paths;
-    for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
-                                                      QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                          QDir::NoDotAndDotDot,
-                                                      QDir::Name))
-        paths << folder + name;
-    return paths;
+        keptRunSeal(links.runs).sealed(body)));
 }
 
 void TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits)
@@ -610,15 +601,14 @@ int TKeptRunStore::readAgainLater(const QString& path, int warningId)
 TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault)
 {
     TRunManager& runs = links.runs;
-    const qsizetype end = content.indexOf('\n');
-    const QByteArray body = content.mid(end + 1);
-    if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
+    const std::optional<QByteArray> body = keptRunSeal(runs).bodyOf(content);
+    if (!body) {
         fault = readBody(content, run) ? unsealedRunReason : notSealedReason;
         releaseBody(run);
         return TReading::Faulty;
     }
     fault = invalidValuesReason;
-    if (!readBody(body, run))
+    if (!readBody(*body, run))
         return TReading::Faulty;
     TInstrumentInformation instrument;
     if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key)) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/HeldRunFileClass.h"
 #include "comm/RunStoreWarningClass.h"
+#include "data/HeldRunFileClass.h"
 #include "data/LockWaitSeriesClass.h"
 
 #include <QByteArray>
@@ -156,7 +156,6 @@ private:
         QString path;
         int warningId = 0;
     };
-    static QStringList keptEntries(const QString& folder);
     void takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits);
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
     void takeUp(const QString& path, int warningId);

@@ -7,7 +7,7 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "comm/AsciiImportHandlerClass.h"
-#include "comm/HeldRunFileClass.h"
+#include "data/HeldRunFileClass.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 

@@ -1,4 +1,4 @@
-#include "comm/HeldRunFileClass.h"
+#include "data/HeldRunFileClass.h"
 
 #include "platform/PrivateFiles.h"
 
@@ -193,6 +193,17 @@ void THeldRunFile::removeUnfinished(const QString& folder)
             ::unlink(QFile::encodeName(folder + name).constData());
         ::close(candidate);
     }
+}
+
+QStringList THeldRunFile::entriesIn(const QString& folder, const QString& suffix)
+{
+    removeUnfinished(folder);
+    QStringList paths;
+    for (const QString& name :
+         QDir(folder).entryList({u'*' + suffix}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name))
+        paths << folder + name;
+    return paths;
 }
 
 bool THeldRunFile::remove()
