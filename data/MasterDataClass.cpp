@@ -70,27 +70,27 @@ void TMasterData::closeForAnotherFile()
     managers.accessHistory.holdEntries();
     handler.closeDatabase();
     due.fill(true);
-    changing = true;
+    closedForChange = true;
     fileToOpen.clear();
 }
 
 bool TMasterData::openAnotherFile(const QString& fileName)
 {
     due.fill(true);
-    changing = false;
+    closedForChange = false;
     fileToOpen = fileName;
     return reloadDue(handler.getLockWait());
 }
 
 bool TMasterData::isCurrent() const
 {
-    return !changing && fileToOpen.isEmpty() && handler.isDatabaseOpen() &&
+    return !closedForChange && fileToOpen.isEmpty() && handler.isDatabaseOpen() &&
            std::ranges::none_of(due, [](bool partDue) { return partDue; });
 }
 
 bool TMasterData::reloadDue(int firstLockWaitMs)
 {
-    if (changing)
+    if (closedForChange)
         return false;
     lastRefusedByLock = false;
     TLockWaitSeries series(handler, firstLockWaitMs);

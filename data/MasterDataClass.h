@@ -88,7 +88,7 @@ private:
     TManagers managers;
     std::array<bool, partCount> due{};
     // Closed for a change: nothing is opened until the file is named.
-    bool changing = false;
+    bool closedForChange = false;
     QString fileToOpen;
     bool lastRefusedByLock = false;
 };
