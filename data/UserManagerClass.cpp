@@ -156,23 +156,28 @@ bool TUserManager::loadUsers()
         before.push_back(user->clone());
     if (!phase.load(writers()))
         return false;
-    const TUserInformation* was = recordAt(before, currentIndex);
+    usersBeforeLoad = std::move(before);
+    const TUserInformation* was = recordAt(usersBeforeLoad, currentIndex);
     currentIndex = was ? findSameUserIndex(*was) : -1;
-    if (accessHistory) {
-        keepingCodes([&] {
-            accessHistory->releaseEntries([&](qint64 userId) -> std::optional<QString> {
-                const auto user = std::find_if(before.begin(), before.end(),
-                                               [&](const auto& held) { return held->ID == userId; });
-                if (user == before.end() || findSameUserIndex(**user) >= 0)
-                    return std::nullopt;
-                return (*user)->LOG_ON_NAME;
-            });
-            return true;
-        });
-    }
     if (was && currentIndex < 0)
         logOffByProgram(*was, false, locDataFolderChanged);
     return true;
+}
+
+std::optional<QString> TUserManager::nameUnlessSameUser(qint64 userId) const
+{
+    const auto user = std::find_if(usersBeforeLoad.begin(), usersBeforeLoad.end(),
+                                   [&](const auto& held) { return held->ID == userId; });
+    if (user == usersBeforeLoad.end() || findSameUserIndex(**user) >= 0)
+        return std::nullopt;
+    return (*user)->LOG_ON_NAME;
+}
+
+QString TUserManager::getLogOnNameById(qint64 userId) const
+{
+    const auto user = std::find_if(stored().begin(), stored().end(),
+                                   [&](const auto& storedUser) { return storedUser->ID == userId; });
+    return user == stored().end() ? QString() : (*user)->LOG_ON_NAME;
 }
 
 int TUserManager::findSameUserIndex(const TUserInformation& user) const

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAccessHistoryManager;
@@ -112,9 +113,15 @@ public:
     // Clears the collector and reads the active users.  The person logged on goes on only as
     // the very record they logged on with (same id, still active, same identity and rights):
     // after the database was opened on another file, the same id or log-on name may be
-    // another person's.  Otherwise they are logged off, with an entry under their name.  The
-    // access history's held entries are released with their users checked the same way.
+    // another person's.  Otherwise they are logged off, with an entry under their name.
     bool loadUsers();
+    // For a user id of the list before the last load: their log-on name, unless the list now
+    // holds that very record, checked as the person logged on is (nothing then, and nothing
+    // for an id the list before did not hold).  The access history names the users of its
+    // held entries so.
+    std::optional<QString> nameUnlessSameUser(qint64 userId) const;
+    // The log-on name of the stored user with the id; empty when none has it.
+    QString getLogOnNameById(qint64 userId) const;
 
     // --- Lookups over a list (the stored list or a working copy) ---
     // An ID that the list lacks is looked for through the version that directly replaced it.
@@ -268,6 +275,8 @@ private:
     QString initialUserPassword;
 
     TEditingPhase<TUserInformation> phase;
+    // The stored list as it was before the last load.
+    TUsersDataArray usersBeforeLoad;
     int currentIndex = -1;
     // Set while the automatic import runs: its rows are written under user 0.
     bool importMarker = false;

@@ -659,10 +659,11 @@ bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
 
 // The end's log-off goes into the access history as every entry does, after those the
 // database refused before.  While another connection holds the database's lock, the end
-// waits for all of them in a window that says so, rather than freezing and then losing
-// them.  Once they are written, or the person ends without them, the user is logged off:
-// no automatic log-off follows while the end still tells something.  A user whom the
-// automatic log-off took during the end's questions has that log-off and no other.
+// waits for them in a window that says so, rather than freezing; the person may end at
+// once, since each is in its file for the next start.  Once they are written, or the person
+// ends, the user is logged off: no automatic log-off follows while the end still tells
+// something.  A user whom the automatic log-off took during the end's questions has that
+// log-off and no other.
 bool TWndMainScreen::writeAccessHistoryAtEnd()
 {
     const qint64 userId = UserManager->getCurrentUserId();
@@ -670,14 +671,11 @@ bool TWndMainScreen::writeAccessHistoryAtEnd()
     if (UserManager->isUserLoggedOn())
         AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, userId);
     TWndProgramEndWait wait(userId, this);
-    const int result = wait.execute();
-    if (result == QDialog::Rejected) {
+    if (wait.execute() == QDialog::Rejected) {
         // The program goes on, and the user, when still logged on, with it.
         AccessHistoryManager->withdrawKeptEntry(aeLogOffAtProgramEnd, userId);
         return false;
     }
-    if (result == TWndProgramEndWait::endWithoutEntry)
-        AccessHistoryManager->dropKeptEntries();
     UserManager->logOffUser();
     return true;
 }
