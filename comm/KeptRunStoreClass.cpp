@@ -39,16 +39,16 @@ const QString fileBeforeReason =
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString valueFileLostReason = QStringLiteral("Istwertdatei vor dem Speichern entfernt oder überschrieben");
 // Why a file is set aside: what is wrong with the file itself.
-const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
-const QString tooLargeReason = QStringLiteral("Datei zu groß");
+const QString notAFileReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::NotAFile);
+const QString tooLargeReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::TooLarge);
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
 // Content without a seal that reads as a kept run: the version before the seal wrote such
 // files, but so can anyone, so the reason says only what the program sees.
 const QString unsealedRunReason = QStringLiteral("ohne Siegel, im Format eines gesicherten Laufs");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
-const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
-const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
+const QString notLockableReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::NotLockable);
+const QString unreadableReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::Unreadable);
 
 // Every id that a JSON number, a double, holds exactly.
 constexpr double maxId = 9007199254740992.0;

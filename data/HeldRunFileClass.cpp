@@ -92,6 +92,25 @@ bool isStillNamed(const QString& path, const struct stat& opened)
 
 } // namespace
 
+QString THeldRunFile::reasonOf(TOpening opening)
+{
+    switch (opening) {
+    case TOpening::NotAFile:
+        return QStringLiteral("keine gewöhnliche Datei");
+    case TOpening::TooLarge:
+        return QStringLiteral("Datei zu groß");
+    case TOpening::NotLockable:
+        return QStringLiteral("Datei nicht sperrbar");
+    case TOpening::Unreadable:
+        return QStringLiteral("Datei nicht lesbar");
+    case TOpening::Held:
+    case TOpening::HeldElsewhere:
+    case TOpening::Gone:
+        break;
+    }
+    return QString();
+}
+
 THeldRunFile::~THeldRunFile()
 {
     release();

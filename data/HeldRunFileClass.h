@@ -36,6 +36,10 @@ public:
         Unreadable,
     };
 
+    // What the opening says of the file, in the words a person is told; empty for Held,
+    // HeldElsewhere and Gone, which say nothing of it.
+    static QString reasonOf(TOpening opening);
+
     THeldRunFile() = default;
     ~THeldRunFile();
     THeldRunFile(THeldRunFile&& other) noexcept;

@@ -14,14 +14,9 @@ namespace {
 const QString keptEntrySuffix = QStringLiteral(".entry");
 
 // Why a file is set aside: what is wrong with the file itself.
-const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
-const QString tooLargeReason = QStringLiteral("Datei zu groß");
 const QString notSealedReason =
     QStringLiteral("nicht von diesem Programm versiegelt, verändert oder unvollständig");
 const QString notAnEntryReason = QStringLiteral("kein Eintrag der Anmeldehistorie");
-// Why a file stays where it is, to be read at the next start: nothing that speaks against it.
-const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
-const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
 
 QByteArray bodyOf(const TKeptAccessEntry& kept)
 {
@@ -129,21 +124,20 @@ std::optional<TKeptAccessEntry> TKeptAccessEntryFiles::takeUpFile(const QString&
 {
     THeldRunFile file;
     QByteArray content;
-    switch (file.open(path, content)) {
+    // A file that cannot be locked or read now says nothing against it: it stays for the next
+    // start.
+    const THeldRunFile::TOpening opening = file.open(path, content);
+    switch (opening) {
     case THeldRunFile::TOpening::HeldElsewhere:
     case THeldRunFile::TOpening::Gone:
         return std::nullopt;
     case THeldRunFile::TOpening::NotAFile:
-        tell(path, notAFileReason, true);
-        return std::nullopt;
     case THeldRunFile::TOpening::TooLarge:
-        tell(path, tooLargeReason, true);
+        tell(path, THeldRunFile::reasonOf(opening), true);
         return std::nullopt;
     case THeldRunFile::TOpening::NotLockable:
-        tell(path, notLockableReason, false);
-        return std::nullopt;
     case THeldRunFile::TOpening::Unreadable:
-        tell(path, unreadableReason, false);
+        tell(path, THeldRunFile::reasonOf(opening), false);
         return std::nullopt;
     case THeldRunFile::TOpening::Held:
         break;
