@@ -240,8 +240,8 @@ TEST_F(AccessHistoryUnderLock, ALogOffUnderALockOutlivesTheProgramKilled)
     EXPECT_TRUE(keptEntryFiles().isEmpty());
     std::cout << "Logged off under the lock between " << formatDateTime(u"hh:nn:ss.zzz", begun).toStdString()
               << " and " << formatDateTime(u"hh:nn:ss.zzz", loggedOff).toStdString()
-              << ", killed; the rows after the next start:\n";
-    for (std::size_t i = before; i < entries.size(); ++i)
+              << ", killed; the rows from the log-on on after the next start:\n";
+    for (std::size_t i = before - 1; i < entries.size(); ++i)
         std::cout << "  event " << entries[i].event << " at "
                   << formatDateTime(u"hh:nn:ss.zzz", entries[i].time).toStdString() << '\n';
     ASSERT_NO_FATAL_FAILURE(endProgram(next));
