@@ -4,10 +4,10 @@
 #include "comm/AsciiImportHandlerClass.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/HeldRunFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
+#include "data/HeldRunFileClass.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RijndaelCfb8.h"
 #include "platform/Windows1252.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/HeldRunFileClass.h"
+#include "data/HeldRunFileClass.h"
 #include "platform/Clock.h"
 #include "platform/DayCountDateTime.h"
 #include "platform/PostedMessage.h"

@@ -3,10 +3,10 @@
 // read into a new run of the run manager, and the run's actual-value file.
 #include "comm/ActualValueFileClass.h"
 #include "comm/AsciiImportHandlerClass.h"
-#include "comm/HeldRunFileClass.h"
 #include "comm/RunManagerClass.h"
 #include "data/AuditUserSourceClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/HeldRunFileClass.h"
 #include "data/InstrumentManagerClass.h"
 
 #include <QDate>

@@ -9,6 +9,7 @@
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/DatabaseTables.h"
+#include "data/FileSealClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SqliteConnectionClass.h"
 #include "platform/DayCountDateTime.h"
@@ -30,10 +31,6 @@
 namespace {
 
 const QString keptFileSuffix = QStringLiteral(".run");
-// Before the content that the seal covers, so that no kept file's seal is the fingerprint
-// of a row, nor the other way round.
-const QByteArray sealPrefix = QByteArrayLiteral("Quorlane kept run\n");
-constexpr qsizetype sealLength = 16;
 
 const QString refusedReason = QStringLiteral("Fehlercode %1");
 const QString lockedReason = QStringLiteral("Datenbank von einem anderen Programm gesperrt, Fehlercode %1");
@@ -43,8 +40,8 @@ const QString fileBeforeReason =
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString valueFileLostReason = QStringLiteral("Istwertdatei vor dem Speichern entfernt oder überschrieben");
 // Why a file is set aside: what is wrong with the file itself.
-const QString notAFileReason = QStringLiteral("keine gewöhnliche Datei");
-const QString tooLargeReason = QStringLiteral("Datei zu groß");
+const QString notAFileReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::NotAFile);
+const QString tooLargeReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::TooLarge);
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
 // Content without a seal that reads as a kept run: the version before the seal wrote such
 // files, but so can anyone, so the reason says only what the program sees.
@@ -55,8 +52,8 @@ const QString invalidValuesReason = QStringLiteral("ungültige Werte");
 const QString otherRecordsReason =
     QStringLiteral("Datenbank enthält nicht die Datensätze, mit denen der Lauf aufgezeichnet wurde");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
-const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
-const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
+const QString notLockableReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::NotLockable);
+const QString unreadableReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::Unreadable);
 
 // Every id that a JSON number, a double, holds exactly.
 constexpr double maxId = 9007199254740992.0;
@@ -73,6 +70,12 @@ QString keptFileStem(qint32 busAddress, TDateTime processStart)
     return QStringLiteral("F%1D%2")
         .arg(busAddress, 4, 10, QLatin1Char('0'))
         .arg(formatDateTime(u"yyyymmddhhnnss", processStart));
+}
+
+TFileSeal keptRunSeal(const TRunManager& runs)
+{
+    return TFileSeal(QByteArrayLiteral("Quorlane kept run\n"),
+                     [&runs](const QByteArray& stream) { return runs.sealOf(stream); });
 }
 
 // The stem of a name that the program gives a kept file; empty for any other name.
@@ -354,7 +357,7 @@ bool TKeptRunStore::restoreKeptRuns()
     std::vector<TFileToTakeUp> files;
     for (const QString& folder : keptRunFolders()) {
         THeldRunFile::removeUnfinished(folder);
-        for (const QString& path : keptEntries(folder))
+        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix))
             files.push_back({path});
     }
     TStoreWaits waits(links.runs, TSqliteConnection::defaultBusyTimeoutMs);
@@ -403,7 +406,7 @@ int TKeptRunStore::countUnstoredRuns() const
             ++count;
     }
     for (const QString& folder : keptRunFolders()) {
-        for (const QString& path : keptEntries(folder))
+        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix))
             count += held.contains(path) ? 0 : 1;
     }
     return count;
@@ -413,7 +416,7 @@ QStringList TKeptRunStore::listUnstoredFiles() const
 {
     QStringList files;
     for (const QString& folder : keptRunFolders()) {
-        for (const QString& path : keptEntries(folder)) {
+        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix)) {
             if (!leftStored.contains(path))
                 files << path;
         }
@@ -614,7 +617,7 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
     // Whether it is written shows in run.file.isHeld(), which every try asks.
     static_cast<void>(
         run.file.create(folder, keptFileNames(keptFileStem(run.identity.busAddress, run.identity.processStart)),
-                        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
+                        keptRunSeal(links.runs).sealed(body)));
 }
 
 QStringList TKeptRunStore::keptRunFolders() const
@@ -630,18 +633,6 @@ QStringList TKeptRunStore::keptRunFolders() const
             folders << shared + name + u'/';
     }
     return folders << shared;
-}
-
-// Every entry named as a kept run is looked at, whatever it is, and none is waited for.
-QStringList TKeptRunStore::keptEntries(const QString& folder)
-{
-    QStringList paths;
-    for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
-                                                      QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                          QDir::NoDotAndDotDot,
-                                                      QDir::Name))
-        paths << folder + name;
-    return paths;
 }
 
 // Its seal holds wherever it lies: written whole under a free name in this installation's
@@ -739,16 +730,15 @@ int TKeptRunStore::readAgainLater(const QString& path, int warningId)
 TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault)
 {
     TRunManager& runs = links.runs;
-    const qsizetype end = content.indexOf('\n');
-    const QByteArray body = content.mid(end + 1);
-    if (end != sealLength || content.left(end) != runs.sealOf(sealPrefix + body).toLatin1()) {
+    const std::optional<QByteArray> body = keptRunSeal(runs).bodyOf(content);
+    if (!body) {
         fault = readBody(content, run) ? unsealedRunReason : notSealedReason;
         releaseBody(run);
         return TReading::Faulty;
     }
     fault = invalidValuesReason;
     QJsonValue rows;
-    if (!readBody(body, run, &rows))
+    if (!readBody(*body, run, &rows))
         return TReading::Faulty;
     const TReading reading = checkRecords(run, rows, fault);
     if (reading != TReading::Read)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/HeldRunFileClass.h"
 #include "comm/RunStoreWarningClass.h"
+#include "data/HeldRunFileClass.h"
 #include "data/LockWaitSeriesClass.h"
 
 #include <QByteArray>
@@ -176,7 +176,6 @@ private:
     };
     // This installation's folder first, then those of the others, then the earlier layout's.
     QStringList keptRunFolders() const;
-    static QStringList keptEntries(const QString& folder);
     QString moveBesideTheFileNow(const QString& path);
     void takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits);
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 TAccessHistoryManager* AccessHistoryManager = nullptr;
 
@@ -79,10 +81,14 @@ QString historyItem(const QString& text)
 
 TAccessHistoryManager::TAccessHistoryManager(TDatabaseHandler& handler, const TRegistryHandler& registry,
                                              const TClock& clock, std::unique_ptr<TOneShotTimer> timer)
-    : database(handler), registry(registry), clock(clock),
+    : database(handler), registry(registry), clock(clock), files(handler),
       retryTimer(timer ? std::move(timer) : std::make_unique<TQtOneShotTimer>())
 {
     retryTimer->OnTimer = [this] { retryTimerEvent(); };
+    files.OnFileTold = [this](const TKeptAccessEntryFiles::TFileNote& note) {
+        if (OnFileTold)
+            OnFileTold(note);
+    };
 }
 
 bool TAccessHistoryManager::logAccessEvent(qint32 eventCode, qint32 errorCode, qint64 userId)
@@ -105,14 +111,29 @@ bool TAccessHistoryManager::logAccessEventForName(const QString& logOnName, qint
 }
 
 // Stamped now, however late the database takes it, and written after the events kept
-// before it, so that the history keeps their order.
+// before it, so that the history keeps their order.  While held, it belongs to the file the
+// change opens (none named, until the change names it).
 bool TAccessHistoryManager::keepAndWrite(TAccessHistoryInformation entry)
 {
     entry.TIME_STAMP = clock.now();
     if (entry.LOGGED_EVENT == aeLogOff || entry.LOGGED_EVENT == aeLogOffByTimeout)
         withdrawKeptEntry(aeLogOffAtProgramEnd, entry.USER_ID);
-    kept.push_back(std::move(entry));
+    TKeptAccessEntry added{std::move(entry), held ? heldFor : database.getOpenFileName(), std::nullopt, {}};
+    if (held && added.entry.USER_ID != 0 && logOnNameBefore)
+        added.logOnNameBefore = logOnNameBefore(added.entry.USER_ID);
+    kept.push_back(std::move(added));
     return writeKeptEntries();
+}
+
+bool TAccessHistoryManager::isWritableNow(const TKeptAccessEntry& entry) const
+{
+    return !held && database.isDatabaseOpen() && entry.databaseFile == database.getOpenFileName();
+}
+
+bool TAccessHistoryManager::belongsToFileInUse(const TKeptAccessEntry& entry) const
+{
+    return entry.databaseFile.isEmpty() ||
+           entry.databaseFile == (held ? heldFor : database.getOpenFileName());
 }
 
 bool TAccessHistoryManager::writeKeptEntries()
@@ -125,20 +146,31 @@ bool TAccessHistoryManager::writeKeptEntries()
         const TLockWaitScope noWait(database, 0);
         // An event leaves the list as soon as its row is in: a later try never writes it
         // twice.  A refused insert leaves no row behind, not even one cut off at its commit.
-        // A database closed for another file refuses nothing: its entries wait for the file.
-        while (!kept.empty() && !held && database.isDatabaseOpen()) {
+        // Another file's events wait for that file; a database closed for another file, or
+        // a file whose users are not read yet, refuses nothing: its events wait for the file.
+        for (auto entry = kept.begin(); entry != kept.end();) {
+            if (!isWritableNow(*entry)) {
+                ++entry;
+                continue;
+            }
             const TLockRefusalWatch lock(database);
-            if (database.addAccessHistoryEntry(kept.front())) {
-                written.push_back(kept.front());
-                kept.pop_front();
+            bool storedBefore = false;
+            if (addEntry(*entry, storedBefore)) {
+                written.push_back(entry->entry);
+                // Should the removal fail, the next start finds the row and removes the file.
+                static_cast<void>(entry->file.remove());
+                entry = kept.erase(entry);
             } else if (lock.refused())
                 break;
-            else
-                givenUp.push_back(giveUpFirstEntry(codes));
+            else {
+                givenUp.push_back(giveUp(entry, codes));
+                entry = kept.erase(entry);
+            }
         }
     }
-    // Held entries wait for their release, not for the timer.
-    if (kept.empty() || held)
+    saveUnsavedEntries();
+    // Held entries and those of another file wait for their file, not for the timer.
+    if (std::ranges::none_of(kept, [this](const TKeptAccessEntry& entry) { return isWritableNow(entry); }))
         retryTimer->stop();
     else if (!retryTimer->isActive())
         retryTimer->start(retryIntervalMs);
@@ -157,14 +189,31 @@ bool TAccessHistoryManager::writeKeptEntries()
     return allWritten;
 }
 
-TAccessHistoryManager::TGivenUpEntry TAccessHistoryManager::giveUpFirstEntry(TCollectedErrors& codes)
+bool TAccessHistoryManager::addEntry(TKeptAccessEntry& entry, bool& storedBefore)
+{
+    if (entry.file.isHeld())
+        return database.addAccessHistoryEntryOnce(entry.entry, storedBefore);
+    return database.addAccessHistoryEntry(entry.entry);
+}
+
+TAccessHistoryManager::TGivenUpEntry TAccessHistoryManager::giveUp(TKeptEntries::iterator entry,
+                                                                   TCollectedErrors& codes)
 {
     TProgramErrorObject error;
     ProgramErrorHandler->getFirstError(error);
     codes.takeFromCollector();
-    TGivenUpEntry givenUp{kept.front(), error.code};
-    kept.pop_front();
-    return givenUp;
+    static_cast<void>(entry->file.remove());
+    return {entry->entry, error.code};
+}
+
+// On the disk before the caller goes on; one whose file cannot be written now is tried again
+// with the next try.
+void TAccessHistoryManager::saveUnsavedEntries()
+{
+    for (TKeptAccessEntry& entry : kept) {
+        if (!entry.file.isHeld())
+            static_cast<void>(files.write(entry));
+    }
 }
 
 // The timer's tries run between other operations, whose callers may not have read their
@@ -178,46 +227,115 @@ void TAccessHistoryManager::retryTimerEvent()
     before.restoreToCollector();
 }
 
+int TAccessHistoryManager::keptEntryCountOfFileInUse() const
+{
+    return int(std::ranges::count_if(
+        kept, [this](const TKeptAccessEntry& entry) { return belongsToFileInUse(entry); }));
+}
+
+int TAccessHistoryManager::unsavedEntryCount() const
+{
+    return int(
+        std::ranges::count_if(kept, [](const TKeptAccessEntry& entry) { return !entry.file.isHeld(); }));
+}
+
 bool TAccessHistoryManager::isEntryKept(qint32 eventCode, qint64 userId) const
 {
-    return std::any_of(kept.begin(), kept.end(), [&](const TAccessHistoryInformation& entry) {
-        return entry.LOGGED_EVENT == eventCode && entry.USER_ID == userId;
+    return std::ranges::any_of(kept, [&](const TKeptAccessEntry& entry) {
+        return entry.entry.LOGGED_EVENT == eventCode && entry.entry.USER_ID == userId;
     });
 }
 
 void TAccessHistoryManager::withdrawKeptEntry(qint32 eventCode, qint64 userId)
 {
-    std::erase_if(kept, [&](const TAccessHistoryInformation& entry) {
-        return entry.LOGGED_EVENT == eventCode && entry.USER_ID == userId;
+    std::erase_if(kept, [&](TKeptAccessEntry& entry) {
+        if (entry.entry.LOGGED_EVENT != eventCode || entry.entry.USER_ID != userId)
+            return false;
+        static_cast<void>(entry.file.remove());
+        return true;
     });
     if (kept.empty())
         retryTimer->stop();
 }
 
-void TAccessHistoryManager::holdEntries()
-{
-    held = true;
-}
-
-void TAccessHistoryManager::releaseEntries(const TUserCheck& nameUnlessSameUser)
-{
-    for (TAccessHistoryInformation& entry : kept) {
-        if (entry.USER_ID == 0)
-            continue;
-        if (const std::optional<QString> name = nameUnlessSameUser(entry.USER_ID)) {
-            entry.USER_ID = 0;
-            entry.LOG_ON_NAME = *name;
-        }
-    }
-    held = false;
-    if (!kept.empty())
-        writeKeptEntries();
-}
-
-void TAccessHistoryManager::dropKeptEntries()
+void TAccessHistoryManager::letGoOfKeptEntries()
 {
     kept.clear();
     retryTimer->stop();
+}
+
+// An entry held for another change before, which has not come to its file yet, has no user
+// list to be checked against any more.
+void TAccessHistoryManager::holdEntries(const TUserNames& logOnNameOf)
+{
+    for (TKeptAccessEntry& entry : kept) {
+        if (entry.logOnNameBefore) {
+            nameTheUserBefore(entry);
+            assignTo(entry, entry.databaseFile);
+        }
+    }
+    held = true;
+    heldFor.clear();
+    logOnNameBefore = logOnNameOf;
+    retryTimer->stop();
+}
+
+void TAccessHistoryManager::holdEntriesFor(const QString& databaseFile)
+{
+    heldFor = TDatabaseHandler::fileNameOf(databaseFile);
+    for (TKeptAccessEntry& entry : kept) {
+        if (entry.databaseFile.isEmpty())
+            assignTo(entry, heldFor);
+    }
+}
+
+// The new file is on the disk before the one before goes: a crash between the two leaves
+// two files of the entry, which a start on this file writes once.  One that names no file
+// names the file of the data folder in use at the next start, which is this one.
+void TAccessHistoryManager::assignTo(TKeptAccessEntry& entry, const QString& databaseFile)
+{
+    entry.databaseFile = databaseFile;
+    if (entry.file.isHeld())
+        static_cast<void>(files.write(entry));
+}
+
+void TAccessHistoryManager::nameTheUserBefore(TKeptAccessEntry& entry)
+{
+    entry.entry.USER_ID = 0;
+    entry.entry.LOG_ON_NAME = *std::exchange(entry.logOnNameBefore, std::nullopt);
+}
+
+// The held entries are this file's; one whose user id `nameUnlessSameUser` gives a name for
+// goes under that name.
+void TAccessHistoryManager::releaseEntries(const TUserCheck& nameUnlessSameUser)
+{
+    const QString file = database.getOpenFileName();
+    std::vector<TKeptAccessEntry> takenUp = files.takeUp(file);
+    for (TKeptAccessEntry& entry : takenUp) {
+        if (entry.logOnNameBefore) {
+            nameTheUserBefore(entry);
+            assignTo(entry, file);
+        }
+    }
+    kept.insert(kept.begin(), std::make_move_iterator(takenUp.begin()),
+                std::make_move_iterator(takenUp.end()));
+    for (TKeptAccessEntry& entry : kept) {
+        if (!entry.databaseFile.isEmpty() && !(entry.logOnNameBefore && entry.databaseFile == file))
+            continue;
+        if (entry.logOnNameBefore) {
+            if (const std::optional<QString> name = nameUnlessSameUser(entry.entry.USER_ID)) {
+                entry.entry.USER_ID = 0;
+                entry.entry.LOG_ON_NAME = *name;
+            }
+            entry.logOnNameBefore.reset();
+        }
+        assignTo(entry, file);
+    }
+    held = false;
+    heldFor.clear();
+    logOnNameBefore = nullptr;
+    if (!kept.empty())
+        writeKeptEntries();
 }
 
 bool TAccessHistoryManager::loadAccessHistory(TDateTime from, TDateTime to)

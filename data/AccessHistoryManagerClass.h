@@ -2,6 +2,7 @@
 
 #include "data/AccessHistoryInformationClass.h"
 #include "data/CollectedErrorsClass.h"
+#include "data/KeptAccessEntryFilesClass.h"
 #include "platform/Clock.h"
 #include "platform/DayCountDateTime.h"
 #include "platform/OneShotTimer.h"
@@ -41,10 +42,12 @@ enum AccessEventCode : qint32
 // A write never waits for a lock that another connection holds (a second installation, a
 // backup tool): it is refused at once, so the windows do not freeze, and the kept events
 // are written oldest first, each once, with the next event and every half second until
-// none is left.  What stays kept at the program's end is the end's to settle.  An event the
-// database refuses for another cause (a read-only database, a constraint) would be refused
-// at every try: it is given up at once and told once, so that it holds back no later event
-// and no end.  Main thread only.
+// none is left.  An event the database has not taken is on the disk before the call
+// returns, in a sealed file that names its database file (TKeptAccessEntryFiles), so that
+// neither the end of the program nor a crash or a power cut loses it: the next start on that
+// file writes it.  An event the database refuses for another cause (a read-only database, a
+// constraint) would be refused at every try: it is given up at once and told once, so that
+// it holds back no later event and no end.  Main thread only.
 class TAccessHistoryManager
 {
 public:
@@ -58,6 +61,9 @@ public:
     TAccessHistoryManager(const TAccessHistoryManager&) = delete;
     TAccessHistoryManager& operator=(const TAccessHistoryManager&) = delete;
 
+    // Where the events the database has not taken are kept on the disk; none: in memory only.
+    void setKeptEntryFolder(const QString& folder) { files.setFolder(folder); }
+
     // An event of a known user; the log-on name stays empty.  True when it is written, with
     // every event kept before it; a refused one is kept and the collector holds why (nothing,
     // while the entries are held or the database is closed).
@@ -65,9 +71,9 @@ public:
     // An event under the name as typed (user id 0): a failed check has no reliable user.
     bool logAccessEventForName(const QString& logOnName, qint32 eventCode, qint32 errorCode);
 
-    // Writes the kept events, oldest first, as far as the database takes them now, and
-    // tells OnTried; true when every one was written.  A refusal leaves its code in the
-    // collector.
+    // Writes the kept events of the file open, oldest first, as far as the database takes
+    // them now, gives a file to each that has none yet, and tells OnTried; true when every one
+    // was written.  A refusal leaves its code in the collector.
     bool writeKeptEntries();
     // Told after every try, whoever made it (the timer, a new event, the end), with the
     // events it wrote.
@@ -76,25 +82,41 @@ public:
     // has written what it could: the teller may show a message, during which the kept events
     // may be tried again.
     std::function<void(const TAccessHistoryInformation& entry, int errorCode)> OnGivenUp;
+    // Told of a file among the kept ones that is set aside, or that stays unread.
+    std::function<void(const TKeptAccessEntryFiles::TFileNote& note)> OnFileTold;
     // The text of an event, as the lines show it; empty for a code outside the table.
     static QString eventText(qint32 eventCode);
+    // Every event kept, of whichever database file.
     int keptEntryCount() const { return int(kept.size()); }
+    // Those that belong to the file in use: the file open, or the file that a workspace change
+    // opens.  The others wait for a start on their file.
+    int keptEntryCountOfFileInUse() const;
+    // Those that only memory holds: their file could not be written.
+    int unsavedEntryCount() const;
     bool isEntryKept(qint32 eventCode, qint64 userId) const;
     // An event that did not come about after all (an end that was called off) is taken
-    // back while it is kept.  A log-off of a user takes back that user's kept log-off at
-    // the program's end: the user was logged off before the end.
+    // back while it is kept, with its file.  A log-off of a user takes back that user's kept
+    // log-off at the program's end: the user was logged off before the end.
     void withdrawKeptEntry(qint32 eventCode, qint64 userId);
-    // The person chose to do without them (an end without the entries).
-    void dropKeptEntries();
+    // The program ends: each kept event stays in its file for the next start on its database
+    // file.  Those that memory alone holds are lost.
+    void letGoOfKeptEntries();
 
     // From the close of the database for another file until that file's user list is read,
-    // the kept entries and those that come meanwhile name users of the file before: none is
-    // written.
-    void holdEntries();
-    // The user list of the file now open is read.  An entry of a user id for which
-    // `nameUnlessSameUser` gives a name (the id is no longer that user's record) is written
-    // under that name without the id, as a failed log-on is; then the kept entries are
-    // written, each with the time it happened.
+    // the events belong to the file that the change opens, and those that come meanwhile
+    // name users of the file before, whose log-on names `logOnNameOf` gives: none is written.
+    // Kept entries of the file before wait for a start on it.
+    using TUserNames = std::function<QString(qint64 userId)>;
+    void holdEntries(const TUserNames& logOnNameOf);
+    // The change names the file it opens: the held entries are that file's, on the disk too.
+    void holdEntriesFor(const QString& databaseFile);
+    // The user list of the file open is read, at the start or after a change.  The events
+    // that earlier runs of the program kept for this file are taken up from the disk, before
+    // the events kept now; the held ones belong to this file, and one whose user id
+    // `nameUnlessSameUser` gives a name for (the id is no longer that user's record) is
+    // written under that name without the id, as a failed log-on is.  One taken up that a
+    // change held goes under the user's log-on name without the id: the file before's user
+    // list is gone.  Then the kept entries are written, each with the time it happened.
     using TUserCheck = std::function<std::optional<QString>(qint64 userId)>;
     void releaseEntries(const TUserCheck& nameUnlessSameUser);
 
@@ -110,15 +132,28 @@ public:
     QString getFailureReasonText(int index) const;
 
 private:
+    using TKeptEntries = std::deque<TKeptAccessEntry>;
     bool keepAndWrite(TAccessHistoryInformation entry);
-    // The first kept event, which the database refused for another cause than a lock: its
-    // code goes to `codes`, and it leaves the kept ones for the teller.
+    // Whether the entry is one the database may take now.
+    bool isWritableNow(const TKeptAccessEntry& entry) const;
+    bool belongsToFileInUse(const TKeptAccessEntry& entry) const;
+    // Its row, once: an entry with a file may have been written by a program that ended
+    // before it removed the file.
+    bool addEntry(TKeptAccessEntry& entry, bool& storedBefore);
+    // The kept event, which the database refused for another cause than a lock: its code goes
+    // to `codes`, and it leaves the kept ones, with its file, for the teller.
     struct TGivenUpEntry
     {
         TAccessHistoryInformation entry;
         int errorCode = 0;
     };
-    TGivenUpEntry giveUpFirstEntry(TCollectedErrors& codes);
+    TGivenUpEntry giveUp(TKeptEntries::iterator entry, TCollectedErrors& codes);
+    void saveUnsavedEntries();
+    // Belongs to the file from now on, its file written anew when that changed anything.
+    void assignTo(TKeptAccessEntry& entry, const QString& databaseFile);
+    // Its user is named by the log-on name they had in the file before, without the id,
+    // whose user list is gone.
+    static void nameTheUserBefore(TKeptAccessEntry& entry);
     void retryTimerEvent();
     QString historyLine(int index) const;
 
@@ -127,9 +162,13 @@ private:
     const TClock& clock;
     TAccessHistoryDataArray history;
     // In the order they happened; an event leaves once it is written.
-    std::deque<TAccessHistoryInformation> kept;
+    TKeptEntries kept;
+    TKeptAccessEntryFiles files;
     std::unique_ptr<TOneShotTimer> retryTimer;
     bool held = false;
+    // The file that the change opens, once it is named.
+    QString heldFor;
+    TUserNames logOnNameBefore;
 };
 
 // Created with the other program objects; it stays until the process ends.

@@ -31,6 +31,8 @@ const QStringList dataSubdirectories = {QStringLiteral("RunData/"),
                                         QStringLiteral("Reports/Export/")};
 // Made when first needed, beside the database whose rows its files are waiting to become.
 const QString keptRunSubdirectory = QStringLiteral("KeptRuns/");
+// Beside the local data folder, not in it: the local data folder is copied whole.
+const QString keptAccessEntrySubdirectory = QStringLiteral("Kestrova/Quorlane Plus/KeptAccessEntries/");
 
 void addError(int code, const QString& detail = QString())
 {
@@ -104,6 +106,7 @@ TConfigurationHandler::TConfigurationHandler(const TProgramFolder& programFolder
                                              const TRegistryHandler& registry,
                                              const QString& commonAppDataFolder, const TClock& clock)
     : programFolder(programFolder), registry(registry), clock(clock),
+      commonAppDataDirectory(withTrailingSlash(commonAppDataFolder)),
       localDataDirectory(
           withTrailingSlash(QDir(commonAppDataFolder).filePath(QStringLiteral("Quorlane Plus"))))
 {}
@@ -152,6 +155,12 @@ QString TConfigurationHandler::getKeptRunDirectory() const
 QString TConfigurationHandler::getInstallationKeptRunDirectory() const
 {
     return installationId.isEmpty() ? QString() : getKeptRunDirectory() + installationId + u'/';
+}
+
+QString TConfigurationHandler::getKeptAccessEntryDirectory() const
+{
+    return commonAppDataDirectory.isEmpty() ? QString()
+                                            : commonAppDataDirectory + keptAccessEntrySubdirectory;
 }
 
 QString TConfigurationHandler::getRunLogTargetDirectory() const

@@ -62,6 +62,12 @@ public:
     QString getKeptRunDirectory() const;
     // Empty until the installation id is built.
     QString getInstallationKeptRunDirectory() const;
+    // Access-history entries that the database has not taken yet (TKeptAccessEntryFiles), each
+    // naming its database file: outside every data folder, so that a start finds them
+    // whichever folder was in use, on the disk of this computer even when that folder was on
+    // a share, and no export, import or disconnection copies them along.  Empty when the
+    // system names no folder for the user's data.
+    QString getKeptAccessEntryDirectory() const;
     QString getRunLogTargetDirectory() const;
     QString getRunLogTargetFileName() const;
     QString getExportTargetDirectory() const;
@@ -138,6 +144,7 @@ private:
     TProgramFolder programFolder;
     const TRegistryHandler& registry;
     const TClock& clock;
+    QString commonAppDataDirectory;
     QString localDataDirectory;
     QString installationId;
     TProgramConfiguration configuration;

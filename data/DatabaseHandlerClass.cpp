@@ -278,6 +278,7 @@ bool TDatabaseHandler::openDatabase(const QString& fileName)
         ProgramErrorHandler->addError(dbNotOpen, connection.errorMessage());
     else
         addChildIndexes();
+    openFileName = connection.isOpen() ? fileNameOf(fileName) : QString();
     return ProgramErrorHandler->succeeded();
 }
 
@@ -309,9 +310,15 @@ void TDatabaseHandler::addChildIndexes()
     connection.setBusyTimeout(busyTimeout);
 }
 
+QString TDatabaseHandler::fileNameOf(const QString& fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
 void TDatabaseHandler::closeDatabase()
 {
     connection.close();
+    openFileName.clear();
 }
 
 void TDatabaseHandler::setLockWait(int ms)

@@ -74,6 +74,10 @@ public:
     bool openDatabase(const QString& fileName);
     // Leaves the collector alone.
     void closeDatabase();
+    // The file open, named as fileNameOf() names it; empty while none is.
+    const QString& getOpenFileName() const { return openFileName; }
+    // A database file's name with its folders, one name for one path however it is written.
+    static QString fileNameOf(const QString& fileName);
     // How long a statement waits for a lock that another connection holds, in ms: five
     // seconds by default, less (0: it fails at once, with the code of its operation) for a
     // caller that must not stall and tries again later.  Leaves the collector alone.
@@ -156,6 +160,11 @@ public:
 
     // The caller sets every field, TIME_STAMP included.
     [[nodiscard]] bool addAccessHistoryEntry(TAccessHistoryInformation& entry);
+    // The same, unless a row holds the entry already, every column alike, its fingerprint
+    // too (`storedBefore`, with that row's ID): a program that kept the entry in a file ended
+    // between the commit of its row and the removal of its file.  The search and the insert
+    // are one write transaction.
+    [[nodiscard]] bool addAccessHistoryEntryOnce(TAccessHistoryInformation& entry, bool& storedBefore);
     // The SELECT also yields FIRST_NAME and LAST_NAME, joined from USERS.
     bool queryAccessHistory(const QString& sql, const TSqlParams& params, TAccessHistoryDataArray& list);
 
@@ -465,6 +474,7 @@ private:
 
     const TClock& clock;
     TSqliteConnection connection;
+    QString openFileName;
     // What another connection's lock refused the connections of checkDatabase().
     qint64 checkLockRefusals = 0;
     qint64 checkLockWaitedMs = 0;

@@ -139,6 +139,36 @@ bool TDatabaseHandler::addAccessHistoryEntry(TAccessHistoryInformation& entry)
     return addRecord(entry);
 }
 
+// The write lock the transaction holds keeps every other connection from writing the entry
+// between the search and the commit.
+bool TDatabaseHandler::addAccessHistoryEntryOnce(TAccessHistoryInformation& entry, bool& storedBefore)
+{
+    ProgramErrorHandler->clearErrors();
+    storedBefore = false;
+    constexpr DatabaseTable table = DatabaseTable::AccessHistory;
+    TSqliteTransaction transaction(connection);
+    if (!checkedTransactionBegun(transaction, table, TableFailure::InsertFailed))
+        return false;
+    entry.FINGERPRINT = fingerprintOf(entry);
+    QStringList alike;
+    TSqlParams values;
+    for (TSqlColumn& column : rowColumns(entry)) {
+        alike << QStringLiteral("[%1] IS ?").arg(QLatin1String(column.name));
+        values.push_back(std::move(column.value));
+    }
+    TAccessHistoryDataArray stored;
+    if (!readRows(table,
+                  QStringLiteral("SELECT * FROM [ACCESS_HISTORY] WHERE %1 LIMIT 1").arg(alike.join(" AND ")),
+                  values, appendTo(stored)))
+        return false;
+    if (!stored.empty()) {
+        storedBefore = true;
+        entry.ID = stored.front()->ID;
+        return true;
+    }
+    return insertRecord(entry) && commitVersion(transaction, table);
+}
+
 bool TDatabaseHandler::queryAccessHistory(const QString& sql, const TSqlParams& params,
                                           TAccessHistoryDataArray& list)
 {

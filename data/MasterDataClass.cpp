@@ -2,6 +2,7 @@
 
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
+#include "data/CollectedErrorsClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/ProductManagerClass.h"
@@ -54,7 +55,20 @@ const TPartOperations& operationsOf(TMasterDataPart part)
 
 bool TMasterData::load(TMasterDataPart part)
 {
-    return operationsOf(part).load(managers);
+    if (!operationsOf(part).load(managers))
+        return false;
+    if (part == TMasterDataPart::Users)
+        releaseAccessEntries();
+    return true;
+}
+
+void TMasterData::releaseAccessEntries()
+{
+    TCollectedErrors loaded;
+    loaded.takeFromCollector();
+    managers.accessHistory.releaseEntries(
+        [this](qint64 userId) { return managers.users.nameUnlessSameUser(userId); });
+    loaded.restoreToCollector();
 }
 
 bool TMasterData::isEdited(TMasterDataPart part) const
@@ -66,11 +80,13 @@ void TMasterData::closeForAnotherFile()
 {
     if (OnClosingForAnotherFile)
         OnClosingForAnotherFile();
-    // Its entries name users of the file before: they wait until the user list is read anew.
-    managers.accessHistory.holdEntries();
+    // The entries from now on belong to the file the change opens, and name users of the file
+    // before by their ids: they wait until that file's user list is read.
+    managers.accessHistory.holdEntries(
+        [this](qint64 userId) { return managers.users.getLogOnNameById(userId); });
     handler.closeDatabase();
     due.fill(true);
-    changing = true;
+    closedForChange = true;
     fileToOpen.clear();
 }
 
@@ -79,20 +95,21 @@ bool TMasterData::openAnotherFile(const QString& fileName)
     // The file may be another installation's, with other users under the same ids.
     managers.users.expectAnotherFile();
     due.fill(true);
-    changing = false;
+    closedForChange = false;
     fileToOpen = fileName;
+    managers.accessHistory.holdEntriesFor(fileName);
     return reloadDue(handler.getLockWait());
 }
 
 bool TMasterData::isCurrent() const
 {
-    return !changing && fileToOpen.isEmpty() && handler.isDatabaseOpen() &&
+    return !closedForChange && fileToOpen.isEmpty() && handler.isDatabaseOpen() &&
            std::ranges::none_of(due, [](bool partDue) { return partDue; });
 }
 
 bool TMasterData::reloadDue(int firstLockWaitMs)
 {
-    if (changing)
+    if (closedForChange)
         return false;
     lastRefusedByLock = false;
     TLockWaitSeries series(handler, firstLockWaitMs);

@@ -35,9 +35,12 @@ enum class TMasterDataPart
 // data folder then in use, which may be another installation's, with other records under
 // the same ids.  From the close until that file is open and every part is read from it, what
 // the managers hold is the file before's: nothing may be logged on, edited, imported or
-// stored by it (isCurrent), and the access history keeps its entries.  An open or a load that
-// the database refuses (another program's lock, or any failure) keeps what was held and is
-// tried again by later calls, so that the program never stays without its database.
+// stored by it (isCurrent).  The access history's entries are held from the close until the
+// user list of the file opened is read, and released then by the user manager's rule for
+// who is still the same person; each load of the user list here, the start's too, takes up
+// the entries that earlier runs kept for the file open.  An open or a load that the database
+// refuses (another program's lock, or any failure) keeps what was held and is tried again
+// by later calls, so that the program never stays without its database.
 class TMasterData
 {
 public:
@@ -83,12 +86,15 @@ public:
 private:
     bool openDue();
     bool isEdited(TMasterDataPart part) const;
+    // The access history's entries, once the user list is read; the collector stays as the
+    // load left it.
+    void releaseAccessEntries();
 
     TDatabaseHandler& handler;
     TManagers managers;
     std::array<bool, partCount> due{};
     // Closed for a change: nothing is opened until the file is named.
-    bool changing = false;
+    bool closedForChange = false;
     QString fileToOpen;
     bool lastRefusedByLock = false;
 };

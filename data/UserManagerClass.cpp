@@ -169,20 +169,29 @@ bool TUserManager::loadUsers()
         before.push_back(user->clone());
     if (!phase.load(writers()))
         return false;
-    const TUserMatch match =
-        std::exchange(anotherFileDue, false) ? TUserMatch::AnotherFile : TUserMatch::SameFile;
-    const TUserInformation* was = recordAt(before, currentIndex);
-    currentIndex = was ? findSameUserIndex(*was, match) : -1;
-    if (accessHistory) {
-        keepingCodes([&] {
-            accessHistory->releaseEntries(
-                [&](qint64 userId) { return nameUnlessSameUser(before, userId, match); });
-            return true;
-        });
-    }
+    lastLoadMatch = std::exchange(anotherFileDue, false) ? TUserMatch::AnotherFile : TUserMatch::SameFile;
+    usersBeforeLoad = std::move(before);
+    const TUserInformation* was = recordAt(usersBeforeLoad, currentIndex);
+    currentIndex = was ? findSameUserIndex(*was, lastLoadMatch) : -1;
     if (was && currentIndex < 0)
         logOffByProgram(*was, false, locDataFolderChanged);
     return true;
+}
+
+std::optional<QString> TUserManager::nameUnlessSameUser(qint64 userId) const
+{
+    const auto user = std::find_if(usersBeforeLoad.begin(), usersBeforeLoad.end(),
+                                   [&](const auto& held) { return held->ID == userId; });
+    if (user == usersBeforeLoad.end() || findSameUserIndex(**user, lastLoadMatch) >= 0)
+        return std::nullopt;
+    return (*user)->LOG_ON_NAME;
+}
+
+QString TUserManager::getLogOnNameById(qint64 userId) const
+{
+    const auto user = std::find_if(stored().begin(), stored().end(),
+                                   [&](const auto& storedUser) { return storedUser->ID == userId; });
+    return user == stored().end() ? QString() : (*user)->LOG_ON_NAME;
 }
 
 int TUserManager::findSameUserIndex(const TUserInformation& user, TUserMatch match) const
@@ -201,16 +210,6 @@ int TUserManager::findSameUserIndex(const TUserInformation& user, TUserMatch mat
     if (match == TUserMatch::AnotherFile && !(hasSamePasswordAndPin(**found, user) && isLogOnAllowed(index)))
         return -1;
     return index;
-}
-
-std::optional<QString> TUserManager::nameUnlessSameUser(const TUsersDataArray& before, qint64 userId,
-                                                        TUserMatch match) const
-{
-    const auto user =
-        std::find_if(before.begin(), before.end(), [&](const auto& held) { return held->ID == userId; });
-    if (user == before.end() || findSameUserIndex(**user, match) >= 0)
-        return std::nullopt;
-    return (*user)->LOG_ON_NAME;
 }
 
 int TUserManager::findFollowingUserIndex(qint64 id) const

@@ -118,12 +118,18 @@ public:
     // identity and rights); read from another file (expectAnotherFile), also with the same
     // password and PIN and not locked out, since every installation made from one template
     // holds the same first rows under the same ids.  Otherwise they are logged off, with an
-    // entry under their name.  The access history's held entries are released with their
-    // users checked the same way.
+    // entry under their name.
     bool loadUsers();
     // The next load that reads the user list reads another file than the list held (the
     // database was opened on another file).  It stays so until a load succeeds.
     void expectAnotherFile() { anotherFileDue = true; }
+    // For a user id of the list before the last load: their log-on name, unless the list now
+    // holds that very record, checked as the person logged on is (nothing then, and nothing
+    // for an id the list before did not hold).  The access history names the users of its
+    // held entries so.
+    std::optional<QString> nameUnlessSameUser(qint64 userId) const;
+    // The log-on name of the stored user with the id; empty when none has it.
+    QString getLogOnNameById(qint64 userId) const;
 
     // --- Lookups over a list (the stored list or a working copy) ---
     // An ID that the list lacks is looked for through the version that directly replaced it.
@@ -249,10 +255,6 @@ private:
     };
     // The stored user that is the very record given, unchanged; -1 when none is.
     int findSameUserIndex(const TUserInformation& user, TUserMatch match) const;
-    // The log-on name of the user of `before` with the id, unless the stored list holds that
-    // very record: an entry made under that id is written under the name instead.
-    std::optional<QString> nameUnlessSameUser(const TUsersDataArray& before, qint64 userId,
-                                              TUserMatch match) const;
     // The stored user with the id or the version that replaced it; -1 when none is.
     int findFollowingUserIndex(qint64 id) const;
     void logOffByProgram(const TUserInformation& user, bool knownToFile, LogOffCause cause);
@@ -291,6 +293,10 @@ private:
     QString initialUserPassword;
 
     TEditingPhase<TUserInformation> phase;
+    // The stored list as it was before the last load.
+    TUsersDataArray usersBeforeLoad;
+    // How the last load matched them with the list it read.
+    TUserMatch lastLoadMatch = TUserMatch::SameFile;
     int currentIndex = -1;
     // Set from the database's change of file until the user list is read from the file.
     bool anotherFileDue = false;

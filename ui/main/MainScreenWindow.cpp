@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -53,11 +54,27 @@
 #include <QToolButton>
 #include <QWindow>
 #include <exception>
+#include <utility>
 
 namespace {
 
 const QString notAllRunsStored =
     QStringLiteral("Nicht alle Laufdaten konnten in der Datenbank gespeichert werden.");
+
+QString keptAccessEntryFileText(const TKeptAccessEntryFiles::TFileNote& note)
+{
+    const QString heading = QStringLiteral("Eine Datei unter den gesicherten Einträgen der Anmeldehistorie");
+    if (note.setAside)
+        return messageLines(
+            {heading, QStringLiteral("ist kein solcher Eintrag und wurde in keine Datenbank übernommen"),
+             QStringLiteral("(%1). Sie liegt nun zur Prüfung unter:").arg(note.reason),
+             QDir::toNativeSeparators(note.place)});
+    return messageLines(
+        {heading,
+         QStringLiteral("kann zurzeit nicht gelesen werden (%1). Sie bleibt liegen und").arg(note.reason),
+         QStringLiteral("wird beim nächsten Programmstart wieder gelesen:"),
+         QDir::toNativeSeparators(note.place)});
+}
 
 QLabel* addStatusPanel(QStatusBar* bar, int width, Qt::Alignment alignment, int stretch)
 {
@@ -376,6 +393,11 @@ void TWndMainScreen::FormShow()
             if (window)
                 window->tellAccessEntryLost(entry.LOGGED_EVENT, errorCode);
         };
+    AccessHistoryManager->OnFileTold =
+        [window = QPointer<TWndMainScreen>(this)](const TKeptAccessEntryFiles::TFileNote& note) {
+            if (window)
+                window->tellKeptAccessEntryFile(keptAccessEntryFileText(note));
+        };
     clockPanel->setText(formatDateTime(u"hh:nn", clock.now()));
     setCommunicationState(false);
     // The boot messages come over the window once it is on the screen.
@@ -443,6 +465,7 @@ void TWndMainScreen::bootDelayTimerEvent()
     const bool booted = TBootErrorWalk(*BootManager).run();
     delete BootManager;
     BootManager = nullptr;
+    tellKeptAccessEntryFilesOfTheBoot();
     if (!booted) {
         // Nothing is saved or released on this road: the process ends.
         state = TBootState::Ended;
@@ -659,10 +682,11 @@ bool TWndMainScreen::storeKeptRunsAtEnd(TKeptRunStore& kept)
 
 // The end's log-off goes into the access history as every entry does, after those the
 // database refused before.  While another connection holds the database's lock, the end
-// waits for all of them in a window that says so, rather than freezing and then losing
-// them.  Once they are written, or the person ends without them, the user is logged off:
-// no automatic log-off follows while the end still tells something.  A user whom the
-// automatic log-off took during the end's questions has that log-off and no other.
+// waits for them in a window that says so, rather than freezing; the person may end at
+// once, since each is in its file for the next start.  Once they are written, or the person
+// ends, the user is logged off: no automatic log-off follows while the end still tells
+// something.  A user whom the automatic log-off took during the end's questions has that
+// log-off and no other.
 bool TWndMainScreen::writeAccessHistoryAtEnd()
 {
     const qint64 userId = UserManager->getCurrentUserId();
@@ -670,16 +694,27 @@ bool TWndMainScreen::writeAccessHistoryAtEnd()
     if (UserManager->isUserLoggedOn())
         AccessHistoryManager->logAccessEvent(aeLogOffAtProgramEnd, 0, userId);
     TWndProgramEndWait wait(userId, this);
-    const int result = wait.execute();
-    if (result == QDialog::Rejected) {
+    if (wait.execute() == QDialog::Rejected) {
         // The program goes on, and the user, when still logged on, with it.
         AccessHistoryManager->withdrawKeptEntry(aeLogOffAtProgramEnd, userId);
         return false;
     }
-    if (result == TWndProgramEndWait::endWithoutEntry)
-        AccessHistoryManager->dropKeptEntries();
     UserManager->logOffUser();
     return true;
+}
+
+void TWndMainScreen::tellKeptAccessEntryFile(const QString& text)
+{
+    if (state == TBootState::Booting)
+        keptAccessEntryFilesOfTheBoot << text;
+    else
+        showWarning(text);
+}
+
+void TWndMainScreen::tellKeptAccessEntryFilesOfTheBoot()
+{
+    for (const QString& text : std::exchange(keptAccessEntryFilesOfTheBoot, {}))
+        showWarning(text);
 }
 
 void TWndMainScreen::tellAccessEntryLost(qint32 eventCode, int errorCode)

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
@@ -201,6 +202,10 @@ private:
     // An access-history entry that the database refused for another cause than a lock, and
     // that is therefore not tried again.
     void tellAccessEntryLost(qint32 eventCode, int errorCode);
+    // A file among the kept access-history entries that is set aside or stays unread: told
+    // once the boot's messages are, when it comes during the boot.
+    void tellKeptAccessEntryFile(const QString& text);
+    void tellKeptAccessEntryFilesOfTheBoot();
 
     void reportUserActivity();
     bool hasRight(quint32 mask) const;
@@ -281,6 +286,7 @@ private:
     TDateTime lastTimeChange = 0;
     int bootDelayMs = defaultBootDelayMs;
     TBootState state = TBootState::Booting;
+    QStringList keptAccessEntryFilesOfTheBoot;
     bool shown = false;
     bool watchingFirstExpose = false;
     bool bootStagesRun = false;

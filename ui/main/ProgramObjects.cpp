@@ -147,6 +147,7 @@ void createProgramObjects(const TProgramFolder& programFolder, const QString& re
     RunManager->setMasterData(MasterData);
     BootManager = new TBootManager();
     ConfigurationHandler = new TConfigurationHandler(programFolder, *RegistryHandler, commonAppDataFolder);
+    AccessHistoryManager->setKeptEntryFolder(ConfigurationHandler->getKeptAccessEntryDirectory());
     ConfigurationHandler->setFollowUps(&followUps);
     BagScheduleManager->setConfigurationHandler(ConfigurationHandler);
     AsciiExportHandler = new TAsciiExportHandler(runReferences, *ConfigurationHandler, *RegistryHandler);
@@ -188,10 +189,10 @@ void releaseProgramObjects()
     // Its devices, stopped by then, call nothing any more; each waits for its worker.
     release(CommunicationHandler);
     deviceData.reset();
-    // It stays, but nothing asks it to write after this point: the end has written what it
-    // kept, or the person chose to end without it, and its kept entries go now.
+    // It stays, but nothing asks it to write after this point: what it still keeps stays in
+    // its files for the next start.
     if (AccessHistoryManager)
-        AccessHistoryManager->dropKeptEntries();
+        AccessHistoryManager->letGoOfKeptEntries();
     release(DatabaseHandler);
     // The configuration handler reads the registry handler's settings: it goes first.
     release(ConfigurationHandler);

@@ -6,8 +6,8 @@
 #include "tests/support/KeptRunFiles.h"
 
 #include "comm/ActualValueFileClass.h"
-#include "comm/HeldRunFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
+#include "data/HeldRunFileClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"

@@ -4,7 +4,7 @@
 #include "tests/comm/runimport/RunImportFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
-#include "comm/HeldRunFileClass.h"
+#include "data/HeldRunFileClass.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "tests/support/CollectedErrors.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/ManualTimer.h"
+#include "tests/support/StoredAccessEvents.h"
 #include "tests/support/TablesFixture.h"
 
 #include <QTemporaryDir>
@@ -237,27 +238,6 @@ TEST_F(AccessHistoryManagerTest, AnEmptyPeriodLeavesNothingLoadedAFailedQueryCha
     EXPECT_EQ(history.getFailureReasonText(0), QStringLiteral(" (Unbekannter Anwender)"));
 }
 
-// An event of the history as the database holds it: event, time as the lines show it, user
-// or name.
-using TStoredEvent = std::tuple<qint32, QString, QString>;
-
-// In the order of their rows.
-std::vector<TStoredEvent> storedEvents(const QString& database)
-{
-    TResultTable rows = DatabaseFiles::select(
-        database, QStringLiteral("SELECT LOGGED_EVENT, TIME_STAMP, USER_ID, LOG_ON_NAME FROM ACCESS_HISTORY "
-                                 "ORDER BY ID"));
-    std::vector<TStoredEvent> events;
-    for (rows.moveFirst(); !rows.eof(); rows.next()) {
-        const qint64 user = rows.fieldAsInteger(QStringLiteral("USER_ID"));
-        events.emplace_back(
-            qint32(rows.fieldAsInteger(QStringLiteral("LOGGED_EVENT"))),
-            formatDateTime(u"hh:nn:ss", roundToSecond(rows.fieldAsDouble(QStringLiteral("TIME_STAMP")))),
-            user != 0 ? QString::number(user) : rows.fieldAsString(QStringLiteral("LOG_ON_NAME")));
-    }
-    return events;
-}
-
 // Another connection's lock refuses every event at once, whichever lock it holds: each is
 // kept with the time it happened and written, in the order they happened and each once,
 // with the next event or at the timer's next try, once the database takes it.
@@ -354,32 +334,6 @@ TEST_F(AccessHistoryManagerTest, AnEventRefusedForAnotherCauseIsToldOnceAndHolds
     EXPECT_EQ(told, (std::vector<std::pair<qint32, int>>{{aeLogOff, 12314}}));
     EXPECT_EQ(storedEvents(database),
               (std::vector<TStoredEvent>{{aeLogOn, "09:30:05", "7"}, {aeLogOn, "09:32:05", "8"}}));
-}
-
-// What the end of the program settles: its own log-off, taken back when the end is called
-// off, and everything kept, dropped when the person ends without it.  Neither is written
-// once the lock goes.
-TEST_F(AccessHistoryManagerTest, TheEndTakesItsOwnEntryBackOrDropsAllThatIsKept)
-{
-    {
-        const THeldDatabaseLock lock(database);
-        ASSERT_TRUE(lock.isHeld());
-        EXPECT_FALSE(history.logAccessEvent(aeLogOff, 0, 7));
-        EXPECT_FALSE(history.logAccessEvent(aeLogOffAtProgramEnd, 0, 8));
-        EXPECT_TRUE(history.isEntryKept(aeLogOffAtProgramEnd, 8));
-        EXPECT_FALSE(history.isEntryKept(aeLogOffAtProgramEnd, 7));
-
-        history.withdrawKeptEntry(aeLogOffAtProgramEnd, 8);
-        EXPECT_FALSE(history.isEntryKept(aeLogOffAtProgramEnd, 8));
-        EXPECT_EQ(history.keptEntryCount(), 1);
-        EXPECT_TRUE(retryTimer.isActive()) << "the log-off before it is still kept";
-
-        history.dropKeptEntries();
-        EXPECT_EQ(history.keptEntryCount(), 0);
-        EXPECT_FALSE(retryTimer.isActive());
-    }
-    EXPECT_TRUE(history.writeKeptEntries());
-    EXPECT_TRUE(storedEvents(database).empty());
 }
 
 // A database that cannot take the event at all (a table it lacks) gives it up with the

@@ -10,8 +10,10 @@
 #include "data/AccessHistoryManagerClass.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -117,6 +119,14 @@ protected:
 
     // The time now, as the program stamps its entries.
     static TDateTime now() { return systemClock().now(); }
+
+    // The entries the program keeps on the disk until the database takes them.
+    QStringList keptEntryFiles() const
+    {
+        return QDir(desktop.folder("XDG_DATA_HOME") +
+                    QStringLiteral("/Kestrova/Quorlane Plus/KeptAccessEntries/"))
+            .entryList({QStringLiteral("*.entry")});
+    }
 };
 
 // Another program on the shared workspace holds the database's write lock for 10 s, while
@@ -186,6 +196,55 @@ TEST_F(AccessHistoryUnderLock, LogOnsAndLogOffsUnderAnotherProgramsLockKeepTheir
     saveScreenPicture(xServer(), QStringLiteral("access-history"));
     ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(accessHistoryTitle), QStringLiteral("Escape")));
     ASSERT_NO_FATAL_FAILURE(endLoggedOnProgram(program));
+}
+
+} // namespace
+
+namespace {
+
+// The administrator logs off while another program holds the lock that keeps every other
+// connection out of the database (the sqlite3 tool's BEGIN EXCLUSIVE), and the program is
+// killed before the lock ends: the log-off is on the disk, and the next start, once the lock
+// has ended, writes it with the time it happened.
+TEST_F(AccessHistoryUnderLock, ALogOffUnderALockOutlivesTheProgramKilled)
+{
+    QProcess& killed = startProgram();
+    ASSERT_FALSE(waitForWindow(bridgmarTitle).isEmpty()) << "Bridgmar did not come up";
+    ASSERT_NO_FATAL_FAILURE(typeInto(logOnTitle, {ownPassword}));
+    ASSERT_TRUE(waitUntil(atMostEvery(200, [&] { return toolButtonEnabled(QStringLiteral("Abmelden")); }),
+                          effectMs, 100))
+        << "nobody was logged on";
+    const std::size_t before = storedEntries().size();
+
+    std::optional<THeldDatabaseLock> lock(std::in_place, databaseFile(), THeldDatabaseLock::TKind::Exclusive);
+    ASSERT_TRUE(lock->isHeld());
+    const TDateTime begun = now();
+    ASSERT_NO_FATAL_FAILURE(logOffWithKeys(waitForWindow(mainTitle)));
+    const TDateTime loggedOff = now();
+    ASSERT_TRUE(waitUntil(atMostEvery(100, [&] { return keptEntryFiles().size() == 1; }), effectMs, 100))
+        << "the log-off is not on the disk";
+    ASSERT_EQ(::kill(pid_t(killed.processId()), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return killed.state() == QProcess::NotRunning; }, effectMs));
+    lock.reset();
+    EXPECT_EQ(storedEntries().size(), before) << "written under the lock";
+
+    QProcess& next = startProgram();
+    std::vector<TStoredEntry> entries;
+    ASSERT_TRUE(waitUntil(atMostEvery(200, [&] { return (entries = storedEntries()).size() > before; }),
+                          effectMs, 100))
+        << "the next start did not write the log-off";
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(entries.back().event, aeLogOff);
+    EXPECT_GE(entries.back().time, begun - storedTimeTolerance);
+    EXPECT_LE(entries.back().time, loggedOff + storedTimeTolerance);
+    EXPECT_TRUE(keptEntryFiles().isEmpty());
+    std::cout << "Logged off under the lock between " << formatDateTime(u"hh:nn:ss.zzz", begun).toStdString()
+              << " and " << formatDateTime(u"hh:nn:ss.zzz", loggedOff).toStdString()
+              << ", killed; the rows from the log-on on after the next start:\n";
+    for (std::size_t i = before - 1; i < entries.size(); ++i)
+        std::cout << "  event " << entries[i].event << " at "
+                  << formatDateTime(u"hh:nn:ss.zzz", entries[i].time).toStdString() << '\n';
+    ASSERT_NO_FATAL_FAILURE(endProgram(next));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "comm/AsciiImportHandlerClass.h"
-#include "comm/HeldRunFileClass.h"
+#include "data/HeldRunFileClass.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 
@@ -214,6 +214,29 @@ TEST_F(MainScreenTest, AStartUnderAnotherProgramsLockLeavesTheNotesOfEndedImport
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("000001-20230501141000.log")});
     EXPECT_EQ(QDir(runData).entryList({QStringLiteral("*.pending")}, QDir::Files),
               QStringList{QStringLiteral("RunImport-01.pending")});
+}
+
+// A file among the kept access-history entries that is none (here: not sealed) is set
+// aside by the start, which tells the person where it lies now, once the boot is done.
+TEST_F(MainScreenTest, AStartTellsOfAKeptAccessEntryFileThatIsNone)
+{
+    restartInstalledWithWindow();
+    const QString folder = commonData() + QStringLiteral("Kestrova/Quorlane Plus/KeptAccessEntries/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString planted = folder + QStringLiteral("20240305080000000-01.entry");
+    writeFile(planted,
+              R"({"database":"","time":45356.3,"event":100,"errorCode":0,"userId":1,"logOnName":""})");
+    showAndBoot();
+    EXPECT_EQ(window->bootState(), TBootState::Booted);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(
+        boxes.shown.front().text,
+        QStringLiteral("Eine Datei unter den gesicherten Einträgen der Anmeldehistorie\r\n"
+                       "ist kein solcher Eintrag und wurde in keine Datenbank übernommen\r\n"
+                       "(nicht von diesem Programm versiegelt, verändert oder unvollständig). Sie liegt nun "
+                       "zur Prüfung unter:\r\n") +
+            planted + QStringLiteral(".damaged"));
+    EXPECT_TRUE(QFileInfo::exists(planted + QStringLiteral(".damaged")));
 }
 
 TEST_F(MainScreenTest, FatalStartEndsWithoutSavingOrReleasing)

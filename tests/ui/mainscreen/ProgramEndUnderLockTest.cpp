@@ -9,6 +9,7 @@
 #include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 
+#include <QDir>
 #include <optional>
 
 namespace {
@@ -65,6 +66,24 @@ protected:
     // follows it.
     static void nextTry() { AccessHistoryManager->writeKeptEntries(); }
 
+    // The entries of logOffAndOnUnderTheLock(true) and the end's log-off, written in the
+    // order they happened.
+    void expectTheLogOffTheLogOnAndTheEndsLogOff() const
+    {
+        const std::vector<TAccessEvent> events = accessEvents();
+        ASSERT_EQ(events.size(), eventsBefore + 3);
+        EXPECT_EQ(std::vector<TAccessEvent>(events.end() - 3, events.end()),
+                  (std::vector<TAccessEvent>{{aeLogOff, 0, "Administrator"},
+                                             {aeLogOn, 0, "Administrator"},
+                                             {aeLogOffAtProgramEnd, 0, "Administrator"}}));
+    }
+
+    QStringList keptEntryFiles() const
+    {
+        return QDir(commonData() + QStringLiteral("Kestrova/Quorlane Plus/KeptAccessEntries/"))
+            .entryList({QStringLiteral("*.entry")});
+    }
+
     std::optional<THeldDatabaseLock> lock;
     std::size_t eventsBefore = 0;
 };
@@ -98,14 +117,9 @@ TEST_F(ProgramEndUnderLock, EntriesKeptBeforeTheEndAreWrittenBeforeItsOwn)
     ASSERT_NO_FATAL_FAILURE(logOffAndOnUnderTheLock(true));
     confirmTheEnd();
     answerTheWaitOnceTheLockGoes(
-        QStringLiteral("3 Einträge der Anmeldehistorie sind noch nicht gespeichert."));
+        QStringLiteral("3 Einträge der Anmeldehistorie sind noch nicht gespeichert:"));
     EXPECT_TRUE(window->close());
-    const std::vector<TAccessEvent> events = accessEvents();
-    ASSERT_EQ(events.size(), eventsBefore + 3);
-    EXPECT_EQ(std::vector<TAccessEvent>(events.end() - 3, events.end()),
-              (std::vector<TAccessEvent>{{aeLogOff, 0, "Administrator"},
-                                         {aeLogOn, 0, "Administrator"},
-                                         {aeLogOffAtProgramEnd, 0, "Administrator"}}));
+    expectTheLogOffTheLogOnAndTheEndsLogOff();
 }
 
 // Nobody is logged on at the end, but the log-off before it is not written yet: the end
@@ -114,7 +128,7 @@ TEST_F(ProgramEndUnderLock, TheEndWaitsForAnEarlierEntryWithNobodyLoggedOn)
 {
     ASSERT_NO_FATAL_FAILURE(logOffAndOnUnderTheLock(false));
     answerTheWaitOnceTheLockGoes(
-        QStringLiteral("Ein Eintrag der Anmeldehistorie ist noch nicht gespeichert."));
+        QStringLiteral("Ein Eintrag der Anmeldehistorie ist noch nicht gespeichert:"));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("WndProgramEndWait")});
@@ -143,37 +157,40 @@ TEST_F(ProgramEndUnderLock, TheAutomaticLogOffWhileTheEndWaitsEndsTheWait)
 }
 
 // The person may not end and stay logged on: the end's log-off is taken back and the
-// entries kept before it stay kept.  Or the person ends without the entries, which the
-// window says are then missing: all are dropped.  Nothing is written once the lock goes.
-TEST_F(ProgramEndUnderLock, ThePersonChoosesToEndWithoutTheEntriesOrNotToEnd)
+// entries kept before it stay kept.  Or the person ends at once, which the window says loses
+// nothing: each entry stays in its file, and the next start, once the lock is gone, writes
+// them in the order they happened.
+TEST_F(ProgramEndUnderLock, ThePersonMayEndAtOnceAndTheNextStartWritesTheEntries)
 {
     ASSERT_NO_FATAL_FAILURE(logOffAndOnUnderTheLock(true));
     const qint64 administrator = UserManager->getCurrentUserId();
-    const struct
-    {
-        const char* name;
-        std::function<void(TWndProgramEndWait&)> press;
-        bool ended;
-    } cases[] = {
-        {"not to end", [](TWndProgramEndWait& wait) { wait.BtnCancel->click(); }, false},
-        {"to end without the entries", [](TWndProgramEndWait& wait) { wait.BtnEndWithoutEntry->click(); },
-         true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto press = [this](QPushButton* TWndProgramEndWait::*button) {
         confirmTheEnd();
-        dialogs.answer([&](QDialog& shown) {
+        dialogs.answer([button](QDialog& shown) {
             auto& wait = static_cast<TWndProgramEndWait&>(shown);
-            EXPECT_TRUE(wait.LabWaiting->text().contains(QStringLiteral("Ohne Eintrag fehlen sie")));
-            c.press(wait);
+            EXPECT_TRUE(wait.LabWaiting->text().endsWith(
+                QStringLiteral("Sie sind gesichert: Beenden Sie jetzt, werden sie beim nächsten "
+                               "Programmstart gespeichert.")))
+                << wait.LabWaiting->text().toStdString();
+            (wait.*button)->click();
         });
-        EXPECT_EQ(window->close(), c.ended);
-        EXPECT_EQ(RegistryHandler == nullptr, c.ended);
-        EXPECT_FALSE(AccessHistoryManager->isEntryKept(aeLogOffAtProgramEnd, administrator));
-        EXPECT_EQ(AccessHistoryManager->keptEntryCount(), c.ended ? 0 : 2);
-    }
+    };
+    press(&TWndProgramEndWait::BtnCancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(AccessHistoryManager->isEntryKept(aeLogOffAtProgramEnd, administrator));
+    EXPECT_EQ(AccessHistoryManager->keptEntryCount(), 2);
+    EXPECT_EQ(keptEntryFiles().size(), 2);
+
+    press(&TWndProgramEndWait::BtnEndNow);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(RegistryHandler, nullptr);
+    EXPECT_EQ(keptEntryFiles().size(), 3);
     lock.reset();
     EXPECT_EQ(accessEvents().size(), eventsBefore);
+
+    reconfigure([](TProgramConfiguration&) {});
+    expectTheLogOffTheLogOnAndTheEndsLogOff();
+    EXPECT_TRUE(keptEntryFiles().isEmpty());
 }
 
 // A run the lock refused is safe in its file beside the database and is stored at the next

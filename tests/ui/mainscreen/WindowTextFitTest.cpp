@@ -373,7 +373,7 @@ TEST_F(WindowTextFit, TheProgramsMessagesAndProgressWindows)
         EXPECT_FALSE(AccessHistoryManager->logAccessEventForName(QStringLiteral("x"), aeLogOnFailed, 40206));
         TWndProgramEndWait severalEntries(0);
         showAndWalk(severalEntries, QStringLiteral("programEndWaitSeveral"));
-        AccessHistoryManager->dropKeptEntries();
+        AccessHistoryManager->letGoOfKeptEntries();
     }
 
     TWndBarcode barcodes;

@@ -1,4 +1,4 @@
-#include "comm/HeldRunFileClass.h"
+#include "data/HeldRunFileClass.h"
 
 #include "platform/PrivateFiles.h"
 
@@ -91,6 +91,25 @@ bool isStillNamed(const QString& path, const struct stat& opened)
 }
 
 } // namespace
+
+QString THeldRunFile::reasonOf(TOpening opening)
+{
+    switch (opening) {
+    case TOpening::NotAFile:
+        return QStringLiteral("keine gewöhnliche Datei");
+    case TOpening::TooLarge:
+        return QStringLiteral("Datei zu groß");
+    case TOpening::NotLockable:
+        return QStringLiteral("Datei nicht sperrbar");
+    case TOpening::Unreadable:
+        return QStringLiteral("Datei nicht lesbar");
+    case TOpening::Held:
+    case TOpening::HeldElsewhere:
+    case TOpening::Gone:
+        break;
+    }
+    return QString();
+}
 
 THeldRunFile::~THeldRunFile()
 {
@@ -193,6 +212,16 @@ void THeldRunFile::removeUnfinished(const QString& folder)
             ::unlink(QFile::encodeName(folder + name).constData());
         ::close(candidate);
     }
+}
+
+QStringList THeldRunFile::entriesIn(const QString& folder, const QString& suffix)
+{
+    QStringList paths;
+    for (const QString& name :
+         QDir(folder).entryList({u'*' + suffix}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name))
+        paths << folder + name;
+    return paths;
 }
 
 bool THeldRunFile::remove()

@@ -2,13 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
-// A file that stands for a run while a program works on it, held open with an exclusive lock
-// (flock) from before the file has its name until it is removed: a run kept until it can be
-// stored (KeptRuns/ beside the database), or the note of a run whose value file an import
-// wrote and has not stored yet (RunData/RunImport-NN.pending).  Another program on the same
-// workspace leaves a held file alone, and takes up only one whose program has ended.
+// A file that stands for a run or an entry while a program works on it, held open with an
+// exclusive lock (flock) from before the file has its name until it is removed: a run kept
+// until it can be stored (KeptRuns/ beside the database), the note of a run whose value file
+// an import wrote and has not stored yet (RunData/RunImport-NN.pending), or an access-history
+// entry that the database has not taken yet (TKeptAccessEntryFiles).  Another program leaves
+// a held file alone, and takes up only one whose program has ended.
 // Whatever else lies in the folder is read as a stranger's: no link is followed, nothing
 // but a regular file is read, nothing larger than a kept run can be, and nothing waits.
 // A lock or a read that fails for a cause outside the file says nothing against it.
@@ -33,6 +35,10 @@ public:
         NotLockable,
         Unreadable,
     };
+
+    // What the opening says of the file, in the words a person is told; empty for Held,
+    // HeldElsewhere and Gone, which say nothing of it.
+    static QString reasonOf(TOpening opening);
 
     THeldRunFile() = default;
     ~THeldRunFile();
@@ -59,6 +65,9 @@ public:
     // Removes what earlier writes that ended halfway (a crash) left in the folder, unless
     // a program still writes it.
     static void removeUnfinished(const QString& folder);
+    // Every entry of the folder whose name ends in the suffix, whatever it is, in the order
+    // of their names; nothing is waited for.
+    static QStringList entriesIn(const QString& folder, const QString& suffix);
 
     bool isHeld() const { return descriptor >= 0; }
     // Where it is held; empty when it is not.
