@@ -96,8 +96,6 @@ void TWndMainScreen::reportUserActivity()
 void TWndMainScreen::FmLogOnUserClick()
 {
     runGuarded(QStringLiteral("Anmelden"), [this] {
-        if (!catchUpWithDataFolder())
-            return;
         PasswordDialogMode mode = PasswordDialogMode::logOn;
         do {
             const int result = password->ShowPasswordDialog(mode);
@@ -237,7 +235,7 @@ void TWndMainScreen::FmChangeUserPasswordClick()
 
 void TWndMainScreen::runPasswordChange()
 {
-    if (!UserManager->isUserLoggedOn() || !catchUpWithDataFolder())
+    if (!UserManager->isUserLoggedOn())
         return;
     TPasswordChange outcome = TPasswordChange::Refused;
     do {
