@@ -151,9 +151,9 @@ TEST_F(DataFolderChange, APersonTheNewFileDoesNotHoldAsTheyWereIsLoggedOffToldAn
     ASSERT_NE(UserManager->getCurrentUserId(), administrator.ID);
 
     ASSERT_NO_FATAL_FAILURE(importWorkspace());
-    const QString told = QStringLiteral("Das Datenverzeichnis wurde gewechselt. Ihr Anwenderkonto ist in den\r\n"
-                                        "Daten des nun verwendeten Verzeichnisses nicht unverändert vorhanden;\r\n"
-                                        "Sie wurden daher abgemeldet. Bitte melden Sie sich erneut an.");
+    const QString told = QStringLiteral("Das Datenverzeichnis wurde gewechselt.\r\n"
+                                        "Ihr Anwenderkonto fehlt dort oder wurde geändert.\r\n"
+                                        "Sie wurden daher abgemeldet.\r\nBitte melden Sie sich erneut an.");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(told); })) << shownTexts().join(u'\n').toStdString();
     EXPECT_FALSE(UserManager->isUserLoggedOn());
     EXPECT_FALSE(enabled("FmUserManagement"));
