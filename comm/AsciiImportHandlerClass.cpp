@@ -100,9 +100,13 @@ void TAsciiImportHandler::importFiles(const QStringList& paths)
     if (importing)
         return;
     importing = true;
-    const auto done = qScopeGuard([this] { importing = false; });
+    // The notes of ended imports that none of the files took up go for the next clean-up.
+    const auto done = qScopeGuard([this] {
+        importing = false;
+        endedTries.clear();
+    });
     // What is left to look at is looked at again by the next import or start.
-    removeValueFilesOfEndedImports();
+    settleEndedImports();
     TStoreWaits storeWaits(links.runs, links.runs.getLockWait());
     statuses.assign(std::size_t(paths.size()), 0);
     for (int i = 0; i < paths.size(); ++i) {
@@ -304,7 +308,7 @@ void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldRunF
 {
     const TLockWaitScope noWait(links.runs, 0);
     const TNotedRun noted{links.runs.getInstrumentId(run.key), run.processStart};
-    if (removeValueFilesOfNotedRun(noted, earlierTryNotes() << note.path()))
+    if (removeValueFilesOfNotedRun(noted, heldNotes() << note.path()))
         note.remove();
     else if (lockRefused)
         earlierTries.push_back({std::move(note), noted, run.actualValuePath});
@@ -315,13 +319,15 @@ void TAsciiImportHandler::letGoOfEarlierTries()
     for (THeldNote& earlier : earlierTries)
         earlier.file.release();
     earlierTries.clear();
+    endedTries.clear();
 }
 
-QStringList TAsciiImportHandler::earlierTryNotes() const
+QStringList TAsciiImportHandler::heldNotes() const
 {
     QStringList paths;
-    for (const THeldNote& earlier : earlierTries)
-        paths << earlier.file.path();
+    for (const auto* tries : {&earlierTries, &endedTries})
+        for (const THeldNote& held : *tries)
+            paths << held.file.path();
     return paths;
 }
 
@@ -339,6 +345,46 @@ bool TAsciiImportHandler::takeUpEarlierTry(TImportRun& run, qint64 instrumentId,
     run.actualValuePath = earlier->valueFilePath;
     earlierTries.erase(earlier);
     return true;
+}
+
+// The note does not say which of its run's value files is its import's: one that holds
+// exactly this protocol's values serves, whoever wrote it, as long as no other program holds
+// a note of the run, whose file it might be.  The files are listed before the notes: an
+// import that begins in between writes its note before its file.  Should a stored run name
+// the file (an import that ended between its commit and the removal of its note), the store
+// finds that run, or names the file with the same values.
+bool TAsciiImportHandler::takeUpEndedTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note)
+{
+    const TNotedRun noted{instrumentId, run.processStart};
+    const auto ended = std::find_if(endedTries.begin(), endedTries.end(),
+                                    [&](const THeldNote& held) { return isSameRun(*held.run, noted); });
+    if (ended == endedTries.end())
+        return false;
+    const QString valueFile = valueFileHoldingValuesOf(run, instrumentId);
+    if (valueFile.isEmpty() ||
+        isNotedIn(noted, runsNotedElsewhere(links.configuration.getRunDataDirectory(), heldNotes())))
+        return false;
+    note = std::move(ended->file);
+    run.actualValuePath = valueFile;
+    endedTries.erase(ended);
+    return true;
+}
+
+QString TAsciiImportHandler::valueFileHoldingValuesOf(const TImportRun& run, qint64 instrumentId) const
+{
+    const QDir folder(
+        TActualValueFile(links.configuration.getRunDataDirectory()).getFolder(run.processStart));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        const bool heldByEarlierTry =
+            std::any_of(earlierTries.begin(), earlierTries.end(), [&](const THeldNote& held) {
+                return QFileInfo(held.valueFilePath).fileName() == name;
+            });
+        if (isActualValueFileName(name, instrumentId, run.processStart) && !heldByEarlierTry &&
+            TActualValueFile::holdsSamples(path, run.samples))
+            return path;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- notes
@@ -387,23 +433,36 @@ std::optional<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::readNoteFile(
     return readNote(note.read(maxNoteSize));
 }
 
+bool TAsciiImportHandler::isSameRun(const TNotedRun& run, const TNotedRun& other)
+{
+    return run.instrumentId == other.instrumentId && run.processStart == other.processStart;
+}
+
 bool TAsciiImportHandler::isNotedIn(const TNotedRun& run, const std::vector<TNotedRun>& notes)
 {
-    return std::any_of(notes.begin(), notes.end(), [&](const TNotedRun& noted) {
-        return noted.instrumentId == run.instrumentId && noted.processStart == run.processStart;
-    });
+    return std::any_of(notes.begin(), notes.end(),
+                       [&](const TNotedRun& noted) { return isSameRun(run, noted); });
+}
+
+bool TAsciiImportHandler::removeValueFilesOfEndedImports()
+{
+    const bool settled = settleEndedImports();
+    endedTries.clear();
+    return settled;
 }
 
 // A note whose lock can be taken was left by an import that has ended: it is held while its
 // run's files are looked at, so that no other program looks at them at the same time, and
 // removed once they are settled.  Its run's files stay while another program holds a note
 // of the same run: one of them may be that import's.  This program's notes of earlier tries
-// are looked at with them, and those whose files stay are held on for the next try.
-bool TAsciiImportHandler::removeValueFilesOfEndedImports()
+// are looked at with them, and those whose files stay are held on for the next try; the
+// notes of ended imports whose files stay, for the import that follows.
+bool TAsciiImportHandler::settleEndedImports()
 {
     const QString folder = links.configuration.getRunDataDirectory();
     THeldRunFile::removeUnfinished(folder);
-    QStringList own = earlierTryNotes();
+    endedTries.clear();
+    QStringList own = heldNotes();
     std::vector<THeldNote> left = std::exchange(earlierTries, {});
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
         THeldRunFile note;
@@ -418,8 +477,7 @@ bool TAsciiImportHandler::removeValueFilesOfEndedImports()
     for (THeldNote& note : left) {
         if (note.run && !lockWaits([&] { return removeValueFilesOfNotedRun(*note.run, own); })) {
             settled = false;
-            if (!note.valueFilePath.isEmpty())
-                earlierTries.push_back(std::move(note));
+            (note.valueFilePath.isEmpty() ? endedTries : earlierTries).push_back(std::move(note));
             continue;
         }
         // One that cannot be removed is looked at again the next time.  A removed one's name

@@ -97,8 +97,10 @@ struct TRunImportLinks
 // (its lock is free), and never those of a run that a held note names.  A run is stored only
 // while its value file holds what was written.  What another program's lock kept from going
 // stays held under its note while the program runs: its next import takes the note and its
-// file up for the same protocol, or removes them once the lock is gone, so that imports tried
-// again and again under the lock leave one of each per protocol.
+// file up for the same protocol, or removes them once the lock is gone.  Once the program
+// has ended, the next import of the protocol, by whatever program, takes them up the same
+// way while the lock lasts.  So imports tried again and again under the lock leave one of
+// each per protocol, but for the programs that try it at the same time, each holding its own.
 //
 // Another program's lock on the database costs an import one wait: once a store was refused,
 // the other files of the import are not stored either and wait for nothing.  The clean-up of
@@ -236,12 +238,20 @@ private:
     // The note and value file that an earlier import of this program left for the same
     // protocol under another program's lock, when there is one.
     bool takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note);
+    // The same of an import that has ended, of whatever program.
+    bool takeUpEndedTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note);
+    // A value file of the run that holds exactly its values and that no earlier try of this
+    // program holds; empty when there is none.
+    QString valueFileHoldingValuesOf(const TImportRun& run, qint64 instrumentId) const;
     void storeImportedRun(TImportRun& run, TStoreWaits& storeWaits);
     // `lockRefused`: another program's lock refused the store, so nothing of it was committed
     // and no stored run names the file.
     void dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note, bool lockRefused);
-    // The paths of the notes of earlier tries.
-    QStringList earlierTryNotes() const;
+    // What removeValueFilesOfEndedImports() does, holding on to the notes of ended imports
+    // that it leaves (endedTries).
+    bool settleEndedImports();
+    // The paths of the notes this program holds: of earlier tries and of ended imports.
+    QStringList heldNotes() const;
 
     static QString noteName(int counter);
     static QByteArray noteText(qint64 instrumentId, TDateTime processStart);
@@ -249,6 +259,7 @@ private:
     // Of a note that another program holds, or of the earlier layout: nothing when it is no
     // file or names no run.
     static std::optional<TNotedRun> readNoteFile(const QString& path);
+    static bool isSameRun(const TNotedRun& run, const TNotedRun& other);
     static bool isNotedIn(const TNotedRun& run, const std::vector<TNotedRun>& notes);
     static std::vector<TNotedRun> runsNotedElsewhere(const QString& folder, const QStringList& own);
     // The note of the earlier layout with the value files of its run.
@@ -269,6 +280,9 @@ private:
     bool importing = false;
     // Those whose store another program's lock refused and whose value file could not go.
     std::vector<THeldNote> earlierTries;
+    // The notes of ended imports whose files could not go, held from the clean-up that
+    // begins an import to its end, for the import of the same protocol to take up.
+    std::vector<THeldNote> endedTries;
 
     // The file being imported.
     QString currentFilePath;

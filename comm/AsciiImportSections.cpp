@@ -431,10 +431,10 @@ bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 inst
         name, [&](int counter) { return buildActualValueFileName(instrumentId, counter, processStart); });
 }
 
-// Written just before the run is stored, unless an earlier try left it.  The note names the
-// file's run before the file exists and is held until the run's outcome is settled: no start
-// or other import takes the file for a leftover meanwhile, and none that ends in between
-// leaves it unnoted.
+// Written just before the run is stored, unless an earlier try, of this program or of one
+// that has ended, left it.  The note names the file's run before the file exists and is held
+// until the run's outcome is settled: no start or other import takes the file for a leftover
+// meanwhile, and none that ends in between leaves it unnoted.
 bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldRunFile& note)
 {
     const QString folder = links.configuration.getRunDataDirectory();
@@ -442,7 +442,7 @@ bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldRunFile& note)
     const auto nameOf = [&](int counter) {
         return buildActualValueFileName(instrumentId, counter, run.processStart);
     };
-    if (!takeUpEarlierTry(run, instrumentId, note)) {
+    if (!takeUpEarlierTry(run, instrumentId, note) && !takeUpEndedTry(run, instrumentId, note)) {
         const THeldRunFile::TCreation noted =
             note.create(folder, noteName, noteText(instrumentId, run.processStart));
         if (noted == THeldRunFile::TCreation::NotLockable) {

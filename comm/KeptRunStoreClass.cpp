@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,10 @@ const QString notSealedReason = QStringLiteral("nicht von diesem Programm versie
 // files, but so can anyone, so the reason says only what the program sees.
 const QString unsealedRunReason = QStringLiteral("ohne Siegel, im Format eines gesicherten Laufs");
 const QString invalidValuesReason = QStringLiteral("ungültige Werte");
+// A run named by the rows it ran with, which the file open does not hold: under their ids it
+// holds other records, or none.
+const QString otherRecordsReason =
+    QStringLiteral("Datenbank enthält nicht die Datensätze, mit denen der Lauf aufgezeichnet wurde");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
 const QString notLockableReason = QStringLiteral("Datei nicht sperrbar");
 const QString unreadableReason = QStringLiteral("Datei nicht lesbar");
@@ -74,6 +80,50 @@ QString stemOfName(const QString& name)
 {
     static const QRegularExpression keptName(QStringLiteral("^(F[0-9]{4}D[0-9]{14})-[0-9]{2,}\\.run$"));
     return keptName.match(name).captured(1);
+}
+
+// The names a kept file of that stem is given, by a counter from 1.
+std::function<QString(int)> keptFileNames(const QString& stem)
+{
+    return [stem](int counter) {
+        return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
+    };
+}
+
+const char* referenceName(TRunManager::TReference reference)
+{
+    switch (reference) {
+    case TRunManager::TReference::Instrument:
+        return "instrument";
+    case TRunManager::TReference::Product:
+        return "product";
+    case TRunManager::TReference::LoadingUser:
+        return "loadingUser";
+    case TRunManager::TReference::UnloadingUser:
+        return "unloadingUser";
+    case TRunManager::TReference::RunResult:
+        return "runResult";
+    case TRunManager::TReference::BagResult:
+        break;
+    }
+    return "bagResult";
+}
+
+// The rows the run refers to, as the lists and the file open give them under its ids, each
+// by what no write changes in place: the id, when its entity was created, when the row was
+// written as a version of it, and the row it replaced.  A row's fingerprint changes when the
+// row is deactivated, and a user's with every password.  Nothing when one is not found.
+std::optional<QJsonArray> rowsOf(const TRunManager& runs, qint64 key)
+{
+    QJsonArray rows;
+    const auto add = [&](TRunManager::TReference reference, qint64 id, const TVersionedRecord& row) {
+        rows.append(QJsonObject{{"record", referenceName(reference)},
+                                {"id", id},
+                                {"created", row.TIME_CREATED},
+                                {"modified", row.TIME_MODIFIED},
+                                {"replaced", row.PARENT_DATASET}});
+    };
+    return runs.visitReferencedRecords(key, add) ? std::optional(rows) : std::nullopt;
 }
 
 // --- Writing ---
@@ -297,25 +347,13 @@ std::list<TKeptRunStore::TKeptRun>::iterator TKeptRunStore::readAgainIfItAwaitsL
     return keptRuns.erase(run);
 }
 
-// This installation's folder first, then those of the others on the workspace: a computer
-// renamed since, or another computer that shares the workspace, may have left runs.  Last
-// the folder itself, where the versions before the installations' folders kept them.
+// A computer renamed since, or another computer that shares the workspace, may have left runs.
 bool TKeptRunStore::restoreKeptRuns()
 {
-    const QString own = links.folders.getInstallationKeptRunDirectory();
-    const QString shared = links.folders.getKeptRunDirectory();
-    QStringList folders;
-    if (!own.isEmpty())
-        folders << own;
-    for (const QString& name : QDir(shared).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                                      QDir::Name)) {
-        if (shared + name + u'/' != own)
-            folders << shared + name + u'/';
-    }
-    folders << shared;
     heldElsewhere.clear();
     std::vector<TFileToTakeUp> files;
-    for (const QString& folder : folders) {
+    for (const QString& folder : keptRunFolders()) {
+        THeldRunFile::removeUnfinished(folder);
         for (const QString& path : keptEntries(folder))
             files.push_back({path});
     }
@@ -326,6 +364,8 @@ bool TKeptRunStore::restoreKeptRuns()
 
 void TKeptRunStore::leaveToTheFileBefore()
 {
+    leftUnstored.clear();
+    leftStored.clear();
     for (auto run = keptRuns.begin(); run != keptRuns.end();) {
         if (!run->file.isHeld() && run->storedId == 0)
             writeKeptFile(*run);
@@ -340,6 +380,9 @@ void TKeptRunStore::leaveToTheFileBefore()
             if (run->warningId == 0)
                 run->warningId = ++lastWarningId;
             warning.tellLeftBehind(run->warningId, run->identity);
+            leftUnstored.push_back({run->file.path(), run->warningId});
+        } else {
+            leftStored << run->file.path();
         }
         run->file.release();
         links.runs.releaseRun(run->key);
@@ -348,6 +391,56 @@ void TKeptRunStore::leaveToTheFileBefore()
     filesToReadAgain.clear();
     heldElsewhere.clear();
     warning.publish();
+}
+
+int TKeptRunStore::countUnstoredRuns() const
+{
+    QStringList held;
+    int count = 0;
+    for (const TKeptRun& run : keptRuns) {
+        held << run.file.path();
+        if (run.storedId == 0 && !run.ofFileBefore)
+            ++count;
+    }
+    for (const QString& folder : keptRunFolders()) {
+        for (const QString& path : keptEntries(folder))
+            count += held.contains(path) ? 0 : 1;
+    }
+    return count;
+}
+
+QStringList TKeptRunStore::listUnstoredFiles() const
+{
+    QStringList files;
+    for (const QString& folder : keptRunFolders()) {
+        for (const QString& path : keptEntries(folder)) {
+            if (!leftStored.contains(path))
+                files << path;
+        }
+    }
+    return files;
+}
+
+// Each keeps its entry in the warning, where it was told as left behind.
+void TKeptRunStore::takeUpAgainstTheFileNow(const QStringList& files)
+{
+    std::vector<TFileToTakeUp> moved;
+    for (const QString& path : files) {
+        const auto left = std::find_if(leftUnstored.begin(), leftUnstored.end(),
+                                       [&](const TFileToTakeUp& file) { return file.path == path; });
+        moved.push_back({moveBesideTheFileNow(path), left == leftUnstored.end() ? 0 : left->warningId});
+    }
+    leftUnstored.clear();
+    leftStored.clear();
+    if (!links.runs.areListsCurrent()) {
+        for (const TFileToTakeUp& file : moved)
+            warning.tellNotRead(readAgainLater(file.path, file.warningId), placeOf(file.path), listsNotReadReason);
+        warning.publish();
+        return;
+    }
+    TStoreWaits waits(links.runs, TSqliteConnection::defaultBusyTimeoutMs);
+    takeUpFiles(moved, waits);
+    static_cast<void>(storeEveryKeptRun(waits));
 }
 
 bool TKeptRunStore::areKeptRunsSaved() const
@@ -509,26 +602,39 @@ void TKeptRunStore::writeKeptFile(TKeptRun& run)
 {
     const TRunInformation* record = links.runs.findRun(run.key);
     const QString folder = links.folders.getInstallationKeptRunDirectory();
-    if (!record || folder.isEmpty())
+    // A row that cannot be looked up now is named at the next try.
+    const std::optional<QJsonArray> rows = rowsOf(links.runs, run.key);
+    if (!record || folder.isEmpty() || !rows)
         return;
     const QByteArray body = QJsonDocument(QJsonObject{{"busAddress", run.identity.busAddress},
+                                                      {"rows", *rows},
                                                       {"run", runObject(*record)},
                                                       {"samples", sampleArray(run.samples)}})
                                 .toJson(QJsonDocument::Compact);
-    const QString stem = keptFileStem(run.identity.busAddress, run.identity.processStart);
     // Whether it is written shows in run.file.isHeld(), which every try asks.
-    static_cast<void>(run.file.create(
-        folder,
-        [&](int counter) {
-            return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptFileSuffix;
-        },
-        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
+    static_cast<void>(
+        run.file.create(folder, keptFileNames(keptFileStem(run.identity.busAddress, run.identity.processStart)),
+                        links.runs.sealOf(sealPrefix + body).toLatin1() + '\n' + body));
+}
+
+QStringList TKeptRunStore::keptRunFolders() const
+{
+    const QString own = links.folders.getInstallationKeptRunDirectory();
+    const QString shared = links.folders.getKeptRunDirectory();
+    QStringList folders;
+    if (!own.isEmpty())
+        folders << own;
+    for (const QString& name : QDir(shared).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                      QDir::Name)) {
+        if (shared + name + u'/' != own)
+            folders << shared + name + u'/';
+    }
+    return folders << shared;
 }
 
 // Every entry named as a kept run is looked at, whatever it is, and none is waited for.
 QStringList TKeptRunStore::keptEntries(const QString& folder)
 {
-    THeldRunFile::removeUnfinished(folder);
     QStringList paths;
     for (const QString& name : QDir(folder).entryList({u'*' + keptFileSuffix},
                                                       QDir::AllEntries | QDir::System | QDir::Hidden |
@@ -536,6 +642,29 @@ QStringList TKeptRunStore::keptEntries(const QString& folder)
                                                       QDir::Name))
         paths << folder + name;
     return paths;
+}
+
+// Its seal holds wherever it lies: written whole under a free name in this installation's
+// folder beside the database open, then removed where it was.  One that is not a file this
+// program names so, or that cannot be moved now, stays where it is.
+QString TKeptRunStore::moveBesideTheFileNow(const QString& path)
+{
+    const QString folder = links.folders.getInstallationKeptRunDirectory();
+    const QString stem = stemOfName(QFileInfo(path).fileName());
+    if (folder.isEmpty() || stem.isEmpty() || path.startsWith(links.folders.getKeptRunDirectory()))
+        return path;
+    THeldRunFile source;
+    QByteArray content;
+    THeldRunFile moved;
+    if (source.open(path, content) != THeldRunFile::TOpening::Held ||
+        moved.create(folder, keptFileNames(stem), content) != THeldRunFile::TCreation::Created)
+        return path;
+    const QString target = moved.path();
+    if (!source.remove()) {
+        static_cast<void>(moved.remove());
+        return path;
+    }
+    return target;
 }
 
 void TKeptRunStore::takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits)
@@ -618,24 +747,42 @@ TKeptRunStore::TReading TKeptRunStore::readKeptRun(const QByteArray& content, TK
         return TReading::Faulty;
     }
     fault = invalidValuesReason;
-    if (!readBody(body, run))
+    QJsonValue rows;
+    if (!readBody(body, run, &rows))
         return TReading::Faulty;
+    const TReading reading = checkRecords(run, rows, fault);
+    if (reading != TReading::Read)
+        releaseBody(run);
+    return reading;
+}
+
+// Against the rows the file open holds under the run's ids, when the kept file names the rows
+// its run ran with; by the ids alone in a file of a version before.  A record is gone only when
+// the database said so.
+TKeptRunStore::TReading TKeptRunStore::checkRecords(const TKeptRun& run, const QJsonValue& rows,
+                                                    QString& fault) const
+{
+    const TRunManager& runs = links.runs;
+    const bool named = !rows.isUndefined();
+    const std::optional<QJsonArray> held = named ? rowsOf(runs, run.key) : std::nullopt;
+    const bool found = named ? held.has_value() : runs.refersToKnownRecords(run.key);
     TInstrumentInformation instrument;
-    if (!runs.refersToKnownRecords(run.key) || !runs.getInstrumentInformation(instrument, run.key)) {
-        releaseBody(run);
-        // A record is gone only when the database said so.
-        return databaseAnswered() ? TReading::Faulty : TReading::LookupFailed;
-    }
-    if (instrument.FIELDBUS_ADDRESS != run.identity.busAddress) {
-        releaseBody(run);
+    if (!found || !runs.getInstrumentInformation(instrument, run.key)) {
+        if (!databaseAnswered())
+            return TReading::LookupFailed;
+        fault = named ? otherRecordsReason : invalidValuesReason;
         return TReading::Faulty;
     }
-    return TReading::Read;
+    if (named && QJsonValue(*held) != rows) {
+        fault = otherRecordsReason;
+        return TReading::Faulty;
+    }
+    return instrument.FIELDBUS_ADDRESS == run.identity.busAddress ? TReading::Read : TReading::Faulty;
 }
 
 // The run of a kept file's body under a new key, with its samples and its identity, when
 // every value lies within the range the program records it in; nothing when one does not.
-bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run)
+bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run, QJsonValue* rows)
 {
     TRunManager& runs = links.runs;
     QJsonParseError error;
@@ -652,6 +799,8 @@ bool TKeptRunStore::readBody(const QByteArray& body, TKeptRun& run)
     }
     run.samples = std::move(samples);
     run.identity = {qint32(busAddress), runs.getProcessStart(run.key)};
+    if (rows)
+        *rows = kept.value("rows");
     return true;
 }
 
@@ -683,10 +832,11 @@ QString TKeptRunStore::reasonOf(TOutcome outcome, bool refusedByLock)
     return refusalReason(refusedByLock);
 }
 
-// Relative to the data folder, for whoever looks after the installation.
+// Relative to the data folder, for whoever looks after the installation; in full outside it.
 QString TKeptRunStore::placeOf(const QString& path) const
 {
-    return QDir(links.folders.getDataDirectory()).relativeFilePath(path);
+    const QString relative = QDir(links.folders.getDataDirectory()).relativeFilePath(path);
+    return relative.startsWith(QStringLiteral("../")) ? QDir::toNativeSeparators(path) : relative;
 }
 
 void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)

@@ -6,6 +6,7 @@
 #include "data/LockWaitSeriesClass.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -38,6 +39,12 @@ class TRunManager;
 // that the run names counts as gone only when the database answered so.  A file whose lock,
 // read or lookups fail for another cause is nothing wrong with the file: it stays, and is
 // read again at every try.
+//
+// Another installation's file may hold other records under the ids a run names: a kept file
+// names each record by its row (the id, when its entity was created, when the row was written
+// and the row it replaced, none of which a write changes in place), and is stored only into
+// a file that holds those very rows, older versions included; into any other it is not, but
+// set aside and told.  Files of versions before carry no rows and are checked by their ids.
 //
 // A refusal is told in the warning only when it lasts: when the next poll cycle tries the
 // run again, once that try fails too.
@@ -86,10 +93,21 @@ public:
 
     // Before the database is closed for another file, whose rows may carry the ids the kept
     // runs name as other records: a run kept with its file stays in it, in the data folder
-    // before, for the next start there, and is let go, as are the files to read again there.
+    // before, for a start that takes it up, and is let go, as are the files to read again there.
     // A run no file keeps gets one there now if it can; otherwise it stays in memory, never
     // to be stored into another file, and the end of the program asks about it.
     void leaveToTheFileBefore();
+
+    // The runs kept beside the database in use that it has not stored: in memory, and in the
+    // kept files of every installation and of the earlier layout that no run in memory holds.
+    int countUnstoredRuns() const;
+    // Once the database is closed for another file: the files of those runs, there now.
+    QStringList listUnstoredFiles() const;
+    // A workspace import replaced the file that those files were kept beside: they go beside
+    // the database open now and are taken up against it as a start takes up what it finds,
+    // so that each is stored where that file holds the rows its run ran with and is otherwise
+    // set aside and told.  Until its lists are read from it they wait, told, for the next try.
+    void takeUpAgainstTheFileNow(const QStringList& files);
 
     int getKeptRunCount() const { return int(keptRuns.size() + filesToReadAgain.size()); }
     // Whether every kept run has its file beside the database, so that the end of the program
@@ -156,7 +174,10 @@ private:
         QString path;
         int warningId = 0;
     };
+    // This installation's folder first, then those of the others, then the earlier layout's.
+    QStringList keptRunFolders() const;
     static QStringList keptEntries(const QString& folder);
+    QString moveBesideTheFileNow(const QString& path);
     void takeUpFiles(const std::vector<TFileToTakeUp>& files, TStoreWaits& waits);
     // `warningId`: the warning's entry of a file taken up again, which keeps telling of it.
     void takeUp(const QString& path, int warningId);
@@ -172,7 +193,9 @@ private:
         LookupFailed,
     };
     TReading readKeptRun(const QByteArray& content, TKeptRun& run, QString& fault);
-    bool readBody(const QByteArray& body, TKeptRun& run);
+    // `rows`: the rows it names, undefined in a file of a version before.
+    bool readBody(const QByteArray& body, TKeptRun& run, QJsonValue* rows = nullptr);
+    TReading checkRecords(const TKeptRun& run, const QJsonValue& rows, QString& fault) const;
     void releaseBody(TKeptRun& run);
     QString placeOf(const QString& path) const;
     void setAside(const QString& path, const QString& reason, int warningId);
@@ -188,4 +211,8 @@ private:
     // Files that could not be locked or read, or whose checks a lock refused: read again at
     // every try.
     std::vector<TFileToTakeUp> filesToReadAgain;
+    // The files of the runs left at the last close for another file, with their entries in
+    // the warning: those not stored, and those a stored run left for its exports' flags.
+    std::vector<TFileToTakeUp> leftUnstored;
+    QStringList leftStored;
 };

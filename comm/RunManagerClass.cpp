@@ -740,6 +740,11 @@ bool TRunManager::hasCalendarTimes(qint64 key, const TActualValueSamples& sample
 
 bool TRunManager::refersToKnownRecords(qint64 key) const
 {
+    return visitReferencedRecords(key, [](TReference, qint64, const TVersionedRecord&) {});
+}
+
+bool TRunManager::visitReferencedRecords(qint64 key, const TReferenceVisit& visit) const
+{
     const TRunInformation* run = findRun(key);
     if (!run)
         return false;
@@ -748,15 +753,24 @@ bool TRunManager::refersToKnownRecords(qint64 key) const
     TUserInformation user;
     TRunResultInformation runResult;
     TBagResultInformation bagResult;
-    if (!references.getInstrument(run->INSTRUMENT_ID, instrument) ||
-        !references.getProduct(run->PRODUCT_ID, product) ||
-        (run->LOAD_USER_ID != 0 && !references.getUser(run->LOAD_USER_ID, user)) ||
-        (run->UNLOAD_USER_ID != 0 && !references.getUser(run->UNLOAD_USER_ID, user)) ||
-        (run->RUN_RESULT_ID != 0 && !references.getRunResult(run->RUN_RESULT_ID, runResult)))
+    // The record of a reference that names one; false when it names one the manager lacks.
+    const auto visited = [&](TReference reference, qint64 id, auto& record, auto read) {
+        if (id == 0 && reference != TReference::Instrument && reference != TReference::Product)
+            return true;
+        if (!(references.*read)(id, record))
+            return false;
+        visit(reference, id, record);
+        return true;
+    };
+    if (!visited(TReference::Instrument, run->INSTRUMENT_ID, instrument, &TRunRecordLookup::getInstrument) ||
+        !visited(TReference::Product, run->PRODUCT_ID, product, &TRunRecordLookup::getProduct) ||
+        !visited(TReference::LoadingUser, run->LOAD_USER_ID, user, &TRunRecordLookup::getUser) ||
+        !visited(TReference::UnloadingUser, run->UNLOAD_USER_ID, user, &TRunRecordLookup::getUser) ||
+        !visited(TReference::RunResult, run->RUN_RESULT_ID, runResult, &TRunRecordLookup::getRunResult))
         return false;
     for (int i = 0; i < run->getBagCount(); ++i) {
-        const qint64 result = run->getBag(i)->BAG_RESULT_ID;
-        if (result != 0 && !references.getBagResult(result, bagResult))
+        if (!visited(TReference::BagResult, run->getBag(i)->BAG_RESULT_ID, bagResult,
+                     &TRunRecordLookup::getBagResult))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "comm/RunReferenceLookupClass.h"
 #include "comm/StoredTwinFinderClass.h"
 #include "data/RunInformationClass.h"
+#include "data/VersionedRecordClass.h"
 #include "platform/DayCountDateTime.h"
 
 #include <QString>
@@ -190,6 +191,20 @@ public:
     // and product always; users and result codes where it names them).
     bool hasCalendarTimes(qint64 key, const TActualValueSamples& samples) const;
     bool refersToKnownRecords(qint64 key) const;
+    // Each record the run refers to by id, with its role and the row as the managers give it.
+    enum class TReference
+    {
+        Instrument,
+        Product,
+        LoadingUser,
+        UnloadingUser,
+        RunResult,
+        // Once for each bag that has one, in bag order.
+        BagResult,
+    };
+    using TReferenceVisit = std::function<void(TReference reference, qint64 id, const TVersionedRecord& row)>;
+    // Visits them in the order of TReference; false at the first that is not found.
+    bool visitReferencedRecords(qint64 key, const TReferenceVisit& visit) const;
 
     // The same questions about a run at hand.
     static bool hasBagResults(const TRunInformation& run);

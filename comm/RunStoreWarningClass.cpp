@@ -19,9 +19,11 @@ const QString notReadText = QStringLiteral("konnte nicht gelesen werden (%1).");
 const QString storedText = QStringLiteral("wurde um %1 Uhr doch gespeichert.");
 const QString runTakenElsewhereText =
     QStringLiteral("wurde von einem anderen Programm übernommen, oder seine Datei wurde entfernt.");
+// Which start takes it up is not known here: one on that folder, or on a copy of it.
 const QString leftBehindText = QStringLiteral(
-    "bleibt wegen des Wechsels des Datenverzeichnisses im bisherigen Datenverzeichnis gesichert; er "
-    "wird beim nächsten Programmstart mit diesem Datenverzeichnis gespeichert.");
+    "bleibt wegen des Wechsels des Datenverzeichnisses im bisherigen Datenverzeichnis gesichert. Ein "
+    "Programmstart speichert ihn nur in eine Datenbank, die die Datensätze enthält, mit denen er "
+    "aufgezeichnet wurde, und legt ihn sonst zur Prüfung beiseite.");
 const QString fileTakenElsewhereText = QStringLiteral("wurde von einem anderen Programm übernommen oder entfernt.");
 const QString savedRetryText = QStringLiteral(
     " Er ist gesichert; die Software versucht es bei jedem Abfragezyklus und Programmstart erneut.");

@@ -47,7 +47,7 @@ public:
     // store any more.
     void tellTakenElsewhere(int id);
     // The database was opened on another file: the run stays kept in the data folder before,
-    // for the next start there.
+    // for a start that takes it up.
     void tellLeftBehind(int id, const TRun& run);
     void tellSetAside(int id, const QString& place, const QString& reason);
     void publish();

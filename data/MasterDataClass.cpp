@@ -76,6 +76,8 @@ void TMasterData::closeForAnotherFile()
 
 bool TMasterData::openAnotherFile(const QString& fileName)
 {
+    // The file may be another installation's, with other users under the same ids.
+    managers.users.expectAnotherFile();
     due.fill(true);
     changing = false;
     fileToOpen = fileName;

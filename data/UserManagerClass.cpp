@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TUserManager* UserManager = nullptr;
 
@@ -91,6 +92,18 @@ CharacterClass classOf(QChar c)
     return specials.contains(c) ? CharacterClass::Special : CharacterClass::Other;
 }
 
+// Whether the stored user holds the password and PIN of the user held, as the database keeps
+// them: a time held in memory (an expiry worked out, a device's PIN time) may carry digits
+// beyond the six decimals it is stored with.
+bool hasSamePasswordAndPin(const TUserInformation& stored, const TUserInformation& held)
+{
+    TUserInformation asStored = held;
+    for (TDateTime* time : {&asStored.LAST_PSW_CHANGE, &asStored.NEXT_PSW_CHANGE, &asStored.LAST_PIN_CHANGE})
+        *time = roundTo6Decimals(*time);
+    return stored.isEqual(asStored, TUserInformation::comparePassword) &&
+           stored.isEqual(asStored, TUserInformation::comparePin);
+}
+
 } // namespace
 
 TUserManager::TUserManager(TDatabaseHandler& handler, const TClock& clock,
@@ -156,17 +169,14 @@ bool TUserManager::loadUsers()
         before.push_back(user->clone());
     if (!phase.load(writers()))
         return false;
+    const TUserMatch match =
+        std::exchange(anotherFileDue, false) ? TUserMatch::AnotherFile : TUserMatch::SameFile;
     const TUserInformation* was = recordAt(before, currentIndex);
-    currentIndex = was ? findSameUserIndex(*was) : -1;
+    currentIndex = was ? findSameUserIndex(*was, match) : -1;
     if (accessHistory) {
         keepingCodes([&] {
-            accessHistory->releaseEntries([&](qint64 userId) -> std::optional<QString> {
-                const auto user = std::find_if(before.begin(), before.end(),
-                                               [&](const auto& held) { return held->ID == userId; });
-                if (user == before.end() || findSameUserIndex(**user) >= 0)
-                    return std::nullopt;
-                return (*user)->LOG_ON_NAME;
-            });
+            accessHistory->releaseEntries(
+                [&](qint64 userId) { return nameUnlessSameUser(before, userId, match); });
             return true;
         });
     }
@@ -175,14 +185,32 @@ bool TUserManager::loadUsers()
     return true;
 }
 
-int TUserManager::findSameUserIndex(const TUserInformation& user) const
+int TUserManager::findSameUserIndex(const TUserInformation& user, TUserMatch match) const
 {
     const auto found = std::find_if(stored().begin(), stored().end(), [&](const auto& storedUser) {
         return storedUser->ID == user.ID && storedUser->TIME_CREATED == user.TIME_CREATED &&
                storedUser->isEqual(user, TUserInformation::compareIdentityAndRights) &&
                !storedUser->isMarkedInvalid();
     });
-    return found == stored().end() ? -1 : int(found - stored().begin());
+    if (found == stored().end())
+        return -1;
+    const int index = int(found - stored().begin());
+    // Every installation made from one template holds its first users under the same ids,
+    // with the same times and names: there, only what each installation set since (above all
+    // a password of its own) tells its record from another's.
+    if (match == TUserMatch::AnotherFile && !(hasSamePasswordAndPin(**found, user) && isLogOnAllowed(index)))
+        return -1;
+    return index;
+}
+
+std::optional<QString> TUserManager::nameUnlessSameUser(const TUsersDataArray& before, qint64 userId,
+                                                        TUserMatch match) const
+{
+    const auto user =
+        std::find_if(before.begin(), before.end(), [&](const auto& held) { return held->ID == userId; });
+    if (user == before.end() || findSameUserIndex(**user, match) >= 0)
+        return std::nullopt;
+    return (*user)->LOG_ON_NAME;
 }
 
 int TUserManager::findFollowingUserIndex(qint64 id) const

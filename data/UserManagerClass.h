@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAccessHistoryManager;
@@ -73,6 +74,9 @@ enum LogOffCause : qint64
     locDataFolderChanged = 1,
     // A commit of this program ended the person's own record.
     locOwnRecordEnded = 2,
+    // A commit that was not the person's own (the automatic user import), or another
+    // program's change read with it, left the person's record otherwise than they logged on.
+    locOwnRecordChanged = 3,
 };
 
 // The users in force and who may use the program: the log-on check with its lock-out,
@@ -110,11 +114,16 @@ public:
     const QString& initialPassword() const { return initialUserPassword; }
 
     // Clears the collector and reads the active users.  The person logged on goes on only as
-    // the very record they logged on with (same id, still active, same identity and rights):
-    // after the database was opened on another file, the same id or log-on name may be
-    // another person's.  Otherwise they are logged off, with an entry under their name.  The
-    // access history's held entries are released with their users checked the same way.
+    // the very record they logged on with (same id and time created, still active, same
+    // identity and rights); read from another file (expectAnotherFile), also with the same
+    // password and PIN and not locked out, since every installation made from one template
+    // holds the same first rows under the same ids.  Otherwise they are logged off, with an
+    // entry under their name.  The access history's held entries are released with their
+    // users checked the same way.
     bool loadUsers();
+    // The next load that reads the user list reads another file than the list held (the
+    // database was opened on another file).  It stays so until a load succeeds.
+    void expectAnotherFile() { anotherFileDue = true; }
 
     // --- Lookups over a list (the stored list or a working copy) ---
     // An ID that the list lacks is looked for through the version that directly replaced it.
@@ -193,8 +202,10 @@ public:
     // The entry stays in the working copy, inactive.
     bool deleteEditUser(const TUserInformation& user);
     // Writes every change and reads the stored list again, all or nothing
-    // (TEditingPhase::commit).  The person logged on follows their record to the version the
-    // commit made of it; a record the commit ended logs them off.  True when committed.
+    // (TEditingPhase::commit).  The person logged on follows their record to the version
+    // their own commit made of it; a record it ended logs them off.  Any other commit (the
+    // automatic import's) keeps them only on their very record as a load does.  True when
+    // committed.
     [[nodiscard]] bool commitEditing();
 
     // --- User files ---
@@ -228,8 +239,20 @@ private:
     TUserInformation* findStoredUser(qint64 id, bool& replaced) const;
     TEditingWriters<TUserInformation> writers();
     [[nodiscard]] bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
+    // How much of a record held a stored user must match to be that very record: read from
+    // the same file, the row with the same identity and rights; read from another file, also
+    // with the same password and PIN, and not locked out of log-on.
+    enum class TUserMatch
+    {
+        SameFile,
+        AnotherFile,
+    };
     // The stored user that is the very record given, unchanged; -1 when none is.
-    int findSameUserIndex(const TUserInformation& user) const;
+    int findSameUserIndex(const TUserInformation& user, TUserMatch match) const;
+    // The log-on name of the user of `before` with the id, unless the stored list holds that
+    // very record: an entry made under that id is written under the name instead.
+    std::optional<QString> nameUnlessSameUser(const TUsersDataArray& before, qint64 userId,
+                                              TUserMatch match) const;
     // The stored user with the id or the version that replaced it; -1 when none is.
     int findFollowingUserIndex(qint64 id) const;
     void logOffByProgram(const TUserInformation& user, bool knownToFile, LogOffCause cause);
@@ -269,6 +292,8 @@ private:
 
     TEditingPhase<TUserInformation> phase;
     int currentIndex = -1;
+    // Set from the database's change of file until the user list is read from the file.
+    bool anotherFileDue = false;
     // Set while the automatic import runs: its rows are written under user 0.
     bool importMarker = false;
     // Set during a commit when a write that the devices must hear of succeeded, and when an

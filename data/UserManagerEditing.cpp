@@ -88,12 +88,22 @@ bool TUserManager::commitEditing()
 {
     ProgramErrorHandler->clearErrors();
     const std::unique_ptr<TUserInformation> was = currentUser() ? currentUser()->clone() : nullptr;
+    // Only the person's own commit takes them to the version it makes of their record, or
+    // ends it; the automatic import's is no log-on of theirs.
+    const TUserInformation* edited = recordAt(phase.getWorking(), currentIndex);
+    const bool ownRecordWritten =
+        was && !importMarker && (phase.isEntryChanged(currentIndex) || (edited && !edited->isActive()));
     deviceRelevantWrite = false;
     unlockWritten = false;
     const auto result = phase.commit(writers(), nullptr);
-    currentIndex = was ? findFollowingUserIndex(was->ID) : -1;
+    if (!was)
+        currentIndex = -1;
+    else if (ownRecordWritten && result.committed)
+        currentIndex = findFollowingUserIndex(was->ID);
+    else
+        currentIndex = findSameUserIndex(*was, TUserMatch::SameFile);
     if (was && currentIndex < 0)
-        logOffByProgram(*was, true, locOwnRecordEnded);
+        logOffByProgram(*was, true, ownRecordWritten ? locOwnRecordEnded : locOwnRecordChanged);
     // The devices hear only of what the database kept.  The instrument manager keeps the
     // codes the commit collected.
     if (result.committed && instruments) {

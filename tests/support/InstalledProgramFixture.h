@@ -2,7 +2,9 @@
 
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
+#include "data/ProductManagerClass.h"
 #include "data/SqliteConnectionClass.h"
+#include "data/UserManagerClass.h"
 #include "tests/support/BootFixture.h"
 
 #include <algorithm>
@@ -48,20 +50,49 @@ protected:
         return network.empty() ? 0 : network.front()->ID;
     }
 
-    // Changes a stored instrument as the instrument window does, which writes a new version
-    // of its row under a new ID; gives that ID.
-    static qint64 changeInstrument(qint64 id, const std::function<void(TInstrumentInformation&)>& change)
+    // Changes a stored record as its management window does, which writes a new version of
+    // its row under a new ID; gives that ID, which `versionId` finds.
+    template <class TRecord, class TManager>
+    static qint64 changeStored(TManager& manager, qint64 id, bool (TManager::*read)(TRecord&) const,
+                               bool (TManager::*update)(const TRecord&),
+                               const std::function<void(TRecord&)>& change,
+                               const std::function<qint64(const TRecord&)>& versionId)
     {
-        TInstrumentInformation instrument;
-        instrument.ID = id;
-        InstrumentManager->startEditing();
-        EXPECT_TRUE(InstrumentManager->readEditInstrument(instrument));
-        change(instrument);
-        EXPECT_TRUE(InstrumentManager->updateEditInstrument(instrument));
-        EXPECT_TRUE(InstrumentManager->commitEditing());
-        const qint64 changed = InstrumentManager->getInstrumentIdBySerialNumber(instrument.SERIAL_NUMBER);
+        TRecord record;
+        record.ID = id;
+        manager.startEditing();
+        EXPECT_TRUE((manager.*read)(record));
+        change(record);
+        EXPECT_TRUE((manager.*update)(record));
+        EXPECT_TRUE(manager.commitEditing());
+        const qint64 changed = versionId(record);
         EXPECT_NE(changed, id);
         return changed;
+    }
+    static qint64 changeInstrument(qint64 id, const std::function<void(TInstrumentInformation&)>& change)
+    {
+        return changeStored<TInstrumentInformation>(
+            *InstrumentManager, id, &TInstrumentManager::readEditInstrument,
+            &TInstrumentManager::updateEditInstrument, change, [](const TInstrumentInformation& instrument) {
+                return InstrumentManager->getInstrumentIdBySerialNumber(instrument.SERIAL_NUMBER);
+            });
+    }
+    static qint64 changeProduct(const QString& barcode,
+                                const std::function<void(TProductInformation&)>& change)
+    {
+        return changeStored<TProductInformation>(
+            *ProductManager, ProductManager->getProductIdByBarcode(barcode),
+            &TProductManager::readEditProduct, &TProductManager::updateEditProduct, change,
+            [](const TProductInformation& product) {
+                return ProductManager->getProductIdByBarcode(product.BARCODE);
+            });
+    }
+    static qint64 changeUser(const QString& barcode, const std::function<void(TUserInformation&)>& change)
+    {
+        return changeStored<TUserInformation>(
+            *UserManager, UserManager->getUserIdByBarcode(barcode), &TUserManager::readEditUser,
+            &TUserManager::updateEditUser, change,
+            [](const TUserInformation& user) { return UserManager->getUserIdByBarcode(user.BARCODE); });
     }
 
     std::vector<qint64> storedRunIds() const

@@ -76,6 +76,8 @@ QStringList logOffCauseText(qint64 cause)
                loggedOff;
     case locOwnRecordEnded:
         return QStringList{QStringLiteral("Ihr Anwenderkonto ist nicht mehr aktiv.")} + loggedOff;
+    case locOwnRecordChanged:
+        return QStringList{QStringLiteral("Ihr Anwenderkonto wurde geändert.")} + loggedOff;
     default:
         return {};
     }

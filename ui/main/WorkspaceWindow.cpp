@@ -11,6 +11,7 @@
 #include "ui/main/DatabaseRefusalTexts.h"
 #include "ui/main/ModalDialogsClass.h"
 #include "ui/main/PlacedControls.h"
+#include "ui/main/ProgramFieldbusClass.h"
 #include "ui/main/WaitCursorClass.h"
 #include "ui/main/WindowPlacements.h"
 
@@ -70,6 +71,32 @@ QStringList reasonOf(const TCopyFailure& failure, int code)
     if (code == failure.folderCode)
         return failure.folderReason;
     return {QStringLiteral("Fehler beim Kopieren von Daten."), QStringLiteral("Code %1").arg(code)};
+}
+
+// The import's question, with the runs kept beside the file it replaces that the file has not
+// stored: the import takes them up against the file it brings.
+QStringList importQuestion(int keptRuns)
+{
+    QStringList lines{QStringLiteral("Der Import überschreibt alle Daten im lokalen Datenverzeichnis!")};
+    if (keptRuns == 1)
+        lines << QStringLiteral("Dort ist 1 Lauf gesichert, den seine Datenbank noch nicht")
+              << QStringLiteral("gespeichert hat. Er wird in der importierten Datenbank")
+              << QStringLiteral("gespeichert, wenn diese die Datensätze enthält, mit denen er")
+              << QStringLiteral("aufgezeichnet wurde; sonst wird er zur Prüfung beiseitegelegt")
+              << QStringLiteral("und gemeldet.");
+    else if (keptRuns > 1)
+        lines << QStringLiteral("Dort sind %1 Läufe gesichert, die seine Datenbank noch nicht").arg(keptRuns)
+              << QStringLiteral("gespeichert hat. Sie werden in der importierten Datenbank")
+              << QStringLiteral("gespeichert, soweit diese die Datensätze enthält, mit denen")
+              << QStringLiteral("sie aufgezeichnet wurden; die übrigen werden zur Prüfung")
+              << QStringLiteral("beiseitegelegt und gemeldet.");
+    return lines << QStringLiteral("Soll der Import nun durchgeführt werden?");
+}
+
+// The runs the fieldbus road keeps; none before it is there.
+TKeptRunStore* keptRunStore()
+{
+    return ProgramFieldbus ? &ProgramFieldbus->runCycle().keptRuns() : nullptr;
 }
 
 void reportCopyFailure(const TCopyFailure& failure)
@@ -243,11 +270,15 @@ void TWndWorkspace::BtnNetzImportClick()
                                 QStringLiteral("kann daher nicht ausgeführt werden!")}));
         return;
     }
-    if (askConfirmation(messageLines(
-            {QStringLiteral("Der Import überschreibt alle Daten im lokalen Datenverzeichnis!"),
-             QStringLiteral("Soll der Import nun durchgeführt werden?")})) != TMessageAnswer::Yes)
+    TKeptRunStore* kept = keptRunStore();
+    if (askConfirmation(messageLines(importQuestion(kept ? kept->countUnstoredRuns() : 0))) !=
+        TMessageAnswer::Yes)
         return;
-    changeDataFolder([this] {
+    // Listed before the copy brings the workspace's own kept files along.
+    QStringList keptBeside;
+    changeDataFolder([&] {
+        if (kept)
+            keptBeside = kept->listUnstoredFiles();
         if (ConfigurationHandler->importWorkspaceToLocalData(chosen))
             useChosenFolder({QStringLiteral("Die Systemdateien wurden in das lokale Arbeitsverzeichnis"),
                              QStringLiteral("importiert. Das zum Import ausgewählte Verzeichnis wird"),
@@ -258,6 +289,9 @@ void TWndWorkspace::BtnNetzImportClick()
             reportCopyFailure(importFailure);
         setWindowItems();
     });
+    // Whatever file is open now, even the one before after a failed copy.
+    if (kept && !keptBeside.isEmpty())
+        kept->takeUpAgainstTheFileNow(keptBeside);
 }
 
 bool TWndWorkspace::takeOverWorkspaceData(const QString& workspace)

@@ -178,7 +178,7 @@ bool TWndMain::acceptsFrom(int key, const QByteArray& text, MessageHandle sender
     case BroadcastKey::EndInterface:
         return quorlaneHandle != 0 && sender == quorlaneHandle;
     case BroadcastKey::CentrifugeGreeting:
-        return isStartedCentrifuge(sender);
+        return greetingAddress(sender) != 0;
     case BroadcastKey::CentrifugeClosing:
         return registeredAddress(sender) == parseAddress(text) && registeredAddress(sender) != 0;
     case BroadcastKey::CentrifugeAnswer:
@@ -188,9 +188,13 @@ bool TWndMain::acceptsFrom(int key, const QByteArray& text, MessageHandle sender
     }
 }
 
-bool TWndMain::isStartedCentrifuge(MessageHandle sender) const
+int TWndMain::greetingAddress(MessageHandle sender) const
 {
-    return startingProcess != 0 && processOfHandle(sender) == startingProcess;
+    for (int address = 1; address <= maxAddress; ++address) {
+        if (greetingProcesses[address] != 0 && processOfHandle(sender) == greetingProcesses[address])
+            return address;
+    }
+    return 0;
 }
 
 int TWndMain::registeredAddress(MessageHandle sender) const
@@ -252,6 +256,7 @@ void TWndMain::Velocornliste_loeschen()
 {
     startFlags.fill(false);
     velocorHandles.fill(0);
+    greetingProcesses.fill(0);
 }
 
 void TWndMain::Zentrifugen_starten(const QByteArray& list)
@@ -287,18 +292,19 @@ void TWndMain::VeloStartTimerEvent()
         VeloStartTimer.start();
 }
 
+// The round goes on with the next address once the wait is over; a greeting that comes
+// later still registers the address, as the Velocor waits for its answer from its greeting.
 void TWndMain::startCentrifuge(int address)
 {
-    startingAddress = address;
     ExecFile.CommandLine = TExecFile::siblingProgram(QStringLiteral("velocor"));
     ExecFile.Parameters = {QString::number(OwnHandle())};
     // A program that did not start cannot greet: no need to wait for it.
     if (!ExecFile.Execute())
         return;
-    startingProcess = ExecFile.ProcessId();
+    greetingProcesses[address] = ExecFile.ProcessId();
+    roundPlaces[address] = startedCount;
     TransmitTimeout_starten(transmitTimeoutMs);
     pumpEventsUntil([this, address] { return velocorHandles[address] != 0 || timeOut; });
-    startingProcess = 0;
 }
 
 void TWndMain::Zentrifuge_registrieren(const QByteArray& handleText)
@@ -310,11 +316,13 @@ void TWndMain::Zentrifuge_registrieren(const QByteArray& handleText)
             QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(handleText)));
         return;
     }
-    // A greeting that comes too late, or that names another messenger, registers nothing.
-    if (handle != receivedSender || !isStartedCentrifuge(handle))
+    // A greeting that names another messenger registers nothing.
+    const int address = greetingAddress(handle);
+    if (handle != receivedSender || address == 0)
         return;
-    velocorHandles[startingAddress] = handle;
-    sendTo(handle, BroadcastKey::CentrifugeAccepted, QByteArray::number(startedCount), startingAddress);
+    greetingProcesses[address] = 0;
+    velocorHandles[address] = handle;
+    sendTo(handle, BroadcastKey::CentrifugeAccepted, QByteArray::number(roundPlaces[address]), address);
 }
 
 // Which addresses the round started, so that whoever asked for them can end just those.
@@ -337,7 +345,11 @@ void TWndMain::Zentrifugen_beenden(const QByteArray& list)
 {
     const auto listed = listedAddresses(list);
     for (int address = 1; address <= maxAddress; ++address) {
-        if (velocorHandles[address] == 0 || (!list.isEmpty() && !listed[address]))
+        if (!list.isEmpty() && !listed[address])
+            continue;
+        // One that greets only now is not taken in any more.
+        greetingProcesses[address] = 0;
+        if (velocorHandles[address] == 0)
             continue;
         sendTo(velocorHandles[address], BroadcastKey::EndCentrifuge, {});
         velocorHandles[address] = 0;

@@ -72,7 +72,8 @@ private:
     void placeTopRight();
     void connectToStarter();
     bool acceptsFrom(int key, const QByteArray& text, MessageHandle sender) const;
-    bool isStartedCentrifuge(MessageHandle sender) const;
+    // The address whose Velocor the sender is, while its greeting is awaited; 0 otherwise.
+    int greetingAddress(MessageHandle sender) const;
     int registeredAddress(MessageHandle sender) const;
     void startCentrifuge(int address);
     void handleBusTelegram(const QByteArray& text);
@@ -93,8 +94,10 @@ private:
     MessageHandle quorlaneHandle = 0;
     std::array<bool, maxAddress + 1> startFlags{};
     std::array<MessageHandle, maxAddress + 1> velocorHandles{};
-    int startingAddress = 0;
-    qint64 startingProcess = 0;
+    // Per address, the Velocor started for it whose greeting is awaited, also after its
+    // round's wait (a loaded machine may take longer to start it), and its place in the round.
+    std::array<qint64, maxAddress + 1> greetingProcesses{};
+    std::array<int, maxAddress + 1> roundPlaces{};
     int startedCount = 0;
     // The addresses started in the current round, reported when it is over.
     QByteArrayList startedAddresses;

@@ -138,6 +138,11 @@ protected:
     void startRun(quint16 speed)
     {
         prepareRun();
+        startPreparedRun(speed);
+    }
+    // The same for a run prepared and then changed by the test.
+    void startPreparedRun(quint16 speed)
+    {
         at(8, 1);
         lid(LidState::Closed);
         turning(speed);

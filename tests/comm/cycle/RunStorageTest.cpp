@@ -1,4 +1,5 @@
 #include "tests/comm/cycle/CycleFixture.h"
+#include "tests/support/AnotherInstallation.h"
 #include "tests/support/FailingDatabaseReads.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/HeldDatabaseLock.h"
@@ -195,6 +196,35 @@ protected:
         cycle.reset();
         acceptRuns();
         return kept;
+    }
+
+    // The program works on that database file from now on, as after a workspace change.
+    static void workOn(const QString& file)
+    {
+        MasterData->closeForAnotherFile();
+        ASSERT_TRUE(MasterData->openAnotherFile(file));
+    }
+    // The database is opened on that file, whose lists another program's lock keeps from
+    // being read until the next try.
+    static void openUnread(const QString& file)
+    {
+        MasterData->closeForAnotherFile();
+        const THeldDatabaseLock lock(file, THeldDatabaseLock::TKind::Exclusive);
+        ASSERT_TRUE(lock.isHeld());
+        const TLockWaitScope noWait(*DatabaseHandler, 0);
+        ASSERT_FALSE(MasterData->openAnotherFile(file));
+    }
+    static qint64 runCountIn(const QString& file)
+    {
+        return DatabaseFiles::select(file, QStringLiteral("SELECT COUNT(*) AS N FROM RUNS"))
+            .fieldAsInteger(QStringLiteral("N"));
+    }
+    // The warning's line of the kept file set aside; the file goes.
+    QString setAsideLine(const QString& keptName, const QString& reason) const
+    {
+        const QString aside = keptName + QStringLiteral(".damaged");
+        EXPECT_TRUE(QFile::remove(keptRunFolder(dataFolder()) + aside)) << aside.toStdString();
+        return QStringLiteral("KeptRuns/%1/%2 (%3)").arg(ConfigurationHandler->getInstallationId(), aside, reason);
     }
 
     // The run of that number is the one stored since `storedBefore` runs were, with its values.
@@ -667,7 +697,9 @@ TEST_F(RunStorage, AKeptFileThatThisProgramDidNotWriteIsSetAsideAndTold)
 // program never records: an instrument, user, product or result code that does not exist,
 // the instrument at another bus address, counts and numbers beyond their ranges, times
 // outside the calendar.  Set aside and told, nothing of it stored, and no time of it
-// computed with.
+// computed with.  A record it names that the database lacks is no row its run ran with; in a
+// file of a version before, which names no rows, it is an invalid value.  Such a file whose
+// records are there is stored.
 TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
 {
     refuseRuns();
@@ -680,12 +712,30 @@ TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
 
     using TChange = std::function<void(QJsonObject& kept, QJsonObject& run)>;
     const auto sample = [](double time, double speed) { return QJsonArray{time, speed, 20}; };
-    const std::pair<const char*, TChange> cases[] = {
-        {"no such instrument", [](QJsonObject&, QJsonObject& run) { run.insert("instrumentId", 99999); }},
+    const QString invalid = QStringLiteral("ungültige Werte");
+    const QString otherRecords =
+        QStringLiteral("Datenbank enthält nicht die Datensätze, mit denen der Lauf aufgezeichnet wurde");
+    struct Case
+    {
+        const char* name;
+        TChange change;
+        QString reason;
+    };
+    std::vector<Case> cases = {
+        {"no such instrument", [](QJsonObject&, QJsonObject& run) { run.insert("instrumentId", 99999); },
+         otherRecords},
+        {"no such user", [](QJsonObject&, QJsonObject& run) { run.insert("loadingUserId", 424242); }, otherRecords},
+        {"no such instrument, in a file of a version before",
+         [](QJsonObject& kept, QJsonObject& run) {
+             kept.remove("rows");
+             run.insert("instrumentId", 99999);
+         },
+         invalid},
+    };
+    const std::pair<const char*, TChange> invalidValues[] = {
         {"the instrument at another address", [](QJsonObject& kept, QJsonObject&) { kept.insert("busAddress", 2); }},
         {"bus address 1e10", [](QJsonObject& kept, QJsonObject&) { kept.insert("busAddress", 1e10); }},
         {"run result -5", [](QJsonObject&, QJsonObject& run) { run.insert("runResultId", -5); }},
-        {"no such user", [](QJsonObject&, QJsonObject& run) { run.insert("loadingUserId", 424242); }},
         {"no product", [](QJsonObject&, QJsonObject& run) { run.insert("productId", 0); }},
         {"final state 7", [](QJsonObject&, QJsonObject& run) { run.insert("finalState", 7); }},
         {"an id that is no whole number", [](QJsonObject&, QJsonObject& run) { run.insert("productId", 1.5); }},
@@ -706,25 +756,30 @@ TEST_F(RunStorage, ASealedFileWithValuesTheProgramNeverRecordsIsSetAside)
         {"a speed of 70,000 rpm",
          [&](QJsonObject& kept, QJsonObject&) { kept.insert("samples", QJsonArray{sample(45356.3, 70000)}); }},
     };
-    for (const auto& [what, change] : cases) {
-        SCOPED_TRACE(what);
+    for (const auto& [what, change] : invalidValues)
+        cases.push_back({what, change, invalid});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QJsonObject kept = genuine;
         QJsonObject run = kept.value("run").toObject();
-        change(kept, run);
+        c.change(kept, run);
         kept.insert("run", run);
         writeFile(path, sealedKeptRun(kept));
         windows.warnings.clear();
         EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
         ASSERT_EQ(windows.warnings.size(), 1);
-        EXPECT_TRUE(windows.warnings.front().endsWith(QStringLiteral(".run.damaged (ungültige Werte)")))
+        EXPECT_TRUE(windows.warnings.front().endsWith(QStringLiteral(".run.damaged (%1)").arg(c.reason)))
             << windows.warnings.front().toStdString();
         EXPECT_TRUE(keptFiles(dataFolder()).first().endsWith(QStringLiteral(".damaged")));
         ASSERT_TRUE(QFile::remove(keptRunFolder(dataFolder()) + keptFiles(dataFolder()).first()));
     }
     EXPECT_TRUE(newRunIds().empty());
 
-    writeFile(path, sealedKeptRun(genuine));
-    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns()) << "the genuine file, sealed as the program seals";
+    QJsonObject before = genuine;
+    ASSERT_TRUE(before.contains("rows"));
+    before.remove("rows");
+    writeFile(path, sealedKeptRun(before));
+    EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns()) << "a file of a version before, sealed as it sealed";
     expectStoredOnceWithItsValues();
 }
 
@@ -1019,13 +1074,7 @@ TEST_F(RunStorage, ARunEndUnderAHeldLockKeepsTheRunRatherThanWaitForTheLock)
 // the lists are read from the file open, checked against it, and stored.
 TEST_F(RunStorage, ARunEndingBeforeTheFileOpenedIsReadIsKeptUntilItIs)
 {
-    MasterData->closeForAnotherFile();
-    {
-        const THeldDatabaseLock lock(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
-        ASSERT_TRUE(lock.isHeld());
-        const TLockWaitScope noWait(*DatabaseHandler, 0);
-        ASSERT_FALSE(MasterData->openAnotherFile(databaseFile()));
-    }
+    ASSERT_NO_FATAL_FAILURE(openUnread(databaseFile()));
     runUntilLidOpens();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 1);
     at(8, 14);
@@ -1070,6 +1119,125 @@ TEST_F(RunStorage, ARunKeptAtAChangeOfFilesStaysForTheNextStartOnItsDataFolder)
     createCycle(*links);
     EXPECT_TRUE(cycle->keptRuns().restoreKeptRuns());
     expectStoredOnceWithItsValues();
+}
+
+// Two installations' files, the other's made from this one's as it stood, each with a version
+// of a record written since under the same id: the product, the instrument or the user a run
+// ran with here is another record there.  Taken up against that file, at a start or at the
+// catch-up once the file the database was opened on while the run ended is read, the kept run
+// is never stored there, but set aside and told why.
+TEST_F(RunStorage, AKeptRunIsNeverStoredIntoAFileThatHoldsOtherRecordsUnderItsIds)
+{
+    const QString otherFile = dir.filePath(QStringLiteral("andere/Quorlane.data"));
+    const QString otherRecords =
+        QStringLiteral("Datenbank enthält nicht die Datensätze, mit denen der Lauf aufgezeichnet wurde");
+    const qint64 busOne = InstrumentManager->getInstrumentIdByBusAddress(1);
+    struct Case
+    {
+        const char* name;
+        // A new version of the record here, and one of another record there: their ids.
+        std::function<qint64()> changeHere;
+        std::function<qint64(TAnotherInstallation& other)> changeThere;
+        // The prepared run takes the record here.
+        std::function<void(qint64 id)> use;
+    };
+    const Case cases[] = {
+        {"the product",
+         [] {
+             return changeProduct(QStringLiteral("PRG002"), [](TProductInformation& row) { row.DESCRIPTION += u'2'; });
+         },
+         [](TAnotherInstallation& other) { return other.changeProduct(QStringLiteral("PRG005")); }, [](qint64) {}},
+        {"the instrument",
+         [&] { return changeInstrument(busOne, [](TInstrumentInformation& row) { row.DESCRIPTION += u'2'; }); },
+         [](TAnotherInstallation& other) { return other.changeInstrument(1); },
+         [this](qint64 id) { device().instrumentId = id; }},
+        {"the loading user",
+         [] { return changeUser(QStringLiteral("USR001"), [](TUserInformation& row) { row.LAST_NAME += u'2'; }); },
+         [](TAnotherInstallation& other) { return other.changeUser(QStringLiteral("USR005")); },
+         [this](qint64) { enterLoadingUser(QStringLiteral("USR001")); }},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 ranWith = 0;
+        {
+            TAnotherInstallation other(otherFile, databaseFile());
+            ranWith = c.changeHere();
+            ASSERT_EQ(c.changeThere(other), ranWith) << "the same id names another record there";
+        }
+        const qint64 runsThere = runCountIn(otherFile);
+        const auto runToTheLidOpening = [&] {
+            prepareRun();
+            c.use(ranWith);
+            startPreparedRun(800);
+            numberRun(++number);
+            turnUntilLidOpens();
+        };
+
+        // A start on the other file.
+        refuseRuns();
+        runToTheLidOpening();
+        ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+        const QString kept = keptFiles(dataFolder()).front();
+        cycle.reset();
+        acceptRuns();
+        ASSERT_NO_FATAL_FAILURE(workOn(otherFile));
+        windows.warnings.clear();
+        windows.warningShown = false;
+        EXPECT_TRUE(TKeptRunStore(*links).restoreKeptRuns());
+        EXPECT_EQ(windows.warnings, QStringList{setAsideWarning({setAsideLine(kept, otherRecords)})});
+        EXPECT_EQ(runCountIn(otherFile), runsThere);
+
+        // The catch-up after a change to the other file, whose lists were not read yet when the
+        // run ended.
+        ASSERT_NO_FATAL_FAILURE(workOn(databaseFile()));
+        createCycle(*links);
+        ASSERT_NO_FATAL_FAILURE(openUnread(otherFile));
+        runToTheLidOpening();
+        ASSERT_EQ(keptFiles(dataFolder()), QStringList{kept});
+        ASSERT_TRUE(MasterData->reloadDue());
+        windows.warnings.clear();
+        at(8, 15);
+        pass();
+        EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+        EXPECT_EQ(windows.warnings, QStringList{setAsideWarning({setAsideLine(kept, otherRecords)})});
+        EXPECT_EQ(runCountIn(otherFile), runsThere);
+        windows.warningShown = false;
+        ASSERT_NO_FATAL_FAILURE(workOn(databaseFile()));
+    }
+    EXPECT_TRUE(newRunIds().empty());
+}
+
+// Taken up against a file that holds the very rows it ran with, a kept run is stored there
+// once: in its own file at a start, though the product it ran with was changed since (its
+// version of it now an older, inactive row), and in an exact copy of that file at the
+// catch-up after a change to it.
+TEST_F(RunStorage, AKeptRunIsStoredOnceIntoAFileThatHoldsTheRowsItRanWith)
+{
+    const auto changed = [](TProductInformation& row) { row.DESCRIPTION += u'2'; };
+    const qint64 ranWith = changeProduct(QStringLiteral("PRG002"), changed);
+    ASSERT_EQ(keepRefusedRun(1).size(), 1);
+    EXPECT_NE(changeProduct(QStringLiteral("PRG002"), changed), ranWith);
+    createCycle(*links);
+    EXPECT_TRUE(cycle->keptRuns().restoreKeptRuns());
+    expectStoredOnceWithItsValues();
+    EXPECT_EQ(loadRun(newRunIds().front()).PRODUCT_ID, ranWith);
+
+    const QString copy = dir.filePath(QStringLiteral("kopie/Quorlane.data"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+    ASSERT_TRUE(QFile::copy(databaseFile(), copy));
+    const qint64 runsThere = runCountIn(copy);
+    ASSERT_NO_FATAL_FAILURE(openUnread(copy));
+    startRun(800);
+    numberRun(2);
+    turnUntilLidOpens();
+    ASSERT_TRUE(MasterData->reloadDue());
+    at(8, 15);
+    pass();
+    EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
+    EXPECT_EQ(runCountIn(copy), runsThere + 1);
+    EXPECT_EQ(newRunIds().size(), 1u) << "stored into another file than the one open";
+    EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
 }
 
 // Three centrifuges end their runs in one poll cycle while another connection holds the

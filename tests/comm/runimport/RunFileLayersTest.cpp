@@ -21,21 +21,7 @@ namespace {
 // Long enough for a loaded machine to see a file appear; the wait ends as soon as it does.
 constexpr int valueFileWaitMs = 60000;
 
-class RunFileLayers : public RunImportFixture
-{
-protected:
-    // Six runs of the first Velocor a minute apart, each with two samples.
-    QStringList writeSixProtocols()
-    {
-        QStringList protocols;
-        for (int i = 0; i < 6; ++i) {
-            QStringList lines = goodProtocol();
-            lines[1].replace(QStringLiteral("010520231405"), QStringLiteral("0105202314%1").arg(10 + i));
-            protocols << writePlain(QStringLiteral("p%1.QXP").arg(i), lines);
-        }
-        return protocols;
-    }
-};
+using RunFileLayers = RunImportFixture;
 
 // The good protocol in the first version's markers.
 QStringList firstVersionProtocol()
@@ -455,6 +441,80 @@ TEST_F(RunFileLayers, ImportsTriedAgainUnderALockLeaveOneNoteAndValueFilePerProt
     EXPECT_TRUE(newRunIds().empty());
     EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
     expectEveryRunWithItsValues(6);
+}
+
+// The program that tried them has ended (it lets go of its notes as its end does), and the
+// import is tried again under the same lock: it takes up each of the ended program's notes
+// with a value file of the run that holds exactly the protocol's values.  It writes its own
+// where the file holds other values, where a running program holds the note, and where a
+// running program holds a note of the same run, whose file it might be.  Once the lock is
+// gone, each run is stored once with its values and nothing else is left.
+TEST_F(RunFileLayers, AnImportUnderALockTakesUpTheNotesOfAnEndedOneWhoseFilesHoldItsValues)
+{
+    const QStringList protocols = writeSixProtocols();
+    const QString folder = runDataFolder() + "2023-05/";
+    const std::vector<qint32> busy(6, risDatabaseBusy);
+    const struct
+    {
+        const char* name;
+        std::function<void(std::vector<THeldRunFile>& running)> meddle;
+        int files;
+        int notes;
+    } cases[] = {
+        {"ended", [](std::vector<THeldRunFile>&) {}, 6, 6},
+        {"its files written over",
+         [&](std::vector<THeldRunFile>&) {
+             for (const QString& name : QDir(folder).entryList(QDir::Files))
+                 writeFile(folder + name, "[]");
+         },
+         12, 12},
+        {"its notes held by a running program since",
+         [&](std::vector<THeldRunFile>& running) {
+             for (const QString& name : importNotes()) {
+                 QByteArray text;
+                 EXPECT_EQ(running.emplace_back().open(runDataFolder() + name, text),
+                           THeldRunFile::TOpening::Held);
+             }
+         },
+         12, 12},
+        {"a running program holding notes of the same runs",
+         [&](std::vector<THeldRunFile>& running) {
+             for (const QString& name : importNotes()) {
+                 QFile note(runDataFolder() + name);
+                 ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+                 const QString other = QStringLiteral("RunImport-5%1.pending").arg(running.size());
+                 EXPECT_EQ(running.emplace_back().create(
+                               runDataFolder(), [&](int) { return other; }, note.readAll()),
+                           THeldRunFile::TCreation::Created);
+             }
+         },
+         12, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            THeldDatabaseLock lock(databaseFile());
+            ASSERT_TRUE(lock.isHeld());
+            const TLockWaitScope noWait(*RunManager, 0);
+            EXPECT_EQ(import(protocols), busy);
+            AsciiImportHandler->letGoOfEarlierTries();
+            std::vector<THeldRunFile> running;
+            c.meddle(running);
+            const QStringList before = QDir(folder).entryList(QDir::Files);
+            ASSERT_EQ(before.size(), 6);
+
+            EXPECT_EQ(import(protocols), busy);
+            const QStringList after = QDir(folder).entryList(QDir::Files);
+            EXPECT_EQ(after.size(), c.files);
+            EXPECT_EQ(importNotes().size(), c.notes);
+            for (const QString& name : before)
+                EXPECT_TRUE(after.contains(name)) << name.toStdString();
+        }
+        EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
+        expectEveryRunWithItsValues(6);
+        forgetNewRuns();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 // On a share whose file locks fail (no lock service), no note can hold a value file: the

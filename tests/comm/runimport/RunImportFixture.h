@@ -85,6 +85,8 @@ protected:
     {
         return writeProtocol(name, writer->file(bytesOf(lines)));
     }
+    // Six runs of the first Velocor a minute apart, each with two samples.
+    QStringList writeSixProtocols();
 
     // Imports the files and gives their statuses.
     std::vector<qint32> import(const QStringList& paths)
@@ -181,4 +183,15 @@ inline QStringList goodProtocol()
             QStringLiteral("00'05'30;E-12;Unwucht"),
             QStringLiteral("<B>"),
             QStringLiteral("B001;BRC001;Gerinnsel")};
+}
+
+inline QStringList RunImportFixture::writeSixProtocols()
+{
+    QStringList protocols;
+    for (int i = 0; i < 6; ++i) {
+        QStringList lines = goodProtocol();
+        lines[1].replace(QStringLiteral("010520231405"), QStringLiteral("0105202314%1").arg(10 + i));
+        protocols << writePlain(QStringLiteral("p%1.QXP").arg(i), lines);
+    }
+    return protocols;
 }

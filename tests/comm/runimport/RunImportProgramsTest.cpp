@@ -3,7 +3,8 @@
 // (temporary, XDG and installation folders) and the workspace set to this test's data
 // folder.  The child imports while this program holds the database's write lock, so that it
 // waits for the lock between its run's value file and its commit; this program stops it
-// there, lets go of the lock, imports or starts, and then lets the child go on.
+// there, lets go of the lock, imports or starts, and then lets the child go on.  Or the child
+// does not wait for the lock, and this program imports after the child has ended.
 #include "tests/comm/runimport/RunImportFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/MessageTestKit.h"
@@ -26,6 +27,7 @@ namespace {
 const char* const childWorkspaceVariable = "QUORLANE_IMPORT_WORKSPACE";
 const char* const childProtocolsVariable = "QUORLANE_IMPORT_PROTOCOLS";
 const char* const childReportVariable = "QUORLANE_IMPORT_REPORT";
+const char* const childLockWaitVariable = "QUORLANE_IMPORT_LOCK_WAIT";
 // Generous for a program built with the sanitizers on a loaded machine.
 constexpr int childImportBudgetMs = 120000;
 
@@ -51,10 +53,9 @@ protected:
 
     QString valueFolder() const { return runDataFolder() + QStringLiteral("2023-05/"); }
 
-    // The other program imports the protocols.  It is stopped once it has begun to write the
-    // value file of the first one's run: its store then waits for the lock this program
-    // holds until then.
-    void startHeldImport(const QStringList& protocols)
+    // The other program imports the protocols while this program holds the database's lock;
+    // its stores wait for the lock as long as it is told.
+    void startImport(const QStringList& protocols, int lockWaitMs)
     {
         lock = std::make_unique<THeldDatabaseLock>(databaseFile());
         ASSERT_TRUE(lock->isHeld());
@@ -65,12 +66,21 @@ protected:
         environment.insert(QLatin1String(childWorkspaceVariable), dataFolder());
         environment.insert(QLatin1String(childProtocolsVariable), protocols.join(u'\n'));
         environment.insert(QLatin1String(childReportVariable), reportFile());
+        environment.insert(QLatin1String(childLockWaitVariable), QString::number(lockWaitMs));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=RunImportPrograms.DISABLED_ChildImportsOnTheWorkspace"),
                      QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(child.waitForStarted());
+    }
+
+    // The other program imports the protocols.  It is stopped once it has begun to write the
+    // value file of the first one's run: its store then waits for the lock this program
+    // holds until then.
+    void startHeldImport(const QStringList& protocols)
+    {
+        ASSERT_NO_FATAL_FAILURE(startImport(protocols, childImportBudgetMs));
         const bool written =
             waitUntil([&] { return !QDir(valueFolder()).isEmpty() || child.state() != QProcess::Running; },
                       childImportBudgetMs);
@@ -120,6 +130,11 @@ protected:
     std::vector<qint32> finishHeldImport()
     {
         EXPECT_EQ(::kill(pid_t(child.processId()), SIGCONT), 0);
+        return finishImport();
+    }
+
+    std::vector<qint32> finishImport()
+    {
         EXPECT_TRUE(child.waitForFinished(childImportBudgetMs));
         EXPECT_EQ(child.exitCode(), 0);
         std::vector<qint32> statuses;
@@ -169,8 +184,30 @@ TEST_F(RunImportPrograms, OneProtocolImportedByTwoProgramsAtOnceIsStoredOnce)
     EXPECT_TRUE(QFileInfo::exists(importFolder() + QStringLiteral("a.QXP")));
 }
 
+// A's import of six protocols, refused by another program's lock, ends; B imports them again
+// under the same lock and takes up the note and value file that A left of each: one of each
+// per protocol, whichever program tried.  Once the lock is gone, each run is stored once.
+TEST_F(RunImportPrograms, ImportsOfTwoProgramsUnderALockLeaveOneNoteAndValueFilePerProtocol)
+{
+    const QStringList protocols = writeSixProtocols();
+    const std::vector<qint32> busy(6, risDatabaseBusy);
+    ASSERT_NO_FATAL_FAILURE(startImport(protocols, 0));
+    EXPECT_EQ(finishImport(), busy);
+    const QStringList left = QDir(valueFolder()).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), 6);
+    EXPECT_EQ(importNotes().size(), 6);
+
+    const TLockWaitScope noWait(*RunManager, 0);
+    EXPECT_EQ(import(protocols), busy);
+    EXPECT_EQ(QDir(valueFolder()).entryList(QDir::Files), left);
+    EXPECT_EQ(importNotes().size(), 6);
+    lock.reset();
+    EXPECT_EQ(import(protocols), std::vector<qint32>(6, 0));
+    expectEveryRunWithItsValues(6);
+}
+
 // Runs only as the child of the tests above: the other program, which imports the protocols
-// on their workspace and waits for the database's lock as long as its holder likes.
+// on their workspace and waits for the database's lock as long as it is told.
 TEST_F(RunImportPrograms, DISABLED_ChildImportsOnTheWorkspace)
 {
     const QString workspace = qEnvironmentVariable(childWorkspaceVariable);
@@ -182,7 +219,7 @@ TEST_F(RunImportPrograms, DISABLED_ChildImportsOnTheWorkspace)
     ASSERT_TRUE(RegistryHandler->enableWorkspace(QStringLiteral("Quorlane Workspace"), workspace));
     reconfigure([](TProgramConfiguration&) {});
     ASSERT_EQ(ConfigurationHandler->getDataDirectory(), workspace);
-    const TLockWaitScope wait(*RunManager, childImportBudgetMs);
+    const TLockWaitScope wait(*RunManager, qEnvironmentVariableIntValue(childLockWaitVariable));
     QByteArray statuses;
     for (const qint32 status : import(qEnvironmentVariable(childProtocolsVariable).split(u'\n')))
         statuses += QByteArray::number(status) + '\n';

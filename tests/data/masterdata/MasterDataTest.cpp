@@ -10,6 +10,7 @@
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/InstrumentFixture.h"
 #include "tests/support/PcUsers.h"
+#include "tests/support/TestUserSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +81,7 @@ protected:
     TSetupManager setups{handler};
     TInstrumentManager instruments{handler, setups};
     TUserManager users{handler, clock};
+    TTestUserSettings settings;
     TProductManager products{handler, setups};
     TResultCodeManager resultCodes{handler};
     TBagScheduleManager bagSchedules{handler, products, clock};
@@ -153,24 +155,70 @@ TEST_F(MasterDataReload, WhatTheDatabaseRefusesIsTriedAgainUntilTheListsAreTheFi
     }
 }
 
-// The person logged on goes on only as the very record they logged on with; the entries made
-// meanwhile wait for the user list and name nobody by an id that is another person's there.
+// The person logged on goes on only as the very record they logged on with, with the same
+// stored password and PIN and not locked out: installations made from one template hold the
+// same first rows under the same ids.  The entries made meanwhile wait for the user list and
+// name nobody by an id that is another person's there.
 TEST_F(MasterDataReload, ThePersonGoesOnOnlyAsTheVeryRecordTheyLoggedOnWith)
 {
     struct FileCase
     {
         const char* name;
         bool copyOfTheFileBefore;
+        // Changes anna's row of the file opened as another installation's setting-up would.
+        std::function<bool(TUserInformation& anna)> change;
+        bool goesOn;
+        // Anna changes her password before the change of file, so that the record held is
+        // the one her change wrote.
+        bool newPasswordFirst = false;
     };
-    const FileCase cases[] = {{"a copy of the file before", true},
-                              {"another installation's file with another anna under the same id", false}};
+    const FileCase cases[] = {
+        {"a copy of the file before", true, {}, true},
+        {"a copy whose anna set a password of her own", true,
+         [&](TUserInformation& anna) {
+             anna.PASSWORD_HASH = TUserManager::hashPasswordSha256(
+                 TUserManager::buildPasswordSalt(anna.LAST_PSW_CHANGE), QStringLiteral("Anderes#Kennwort2"));
+             return handler.updateUserPassword(anna);
+         },
+         false},
+        {"a copy whose anna has a PIN of her own", true,
+         [&](TUserInformation& anna) {
+             anna.PIN_HASH = TUserManager::hashPinSha1(QStringLiteral("8642"));
+             return handler.updateUserPin(anna);
+         },
+         false},
+        {"a copy in which anna is locked out", true,
+         [&](TUserInformation& anna) {
+             anna.LOGON_ATTEMPTS = settings.access.maxFailedLogOn + 1;
+             return handler.updateUserLogonAttempts(anna);
+         },
+         false},
+        {"another installation's file with another anna under the same id", false, {}, false},
+        {"a copy of the file before, made after anna's password change", true, {}, true, true},
+    };
+    settings.access.maxFailedLogOn = 3;
+    users.setSettings(&settings);
+    int round = 0;
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(users.logOnUser(QStringLiteral("anna"), password));
         const qint64 anna = users.getCurrentUserId();
-        const QString target = files.path(QStringLiteral("%1.data").arg(c.copyOfTheFileBefore));
+        if (c.newPasswordFirst) {
+            // At 08:07 the expiry worked out carries digits beyond the six decimals stored.
+            clock.advanceMinutes(7);
+            ASSERT_TRUE(users.changePassword(QStringLiteral("Neues#Kennwort3")));
+        }
+        const QString target = files.path(QStringLiteral("Ziel%1.data").arg(++round));
         masterData.closeForAnotherFile();
         ASSERT_TRUE(QFile::copy(c.copyOfTheFileBefore ? database : second, target));
+        if (c.change) {
+            ASSERT_TRUE(handler.openDatabase(target));
+            TUserInformation changed;
+            changed.ID = anna;
+            ASSERT_TRUE(handler.getUser(changed));
+            ASSERT_TRUE(c.change(changed));
+            handler.closeDatabase();
+        }
         // Made while the file is closed: kept, as under a lock, and never given up.
         EXPECT_FALSE(history.logAccessEvent(aePasswordChangeFailed, 40206, anna));
         EXPECT_EQ(history.keptEntryCount(), 1);
@@ -178,7 +226,7 @@ TEST_F(MasterDataReload, ThePersonGoesOnOnlyAsTheVeryRecordTheyLoggedOnWith)
         ASSERT_TRUE(masterData.openAnotherFile(target));
         EXPECT_EQ(history.keptEntryCount(), 0);
         using TEntry = std::tuple<qint64, QString, qint32>;
-        if (c.copyOfTheFileBefore) {
+        if (c.goesOn) {
             EXPECT_EQ(users.getCurrentUserId(), anna);
             EXPECT_EQ(entriesOf(target), (std::vector<TEntry>{{anna, QString(), aePasswordChangeFailed}}));
         } else {

@@ -2,6 +2,8 @@
 // PINs, counters and device states in place and everything else as a new version.
 #include "tests/data/users/UsersFixture.h"
 
+#include <QFile>
+
 namespace {
 
 class UserEditing : public UsersTest
@@ -184,6 +186,67 @@ TEST_F(UserEditing, ACommitFollowsTheCurrentUserToTheVersionItMade)
     EXPECT_EQ(window.take(), (std::vector<TNoticeWindow::TNotice>{{alnLoggedOff, locOwnRecordEnded}}));
     EXPECT_EQ(accessEvents(QStringLiteral("USER_ID")),
               (std::vector<std::pair<qint64, qint64>>{{aeLogOff, newVersion}}));
+}
+
+// Only the person's own commit takes them to another row, the version it made of their
+// record: a commit that is not theirs (the automatic import), or another program's version
+// of their record read with their own commit, logs them off, told, with an entry by the id
+// this file holds.  A commit that leaves their record as it was keeps them.
+TEST_F(UserEditing, NoOtherCommitTakesThePersonToAnotherRow)
+{
+    manager.cancelEditing();
+    settings.import.initialized = settings.import.activated = true;
+    settings.import.directory = folder.path();
+    const auto importLines = [&](const char* annaLine) {
+        QFile file(folder.filePath(settings.import.fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Vorname;Nachname;Nutzeridentifikation;Barcode\r\nBen;BenB;BenB;USR200\r\n") +
+                   annaLine);
+        file.close();
+        manager.runAutomaticUserImport();
+        ASSERT_FALSE(file.exists());
+    };
+    TDatabaseHandler anotherProgram(clock);
+    anotherProgram.setFingerprintConstant(installedSettings().fingerprintConstant());
+    ASSERT_TRUE(anotherProgram.openDatabase(database));
+    struct Case
+    {
+        const char* name;
+        std::function<void(qint64 anna)> commit;
+        bool loggedOff;
+    };
+    const Case cases[] = {
+        {"the automatic import with her as she is", [&](qint64) { importLines("Anna;anna;AnnaA;USR100"); },
+         false},
+        {"the automatic import renaming her", [&](qint64) { importLines("Anna;Andres;AnnaA;USR100"); }, true},
+        {"another program's version of her, read with her commit of Ben",
+         [&](qint64 anna) {
+             TUserInformation was = row(anna);
+             TUserInformation renamed = was;
+             renamed.LAST_NAME = QStringLiteral("Anders");
+             ASSERT_TRUE(anotherProgram.modifyUser(was, renamed));
+             commitChange(benId, [](TUserInformation& ben) { ben.FIRST_NAME = QStringLiteral("Benno"); });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager.logOnUser(QStringLiteral("anna"), QStringLiteral("Right#Pass1")));
+        const qint64 anna = manager.getCurrentUserId();
+        window.take();
+        ASSERT_NO_FATAL_FAILURE(c.commit(anna));
+        EXPECT_EQ(manager.isUserLoggedOn(), !c.loggedOff);
+        if (c.loggedOff) {
+            EXPECT_EQ(window.take(),
+                      (std::vector<TNoticeWindow::TNotice>{{alnLoggedOff, locOwnRecordChanged}}));
+            ASSERT_FALSE(accessEvents(QStringLiteral("USER_ID")).empty());
+            EXPECT_EQ(accessEvents(QStringLiteral("USER_ID")).back(),
+                      (std::pair<qint64, qint64>{aeLogOff, anna}));
+        } else {
+            EXPECT_EQ(manager.getCurrentUserId(), anna);
+            EXPECT_TRUE(window.take().empty());
+        }
+    }
 }
 
 TEST_F(UserEditing, AddedAndDeletedUsersReachTheDatabaseAndTheDevices)

@@ -6,30 +6,17 @@
 #include "data/AccessHistoryManagerClass.h"
 #include "data/RegistryHandlerClass.h"
 #include "data/UserManagerClass.h"
-#include "data/UserSettingsSourceClass.h"
 #include "platform/PostedMessage.h"
 #include "tests/support/InstrumentFixture.h"
 #include "tests/support/ManualTimer.h"
 #include "tests/support/PcUsers.h"
 #include "tests/support/RecordingWindow.h"
+#include "tests/support/TestUserSettings.h"
 
 #include <QTemporaryDir>
 #include <functional>
 #include <utility>
 #include <vector>
-
-class TTestUserSettings : public TUserSettingsSource
-{
-public:
-    TUserAccessConfig getUserAccessConfig() const override { return access; }
-    TUserImportConfig getUserImportConfig() const override { return import; }
-    QChar getListSeparator() const override { return separator; }
-    void deactivateUserImport() override { import.activated = false; }
-
-    TUserAccessConfig access;
-    TUserImportConfig import;
-    QChar separator = u';';
-};
 
 // The main window's side of the WM_USER notices: wParam and lParam in the order posted.
 class TNoticeWindow : public TRecordingWindow

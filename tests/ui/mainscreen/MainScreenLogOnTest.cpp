@@ -263,6 +263,46 @@ TEST_F(MainScreenLogOn, RefusingTheForcedChangeLogsOffAgain)
     EXPECT_TRUE(enabled("FmLogOnUser"));
 }
 
+// The minute's user import is no log-on of the person's: an import that changes their record
+// logs them off and says why, where it was to take them on to the version it made.
+TEST_F(MainScreenLogOn, AUserImportThatChangesThePersonsRecordLogsThemOffAndSaysWhy)
+{
+    const QString folder = dir.filePath(QStringLiteral("import/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    reconfigure([&](TProgramConfiguration& stored) {
+        stored.userImportConfig.initialized = stored.userImportConfig.activated = true;
+        stored.userImportConfig.directory = folder;
+    });
+    TUserInformation karla;
+    karla.ID = addPcUser(QStringLiteral("kweber"));
+    // She also operates centrifuges, under a name the import file lists.
+    UserManager->startEditing();
+    ASSERT_TRUE(UserManager->readEditUser(karla));
+    karla.setOperatesCentrifuge(true);
+    karla.USER_NAME = QStringLiteral("KarlaW");
+    karla.BARCODE = QStringLiteral("USR901");
+    ASSERT_TRUE(UserManager->updateEditUser(karla));
+    ASSERT_TRUE(UserManager->commitEditing());
+    bootWithoutLogOn();
+    answerLogOn(QStringLiteral("kweber"), password);
+    window->FmLogOnUserClick();
+    ASSERT_TRUE(UserManager->isUserLoggedOn());
+
+    const QString file = folder + QStringLiteral("UserImport.csv");
+    writeFile(file,
+              QStringLiteral("Vorname;Nachname;Nutzeridentifikation;Barcode\r\nKarla;Weber;KarlaW;USR901")
+                  .replace(u';', ConfigurationHandler->getListSeparator())
+                  .toLatin1());
+    window->clockPulseTimerEvent();
+    EXPECT_FALSE(QFile::exists(file));
+    const QString told = QStringLiteral("Ihr Anwenderkonto wurde geändert.\r\nSie wurden daher abgemeldet.\r\n"
+                                        "Bitte melden Sie sich erneut an.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(told); }))
+        << shownTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(UserManager->isUserLoggedOn());
+    EXPECT_EQ(accessEvents().back(), (TAccessEvent{aeLogOff, 0, QStringLiteral("kweber")}));
+}
+
 TEST_F(MainScreenLogOn, APasswordChangeWithAWrongCurrentPasswordIsRecordedAsFailed)
 {
     addPcUser(QStringLiteral("kfischer"));
@@ -382,6 +422,8 @@ TEST_F(MainScreenLogOn, ALogOffTheProgramMadeIsToldInWholeSentences)
         {locOwnRecordEnded,
          {"Ihr Anwenderkonto ist nicht mehr aktiv.", "Sie wurden daher abgemeldet.",
           "Bitte melden Sie sich erneut an."}},
+        {locOwnRecordChanged,
+         {"Ihr Anwenderkonto wurde geändert.", "Sie wurden daher abgemeldet.", "Bitte melden Sie sich erneut an."}},
     };
     for (const auto& [cause, sentences] : causes) {
         SCOPED_TRACE(cause);

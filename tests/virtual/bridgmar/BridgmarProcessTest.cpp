@@ -59,16 +59,25 @@ protected:
         return answer ? answer->text : QByteArray("(no answer)");
     }
 
+    enum class TCentrifuge
+    {
+        None,
+        Greeting,
+        // Greeting only after the start round has stopped waiting for it.
+        GreetingLate,
+    };
     // A folder with a copy of Bridgmar, so that its "velocor" can be a stand-in: the
     // message tool, greeting like a centrifuge and answering every request alike.
-    QString programFolder(bool withCentrifuge)
+    QString programFolder(TCentrifuge centrifuge)
     {
         const QString copy = folder.filePath(QStringLiteral("bridgmar"));
         EXPECT_TRUE(QFile::copy(programPath(QStringLiteral("bridgmar")), copy));
-        if (withCentrifuge) {
+        if (centrifuge != TCentrifuge::None) {
             QFile script(folder.filePath(QStringLiteral("velocor")));
             EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexec '" +
+            // The round waits two seconds for a greeting.
+            const QByteArray late = centrifuge == TCentrifuge::GreetingLate ? "sleep 3\n" : "";
+            script.write("#!/bin/sh\n" + late + "exec '" +
                          QFile::encodeName(programPath(QStringLiteral("quorlane-msg"))) +
                          "' listen --greet \"$1:200\" --reply 210:211:05k6 --until 220 --timeout 15000 > '" +
                          QFile::encodeName(folder.path()) + "'/velocor-$$.log 2>&1\n");
@@ -152,9 +161,9 @@ TEST_F(BridgmarProcess, MessagesFromAForeignProcessAreIgnored)
 
 TEST_F(BridgmarProcess, StartsRelaysToAndEndsItsCentrifuges)
 {
-    start(programFolder(true));
+    start(programFolder(TCentrifuge::Greeting));
     starter.send(handle, 110, "3,5,40");
-    const auto roundOver = starter.nextWithKey(112, 8000);
+    const auto roundOver = starter.nextWithKey(112);
     ASSERT_TRUE(roundOver);
     EXPECT_EQ(roundOver->text, "3,5") << "the addresses the round started";
     // Text: the place in the start round; number: the bus address.
@@ -186,22 +195,35 @@ TEST_F(BridgmarProcess, StartsRelaysToAndEndsItsCentrifuges)
     EXPECT_EQ(bridgmar->exitCode(), 0);
 }
 
-// Without a Velocor program the round ends at once and its addresses stay without one.
+// Without a Velocor program the round ends all the same and its addresses stay without one.
 TEST_F(BridgmarProcess, CentrifugeThatCannotStartLeavesItsAddressEmpty)
 {
-    start(programFolder(false));
+    start(programFolder(TCentrifuge::None));
     starter.send(handle, 110, "7");
-    EXPECT_TRUE(starter.nextWithKey(112, 1500));
+    EXPECT_TRUE(starter.nextWithKey(112));
     EXPECT_EQ(answerTo(framed("07107F1")), framed("070E60"));
+}
+
+// A centrifuge that starts slower than its round waits for it, as on a loaded machine: the
+// round goes on without it, and its greeting registers its address when it comes.
+TEST_F(BridgmarProcess, ACentrifugeThatGreetsAfterItsRoundIsRegisteredAllTheSame)
+{
+    start(programFolder(TCentrifuge::GreetingLate));
+    starter.send(handle, 110, "6");
+    const auto roundOver = starter.nextWithKey(112);
+    ASSERT_TRUE(roundOver);
+    EXPECT_EQ(roundOver->text, "6");
+    EXPECT_TRUE(centrifugeLogsShow("201 " + QByteArray::number(handle) + " 6 1\n"));
+    EXPECT_EQ(answerTo(framed("06206K")), framed("05205k6"));
 }
 
 // Its centrifuges end with it however it ends: killed, it tells them nothing, and they end
 // all the same.
 TEST_F(BridgmarProcess, ItsCentrifugesDoNotOutliveIt)
 {
-    start(programFolder(true));
+    start(programFolder(TCentrifuge::Greeting));
     starter.send(handle, 110, "4");
-    ASSERT_TRUE(starter.nextWithKey(112, 8000));
+    ASSERT_TRUE(starter.nextWithKey(112));
     ASSERT_TRUE(centrifugeLogsShow("201 "));
     const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("velocor-*.log")});
     ASSERT_EQ(logs.size(), 1);

@@ -4,7 +4,10 @@
 #include "tests/support/MessageTestKit.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,23 +59,25 @@ TEST_F(VelocorProcess, BridgmarRelaysAVersionQueryToARealVelocor)
     ASSERT_TRUE(greeting);
     const MessageHandle interface = greeting->sender;
 
-    // Bridgmar gives a starting Velocor 2 s to greet; on a loaded machine it may greet too late
-    // and is not taken on (it waits behind its error box).  Then the centrifuges are started
-    // again, as a person would start the communication again.
-    std::optional<TReceivedMessage> answer;
-    for (int round = 0; !answer && round < 3; ++round) {
+    // Bridgmar's start round gives a starting Velocor 2 s to greet, and takes one that greets
+    // later on when it greets: until then the query is answered with error 60, and it is asked
+    // again.  Should a query reach Bridgmar in the same decode interval as the greeting, which
+    // it then replaces (only the latest message counts), the Velocor waits behind its error
+    // box: the centrifuges are started again, as a person would start the communication again.
+    const QByteArray version = framed("05v0815V99");
+    const auto answered = [&] {
+        return std::any_of(quorlane.received.begin(), quorlane.received.end(),
+                           [&](const TReceivedMessage& m) { return m.key == 121 && m.text == version; });
+    };
+    for (int round = 0; !answered() && round < 3; ++round) {
         for (const qint64 process : centrifugeProcesses())
             killProgram(process, QStringLiteral("velocor"));
         quorlane.send(interface, 110, "5");
         ASSERT_TRUE(quorlane.nextWithKey(112));
-        ASSERT_EQ(centrifugeProcesses().size(), 1);
-        for (int tries = 0; !answer && tries < 3; ++tries) {
-            quorlane.send(interface, 120, framed("05V"));
-            answer = quorlane.nextWithKey(121, 2000);
-        }
+        repeatUntil([&] { quorlane.send(interface, 120, framed("05V")); }, answered, QDeadlineTimer(30000));
     }
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->text, framed("05v0815V99"));
+    ASSERT_TRUE(answered());
+    EXPECT_TRUE(waitUntil([&] { return centrifugeProcesses().size() == 1; }));
 
     // Ending the centrifuges ends the Velocor without a question.
     quorlane.send(interface, 111);
