@@ -37,8 +37,12 @@ protected:
         startAndLogOn();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(startCommunicationAndWaitForItsStart());
-        const std::vector<TVelocorWindow> velocors = velocorWindows(xServer());
-        ASSERT_FALSE(velocors.empty());
+        // Read from the X server by another program, which a loaded machine may not answer
+        // at the first try.
+        std::vector<TVelocorWindow> velocors;
+        ASSERT_TRUE(waitUntil(atMostEvery(300, [&] { return !(velocors = velocorWindows(xServer())).empty(); }),
+                              effectMs, 100))
+            << "no Velocor; stacked from the bottom: " << stackingOrder().join(u',').toStdString();
         velocor = velocors.front();
     }
 
