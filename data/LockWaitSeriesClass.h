@@ -1,28 +1,13 @@
 #pragma once
 
+#include "data/LockRefusalWatchClass.h"
+
 #include <QScopeGuard>
-#include <QtGlobal>
 
-// How the program meets a lock that another connection holds on the database.  An owner is
-// whatever counts the statements that such a lock refused (getLockRefusals()) and, for the
-// waits, sets how long its statements wait for it (getLockWait(), setLockWait()): the
-// database handler, the run manager over it, or the setup manager's read outcomes.
-
-// Whether another connection's lock refused one of the owner's statements while it lives:
-// what was refused so says nothing about what the file holds, and is worth asking again once
-// the other program lets go.  Every question of that kind is asked through it.
-template <class TOwner>
-class TLockRefusalWatch
-{
-public:
-    explicit TLockRefusalWatch(const TOwner& owner) : owner(&owner), refusalsBefore(owner.getLockRefusals())
-    {}
-    bool refused() const { return owner->getLockRefusals() != refusalsBefore; }
-
-private:
-    const TOwner* owner;
-    qint64 refusalsBefore;
-};
+// How long the program waits for a lock that another connection holds on the database.  An
+// owner is whatever counts the statements that such a lock refused (TLockRefusalWatch) and
+// sets how long its statements wait for it (getLockWait(), setLockWait()): the database
+// handler or the run manager over it.
 
 // For callers that must not stall (the poll, the network tick, the access history's entries):
 // while it lives, the statements of the owner wait that many ms for a lock that another

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/LockWaitSeriesClass.h"
+#include "data/LockRefusalWatchClass.h"
 
 #include <QtGlobal>
 

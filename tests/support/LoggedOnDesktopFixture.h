@@ -25,6 +25,7 @@ inline const QString questionTitle = QStringLiteral("Bestätigung");
 inline const QString informationTitle = QStringLiteral("Information");
 inline const QString accessHistoryTitle = QStringLiteral("Anmeldehistorie");
 inline const QString saveDialogTitle = QStringLiteral("Speichern unter");
+inline const QString workspaceTitle = QStringLiteral("Arbeitsbereichverwaltung");
 
 // The windows of a stacking order as xprop tells it, from the bottom up, by the ids that
 // xdotool gives them.

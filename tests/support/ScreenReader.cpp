@@ -15,6 +15,9 @@ const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // A program that does not answer is not one that tells its windows.
 constexpr int answerMs = 5000;
+// The first question to the session bus starts the accessibility bus and its launcher, which
+// on two busy processors takes seconds.
+constexpr int busStartMs = 60000;
 // The state bits of an object that has the keyboard, one that takes input and one that
 // shows on the screen.
 constexpr quint32 focusedState = 1u << 12;
@@ -28,11 +31,12 @@ QString uniqueConnectionName(const char* kind)
 }
 
 QDBusMessage callOn(const QDBusConnection& bus, const QString& service, const QString& path,
-                    const QString& interface, const QString& method, const QVariantList& arguments = {})
+                    const QString& interface, const QString& method, const QVariantList& arguments = {},
+                    int withinMs = answerMs)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, answerMs);
+    return bus.call(message, QDBus::Block, withinMs);
 }
 
 QVariant firstAnswer(const QDBusMessage& reply)
@@ -53,10 +57,10 @@ TScreenReader::TScreenReader(const QString& sessionBusAddress)
     const QString bus = QStringLiteral("org.a11y.Bus");
     const QString busPath = QStringLiteral("/org/a11y/bus");
     callOn(session, bus, busPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
-           {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-            QVariant::fromValue(QDBusVariant(true))});
+           {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))},
+           busStartMs);
     const QString address = firstAnswer(callOn(session, bus, busPath, QStringLiteral("org.a11y.Bus"),
-                                               QStringLiteral("GetAddress")))
+                                               QStringLiteral("GetAddress"), {}, busStartMs))
                                 .toString();
     connected = !address.isEmpty() && QDBusConnection::connectToBus(address, busName).isConnected();
 }

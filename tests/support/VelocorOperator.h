@@ -147,11 +147,18 @@ private:
 
     // Opens the reader's menu and lets `choose` work it, once more from the start when the
     // menu closed before it was done (a click given again for a menu that was only slow to
-    // open closes it), until `done` holds or `choose` has chosen.
+    // open closes it), until `done` holds or `choose` has chosen.  Menus that a choice left
+    // open (one that read no menu for a moment and gave up) close with Escape: nothing else
+    // closes them.
     void workReaderMenu(const std::function<bool()>& choose, const std::function<bool()>& done) const
     {
         while (!done()) {
-            ASSERT_TRUE(waitForWindows([&] { return done() || menusShown() == 0; }))
+            ASSERT_TRUE(repeatUntil(
+                [&] {
+                    if (menusShown() > 0)
+                        keys({QStringLiteral("Escape")});
+                },
+                [&] { return done() || menusShown() == 0; }, deadline, 2000))
                 << "the reader's menu stayed open" << shownNames().toStdString();
             ASSERT_TRUE(
                 repeatUntil([&] { press(readerKey); }, [&] { return done() || menusShown() > 0; }, deadline))

@@ -1,5 +1,6 @@
 // The main window's commands: which are enabled, communication start and stop, the
-// device selection, and the windows that exist so far.
+// device selection, the windows they open, and the wait for the file a change of data
+// folder opened.
 #include "ui/main/MainScreenWindow.h"
 
 #include "ui/main/GuardedHandlers.h"
@@ -124,7 +125,7 @@ void TWndMainScreen::FmComStartClick()
         reportUserActivity();
         // The start waits with the event loop running: a second start must not begin
         // inside it.
-        if (communicationStarting || isCommunicating() || !catchUpWithDataFolder())
+        if (communicationStarting || isCommunicating())
             return;
         setMenuItems(0);
         if (!startCommunication(false)) {
@@ -274,9 +275,6 @@ void TWndMainScreen::FmConfigurationClick()
 {
     runGuarded(QStringLiteral("Öffnen der Konfiguration"), [this] {
         reportUserActivity();
-        // Its changes reach the users' and instruments' rows by their ids.
-        if (!catchUpWithDataFolder())
-            return;
         auto& window = keptWindow<TWndConfigurationHandler>(
             *this, [this] { return new TWndConfigurationHandler(this); });
         // The search probes the serial ports only while communication is stopped, and lives
@@ -302,13 +300,12 @@ void TWndMainScreen::FmConfigurationClick()
     });
 }
 
-// The management windows work on the database alone; the others open without it.  A
-// database that another program holds (its lock) is there: the windows open at once on what
-// the program holds, and say so when the lock refuses what they read or write.
+// The management windows work on the database alone; the configuration, workspace,
+// information and access-history windows open without this check.  A database that another
+// program holds (its lock) is there: the windows open at once on the lists read from it, and
+// say so when the lock refuses what they read or write.
 bool TWndMainScreen::isDatabaseReachable()
 {
-    if (!catchUpWithDataFolder())
-        return false;
     const TLockRefusalWatch lock(*DatabaseHandler);
     bool usable = false;
     {
@@ -335,13 +332,21 @@ bool TWndMainScreen::catchUpWithDataFolder()
     bool current = false;
     {
         const TWaitCursor waiting;
-        TCollectedErrors before;
-        before.takeFromCollector();
-        current = MasterData->reloadDue(DatabaseHandler->getLockWait());
-        before.restoreToCollector();
+        current = reloadDueKeepingCodes(DatabaseHandler->getLockWait());
     }
     if (!current)
         showError(dataFolderNotReadText(MasterData->wasLastRefusedByLock()));
+    return current;
+}
+
+// What the operation in hand collected stays for it to read: a tick runs inside whatever
+// modal loop is open.
+bool TWndMainScreen::reloadDueKeepingCodes(int firstLockWaitMs)
+{
+    TCollectedErrors before;
+    before.takeFromCollector();
+    const bool current = MasterData->reloadDue(firstLockWaitMs);
+    before.restoreToCollector();
     return current;
 }
 
@@ -413,9 +418,6 @@ void TWndMainScreen::FmEvaluateRunDataClick()
 void TWndMainScreen::FmLogOnHistoryClick()
 {
     runGuarded(QStringLiteral("Öffnen der Anmeldehistorie"), [this] {
-        // Its entries name the users of the file open.
-        if (!catchUpWithDataFolder())
-            return;
         auto& window =
             keptWindow<TWndAccessHistory>(*this, [this] { return new TWndAccessHistory(this, clock); });
         showWithRight(

@@ -64,19 +64,20 @@ QString logOnNameOf(qint64 userId)
     return userId != 0 && UserManager->getUser(user) ? user.LOG_ON_NAME : QString();
 }
 
+// A line per sentence, each short enough for the box to show it unbroken.
 QStringList logOffCauseText(qint64 cause)
 {
+    const QStringList loggedOff{QStringLiteral("Sie wurden daher abgemeldet."),
+                                QStringLiteral("Bitte melden Sie sich erneut an.")};
     switch (cause) {
     case locDataFolderChanged:
-        return {QStringLiteral("Das Datenverzeichnis wurde gewechselt. Ihr Anwenderkonto ist in den"),
-                QStringLiteral("Daten des nun verwendeten Verzeichnisses nicht unverändert vorhanden;"),
-                QStringLiteral("Sie wurden daher abgemeldet. Bitte melden Sie sich erneut an.")};
+        return QStringList{QStringLiteral("Das Datenverzeichnis wurde gewechselt."),
+                           QStringLiteral("Ihr Anwenderkonto fehlt dort oder wurde geändert.")} +
+               loggedOff;
     case locOwnRecordEnded:
-        return {QStringLiteral("Ihr Anwenderkonto ist nicht mehr aktiv; Sie wurden daher abgemeldet."),
-                QStringLiteral("Bitte melden Sie sich erneut an.")};
+        return QStringList{QStringLiteral("Ihr Anwenderkonto ist nicht mehr aktiv.")} + loggedOff;
     case locOwnRecordChanged:
-        return {QStringLiteral("Ihr Anwenderkonto wurde geändert; Sie wurden daher abgemeldet."),
-                QStringLiteral("Bitte melden Sie sich erneut an.")};
+        return QStringList{QStringLiteral("Ihr Anwenderkonto wurde geändert.")} + loggedOff;
     default:
         return {};
     }
@@ -99,8 +100,6 @@ void TWndMainScreen::reportUserActivity()
 void TWndMainScreen::FmLogOnUserClick()
 {
     runGuarded(QStringLiteral("Anmelden"), [this] {
-        if (!catchUpWithDataFolder())
-            return;
         PasswordDialogMode mode = PasswordDialogMode::logOn;
         do {
             const int result = password->ShowPasswordDialog(mode);
@@ -240,7 +239,7 @@ void TWndMainScreen::FmChangeUserPasswordClick()
 
 void TWndMainScreen::runPasswordChange()
 {
-    if (!UserManager->isUserLoggedOn() || !catchUpWithDataFolder())
+    if (!UserManager->isUserLoggedOn())
         return;
     TPasswordChange outcome = TPasswordChange::Refused;
     do {

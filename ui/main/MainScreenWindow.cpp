@@ -9,7 +9,6 @@
 #include "comm/RealtimeDataManagerClass.h"
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
-#include "data/CollectedErrorsClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
 #include "data/InstrumentManagerClass.h"
@@ -214,8 +213,10 @@ QAction* TWndMainScreen::command(const QString& name) const
 
 // Menus and tool bar ------------------------------------------------------------------
 
+// A command that waits for the file opened runs only once the program has read it, whichever
+// way it is given (menu, tool bar, keys).
 QAction* TWndMainScreen::addCommand(const char* name, const QString& caption, const QKeySequence& shortcut,
-                                    int image, void (TWndMainScreen::*handler)())
+                                    int image, void (TWndMainScreen::*handler)(), TCommandWait wait)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
@@ -223,33 +224,42 @@ QAction* TWndMainScreen::addCommand(const char* name, const QString& caption, co
     if (image >= 0)
         action->setIcon(commandIcon(image));
     action->setEnabled(false);
-    if (handler)
-        connect(action, &QAction::triggered, this, handler);
+    if (wait == TCommandWait::ForTheFile)
+        waitingForTheFile.push_back(action);
+    connect(action, &QAction::triggered, this, [this, handler, wait] {
+        bool current = wait == TCommandWait::None;
+        if (!current)
+            runGuarded(QStringLiteral("Lesen des gewählten Datenverzeichnisses"),
+                       [&] { current = catchUpWithDataFolder(); });
+        if (current)
+            (this->*handler)();
+    });
     commands[action->objectName()] = action;
     return action;
 }
 
-// Items whose windows come later are there, follow their rights, and do nothing yet.
+// Every item follows its rights; those that work on the lists read from the data folder's
+// file wait for the file after a change of folder.
 void TWndMainScreen::createCommands()
 {
     QMenuBar* bar = menuBar();
     QMenu* program = bar->addMenu(QStringLiteral("&Programm"));
     program->setObjectName(QStringLiteral("FmProgram"));
     FmLogOnUser = addCommand("FmLogOnUser", QStringLiteral("&Anmelden"), QKeySequence(QStringLiteral("Ctrl+I")),
-                             6, &TWndMainScreen::FmLogOnUserClick);
+                             6, &TWndMainScreen::FmLogOnUserClick, TCommandWait::ForTheFile);
     FmChangeUserPassword = addCommand("FmChangeUserPassword", QStringLiteral("Kenn&wort ändern"),
                                       QKeySequence(QStringLiteral("Ctrl+N")), 10,
-                                      &TWndMainScreen::FmChangeUserPasswordClick);
+                                      &TWndMainScreen::FmChangeUserPasswordClick, TCommandWait::ForTheFile);
     FmLogOnHistory = addCommand("FmLogOnHistory", QStringLiteral("An&meldehistorie"),
-                                QKeySequence(QStringLiteral("Ctrl+M")), 11, &TWndMainScreen::FmLogOnHistoryClick);
+                                QKeySequence(QStringLiteral("Ctrl+M")), 11, &TWndMainScreen::FmLogOnHistoryClick, TCommandWait::ForTheFile);
     FmLogOffUser = addCommand("FmLogOffUser", QStringLiteral("A&bmelden"), QKeySequence(QStringLiteral("Ctrl+O")),
                               7, &TWndMainScreen::FmLogOffUserClick);
     FmConfiguration = addCommand("FmConfiguration", QStringLiteral("&Konfiguration"),
-                                 QKeySequence(QStringLiteral("Ctrl+S")), 8, &TWndMainScreen::FmConfigurationClick);
+                                 QKeySequence(QStringLiteral("Ctrl+S")), 8, &TWndMainScreen::FmConfigurationClick, TCommandWait::ForTheFile);
     FmWorkspace = addCommand("FmWorkspace", QStringLiteral("A&rbeitsbereich"),
                              QKeySequence(QStringLiteral("Ctrl+W")), 9, &TWndMainScreen::FmWorkspaceClick);
     FmComStart = addCommand("FmComStart", QStringLiteral("&Start"), QKeySequence(QStringLiteral("Ctrl+R")), 4,
-                            &TWndMainScreen::FmComStartClick);
+                            &TWndMainScreen::FmComStartClick, TCommandWait::ForTheFile);
     FmComStop = addCommand("FmComStop", QStringLiteral("Sto&pp"), QKeySequence(QStringLiteral("Ctrl+H")), 5,
                            &TWndMainScreen::FmComStopClick);
     FmAppTerminate = addCommand("FmAppTerminate", QStringLiteral("Been&den"),
@@ -266,21 +276,21 @@ void TWndMainScreen::createCommands()
     QMenu* management = bar->addMenu(QStringLiteral("&Verwaltung"));
     management->setObjectName(QStringLiteral("FmManagement"));
     FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1,
-                                        &TWndMainScreen::FmInstrumentManagementClick);
+                                        &TWndMainScreen::FmInstrumentManagementClick, TCommandWait::ForTheFile);
     FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1,
-                                  &TWndMainScreen::FmUserManagementClick);
+                                  &TWndMainScreen::FmUserManagementClick, TCommandWait::ForTheFile);
     FmProductManagement =
         addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1,
-                   &TWndMainScreen::FmProductManagementClick);
+                   &TWndMainScreen::FmProductManagementClick, TCommandWait::ForTheFile);
     FmResultCodeManagement =
         addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1,
-                   &TWndMainScreen::FmResultCodeManagementClick);
+                   &TWndMainScreen::FmResultCodeManagementClick, TCommandWait::ForTheFile);
     management->addActions({FmInstrumentManagement, FmUserManagement, FmProductManagement, FmResultCodeManagement});
 
     QMenu* evaluation = bar->addMenu(QStringLiteral("&Auswertung"));
     evaluation->setObjectName(QStringLiteral("FmAuswertung"));
     FmEvaluateRunData = addCommand("FmEvaluateRunData", QStringLiteral("&Zentrifugationsdaten"), {}, -1,
-                                   &TWndMainScreen::FmEvaluateRunDataClick);
+                                   &TWndMainScreen::FmEvaluateRunDataClick, TCommandWait::ForTheFile);
     evaluation->addAction(FmEvaluateRunData);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Hilfe"));
@@ -547,13 +557,8 @@ void TWndMainScreen::clockPulseTimerEvent()
 // soon as another program lets go of it: the open and the loads still due, without a wait.
 void TWndMainScreen::catchUpTimerEvent()
 {
-    if (MasterData->isCurrent())
-        return;
-    // The tick runs inside whatever modal loop is open: that operation's codes stay.
-    TCollectedErrors before;
-    before.takeFromCollector();
-    MasterData->reloadDue();
-    before.restoreToCollector();
+    if (!MasterData->isCurrent())
+        reloadDueKeepingCodes(0);
 }
 
 // The imports write what the program holds by its ids: not while the database is closed for

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,16 @@ inline constexpr quint8 communicating = stop;
 inline constexpr quint8 notCommunicating = start | workspace | terminate;
 } // namespace MenuItemFlag
 
+// Whether a command waits, after a change of data folder, until the program has read the
+// lists of the file opened: it works on what the program holds of the file (users,
+// instruments, products, result codes, runs, the access history's names) and would otherwise
+// log on with, edit or store by the ids of the file before.
+enum class TCommandWait
+{
+    None,
+    ForTheFile
+};
+
 // The main window: the frame of the device windows, its menus and tool bar, the log-on,
 // log-off and password change, the clock, and the start and stop of communication.  Its
 // first show runs the boot; 2.5 s later the walk over the start-up errors shows their
@@ -98,6 +109,8 @@ public:
     QMdiArea* clientArea() const { return mdiArea; }
     // A menu item or tool-bar command by its name ("FmComStart", "TbOpenDevicePanel").
     QAction* command(const QString& name) const;
+    // The commands that wait for the file opened, in the order in which they were made.
+    const std::vector<QAction*>& commandsWaitingForTheFile() const { return waitingForTheFile; }
     TEnhComboBox* deviceSelection() const { return CbDeviceSelect; }
     TWndPassword& passwordWindow() const { return *password; }
     TWndUserLogOff& userLogOffWindow() const { return *userLogOff; }
@@ -167,7 +180,7 @@ protected:
 private:
     void createCommands();
     QAction* addCommand(const char* name, const QString& caption, const QKeySequence& shortcut, int image,
-                        void (TWndMainScreen::*handler)());
+                        void (TWndMainScreen::*handler)(), TCommandWait wait = TCommandWait::None);
     void createToolBar();
     void addToolButton(QAction* action, const char* name, const QString& hint);
     void restorePlacement();
@@ -227,6 +240,8 @@ private:
     bool isDatabaseReachable();
     // Whether the lists the program holds are the open file's, after one more try; tells why not.
     bool catchUpWithDataFolder();
+    // The open and the loads still due, tried with the collected codes left as they were.
+    bool reloadDueKeepingCodes(int firstLockWaitMs);
     void runMinuteImports();
     // Shows a modal window that needs a right; a log-off closes it with `close`.
     int showWithRight(QDialog& window, const std::function<int()>& execute, const std::function<void()>& close);
@@ -241,6 +256,7 @@ private:
     QToolBar* TbMainToolBar;
     TEnhComboBox* CbDeviceSelect;
     std::map<QString, QAction*> commands;
+    std::vector<QAction*> waitingForTheFile;
     QAction* FmLogOnUser;
     QAction* FmChangeUserPassword;
     QAction* FmLogOnHistory;

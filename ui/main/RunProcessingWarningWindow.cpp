@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -13,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -124,7 +126,8 @@ void TWndRunProcessingWarning::keepOnScreen()
 // unchecked curves comes at the same moment), belonging to the window the person works in.
 void TWndRunProcessingWarning::showWarning()
 {
-    placeBeforeDialog.reset();
+    placeBeforeGivingWay.reset();
+    openedAfter.clear();
     belongToWorkingWindow();
     placeClearOfUnasked(*this);
     show();
@@ -141,21 +144,29 @@ void TWndRunProcessingWarning::bringWarningToFront()
 // up above it whenever the person clicks into it or moves it (a modal one too, and a click
 // into a window that has the keyboard already, which no focus change tells); raising puts
 // the warning back in front.  Not above a question asked since, whose buttons it would
-// cover: it comes back in front once that is answered.  A file or print dialog may stay open
-// for long, and the window manager keeps the windows it belongs to above the warning
-// meanwhile: the warning stands beside the dialog, in front, where the screen has room, and
-// goes back to its place once nothing asks any more.
+// cover: it comes back in front once that is answered.  A window the person opens after it
+// (run management, the workspace window at its kept place, a file dialog) may stay open for
+// long: the warning stands beside it, in front, where the screen has room, else below it,
+// and goes back to its place once nothing it gave way to is open any more.
 void TWndRunProcessingWarning::followFrontWindow()
 {
     followPending = false;
     if (!isVisible())
         return;
-    belongToWorkingWindow();
     const QWidget* asking = askingWindow();
-    if (!asking)
-        returnFromBesideDialog();
-    if (!asking || (isFileOrPrintDialog(*asking) && standsBeside(*asking)))
-        raise();
+    if (asking && !isFileOrPrintDialog(*asking)) {
+        belongToWorkingWindow();
+        return;
+    }
+    const QList<QRect> taken = framesToLeaveFree(asking);
+    if (!taken.isEmpty() && !standsBeside(taken)) {
+        giveWay();
+        return;
+    }
+    if (taken.isEmpty())
+        returnToItsPlace();
+    belongToWorkingWindow();
+    raise();
 }
 
 // The question or dialog open in front of the windows the warning follows, if any.
@@ -168,32 +179,77 @@ const QWidget* TWndRunProcessingWarning::askingWindow() const
     return nullptr;
 }
 
-// Moved beside the dialog when it covers some of it; false when the screen has no room.
-bool TWndRunProcessingWarning::standsBeside(const QWidget& dialog)
+// A window that the program shows for the person while the warning is up; the main window,
+// shown once at the start, the questions, which it gives way to anyway, and the windows
+// shown unasked, which are placed clear of it, are not among them.  A window shown again by
+// the window system (restored from an icon) was there before.
+void TWndRunProcessingWarning::noteOpenedAfter(QObject* watched, const QEvent* event)
+{
+    if (event->type() != QEvent::Show || event->spontaneous() || !isVisible())
+        return;
+    auto* window = static_cast<QWidget*>(watched);
+    if (qobject_cast<QMainWindow*>(window) || (asksThePerson(*window) && !isFileOrPrintDialog(*window)) ||
+        isShownUnasked(*window) || openedAfter.contains(window))
+        return;
+    openedAfter << window;
+}
+
+// The frames of the windows opened after it that are still open, and of the file or print
+// dialog in front.
+QList<QRect> TWndRunProcessingWarning::framesToLeaveFree(const QWidget* asking)
+{
+    openedAfter.removeIf([](const QPointer<QWidget>& window) { return !window || !window->isVisible(); });
+    QList<QRect> taken;
+    for (const QWidget* window : std::as_const(openedAfter))
+        taken << window->frameGeometry();
+    if (asking && !openedAfter.contains(asking))
+        taken << asking->frameGeometry();
+    return taken;
+}
+
+// Moved clear of the frames when it covers some of them, and clear of the windows shown
+// unasked too where the screen has room for both; false when it has none.
+bool TWndRunProcessingWarning::standsBeside(const QList<QRect>& taken)
 {
     const QRect frame = frameGeometry();
-    const QRect taken = dialog.frameGeometry();
-    if (!frame.intersects(taken))
+    if (std::none_of(taken.begin(), taken.end(), [&](const QRect& other) { return frame.intersects(other); }))
         return true;
     const QScreen* shown = screen();
-    const std::optional<QPoint> place =
-        shown ? placeClearOf(frame, {taken}, shown->availableGeometry()) : std::nullopt;
+    if (!shown)
+        return false;
+    QList<QRect> unasked;
+    for (const QWidget* other : shownUnaskedBeside(*this))
+        unasked << other->frameGeometry();
+    std::optional<QPoint> place = placeClearOf(frame, taken + unasked, shown->availableGeometry());
+    if (!place)
+        place = placeClearOf(frame, taken, shown->availableGeometry());
     if (!place)
         return false;
-    if (!placeBeforeDialog)
-        placeBeforeDialog = pos();
+    if (!placeBeforeGivingWay)
+        placeBeforeGivingWay = pos();
     move(*place + (pos() - frame.topLeft()));
     return true;
 }
 
-// Where it stood before a dialog made it move, on the screen as far as it has grown since.
-void TWndRunProcessingWarning::returnFromBesideDialog()
+// Where it stood before it gave way, on the screen as far as it has grown since.
+void TWndRunProcessingWarning::returnToItsPlace()
 {
-    if (!placeBeforeDialog)
+    if (!placeBeforeGivingWay)
         return;
-    move(*placeBeforeDialog);
-    placeBeforeDialog.reset();
+    move(*placeBeforeGivingWay);
+    placeBeforeGivingWay.reset();
     keepOnScreen();
+}
+
+// No room beside the windows opened after it: it belongs to the window they were opened
+// over, which the window manager keeps below them, and is not raised over them.
+void TWndRunProcessingWarning::giveWay()
+{
+    QWidget* under = workingWindow(owner);
+    for (int step = 0; under && openedAfter.contains(under) && step < 16; ++step)
+        under = windowOpenedOver(*under);
+    owner = under && !openedAfter.contains(under) ? under : shownMainWindow();
+    belongAndStandOnTop(*this, owner, owner && staysOnTop(*owner));
 }
 
 // A window that stays on top of every other (Programminfo, the text viewer) stands in a
@@ -207,10 +263,12 @@ void TWndRunProcessingWarning::belongToWorkingWindow()
 
 bool TWndRunProcessingWarning::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isVisible() && isClickOrMove(watched, event))
+    if (isVisible() && isClickOrMove(watched, event)) {
         followFrontWindow();
-    else if (changesFrontWindow(watched, event))
+    } else if (changesFrontWindow(watched, event)) {
+        noteOpenedAfter(watched, event);
         followFrontWindowSoon();
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "comm/RunProcessingWarningDisplayClass.h"
 
 #include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -14,11 +15,12 @@
 // real-time data manager or the fieldbus run cycle shows it.
 //
 // It is the one sign that a run is not in the database, so it stands in front of the
-// program's windows, modal or not, clicked into, moved or opened after it, until the person
-// closes it (a question or the log-on or end dialog asked after it comes first until it is
-// answered; beside a file or print dialog it stays in sight, and goes back to its place once
-// that is answered), and stays usable while a modal window is open; it never takes the
-// keyboard from a person typing elsewhere in the program.  It shows its whole text, however
+// program's windows, modal or not, clicked into or moved, until the person closes it, and
+// stays usable while a modal window is open; it never takes the keyboard from a person typing
+// elsewhere in the program.  It covers none of what the person opens after it: a question or
+// the log-on or end dialog comes first until it is answered; beside a window opened after it
+// (a management window, a file or print dialog) it stays in sight, or, where the screen has
+// no room, lies below it, and goes back to its place once those windows are closed.  It shows its whole text, however
 // many runs it names: the window grows with the text and scrolls what the screen has no room
 // for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
@@ -51,9 +53,12 @@ private:
     void followFrontWindow();
     void followFrontWindowSoon();
     const QWidget* askingWindow() const;
-    bool standsBeside(const QWidget& dialog);
-    void returnFromBesideDialog();
+    void noteOpenedAfter(QObject* watched, const QEvent* event);
+    QList<QRect> framesToLeaveFree(const QWidget* asking);
+    bool standsBeside(const QList<QRect>& taken);
+    void returnToItsPlace();
     void belongToWorkingWindow();
+    void giveWay();
     bool changesFrontWindow(const QObject* watched, const QEvent* event) const;
     bool isClickOrMove(const QObject* watched, const QEvent* event) const;
     bool isBuriedIn(const QList<WId>& bottomToTop) const;
@@ -65,6 +70,8 @@ private:
     bool followPending = false;
     // The window it stands in front of.
     QPointer<QWidget> owner;
-    // Where it stood before it moved beside a file or print dialog, while it stands there.
-    std::optional<QPoint> placeBeforeDialog;
+    // The windows the person opened since it showed.
+    QList<QPointer<QWidget>> openedAfter;
+    // Where it stood before it moved beside a window opened after it, while it stands there.
+    std::optional<QPoint> placeBeforeGivingWay;
 };

@@ -222,17 +222,27 @@ void markShownUnasked(QWidget& window, bool unasked)
     window.setProperty(shownUnaskedProperty, unasked);
 }
 
-void placeClearOfUnasked(QWidget& window)
+bool isShownUnasked(const QWidget& window)
+{
+    return window.property(shownUnaskedProperty).toBool();
+}
+
+QList<QWidget*> shownUnaskedBeside(const QWidget& window)
 {
     QList<QWidget*> others;
-    QList<QRect> taken;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != &window && other->isVisible() &&
-            (standsInFront(*other) || other->property(shownUnaskedProperty).toBool())) {
+        if (other != &window && other->isVisible() && (standsInFront(*other) || isShownUnasked(*other)))
             others << other;
-            taken << other->frameGeometry();
-        }
     }
+    return others;
+}
+
+void placeClearOfUnasked(QWidget& window)
+{
+    const QList<QWidget*> others = shownUnaskedBeside(window);
+    QList<QRect> taken;
+    for (const QWidget* other : others)
+        taken << other->frameGeometry();
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -55,6 +55,9 @@ QList<QPoint> columnOf(const QList<QRect>& frames, const QRect& screen);
 // A window that shows unasked and wants to be read whole (the text viewer with a message of
 // the run cycle): it and the windows that stand in front are placed clear of each other.
 void markShownUnasked(QWidget& window, bool unasked);
+bool isShownUnasked(const QWidget& window);
+// The windows other than this one that show unasked or stand in front, shown.
+QList<QWidget*> shownUnaskedBeside(const QWidget& window);
 // Moves the window to placeClearOf() the others shown unasked or standing in front, on its
 // screen; when there is no room beside them, they and it below them go into a columnOf().
 void placeClearOfUnasked(QWidget& window);

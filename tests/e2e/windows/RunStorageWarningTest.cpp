@@ -37,8 +37,12 @@ protected:
         startAndLogOn();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(startCommunicationAndWaitForItsStart());
-        const std::vector<TVelocorWindow> velocors = velocorWindows(xServer());
-        ASSERT_FALSE(velocors.empty());
+        // Read from the X server by another program, which a loaded machine may not answer
+        // at the first try.
+        std::vector<TVelocorWindow> velocors;
+        ASSERT_TRUE(waitUntil(atMostEvery(300, [&] { return !(velocors = velocorWindows(xServer())).empty(); }),
+                              effectMs, 100))
+            << "no Velocor; stacked from the bottom: " << stackingOrder().join(u',').toStdString();
         velocor = velocors.front();
     }
 
@@ -73,6 +77,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(keyInARunAndStartIt(velocor));
         ASSERT_NO_FATAL_FAILURE(quickStop(velocor));
         ASSERT_NO_FATAL_FAILURE(openLid(velocor));
+    }
+
+    // Started and logged on with a file in the folder of kept runs that the program did not
+    // seal, which the warning names from the start: the warning, once its text shows.
+    void startWithTheWarningUp(QString& warning)
+    {
+        ASSERT_EQ(plantKeptRunLookalikes(keptRunFolder(dataFolder()), 1).size(), 1);
+        startAndLogOn();
+        ASSERT_FALSE(HasFatalFailure());
+        warning = windowWithin(warningTitle, 3 * effectMs);
+        ASSERT_FALSE(warning.isEmpty()) << "no warning";
+        ASSERT_TRUE(waitUntil(atMostEvery(200, [&] { return !warningText().isEmpty(); }), effectMs, 100));
     }
 
     void holdTheDatabaseLock()
@@ -168,6 +184,62 @@ protected:
         return ::testing::AssertionFailure()
                << title.toStdString() << " is covered by " << covering.join(u',').toStdString()
                << "; stacked from the bottom: " << stackingOrder().join(u',').toStdString();
+    }
+
+    // The buttons of the window of that title that the warning covers: it stands above that
+    // window and over them.
+    QStringList buttonsTheWarningCovers(const QString& title) const
+    {
+        const QString warning = waitForWindow(warningTitle);
+        const QStringList stacked = stackedWindows();
+        if (stacked.indexOf(warning) < stacked.indexOf(waitForWindow(title)))
+            return {};
+        const QRect place = framedPlaceOf(warning);
+        QStringList covered;
+        for (const TAccessibleObject& o : showingIn(title)) {
+            if (o.role == toolButton && reader->extents(o).intersects(place))
+                covered << o.name;
+        }
+        return covered;
+    }
+
+    // Whether the warning, once it has given way to the window of that title, opened after
+    // it, covers none of its buttons and shows whole itself.
+    ::testing::AssertionResult givesWayTo(const QString& title) const
+    {
+        QStringList covered;
+        if (waitUntil(atMostEvery(300, [&] { return (covered = buttonsTheWarningCovers(title)).isEmpty(); }),
+                      effectMs, 100))
+            return showsWhole(warningTitle);
+        return ::testing::AssertionFailure()
+               << "the warning covers " << covered.join(u',').toStdString() << " of " << title.toStdString()
+               << "; stacked from the bottom: " << stackingOrder().join(u',').toStdString();
+    }
+
+    // The place the registry keeps for the workspace window: its frame's top left corner.
+    void keepTheWorkspaceWindowAt(const QPoint& place) const
+    {
+        QFile file(desktop.folder("XDG_CONFIG_HOME") + QStringLiteral("/Kestrova/Quorlane Plus.reg"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        file.close();
+        const auto dword = [](int value) { return QStringLiteral("dword:%1").arg(quint32(value), 8, 16, QChar(u'0')); };
+        bool inWorkspace = false;
+        int changed = 0;
+        for (QString& line : lines) {
+            if (line.startsWith(u'[')) {
+                inWorkspace = line.endsWith(QStringLiteral("\\Workspace]"));
+            } else if (inWorkspace && line.startsWith(QStringLiteral("\"WndTop\"="))) {
+                line = QStringLiteral("\"WndTop\"=") + dword(place.y());
+                ++changed;
+            } else if (inWorkspace && line.startsWith(QStringLiteral("\"WndLeft\"="))) {
+                line = QStringLiteral("\"WndLeft\"=") + dword(place.x());
+                ++changed;
+            }
+        }
+        ASSERT_EQ(changed, 2) << lines.join(u'\n').toStdString();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(file.write(lines.join(u'\n').toUtf8()), 0);
     }
 
     // Whether the window manager stacks `upper` above each of `lower`, once it does.
@@ -336,11 +408,11 @@ TEST_F(RunStorageWarning, StandsInFrontOfRunManagementAndNamesTheRefusedRun)
 // A lock that keeps readers out too is held from the product's entry to the run's end: the
 // run's store is refused.  The catalogue names a profile file for the run's product that the
 // program folder lacks; the message that says so comes without the keyboard, beside the
-// warning, with its whole first line in sight.  The lock
-// lifted, the warning stays in sight while the person works: after two clicks into run
-// management's list, over the run's "Information" opened after it (which Escape closes), after
-// a click into the instrument window and into "Programminfo"; a "Speichern unter" opened
-// after it stands above it, and speaks German of the files it lists.
+// warning, with its whole first line in sight.  The lock lifted, the warning stays in sight
+// while the person works, and covers none of the buttons of the windows opened after it: run
+// management, after two clicks into its list, and the run's "Information" opened over it
+// (which Escape closes), the instrument window and "Programminfo" clicked into; a "Speichern
+// unter" opened after it shows whole, and speaks German of the files it lists.
 TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpenedAfterIt)
 {
     QFile list(dataFolder() + QStringLiteral("Altliste.csv"));
@@ -373,7 +445,7 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     // Run management: two clicks into its list, the run's information opened after it.
     ASSERT_NO_FATAL_FAILURE(chooseMenuItem(QStringLiteral("Auswertung"),
                                            QStringLiteral("Zentrifugationsdaten"), runManagementTitle));
-    EXPECT_TRUE(stackedInOrder({runManagementTitle, warningTitle}));
+    EXPECT_TRUE(givesWayTo(runManagementTitle));
     const auto runListed = [&] {
         const std::vector<TAccessibleObject> shown = showingIn(runManagementTitle);
         return std::any_of(shown.begin(), shown.end(), [](const TAccessibleObject& o) {
@@ -385,7 +457,7 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     for (int click = 1; click <= 2; ++click) {
         SCOPED_TRACE(click);
         ASSERT_NO_FATAL_FAILURE(clickInto(runManagementTitle, QStringLiteral("cell")));
-        EXPECT_TRUE(stackedInOrder({runManagementTitle, warningTitle}));
+        EXPECT_TRUE(givesWayTo(runManagementTitle));
     }
     saveScreenPicture(xServer(), QStringLiteral("run-management-clicked"));
     // The run chosen (a click on a chosen row takes it back), its information opened.
@@ -400,7 +472,8 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     ASSERT_NO_FATAL_FAILURE(clickUntil(runManagementTitle, QStringLiteral("Information"), toolButton, [&] {
         return !xServer().windowsNamed(informationTitle).isEmpty();
     }));
-    EXPECT_TRUE(stackedInOrder({runManagementTitle, informationTitle, warningTitle}));
+    EXPECT_TRUE(givesWayTo(informationTitle));
+    EXPECT_TRUE(givesWayTo(runManagementTitle));
     saveScreenPicture(xServer(), QStringLiteral("run-information"));
     const QDeadlineTimer escapeTried(effectMs);
     const bool closedByEscape = desktop.pressUntilGone(waitForWindow(informationTitle), QStringLiteral("Escape"),
@@ -429,13 +502,13 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
         SCOPED_TRACE(opened.title.toStdString());
         ASSERT_NO_FATAL_FAILURE(chooseMenuItem(opened.menu, opened.item, opened.title));
         ASSERT_NO_FATAL_FAILURE(clickInto(opened.title, opened.clickedRole));
-        EXPECT_TRUE(stackedInOrder({opened.title, warningTitle}));
+        EXPECT_TRUE(givesWayTo(opened.title));
         saveScreenPicture(xServer(), opened.item + QStringLiteral("-clicked"));
         ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(opened.title), QStringLiteral("Escape")));
     }
 
     // "Speichern unter" from the access history and the warning beside it both show whole;
-    // the warning is in front of the access history once the dialog is closed.
+    // once the dialog is closed the warning still covers nothing of the access history.
     ASSERT_NO_FATAL_FAILURE(openTheAccessHistorysSaveDialog());
     EXPECT_TRUE(waitForObject(saveDialogTitle, QStringLiteral("Altliste.csv")));
     EXPECT_TRUE(showsWhole(saveDialogTitle));
@@ -447,7 +520,7 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
     for (const QString& german : {QStringLiteral("0 Bytes"), QStringLiteral("CSV-Dokument")})
         EXPECT_TRUE(shown.contains(german)) << german.toStdString() << " not in " << shown.join(u'|').toStdString();
     ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
-    EXPECT_TRUE(stackedInOrder({accessHistoryTitle, warningTitle}));
+    EXPECT_TRUE(givesWayTo(accessHistoryTitle));
 }
 
 // The run ends while instrument management is open, its curves unchecked and its store
@@ -455,7 +528,8 @@ TEST_F(RunStorageWarning, StaysInSightWhileThePersonWorksAndGivesWayToDialogsOpe
 // it never put instrument management above the warning, not even for a moment.  The lock
 // lifted, run management and its "Speichern unter" are opened after the message: they stand
 // above it, the dialog whole, and a mouse click on "Abbrechen" closes it; meanwhile the
-// warning shows whole beside the dialog, and in front of run management once it is answered.
+// warning shows whole beside the dialog, and covers nothing of run management, opened after
+// it too, once the dialog is answered.
 TEST_F(RunStorageWarning, DialogsOpenedAfterTheCurvesMessageStandAboveItAndClicksIntoItBuryNothing)
 {
     // Opened while the database can be read, and open while the run is keyed in and ends.
@@ -527,7 +601,7 @@ TEST_F(RunStorageWarning, DialogsOpenedAfterTheCurvesMessageStandAboveItAndClick
     if (!closedByClick) {
         ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
     }
-    EXPECT_TRUE(stackedAbove(warningTitle, {runManagementTitle}));
+    EXPECT_TRUE(givesWayTo(runManagementTitle));
     saveScreenPicture(xServer(), QStringLiteral("save-dialog-answered"));
 }
 
@@ -565,31 +639,61 @@ TEST_F(RunStorageWarning, TheLogOnDialogAfterAnAutomaticLogOffStandsAboveTheWarn
     saveScreenPicture(xServer(), QStringLiteral("logged-on-again"));
 }
 
-// The warning, up since the start, moves beside the access history's "Speichern unter",
-// which would cover it; once the dialog is answered it stands where it stood before, in
-// front of the access history.
-TEST_F(RunStorageWarning, GoesBackToItsPlaceOnceTheSaveDialogItMovedBesideIsAnswered)
+// The warning, up since the start, moves beside the access history and its "Speichern
+// unter", opened after it, which would cover it; once both are closed it stands where it
+// stood before, in front of the main window.
+TEST_F(RunStorageWarning, GoesBackToItsPlaceOnceTheWindowsItMovedBesideAreClosed)
 {
-    ASSERT_EQ(plantKeptRunLookalikes(keptRunFolder(dataFolder()), 1).size(), 1);
-    startAndLogOn();
-    ASSERT_FALSE(HasFatalFailure());
-    const QString warning = windowWithin(warningTitle, 3 * effectMs);
-    ASSERT_FALSE(warning.isEmpty()) << "no warning";
-    ASSERT_TRUE(waitUntil(atMostEvery(200, [&] { return !warningText().isEmpty(); }), effectMs, 100));
+    QString warning;
+    ASSERT_NO_FATAL_FAILURE(startWithTheWarningUp(warning));
     const QRect before = placeOf(warning);
 
     ASSERT_NO_FATAL_FAILURE(openTheAccessHistorysSaveDialog());
     EXPECT_TRUE(showsWhole(saveDialogTitle));
     ASSERT_TRUE(showsWhole(warningTitle));
-    ASSERT_NE(placeOf(warning), before) << "the dialog did not cover the warning";
+    ASSERT_NE(placeOf(warning), before) << "the windows did not cover the warning";
     saveScreenPicture(xServer(), QStringLiteral("beside-the-save-dialog"));
 
     ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(saveDialogTitle), QStringLiteral("Escape")));
+    EXPECT_TRUE(givesWayTo(accessHistoryTitle));
+    ASSERT_TRUE(desktop.pressUntilGone(waitForWindow(accessHistoryTitle), QStringLiteral("Escape")));
     EXPECT_TRUE(waitUntil(atMostEvery(200, [&] { return placeOf(warning) == before; }), effectMs, 100))
-        << describe(warningTitle, placeOf(warning)).toStdString() << ", before the dialog "
+        << describe(warningTitle, placeOf(warning)).toStdString() << ", before the windows "
         << describe(warningTitle, before).toStdString();
-    EXPECT_TRUE(stackedInOrder({accessHistoryTitle, warningTitle}));
-    saveScreenPicture(xServer(), QStringLiteral("save-dialog-answered"));
+    EXPECT_TRUE(stackedInOrder({mainTitle, warningTitle}));
+    saveScreenPicture(xServer(), QStringLiteral("windows-closed"));
+}
+
+// The warning, up since the start, stands in the screen's middle; "Programm / Arbeitsbereich"
+// opens the workspace window at the place the registry keeps for it, with its buttons where
+// the warning stands.  The warning gives way: it covers none of the window's buttons and stays
+// in sight, and once the window is closed it stands where it stood, in front of the main
+// window.
+TEST_F(RunStorageWarning, GivesWayToTheWorkspaceWindowOpenedAtItsKeptPlace)
+{
+    // Its row of buttons across the middle of the 1600 x 1000 screen.
+    ASSERT_NO_FATAL_FAILURE(keepTheWorkspaceWindowAt({636, 170}));
+    QString warning;
+    ASSERT_NO_FATAL_FAILURE(startWithTheWarningUp(warning));
+    const QRect before = framedPlaceOf(warning);
+
+    ASSERT_NO_FATAL_FAILURE(
+        chooseMenuItem(QStringLiteral("Programm"), QStringLiteral("Arbeitsbereich"), workspaceTitle));
+    const std::optional<TAccessibleObject> exportButton =
+        waitForObject(workspaceTitle, QStringLiteral("Exportieren"), toolButton);
+    ASSERT_TRUE(exportButton) << "no Exportieren";
+    ASSERT_TRUE(reader->extents(*exportButton).intersects(before))
+        << describe(QStringLiteral("Exportieren"), reader->extents(*exportButton)).toStdString()
+        << " lies beside " << describe(warningTitle, before).toStdString();
+    EXPECT_TRUE(givesWayTo(workspaceTitle));
+    saveScreenPicture(xServer(), QStringLiteral("beside-the-workspace-window"));
+
+    ASSERT_NO_FATAL_FAILURE(clickUntil(workspaceTitle, QStringLiteral("Fenster schließen"), toolButton,
+                                       [&] { return xServer().windowsNamed(workspaceTitle).isEmpty(); }));
+    EXPECT_TRUE(waitUntil(atMostEvery(200, [&] { return framedPlaceOf(warning) == before; }), effectMs, 100))
+        << describe(warningTitle, framedPlaceOf(warning)).toStdString() << ", before the window "
+        << describe(warningTitle, before).toStdString();
+    EXPECT_TRUE(stackedInOrder({mainTitle, warningTitle}));
 }
 
 // Two runs end while the lock is held: the warning lists both in the order they ended, and once the

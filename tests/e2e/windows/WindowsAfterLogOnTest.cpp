@@ -18,7 +18,6 @@ namespace {
 constexpr int windowsBudgetMs = 300000;
 const QString countdownTitle = QStringLiteral("Systemmeldung");
 const QString configurationTitle = QStringLiteral("Konfiguration Datenerfassung");
-const QString workspaceTitle = QStringLiteral("Arbeitsbereichverwaltung");
 
 class WindowsAfterLogOn : public TLoggedOnDesktopFixture
 {

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,34 +191,77 @@ TEST(RunProcessingWarningWindow, BelongsToTheModalWindowOnTopAndStaysUsable)
     });
 }
 
-// A file dialog that would cover it: it stands beside the dialog while the dialog is open,
-// and where it stood once the dialog is answered.
-TEST(RunProcessingWarningWindow, StandsBesideAFileDialogUntilItIsAnswered)
+// A window opened after it that would be covered, a file dialog or one of the program's:
+// the warning stands beside it while it is open, belonging to it so that its OK still
+// works, and where it stood once it is closed.  Where the screen leaves no room beside it,
+// the warning stays where it is and belongs to the window below, which it does not cover.
+// A window open before it is covered as any other.
+TEST(RunProcessingWarningWindow, GivesWayToAWindowOpenedAfterIt)
 {
     QMainWindow main;
     main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(100, 100, -100, -100));
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    TWndRunProcessingWarning window;
-    window.setWarningMessage(runList(1));
-    window.showWarning();
-    const QPoint place = window.pos();
-
-    QFileDialog dialog(&main);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.resize(300, 200);
-    QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_TRUE(dialog.frameGeometry().intersects(QRect(place, window.frameGeometry().size())))
-            << "the dialog leaves the warning's place free";
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return !window.frameGeometry().intersects(dialog.frameGeometry());
-        })) << "the warning stayed under the dialog";
-        dialog.reject();
-    });
-    dialog.exec();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == place; }))
-        << "at " << window.x() << "," << window.y() << ", not " << place.x() << "," << place.y();
-    EXPECT_TRUE(window.isVisible());
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    struct Case
+    {
+        const char* name;
+        std::function<QDialog*()> make;
+        QSize size;
+        bool openedBefore;
+        bool beside;
+        // Else to the window below, which a file dialog blocks as a question does.
+        bool belongsToIt;
+    };
+    const Case cases[] = {
+        {"a file dialog", [&] {
+             auto* dialog = new QFileDialog(&main);
+             dialog->setOption(QFileDialog::DontUseNativeDialog);
+             return dialog;
+         }, {300, 200}, false, true, false},
+        {"a window of the program", [&] { return new QDialog(&main); }, {300, 200}, false, true, true},
+        {"a window the screen leaves no room beside", [&] { return new QDialog(&main); }, screen, false, false,
+         false},
+        {"a window open before it", [&] { return new QDialog(&main); }, {300, 200}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWndRunProcessingWarning window;
+        window.setWarningMessage(runList(1));
+        if (!c.openedBefore)
+            window.showWarning();
+        const std::unique_ptr<QDialog> dialog(c.make());
+        dialog->resize(c.size);
+        const auto belongsTo = [&](const QWidget& owner) {
+            return window.windowHandle() && window.windowHandle()->transientParent() == owner.windowHandle();
+        };
+        const QPoint shownAt = window.pos();
+        QTimer::singleShot(0, dialog.get(), [&] {
+            if (c.openedBefore)
+                window.showWarning();
+            const QPoint place = c.openedBefore ? window.pos() : shownAt;
+            EXPECT_TRUE(dialog->frameGeometry().intersects(QRect(place, window.frameGeometry().size())))
+                << "the dialog leaves the warning's place free";
+            QWidget& expectedOwner = c.belongsToIt ? static_cast<QWidget&>(*dialog) : main;
+            if (c.beside) {
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return !window.frameGeometry().intersects(dialog->frameGeometry()) && belongsTo(expectedOwner);
+                })) << "the warning stayed over the window, or belongs to another";
+            } else {
+                // As when another run is refused meanwhile.
+                window.bringWarningToFront();
+                EXPECT_EQ(window.pos(), place);
+                EXPECT_TRUE(belongsTo(expectedOwner));
+            }
+            dialog->reject();
+        });
+        dialog->exec();
+        if (!c.openedBefore) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == shownAt; }))
+                << "at " << window.x() << "," << window.y() << ", not " << shownAt.x() << "," << shownAt.y();
+        }
+        EXPECT_TRUE(window.isVisible());
+    }
 }
 
 } // namespace

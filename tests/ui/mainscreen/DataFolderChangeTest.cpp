@@ -117,10 +117,9 @@ protected:
     bool toldToWait() const { return shownTexts().size() == 1 && shownTexts().front().startsWith(toldToWaitStart); }
 
     const QString toldToWaitStart = QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von");
-    const QString toldLoggedOff =
-        QStringLiteral("Das Datenverzeichnis wurde gewechselt. Ihr Anwenderkonto ist in den\r\n"
-                       "Daten des nun verwendeten Verzeichnisses nicht unverändert vorhanden;\r\n"
-                       "Sie wurden daher abgemeldet. Bitte melden Sie sich erneut an.");
+    const QString toldLoggedOff = QStringLiteral("Das Datenverzeichnis wurde gewechselt.\r\n"
+                                                 "Ihr Anwenderkonto fehlt dort oder wurde geändert.\r\n"
+                                                 "Sie wurden daher abgemeldet.\r\nBitte melden Sie sich erneut an.");
     QString workspaceName = QStringLiteral("arbeitsbereich");
 };
 
@@ -141,26 +140,37 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_TRUE(boxes.shown.back().text.startsWith(toldToWaitStart)) << boxes.shown.back().text.toStdString();
 
-    dialogs.shown.clear();
-    for (const char* command : {"FmUserManagement", "FmInstrumentManagement", "FmEvaluateRunData", "FmConfiguration",
-                                "FmLogOnHistory", "FmComStart", "FmChangeUserPassword"}) {
-        SCOPED_TRACE(command);
-        boxes.shown.clear();
-        const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
-        window->command(QLatin1String(command))->trigger();
-        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u' ').toStdString();
-        EXPECT_TRUE(toldToWait()) << shownTexts().join(u'\n').toStdString();
-        EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, 250);
-    }
+    // Each command that waits for the file, as a person gives it, once it is enabled: log-on
+    // once the person has logged off.
+    QStringList tried;
+    const auto tryEachEnabled = [&] {
+        for (QAction* command : window->commandsWaitingForTheFile()) {
+            if (!command->isEnabled() || tried.contains(command->objectName()))
+                continue;
+            SCOPED_TRACE(command->objectName().toStdString());
+            tried << command->objectName();
+            dialogs.shown.clear();
+            boxes.shown.clear();
+            const qint64 waitedBefore = DatabaseHandler->getLockWaitedMs();
+            command->trigger();
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u' ').toStdString();
+            EXPECT_TRUE(toldToWait()) << shownTexts().join(u'\n').toStdString();
+            EXPECT_LE(DatabaseHandler->getLockWaitedMs() - waitedBefore, 250);
+        }
+    };
+    tryEachEnabled();
     EXPECT_FALSE(window->isCommunicating());
 
     window->FmLogOffUserClick();
     EXPECT_EQ(AccessHistoryManager->keptEntryCount(), 1);
-    boxes.shown.clear();
     answerLogOn(QStringLiteral("Administrator"), newPassword);
-    window->FmLogOnUserClick();
+    tryEachEnabled();
     EXPECT_FALSE(UserManager->isUserLoggedOn());
-    EXPECT_TRUE(toldToWait()) << shownTexts().join(u'\n').toStdString();
+    // Every command that works on the lists the program holds of the file waits for it.
+    tried.sort();
+    EXPECT_EQ(tried, QStringList({"FmChangeUserPassword", "FmComStart", "FmConfiguration", "FmEvaluateRunData",
+                                  "FmInstrumentManagement", "FmLogOnHistory", "FmLogOnUser", "FmProductManagement",
+                                  "FmResultCodeManagement", "FmUserManagement"}));
     // A tick every second tries until the file is read.
     const QTimer* catchUp = window->findChild<QTimer*>(QStringLiteral("catchUpTimer"));
     ASSERT_NE(catchUp, nullptr);
@@ -176,7 +186,7 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     EXPECT_EQ(AccessHistoryManager->keptEntryCount(), 0);
     EXPECT_EQ(workspaceEntriesSince(firstEntry),
               (std::vector<std::tuple<qint64, qint64, QString>>{{aeLogOff, administrator, QString()}}));
-    window->FmLogOnUserClick();
+    window->command(QStringLiteral("FmLogOnUser"))->trigger();
     EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
 

@@ -12,11 +12,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -291,7 +295,7 @@ TEST_F(MainScreenLogOn, AUserImportThatChangesThePersonsRecordLogsThemOffAndSays
                   .toLatin1());
     window->clockPulseTimerEvent();
     EXPECT_FALSE(QFile::exists(file));
-    const QString told = QStringLiteral("Ihr Anwenderkonto wurde geändert; Sie wurden daher abgemeldet.\r\n"
+    const QString told = QStringLiteral("Ihr Anwenderkonto wurde geändert.\r\nSie wurden daher abgemeldet.\r\n"
                                         "Bitte melden Sie sich erneut an.");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(told); }))
         << shownTexts().join(u'\n').toStdString();
@@ -400,6 +404,51 @@ TEST_F(MainScreenLogOn, AutomaticLogOffClosesTheWindowsThatNeedARight)
     EXPECT_FALSE(window->userLogOffWindow().isVisible());
     EXPECT_TRUE(enabled("FmLogOnUser"));
     EXPECT_FALSE(enabled("FmWorkspace"));
+}
+
+// A log-off the program made for another cause than the time-out is told in the standard
+// box, a line per sentence: the box breaks none of them, so that no word stands alone on a
+// line and no sentence breaks in its middle.
+TEST_F(MainScreenLogOn, ALogOffTheProgramMadeIsToldInWholeSentences)
+{
+    bootWithoutLogOn();
+    TQtMessageBoxes realBoxes;
+    installMessageBoxes(&realBoxes);
+    const auto scriptedAgain = qScopeGuard([this] { installMessageBoxes(&boxes); });
+    const std::pair<qint64, QStringList> causes[] = {
+        {locDataFolderChanged,
+         {"Das Datenverzeichnis wurde gewechselt.", "Ihr Anwenderkonto fehlt dort oder wurde geändert.",
+          "Sie wurden daher abgemeldet.", "Bitte melden Sie sich erneut an."}},
+        {locOwnRecordEnded,
+         {"Ihr Anwenderkonto ist nicht mehr aktiv.", "Sie wurden daher abgemeldet.",
+          "Bitte melden Sie sich erneut an."}},
+        {locOwnRecordChanged,
+         {"Ihr Anwenderkonto wurde geändert.", "Sie wurden daher abgemeldet.", "Bitte melden Sie sich erneut an."}},
+    };
+    for (const auto& [cause, sentences] : causes) {
+        SCOPED_TRACE(cause);
+        QStringList shown;
+        QStringList broken;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << "nobody was told";
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            shown = box->text().split(u'\n');
+            const QFontMetrics metrics(label->font());
+            const int room = label->contentsRect().width();
+            for (const QString& line : std::as_const(shown)) {
+                if (const int width = metrics.horizontalAdvance(line); width > room)
+                    broken << QStringLiteral("%1 (%2 px of %3)").arg(line).arg(width).arg(room);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        TPostedMessage notice(WM_USER, alnLoggedOff, cause);
+        QCoreApplication::sendEvent(window.get(), &notice);
+        EXPECT_EQ(shown, sentences);
+        EXPECT_EQ(broken, QStringList()) << "on a screen " << QApplication::primaryScreen()->size().width()
+                                         << " px wide";
+    }
 }
 
 // Nothing opened under the user stays: a label window shown from inside the user window

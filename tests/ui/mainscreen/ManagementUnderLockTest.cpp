@@ -216,11 +216,11 @@ TEST_F(ManagementUnderLock, AReloadTheLockRefusedHoldsBackManagementAndLogOnUnti
     window->FmLogOffUserClick();
     ASSERT_NO_FATAL_FAILURE(refuseReload());
     answerLogOn(QStringLiteral("Administrator"), newPassword);
-    window->FmLogOnUserClick();
+    window->command(QStringLiteral("FmLogOnUser"))->trigger();
     EXPECT_FALSE(UserManager->isUserLoggedOn());
     EXPECT_TRUE(toldWhy()) << shownTexts().join(u'\n').toStdString();
     lock.reset();
-    window->FmLogOnUserClick();
+    window->command(QStringLiteral("FmLogOnUser"))->trigger();
     EXPECT_TRUE(UserManager->isUserLoggedOn());
 }
 
