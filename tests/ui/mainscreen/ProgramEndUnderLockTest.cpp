@@ -25,6 +25,11 @@ protected:
         TMainScreenFixture::SetUp();
         bootWithoutLogOn();
         logOnAdministrator();
+        // The program stamps its entries with the wall clock, stored to 86 ms, and a start
+        // takes an entry alike a row in every column for one written already: the boot's
+        // rows, made within those 86 ms on a fast machine, must not stand for the log-on under
+        // test.
+        alterDatabase(QStringLiteral("DELETE FROM ACCESS_HISTORY"));
         eventsBefore = accessEvents().size();
         lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock->isHeld());
