@@ -24,8 +24,10 @@ QByteArray bodyOf(const TKeptAccessEntry& kept)
     QJsonObject body{{"database", kept.databaseFile}, {"time", entry.TIME_STAMP},
                      {"event", entry.LOGGED_EVENT},   {"errorCode", entry.ERROR_CODE},
                      {"userId", entry.USER_ID},       {"logOnName", entry.LOG_ON_NAME}};
-    if (kept.logOnNameBefore)
-        body.insert("logOnNameBefore", *kept.logOnNameBefore);
+    if (kept.userRow) {
+        body.insert("userLogOnName", kept.userRow->logOnName);
+        body.insert("userFingerprint", kept.userRow->fingerprint);
+    }
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
@@ -43,7 +45,7 @@ bool readText(const QJsonValue& value, QString& text)
 }
 
 // Every value as the program writes it: a time in the calendar, the event and the code as
-// 32-bit numbers, the user by an id of a row or none.
+// 32-bit numbers, the user by an id of a row or none, and with an id the row it named or none.
 std::optional<TKeptAccessEntry> entryOf(const QByteArray& body)
 {
     QJsonParseError error;
@@ -67,12 +69,14 @@ std::optional<TKeptAccessEntry> entryOf(const QByteArray& body)
     entry.TIME_STAMP = time.toDouble();
     entry.LOGGED_EVENT = qint32(event);
     entry.ERROR_CODE = qint32(errorCode);
-    if (const QJsonValue before = read.value("logOnNameBefore"); !before.isUndefined()) {
-        QString name;
-        if (!readText(before, name))
-            return std::nullopt;
-        kept.logOnNameBefore = name;
-    }
+    // The row the user id named, when it named one.
+    const QJsonValue fingerprint = read.value("userFingerprint");
+    if (fingerprint.isUndefined())
+        return kept;
+    TKeptUserRow& row = kept.userRow.emplace();
+    if (entry.USER_ID == 0 || !readText(read.value("userLogOnName"), row.logOnName) ||
+        !readText(fingerprint, row.fingerprint))
+        return std::nullopt;
     return kept;
 }
 
