@@ -2,7 +2,7 @@
 
 #include "data/AccessHistoryInformationClass.h"
 #include "data/FileSealClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 
 #include <QString>
 #include <functional>
@@ -33,13 +33,13 @@ struct TKeptAccessEntry
     // the user list then.
     std::optional<TKeptUserRow> userRow;
     // Held while the entry is kept; none while its file could not be written.
-    THeldRunFile file;
+    THeldFile file;
 };
 
 // Keeps access-history entries on the disk until the database takes them, each in a file of
 // its own in the installation's folder (TConfigurationHandler::getKeptAccessEntryDirectory),
 // named after the time it happened.  A file is written whole and synced before it has its
-// name, held with its lock while the program keeps the entry (THeldRunFile), and removed once
+// name, held with its lock while the program keeps the entry (THeldFile), and removed once
 // the entry's row is in.  It names the database file the entry belongs to, and carries a seal
 // made as rows are signed (TFileSeal): only what this program wrote is ever written into a
 // database, and only into the file it names.

@@ -7,7 +7,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"
@@ -78,9 +78,9 @@ public:
     explicit TFailingLocks(int error)
     {
         failure = error;
-        THeldRunFile::installLock(&refuse);
+        THeldFile::installLock(&refuse);
     }
-    ~TFailingLocks() { THeldRunFile::installLock(nullptr); }
+    ~TFailingLocks() { THeldFile::installLock(nullptr); }
     TFailingLocks(const TFailingLocks&) = delete;
     TFailingLocks& operator=(const TFailingLocks&) = delete;
 
@@ -901,7 +901,7 @@ TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.run")));
     QFile large(folder + QStringLiteral("large.run"));
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(large.resize(THeldRunFile::maxSize + 1));
+    ASSERT_TRUE(large.resize(THeldFile::maxSize + 1));
     large.close();
 
     // Should the start wait on a pipe after all, a writer that comes and goes at the deadline
