@@ -1,5 +1,6 @@
 #include "tests/comm/cycle/CycleFixture.h"
 #include "tests/support/AnotherInstallation.h"
+#include "tests/support/ClosedFileWatch.h"
 #include "tests/support/FailingDatabaseReads.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/HeldDatabaseLock.h"
@@ -366,14 +367,15 @@ TEST_F(RunStorage, AValueFileLostWhileItsStoreWaitsIsWrittenAgainAtTheNextCycle)
         // The next try writes the value file again, then waits for the lock.
         for (const QString& name : keptValueFiles())
             ASSERT_TRUE(QFile::remove(monthFolder() + name));
+        TClosedFileWatch written(monthFolder());
+        ASSERT_TRUE(written.isWatching());
         auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
         ASSERT_TRUE(lock->isHeld());
+        // Meddled with once the program has written the file whole: the store's wait follows.
         std::thread meddler([&] {
-            const QDeadlineTimer deadline(std::chrono::seconds(20));
-            while (keptValueFiles().isEmpty() && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (!keptValueFiles().isEmpty())
-                c.meddle(monthFolder() + keptValueFiles().front());
+            const QString name = written.awaitClosed(QDeadlineTimer(std::chrono::seconds(20)));
+            if (!name.isEmpty())
+                c.meddle(monthFolder() + name);
             lock.reset();
         });
         windows.warnings.clear();

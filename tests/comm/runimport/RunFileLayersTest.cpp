@@ -2,9 +2,11 @@
 // their checksum, the version and the separator of every file on its own, the store, the
 // copy in the import folder and the notices to the windows.
 #include "tests/comm/runimport/RunImportFixture.h"
+#include "tests/support/ClosedFileWatch.h"
 #include "tests/support/HeldDatabaseLock.h"
 
 #include "data/HeldFileClass.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,7 +20,7 @@
 
 namespace {
 
-// Long enough for a loaded machine to see a file appear; the wait ends as soon as it does.
+// Long enough for a loaded machine to write a value file; the wait ends as soon as it is.
 constexpr int valueFileWaitMs = 60000;
 
 using RunFileLayers = RunImportFixture;
@@ -351,20 +353,18 @@ TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
         const QString name = QString::fromLatin1(c.name) + QStringLiteral(".QXP");
         const QString protocol = writePlain(name, goodProtocol());
         const QStringList before = QDir(folder).entryList(QDir::Files);
-        // The store waits for another connection's lock until the value file is meddled with.
+        // Watched from before the import writes in it.
+        ASSERT_TRUE(makePrivatePath(folder));
+        TClosedFileWatch written(folder);
+        ASSERT_TRUE(written.isWatching());
+        // The store waits for another connection's lock until the value file is meddled with,
+        // once the import has written it whole.
         auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
         ASSERT_TRUE(lock->isHeld());
         std::thread meddler([&] {
-            QString written;
-            const QDeadlineTimer deadline(valueFileWaitMs);
-            while (written.isEmpty() && !deadline.hasExpired()) {
-                for (const QString& entry : QDir(folder).entryList(QDir::Files))
-                    if (!before.contains(entry))
-                        written = folder + entry;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            if (!written.isEmpty())
-                c.meddle(written);
+            const QString valueFile = written.awaitClosed(QDeadlineTimer(valueFileWaitMs));
+            if (!valueFile.isEmpty())
+                c.meddle(folder + valueFile);
             lock.reset();
         });
         const TLockWaitScope wait(*RunManager, valueFileWaitMs);
