@@ -7,7 +7,7 @@
 #include "comm/RunManagerClass.h"
 #include "data/ConfigurationHandlerClass.h"
 #include "data/DatabaseHandlerClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RijndaelCfb8.h"
 #include "platform/Windows1252.h"
@@ -276,7 +276,7 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run, TStoreWaits& storeWa
         status |= risNotStored;
         return;
     }
-    THeldRunFile note;
+    THeldFile note;
     if (!run.samples.empty() && !writeActualValues(run, note)) {
         // Nothing was written under its name: a note that cannot be removed now names no file.
         note.remove();
@@ -304,7 +304,7 @@ void TAsciiImportHandler::storeImportedRun(TImportRun& run, TStoreWaits& storeWa
 // Without a wait: where another program's lock refused the store, it refuses this too.  A
 // file that cannot go now stays under its note, which the next clean-up takes up; under
 // another program's lock this program holds the note on, for its next try of the run.
-void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note, bool lockRefused)
+void TAsciiImportHandler::dropUnstoredValueFile(const TImportRun& run, THeldFile& note, bool lockRefused)
 {
     const TLockWaitScope noWait(links.runs, 0);
     const TNotedRun noted{links.runs.getInstrumentId(run.key), run.processStart};
@@ -333,7 +333,7 @@ QStringList TAsciiImportHandler::heldNotes() const
 
 // Only a file that still holds what this protocol writes: another protocol of the same start
 // and centrifuge writes its own.
-bool TAsciiImportHandler::takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note)
+bool TAsciiImportHandler::takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldFile& note)
 {
     const auto earlier = std::find_if(earlierTries.begin(), earlierTries.end(), [&](const THeldNote& held) {
         return held.run->instrumentId == instrumentId && held.run->processStart == run.processStart &&
@@ -353,7 +353,7 @@ bool TAsciiImportHandler::takeUpEarlierTry(TImportRun& run, qint64 instrumentId,
 // import that begins in between writes its note before its file.  Should a stored run name
 // the file (an import that ended between its commit and the removal of its note), the store
 // finds that run, or names the file with the same values.
-bool TAsciiImportHandler::takeUpEndedTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note)
+bool TAsciiImportHandler::takeUpEndedTry(TImportRun& run, qint64 instrumentId, THeldFile& note)
 {
     const TNotedRun noted{instrumentId, run.processStart};
     const auto ended = std::find_if(endedTries.begin(), endedTries.end(),
@@ -460,14 +460,14 @@ bool TAsciiImportHandler::removeValueFilesOfEndedImports()
 bool TAsciiImportHandler::settleEndedImports()
 {
     const QString folder = links.configuration.getRunDataDirectory();
-    THeldRunFile::removeUnfinished(folder);
+    THeldFile::removeUnfinished(folder);
     endedTries.clear();
     QStringList own = heldNotes();
     std::vector<THeldNote> left = std::exchange(earlierTries, {});
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
-        THeldRunFile note;
+        THeldFile note;
         QByteArray text;
-        if (note.open(folder + name, text) == THeldRunFile::TOpening::Held) {
+        if (note.open(folder + name, text) == THeldFile::TOpening::Held) {
             own << folder + name;
             left.push_back({std::move(note), readNote(text), QString()});
         }
@@ -498,9 +498,9 @@ std::vector<TAsciiImportHandler::TNotedRun> TAsciiImportHandler::runsNotedElsewh
 {
     std::vector<TNotedRun> held;
     for (const QString& name : QDir(folder).entryList({notePattern}, QDir::Files | QDir::System)) {
-        THeldRunFile note;
+        THeldFile note;
         QByteArray text;
-        if (own.contains(folder + name) || note.open(folder + name, text) != THeldRunFile::TOpening::HeldElsewhere)
+        if (own.contains(folder + name) || note.open(folder + name, text) != THeldFile::TOpening::HeldElsewhere)
             continue;
         if (const std::optional<TNotedRun> run = readNoteFile(folder + name))
             held.push_back(*run);

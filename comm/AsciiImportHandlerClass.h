@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/ActualValueFileClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "platform/Clock.h"
 #include "platform/DayCountDateTime.h"
 #include "platform/PostedMessage.h"
@@ -90,7 +90,7 @@ struct TRunImportLinks
 //
 // A run's value file is written just before its store, with a note beside the run-data
 // folders (RunImport-NN.pending) that names the run: the import holds the note with an
-// exclusive lock (flock, as kept runs are held: THeldRunFile) from before the file is
+// exclusive lock (flock, as kept runs are held: THeldFile) from before the file is
 // written until the run is stored or the file removed.  A file whose run is not stored is
 // removed at once where the database allows it without a wait, else left under its note.
 // A start or another import removes the value files of a note only once its writer has gone
@@ -228,25 +228,25 @@ private:
     // file written under it.
     struct THeldNote
     {
-        THeldRunFile file;
+        THeldFile file;
         std::optional<TNotedRun> run;
         QString valueFilePath;
     };
 
     // Holds `note`, naming the run, from before the file is written.
-    [[nodiscard]] bool writeActualValues(TImportRun& run, THeldRunFile& note);
+    [[nodiscard]] bool writeActualValues(TImportRun& run, THeldFile& note);
     // The note and value file that an earlier import of this program left for the same
     // protocol under another program's lock, when there is one.
-    bool takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note);
+    bool takeUpEarlierTry(TImportRun& run, qint64 instrumentId, THeldFile& note);
     // The same of an import that has ended, of whatever program.
-    bool takeUpEndedTry(TImportRun& run, qint64 instrumentId, THeldRunFile& note);
+    bool takeUpEndedTry(TImportRun& run, qint64 instrumentId, THeldFile& note);
     // A value file of the run that holds exactly its values and that no earlier try of this
     // program holds; empty when there is none.
     QString valueFileHoldingValuesOf(const TImportRun& run, qint64 instrumentId) const;
     void storeImportedRun(TImportRun& run, TStoreWaits& storeWaits);
     // `lockRefused`: another program's lock refused the store, so nothing of it was committed
     // and no stored run names the file.
-    void dropUnstoredValueFile(const TImportRun& run, THeldRunFile& note, bool lockRefused);
+    void dropUnstoredValueFile(const TImportRun& run, THeldFile& note, bool lockRefused);
     // What removeValueFilesOfEndedImports() does, holding on to the notes of ended imports
     // that it leaves (endedTries).
     bool settleEndedImports();

@@ -6,7 +6,7 @@
 #include "comm/RunManagerClass.h"
 #include "data/AuditUserSourceClass.h"
 #include "data/ConfigurationHandlerClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "data/InstrumentManagerClass.h"
 
 #include <QDate>
@@ -435,7 +435,7 @@ bool TAsciiImportHandler::isActualValueFileName(const QString& name, qint64 inst
 // that has ended, left it.  The note names the file's run before the file exists and is held
 // until the run's outcome is settled: no start or other import takes the file for a leftover
 // meanwhile, and none that ends in between leaves it unnoted.
-bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldRunFile& note)
+bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldFile& note)
 {
     const QString folder = links.configuration.getRunDataDirectory();
     const qint64 instrumentId = links.runs.getInstrumentId(run.key);
@@ -443,13 +443,13 @@ bool TAsciiImportHandler::writeActualValues(TImportRun& run, THeldRunFile& note)
         return buildActualValueFileName(instrumentId, counter, run.processStart);
     };
     if (!takeUpEarlierTry(run, instrumentId, note) && !takeUpEndedTry(run, instrumentId, note)) {
-        const THeldRunFile::TCreation noted =
+        const THeldFile::TCreation noted =
             note.create(folder, noteName, noteText(instrumentId, run.processStart));
-        if (noted == THeldRunFile::TCreation::NotLockable) {
+        if (noted == THeldFile::TCreation::NotLockable) {
             status |= risFilesNotLockable;
             return false;
         }
-        if (noted != THeldRunFile::TCreation::Created ||
+        if (noted != THeldFile::TCreation::Created ||
             !TActualValueFile(folder).writeContent(nameOf, 0, run.processStart,
                                                    TActualValueFile::buildContent(run.samples),
                                                    run.actualValuePath)) {

@@ -40,8 +40,8 @@ const QString fileBeforeReason =
 const QString noValueFileReason = QStringLiteral("Istwerte nicht schreibbar");
 const QString valueFileLostReason = QStringLiteral("Istwertdatei vor dem Speichern entfernt oder überschrieben");
 // Why a file is set aside: what is wrong with the file itself.
-const QString notAFileReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::NotAFile);
-const QString tooLargeReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::TooLarge);
+const QString notAFileReason = THeldFile::reasonOf(THeldFile::TOpening::NotAFile);
+const QString tooLargeReason = THeldFile::reasonOf(THeldFile::TOpening::TooLarge);
 const QString notSealedReason = QStringLiteral("nicht von diesem Programm versiegelt");
 // Content without a seal that reads as a kept run: the version before the seal wrote such
 // files, but so can anyone, so the reason says only what the program sees.
@@ -52,8 +52,8 @@ const QString invalidValuesReason = QStringLiteral("ungültige Werte");
 const QString otherRecordsReason =
     QStringLiteral("Datenbank enthält nicht die Datensätze, mit denen der Lauf aufgezeichnet wurde");
 // Why a file stays where it is, to be read again: nothing that speaks against the file.
-const QString notLockableReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::NotLockable);
-const QString unreadableReason = THeldRunFile::reasonOf(THeldRunFile::TOpening::Unreadable);
+const QString notLockableReason = THeldFile::reasonOf(THeldFile::TOpening::NotLockable);
+const QString unreadableReason = THeldFile::reasonOf(THeldFile::TOpening::Unreadable);
 
 // Every id that a JSON number, a double, holds exactly.
 constexpr double maxId = 9007199254740992.0;
@@ -356,8 +356,8 @@ bool TKeptRunStore::restoreKeptRuns()
     heldElsewhere.clear();
     std::vector<TFileToTakeUp> files;
     for (const QString& folder : keptRunFolders()) {
-        THeldRunFile::removeUnfinished(folder);
-        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix))
+        THeldFile::removeUnfinished(folder);
+        for (const QString& path : THeldFile::entriesIn(folder, keptFileSuffix))
             files.push_back({path});
     }
     TStoreWaits waits(links.runs, TSqliteConnection::defaultBusyTimeoutMs);
@@ -406,7 +406,7 @@ int TKeptRunStore::countUnstoredRuns() const
             ++count;
     }
     for (const QString& folder : keptRunFolders()) {
-        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix))
+        for (const QString& path : THeldFile::entriesIn(folder, keptFileSuffix))
             count += held.contains(path) ? 0 : 1;
     }
     return count;
@@ -416,7 +416,7 @@ QStringList TKeptRunStore::listUnstoredFiles() const
 {
     QStringList files;
     for (const QString& folder : keptRunFolders()) {
-        for (const QString& path : THeldRunFile::entriesIn(folder, keptFileSuffix)) {
+        for (const QString& path : THeldFile::entriesIn(folder, keptFileSuffix)) {
             if (!leftStored.contains(path))
                 files << path;
         }
@@ -644,11 +644,11 @@ QString TKeptRunStore::moveBesideTheFileNow(const QString& path)
     const QString stem = stemOfName(QFileInfo(path).fileName());
     if (folder.isEmpty() || stem.isEmpty() || path.startsWith(links.folders.getKeptRunDirectory()))
         return path;
-    THeldRunFile source;
+    THeldFile source;
     QByteArray content;
-    THeldRunFile moved;
-    if (source.open(path, content) != THeldRunFile::TOpening::Held ||
-        moved.create(folder, keptFileNames(stem), content) != THeldRunFile::TCreation::Created)
+    THeldFile moved;
+    if (source.open(path, content) != THeldFile::TOpening::Held ||
+        moved.create(folder, keptFileNames(stem), content) != THeldFile::TCreation::Created)
         return path;
     const QString target = moved.path();
     if (!source.remove()) {
@@ -672,27 +672,27 @@ void TKeptRunStore::takeUp(const QString& path, int warningId)
     TKeptRun run;
     QByteArray content;
     switch (run.file.open(path, content)) {
-    case THeldRunFile::TOpening::HeldElsewhere:
+    case THeldFile::TOpening::HeldElsewhere:
         if (const QString stem = stemOfName(QFileInfo(path).fileName()); !stem.isEmpty())
             heldElsewhere << stem;
         warning.tellTakenElsewhere(warningId);
         return;
-    case THeldRunFile::TOpening::Gone:
+    case THeldFile::TOpening::Gone:
         warning.tellTakenElsewhere(warningId);
         return;
-    case THeldRunFile::TOpening::NotAFile:
+    case THeldFile::TOpening::NotAFile:
         setAside(path, notAFileReason, warningId);
         return;
-    case THeldRunFile::TOpening::TooLarge:
+    case THeldFile::TOpening::TooLarge:
         setAside(path, tooLargeReason, warningId);
         return;
-    case THeldRunFile::TOpening::NotLockable:
+    case THeldFile::TOpening::NotLockable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), notLockableReason);
         return;
-    case THeldRunFile::TOpening::Unreadable:
+    case THeldFile::TOpening::Unreadable:
         warning.tellNotRead(readAgainLater(path, warningId), placeOf(path), unreadableReason);
         return;
-    case THeldRunFile::TOpening::Held:
+    case THeldFile::TOpening::Held:
         break;
     }
     QString fault;
@@ -831,5 +831,5 @@ QString TKeptRunStore::placeOf(const QString& path) const
 
 void TKeptRunStore::setAside(const QString& path, const QString& reason, int warningId)
 {
-    warning.tellSetAside(warningId, placeOf(THeldRunFile::setAside(path)), reason);
+    warning.tellSetAside(warningId, placeOf(THeldFile::setAside(path)), reason);
 }

@@ -2,7 +2,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "comm/RunStoreWarningClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "data/LockWaitSeriesClass.h"
 
 #include <QByteArray>
@@ -29,7 +29,7 @@ class TRunManager;
 // exports written are: a run that a start finds stored gets the exports its flags still ask
 // for, and a flag whose write failed is written again at the next try, not exported again.
 //
-// A program holds the lock of each kept file while it keeps the run (THeldRunFile).  A
+// A program holds the lock of each kept file while it keeps the run (THeldFile).  A
 // start takes up the kept runs of every installation on the workspace that no running
 // program holds, and those that versions before the installations' folders left in the
 // folder itself, and removes the value files that a crash left only for runs it holds.
@@ -131,7 +131,7 @@ private:
         TRunStoreWarning::TRun identity;
         TActualValueSamples samples;
         // Held while the run is kept; none until it could be written.
-        THeldRunFile file;
+        THeldFile file;
         // Once written; it stays while the run is kept.
         QString valueFile;
         // Taken up at a start: a crash may have left value files of it.

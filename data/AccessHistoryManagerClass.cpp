@@ -119,8 +119,8 @@ bool TAccessHistoryManager::keepAndWrite(TAccessHistoryInformation entry)
     if (entry.LOGGED_EVENT == aeLogOff || entry.LOGGED_EVENT == aeLogOffByTimeout)
         withdrawKeptEntry(aeLogOffAtProgramEnd, entry.USER_ID);
     TKeptAccessEntry added{std::move(entry), held ? heldFor : database.getOpenFileName(), std::nullopt, {}};
-    if (held && added.entry.USER_ID != 0 && logOnNameBefore)
-        added.logOnNameBefore = logOnNameBefore(added.entry.USER_ID);
+    if (added.entry.USER_ID != 0)
+        added.userRow = userRowOf(added.entry.USER_ID);
     kept.push_back(std::move(added));
     return writeKeptEntries();
 }
@@ -264,19 +264,10 @@ void TAccessHistoryManager::letGoOfKeptEntries()
     retryTimer->stop();
 }
 
-// An entry held for another change before, which has not come to its file yet, has no user
-// list to be checked against any more.
-void TAccessHistoryManager::holdEntries(const TUserNames& logOnNameOf)
+void TAccessHistoryManager::holdEntries()
 {
-    for (TKeptAccessEntry& entry : kept) {
-        if (entry.logOnNameBefore) {
-            nameTheUserBefore(entry);
-            assignTo(entry, entry.databaseFile);
-        }
-    }
     held = true;
     heldFor.clear();
-    logOnNameBefore = logOnNameOf;
     retryTimer->stop();
 }
 
@@ -299,43 +290,52 @@ void TAccessHistoryManager::assignTo(TKeptAccessEntry& entry, const QString& dat
         static_cast<void>(files.write(entry));
 }
 
-void TAccessHistoryManager::nameTheUserBefore(TKeptAccessEntry& entry)
+// A row that does not match its fingerprint is no row known.
+std::optional<TKeptUserRow> TAccessHistoryManager::userRowOf(qint64 userId) const
 {
-    entry.entry.USER_ID = 0;
-    entry.entry.LOG_ON_NAME = *std::exchange(entry.logOnNameBefore, std::nullopt);
+    const TUserInformation* user = userRows ? userRows(userId) : nullptr;
+    if (!user || user->isMarkedInvalid())
+        return std::nullopt;
+    return TKeptUserRow{user->LOG_ON_NAME, user->FINGERPRINT};
 }
 
-// The held entries are this file's; one whose user id `nameUnlessSameUser` gives a name for
-// goes under that name.
-void TAccessHistoryManager::releaseEntries(const TUserCheck& nameUnlessSameUser)
+bool TAccessHistoryManager::nameUnlessVeryRow(TKeptAccessEntry& entry) const
+{
+    if (entry.entry.USER_ID == 0)
+        return false;
+    const std::optional<TKeptUserRow> row = userRowOf(entry.entry.USER_ID);
+    if (row && entry.userRow && row->fingerprint == entry.userRow->fingerprint)
+        return false;
+    entry.entry.USER_ID = 0;
+    entry.entry.LOG_ON_NAME = entry.userRow ? entry.userRow->logOnName : QString();
+    entry.userRow.reset();
+    return true;
+}
+
+// Those kept in memory that named this file outside a change named rows of this very file.
+// One that named no file is of the data folder in use, where another file may lie by now.
+void TAccessHistoryManager::releaseEntries()
 {
     const QString file = database.getOpenFileName();
     std::vector<TKeptAccessEntry> takenUp = files.takeUp(file);
-    for (TKeptAccessEntry& entry : takenUp) {
-        if (entry.logOnNameBefore) {
-            nameTheUserBefore(entry);
-            assignTo(entry, file);
-        }
+    for (TKeptAccessEntry& entry : takenUp)
+        comeTo(entry, file);
+    for (TKeptAccessEntry& entry : kept) {
+        if (entry.databaseFile.isEmpty() || (held && entry.databaseFile == file))
+            comeTo(entry, file);
     }
     kept.insert(kept.begin(), std::make_move_iterator(takenUp.begin()),
                 std::make_move_iterator(takenUp.end()));
-    for (TKeptAccessEntry& entry : kept) {
-        if (!entry.databaseFile.isEmpty() && !(entry.logOnNameBefore && entry.databaseFile == file))
-            continue;
-        if (entry.logOnNameBefore) {
-            if (const std::optional<QString> name = nameUnlessSameUser(entry.entry.USER_ID)) {
-                entry.entry.USER_ID = 0;
-                entry.entry.LOG_ON_NAME = *name;
-            }
-            entry.logOnNameBefore.reset();
-        }
-        assignTo(entry, file);
-    }
     held = false;
     heldFor.clear();
-    logOnNameBefore = nullptr;
     if (!kept.empty())
         writeKeptEntries();
+}
+
+void TAccessHistoryManager::comeTo(TKeptAccessEntry& entry, const QString& databaseFile)
+{
+    if (nameUnlessVeryRow(entry) || entry.databaseFile != databaseFile)
+        assignTo(entry, databaseFile);
 }
 
 bool TAccessHistoryManager::loadAccessHistory(TDateTime from, TDateTime to)

@@ -18,6 +18,7 @@
 
 class TDatabaseHandler;
 class TRegistryHandler;
+class TUserInformation;
 
 // The events of the log-on history.  300 and 500 have texts but nothing records them.
 enum AccessEventCode : qint32
@@ -63,6 +64,11 @@ public:
 
     // Where the events the database has not taken are kept on the disk; none: in memory only.
     void setKeptEntryFolder(const QString& folder) { files.setFolder(folder); }
+    // The row of the user list held with the id, none when it holds none: the list of the file
+    // open, and during a change the file before's until the new file's list is read.  An
+    // event keeps the row its user id names; without the list it keeps none.
+    using TUserRows = std::function<const TUserInformation*(qint64 userId)>;
+    void setUserRows(const TUserRows& rowWithId) { userRows = rowWithId; }
 
     // An event of a known user; the log-on name stays empty.  True when it is written, with
     // every event kept before it; a refused one is kept and the collector holds why (nothing,
@@ -104,21 +110,21 @@ public:
 
     // From the close of the database for another file until that file's user list is read,
     // the events belong to the file that the change opens, and those that come meanwhile
-    // name users of the file before, whose log-on names `logOnNameOf` gives: none is written.
-    // Kept entries of the file before wait for a start on it.
-    using TUserNames = std::function<QString(qint64 userId)>;
-    void holdEntries(const TUserNames& logOnNameOf);
+    // name users of the file before: none is written.  Kept entries of the file before wait
+    // for a start on it.
+    void holdEntries();
     // The change names the file it opens: the held entries are that file's, on the disk too.
     void holdEntriesFor(const QString& databaseFile);
     // The user list of the file open is read, at the start or after a change.  The events
     // that earlier runs of the program kept for this file are taken up from the disk, before
-    // the events kept now; the held ones belong to this file, and one whose user id
-    // `nameUnlessSameUser` gives a name for (the id is no longer that user's record) is
-    // written under that name without the id, as a failed log-on is.  One taken up that a
-    // change held goes under the user's log-on name without the id: the file before's user
-    // list is gone.  Then the kept entries are written, each with the time it happened.
-    using TUserCheck = std::function<std::optional<QString>(qint64 userId)>;
-    void releaseEntries(const TUserCheck& nameUnlessSameUser);
+    // the events kept now, and the held ones belong to this file.  The file may be another
+    // than the one their user ids named rows of: a change opens another installation's, whose
+    // ids name other people, and an import copies one over the file before, under its path.
+    // So each event taken up, and after a change each of this file, goes under its user id
+    // only where the user list now holds the very row the id named (its fingerprint); else
+    // under that user's log-on name then, without the id, as a failed log-on goes.  Then the
+    // kept entries are written, each with the time it happened.
+    void releaseEntries();
 
     // Replaces the loaded list with the events from the start of from's day to the end of
     // to's day; true when the query succeeded and found at least one event.  A query that
@@ -151,9 +157,12 @@ private:
     void saveUnsavedEntries();
     // Belongs to the file from now on, its file written anew when that changed anything.
     void assignTo(TKeptAccessEntry& entry, const QString& databaseFile);
-    // Its user is named by the log-on name they had in the file before, without the id,
-    // whose user list is gone.
-    static void nameTheUserBefore(TKeptAccessEntry& entry);
+    std::optional<TKeptUserRow> userRowOf(qint64 userId) const;
+    // Named by the log-on name its user had, without the id, unless the user list holds the
+    // very row the id named; true when so named.
+    bool nameUnlessVeryRow(TKeptAccessEntry& entry) const;
+    // The entry is written into the file open: checked against its user list, and assigned.
+    void comeTo(TKeptAccessEntry& entry, const QString& databaseFile);
     void retryTimerEvent();
     QString historyLine(int index) const;
 
@@ -168,7 +177,7 @@ private:
     bool held = false;
     // The file that the change opens, once it is named.
     QString heldFor;
-    TUserNames logOnNameBefore;
+    TUserRows userRows;
 };
 
 // Created with the other program objects; it stays until the process ends.

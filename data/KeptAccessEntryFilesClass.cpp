@@ -24,8 +24,10 @@ QByteArray bodyOf(const TKeptAccessEntry& kept)
     QJsonObject body{{"database", kept.databaseFile}, {"time", entry.TIME_STAMP},
                      {"event", entry.LOGGED_EVENT},   {"errorCode", entry.ERROR_CODE},
                      {"userId", entry.USER_ID},       {"logOnName", entry.LOG_ON_NAME}};
-    if (kept.logOnNameBefore)
-        body.insert("logOnNameBefore", *kept.logOnNameBefore);
+    if (kept.userRow) {
+        body.insert("userLogOnName", kept.userRow->logOnName);
+        body.insert("userFingerprint", kept.userRow->fingerprint);
+    }
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
@@ -43,7 +45,7 @@ bool readText(const QJsonValue& value, QString& text)
 }
 
 // Every value as the program writes it: a time in the calendar, the event and the code as
-// 32-bit numbers, the user by an id of a row or none.
+// 32-bit numbers, the user by an id of a row or none, and with an id the row it named or none.
 std::optional<TKeptAccessEntry> entryOf(const QByteArray& body)
 {
     QJsonParseError error;
@@ -67,12 +69,14 @@ std::optional<TKeptAccessEntry> entryOf(const QByteArray& body)
     entry.TIME_STAMP = time.toDouble();
     entry.LOGGED_EVENT = qint32(event);
     entry.ERROR_CODE = qint32(errorCode);
-    if (const QJsonValue before = read.value("logOnNameBefore"); !before.isUndefined()) {
-        QString name;
-        if (!readText(before, name))
-            return std::nullopt;
-        kept.logOnNameBefore = name;
-    }
+    // The row the user id named, when it named one.
+    const QJsonValue fingerprint = read.value("userFingerprint");
+    if (fingerprint.isUndefined())
+        return kept;
+    TKeptUserRow& row = kept.userRow.emplace();
+    if (entry.USER_ID == 0 || !readText(read.value("userLogOnName"), row.logOnName) ||
+        !readText(fingerprint, row.fingerprint))
+        return std::nullopt;
     return kept;
 }
 
@@ -94,13 +98,13 @@ bool TKeptAccessEntryFiles::write(TKeptAccessEntry& kept) const
     if (folder.isEmpty())
         return false;
     const QString stem = formatDateTime(u"yyyymmddhhnnsszzz", kept.entry.TIME_STAMP);
-    THeldRunFile written;
+    THeldFile written;
     if (written.create(
             folder,
             [&](int counter) {
                 return stem + QStringLiteral("-%1").arg(counter, 2, 10, QLatin1Char('0')) + keptEntrySuffix;
             },
-            seal.sealed(bodyOf(kept))) != THeldRunFile::TCreation::Created)
+            seal.sealed(bodyOf(kept))) != THeldFile::TCreation::Created)
         return false;
     kept.file.remove();
     kept.file = std::move(written);
@@ -112,8 +116,8 @@ std::vector<TKeptAccessEntry> TKeptAccessEntryFiles::takeUp(const QString& datab
     std::vector<TKeptAccessEntry> entries;
     if (folder.isEmpty())
         return entries;
-    THeldRunFile::removeUnfinished(folder);
-    for (const QString& path : THeldRunFile::entriesIn(folder, keptEntrySuffix)) {
+    THeldFile::removeUnfinished(folder);
+    for (const QString& path : THeldFile::entriesIn(folder, keptEntrySuffix)) {
         if (std::optional<TKeptAccessEntry> kept = takeUpFile(path, databaseFile))
             entries.push_back(std::move(*kept));
     }
@@ -123,24 +127,24 @@ std::vector<TKeptAccessEntry> TKeptAccessEntryFiles::takeUp(const QString& datab
 std::optional<TKeptAccessEntry> TKeptAccessEntryFiles::takeUpFile(const QString& path,
                                                                   const QString& databaseFile)
 {
-    THeldRunFile file;
+    THeldFile file;
     QByteArray content;
     // A file that cannot be locked or read now says nothing against it: it stays for the next
     // start.
-    const THeldRunFile::TOpening opening = file.open(path, content);
+    const THeldFile::TOpening opening = file.open(path, content);
     switch (opening) {
-    case THeldRunFile::TOpening::HeldElsewhere:
-    case THeldRunFile::TOpening::Gone:
+    case THeldFile::TOpening::HeldElsewhere:
+    case THeldFile::TOpening::Gone:
         return std::nullopt;
-    case THeldRunFile::TOpening::NotAFile:
-    case THeldRunFile::TOpening::TooLarge:
-        tell(path, THeldRunFile::reasonOf(opening), true);
+    case THeldFile::TOpening::NotAFile:
+    case THeldFile::TOpening::TooLarge:
+        tell(path, THeldFile::reasonOf(opening), true);
         return std::nullopt;
-    case THeldRunFile::TOpening::NotLockable:
-    case THeldRunFile::TOpening::Unreadable:
-        tell(path, THeldRunFile::reasonOf(opening), false);
+    case THeldFile::TOpening::NotLockable:
+    case THeldFile::TOpening::Unreadable:
+        tell(path, THeldFile::reasonOf(opening), false);
         return std::nullopt;
-    case THeldRunFile::TOpening::Held:
+    case THeldFile::TOpening::Held:
         break;
     }
     const std::optional<QByteArray> body = seal.bodyOf(content);
@@ -158,7 +162,7 @@ std::optional<TKeptAccessEntry> TKeptAccessEntryFiles::takeUpFile(const QString&
 
 void TKeptAccessEntryFiles::tell(const QString& path, const QString& reason, bool setAside) const
 {
-    const QString place = setAside ? THeldRunFile::setAside(path) : path;
+    const QString place = setAside ? THeldFile::setAside(path) : path;
     if (OnFileTold)
         OnFileTold({place, reason, setAside});
 }

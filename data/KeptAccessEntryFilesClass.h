@@ -2,7 +2,7 @@
 
 #include "data/AccessHistoryInformationClass.h"
 #include "data/FileSealClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 
 #include <QString>
 #include <functional>
@@ -10,6 +10,16 @@
 #include <vector>
 
 class TDatabaseHandler;
+
+// The user row that an entry's user id named when the entry was made.  Every installation
+// made from one template holds its first users under the same ids, times and names; the
+// row's fingerprint, which changes with every change of the row (in place too: a password, a
+// PIN, a failed log-on), tells that very row from another file's row under the same id.
+struct TKeptUserRow
+{
+    QString logOnName;
+    QString fingerprint;
+};
 
 // An access-history entry that the database has not taken yet.
 struct TKeptAccessEntry
@@ -19,18 +29,17 @@ struct TKeptAccessEntry
     // for the file that a workspace change opens and has not named yet: the file of the data
     // folder in use at the next open, which is the file a start after a crash opens.
     QString databaseFile;
-    // Made from the close of the database for a workspace change until the user list of the
-    // file it opened was read: its user id is one of the file before, where the user had
-    // this log-on name (empty when that list did not hold the id).
-    std::optional<QString> logOnNameBefore;
+    // The row its user id named; none for an entry by name, or one whose id named no row of
+    // the user list then.
+    std::optional<TKeptUserRow> userRow;
     // Held while the entry is kept; none while its file could not be written.
-    THeldRunFile file;
+    THeldFile file;
 };
 
 // Keeps access-history entries on the disk until the database takes them, each in a file of
 // its own in the installation's folder (TConfigurationHandler::getKeptAccessEntryDirectory),
 // named after the time it happened.  A file is written whole and synced before it has its
-// name, held with its lock while the program keeps the entry (THeldRunFile), and removed once
+// name, held with its lock while the program keeps the entry (THeldFile), and removed once
 // the entry's row is in.  It names the database file the entry belongs to, and carries a seal
 // made as rows are signed (TFileSeal): only what this program wrote is ever written into a
 // database, and only into the file it names.

@@ -53,6 +53,14 @@ const TPartOperations& operationsOf(TMasterDataPart part)
 
 } // namespace
 
+TMasterData::TMasterData(TDatabaseHandler& handler, const TManagers& managers)
+    : handler(handler), managers(managers)
+{
+    // The rows an entry's user id names, which tell it from another file's row under that id.
+    managers.accessHistory.setUserRows(
+        [&users = managers.users](qint64 userId) { return users.findStoredUserWithId(userId); });
+}
+
 bool TMasterData::load(TMasterDataPart part)
 {
     if (!operationsOf(part).load(managers))
@@ -66,8 +74,7 @@ void TMasterData::releaseAccessEntries()
 {
     TCollectedErrors loaded;
     loaded.takeFromCollector();
-    managers.accessHistory.releaseEntries(
-        [this](qint64 userId) { return managers.users.nameUnlessSameUser(userId); });
+    managers.accessHistory.releaseEntries();
     loaded.restoreToCollector();
 }
 
@@ -82,8 +89,7 @@ void TMasterData::closeForAnotherFile()
         OnClosingForAnotherFile();
     // The entries from now on belong to the file the change opens, and name users of the file
     // before by their ids: they wait until that file's user list is read.
-    managers.accessHistory.holdEntries(
-        [this](qint64 userId) { return managers.users.getLogOnNameById(userId); });
+    managers.accessHistory.holdEntries();
     handler.closeDatabase();
     due.fill(true);
     closedForChange = true;

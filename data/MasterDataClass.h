@@ -36,9 +36,9 @@ enum class TMasterDataPart
 // the same ids.  From the close until that file is open and every part is read from it, what
 // the managers hold is the file before's: nothing may be logged on, edited, imported or
 // stored by it (isCurrent).  The access history's entries are held from the close until the
-// user list of the file opened is read, and released then by the user manager's rule for
-// who is still the same person; each load of the user list here, the start's too, takes up
-// the entries that earlier runs kept for the file open.  An open or a load that the database
+// user list of the file opened is read, and released then, each under its user id only where
+// that list holds the very row the id named; each load of the user list here, the start's
+// too, takes up the entries that earlier runs kept for the file open.  An open or a load that the database
 // refuses (another program's lock, or any failure) keeps what was held and is tried again
 // by later calls, so that the program never stays without its database.
 class TMasterData
@@ -55,8 +55,7 @@ public:
         TAccessHistoryManager& accessHistory;
     };
 
-    TMasterData(TDatabaseHandler& handler, const TManagers& managers) : handler(handler), managers(managers)
-    {}
+    TMasterData(TDatabaseHandler& handler, const TManagers& managers);
 
     // One part's load at the start; its codes stay in the collector.
     bool load(TMasterDataPart part);

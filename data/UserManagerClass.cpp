@@ -164,34 +164,22 @@ TEditingWriters<TUserInformation> TUserManager::writers()
 bool TUserManager::loadUsers()
 {
     ProgramErrorHandler->clearErrors();
-    TUsersDataArray before;
-    for (const auto& user : stored())
-        before.push_back(user->clone());
+    const std::unique_ptr<TUserInformation> was = currentUser() ? currentUser()->clone() : nullptr;
     if (!phase.load(writers()))
         return false;
-    lastLoadMatch = std::exchange(anotherFileDue, false) ? TUserMatch::AnotherFile : TUserMatch::SameFile;
-    usersBeforeLoad = std::move(before);
-    const TUserInformation* was = recordAt(usersBeforeLoad, currentIndex);
-    currentIndex = was ? findSameUserIndex(*was, lastLoadMatch) : -1;
+    const TUserMatch match =
+        std::exchange(anotherFileDue, false) ? TUserMatch::AnotherFile : TUserMatch::SameFile;
+    currentIndex = was ? findSameUserIndex(*was, match) : -1;
     if (was && currentIndex < 0)
         logOffByProgram(*was, false, locDataFolderChanged);
     return true;
 }
 
-std::optional<QString> TUserManager::nameUnlessSameUser(qint64 userId) const
-{
-    const auto user = std::find_if(usersBeforeLoad.begin(), usersBeforeLoad.end(),
-                                   [&](const auto& held) { return held->ID == userId; });
-    if (user == usersBeforeLoad.end() || findSameUserIndex(**user, lastLoadMatch) >= 0)
-        return std::nullopt;
-    return (*user)->LOG_ON_NAME;
-}
-
-QString TUserManager::getLogOnNameById(qint64 userId) const
+const TUserInformation* TUserManager::findStoredUserWithId(qint64 userId) const
 {
     const auto user = std::find_if(stored().begin(), stored().end(),
                                    [&](const auto& storedUser) { return storedUser->ID == userId; });
-    return user == stored().end() ? QString() : (*user)->LOG_ON_NAME;
+    return user == stored().end() ? nullptr : user->get();
 }
 
 int TUserManager::findSameUserIndex(const TUserInformation& user, TUserMatch match) const

@@ -123,13 +123,8 @@ public:
     // The next load that reads the user list reads another file than the list held (the
     // database was opened on another file).  It stays so until a load succeeds.
     void expectAnotherFile() { anotherFileDue = true; }
-    // For a user id of the list before the last load: their log-on name, unless the list now
-    // holds that very record, checked as the person logged on is (nothing then, and nothing
-    // for an id the list before did not hold).  The access history names the users of its
-    // held entries so.
-    std::optional<QString> nameUnlessSameUser(qint64 userId) const;
-    // The log-on name of the stored user with the id; empty when none has it.
-    QString getLogOnNameById(qint64 userId) const;
+    // The stored user whose row has the id, not a version that replaced it; null when none.
+    const TUserInformation* findStoredUserWithId(qint64 userId) const;
 
     // --- Lookups over a list (the stored list or a working copy) ---
     // An ID that the list lacks is looked for through the version that directly replaced it.
@@ -293,10 +288,6 @@ private:
     QString initialUserPassword;
 
     TEditingPhase<TUserInformation> phase;
-    // The stored list as it was before the last load.
-    TUsersDataArray usersBeforeLoad;
-    // How the last load matched them with the list it read.
-    TUserMatch lastLoadMatch = TUserMatch::SameFile;
     int currentIndex = -1;
     // Set from the database's change of file until the user list is read from the file.
     bool anotherFileDue = false;

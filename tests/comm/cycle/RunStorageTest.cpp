@@ -1,5 +1,6 @@
 #include "tests/comm/cycle/CycleFixture.h"
 #include "tests/support/AnotherInstallation.h"
+#include "tests/support/ClosedFileWatch.h"
 #include "tests/support/FailingDatabaseReads.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/HeldDatabaseLock.h"
@@ -7,7 +8,7 @@
 
 #include "comm/ActualValueFileClass.h"
 #include "data/ConfigurationHandlerClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "data/InstrumentManagerClass.h"
 #include "data/MasterDataClass.h"
 #include "data/RegistryHandlerClass.h"
@@ -78,9 +79,9 @@ public:
     explicit TFailingLocks(int error)
     {
         failure = error;
-        THeldRunFile::installLock(&refuse);
+        THeldFile::installLock(&refuse);
     }
-    ~TFailingLocks() { THeldRunFile::installLock(nullptr); }
+    ~TFailingLocks() { THeldFile::installLock(nullptr); }
     TFailingLocks(const TFailingLocks&) = delete;
     TFailingLocks& operator=(const TFailingLocks&) = delete;
 
@@ -366,14 +367,15 @@ TEST_F(RunStorage, AValueFileLostWhileItsStoreWaitsIsWrittenAgainAtTheNextCycle)
         // The next try writes the value file again, then waits for the lock.
         for (const QString& name : keptValueFiles())
             ASSERT_TRUE(QFile::remove(monthFolder() + name));
+        TClosedFileWatch written(monthFolder());
+        ASSERT_TRUE(written.isWatching());
         auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
         ASSERT_TRUE(lock->isHeld());
+        // Meddled with once the program has written the file whole: the store's wait follows.
         std::thread meddler([&] {
-            const QDeadlineTimer deadline(std::chrono::seconds(20));
-            while (keptValueFiles().isEmpty() && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (!keptValueFiles().isEmpty())
-                c.meddle(monthFolder() + keptValueFiles().front());
+            const QString name = written.awaitClosed(QDeadlineTimer(std::chrono::seconds(20)));
+            if (!name.isEmpty())
+                c.meddle(monthFolder() + name);
             lock.reset();
         });
         windows.warnings.clear();
@@ -901,7 +903,7 @@ TEST_F(RunStorage, EntriesThatAreNoKeptFilesDoNotHoldUpTheStart)
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.run")));
     QFile large(folder + QStringLiteral("large.run"));
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(large.resize(THeldRunFile::maxSize + 1));
+    ASSERT_TRUE(large.resize(THeldFile::maxSize + 1));
     large.close();
 
     // Should the start wait on a pipe after all, a writer that comes and goes at the deadline

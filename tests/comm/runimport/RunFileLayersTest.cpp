@@ -2,9 +2,11 @@
 // their checksum, the version and the separator of every file on its own, the store, the
 // copy in the import folder and the notices to the windows.
 #include "tests/comm/runimport/RunImportFixture.h"
+#include "tests/support/ClosedFileWatch.h"
 #include "tests/support/HeldDatabaseLock.h"
 
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,7 +20,7 @@
 
 namespace {
 
-// Long enough for a loaded machine to see a file appear; the wait ends as soon as it does.
+// Long enough for a loaded machine to write a value file; the wait ends as soon as it is.
 constexpr int valueFileWaitMs = 60000;
 
 using RunFileLayers = RunImportFixture;
@@ -234,11 +236,11 @@ TEST_F(RunFileLayers, AnImportRemovesTheValueFilesOfImportsThatEndedAndLeavesHel
     writeFile(runDataFolder() + "RunImport-07.pending",
               notedRun(instrument, encodeDateTime(2023, 5, 1, 14, 5, 0)));
     writeFile(runDataFolder() + "RunImport-08.pending", notedRun(instrument, heldStart));
-    THeldRunFile heldNote;
+    THeldFile heldNote;
     ASSERT_EQ(heldNote.create(
                   runDataFolder(), [](int) { return QStringLiteral("RunImport-01.pending"); },
                   notedRun(instrument, heldStart)),
-              THeldRunFile::TCreation::Created);
+              THeldFile::TCreation::Created);
 
     EXPECT_TRUE(import({}).empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{run->LOGFILE, held, fieldbus}));
@@ -268,22 +270,22 @@ TEST_F(RunFileLayers, AnImportOfTheSameRunBegunMeanwhileKeepsItsValueFile)
     writeFile(folder + "2023-05/" + left, "[]");
     writeFile(folder + "RunImport-07.pending", notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0)));
     // The other import begins at the first lock that the import looking at the notes takes.
-    static THeldRunFile otherNote;
+    static THeldFile otherNote;
     static bool begun = false;
     begun = false;
-    THeldRunFile::installLock([](int descriptor, int operation) {
+    THeldFile::installLock([](int descriptor, int operation) {
         if (!begun) {
             begun = true;
             EXPECT_EQ(otherNote.create(
                           folder, [](int) { return QStringLiteral("RunImport-02.pending"); },
                           notedRun(instrument, encodeDateTime(2023, 5, 1, 16, 0, 0))),
-                      THeldRunFile::TCreation::Created);
+                      THeldFile::TCreation::Created);
             writeFile(folder + "2023-05/" + fresh, "[]");
         }
         return ::flock(descriptor, operation);
     });
     const auto restore = qScopeGuard([] {
-        THeldRunFile::installLock(nullptr);
+        THeldFile::installLock(nullptr);
         otherNote.release();
     });
 
@@ -351,20 +353,18 @@ TEST_F(RunFileLayers, ARunIsNotStoredWithoutTheValueFileItsImportWrote)
         const QString name = QString::fromLatin1(c.name) + QStringLiteral(".QXP");
         const QString protocol = writePlain(name, goodProtocol());
         const QStringList before = QDir(folder).entryList(QDir::Files);
-        // The store waits for another connection's lock until the value file is meddled with.
+        // Watched from before the import writes in it.
+        ASSERT_TRUE(makePrivatePath(folder));
+        TClosedFileWatch written(folder);
+        ASSERT_TRUE(written.isWatching());
+        // The store waits for another connection's lock until the value file is meddled with,
+        // once the import has written it whole.
         auto lock = std::make_unique<THeldDatabaseLock>(databaseFile());
         ASSERT_TRUE(lock->isHeld());
         std::thread meddler([&] {
-            QString written;
-            const QDeadlineTimer deadline(valueFileWaitMs);
-            while (written.isEmpty() && !deadline.hasExpired()) {
-                for (const QString& entry : QDir(folder).entryList(QDir::Files))
-                    if (!before.contains(entry))
-                        written = folder + entry;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            if (!written.isEmpty())
-                c.meddle(written);
+            const QString valueFile = written.awaitClosed(QDeadlineTimer(valueFileWaitMs));
+            if (!valueFile.isEmpty())
+                c.meddle(folder + valueFile);
             lock.reset();
         });
         const TLockWaitScope wait(*RunManager, valueFileWaitMs);
@@ -431,9 +431,9 @@ TEST_F(RunFileLayers, ImportsTriedAgainUnderALockLeaveOneNoteAndValueFilePerProt
             const QStringList notes = importNotes();
             EXPECT_EQ(notes.size(), 6);
             for (const QString& note : notes) {
-                THeldRunFile other;
+                THeldFile other;
                 QByteArray text;
-                EXPECT_EQ(other.open(runDataFolder() + note, text), THeldRunFile::TOpening::HeldElsewhere)
+                EXPECT_EQ(other.open(runDataFolder() + note, text), THeldFile::TOpening::HeldElsewhere)
                     << note.toStdString();
             }
         }
@@ -457,35 +457,35 @@ TEST_F(RunFileLayers, AnImportUnderALockTakesUpTheNotesOfAnEndedOneWhoseFilesHol
     const struct
     {
         const char* name;
-        std::function<void(std::vector<THeldRunFile>& running)> meddle;
+        std::function<void(std::vector<THeldFile>& running)> meddle;
         int files;
         int notes;
     } cases[] = {
-        {"ended", [](std::vector<THeldRunFile>&) {}, 6, 6},
+        {"ended", [](std::vector<THeldFile>&) {}, 6, 6},
         {"its files written over",
-         [&](std::vector<THeldRunFile>&) {
+         [&](std::vector<THeldFile>&) {
              for (const QString& name : QDir(folder).entryList(QDir::Files))
                  writeFile(folder + name, "[]");
          },
          12, 12},
         {"its notes held by a running program since",
-         [&](std::vector<THeldRunFile>& running) {
+         [&](std::vector<THeldFile>& running) {
              for (const QString& name : importNotes()) {
                  QByteArray text;
                  EXPECT_EQ(running.emplace_back().open(runDataFolder() + name, text),
-                           THeldRunFile::TOpening::Held);
+                           THeldFile::TOpening::Held);
              }
          },
          12, 12},
         {"a running program holding notes of the same runs",
-         [&](std::vector<THeldRunFile>& running) {
+         [&](std::vector<THeldFile>& running) {
              for (const QString& name : importNotes()) {
                  QFile note(runDataFolder() + name);
                  ASSERT_TRUE(note.open(QIODevice::ReadOnly));
                  const QString other = QStringLiteral("RunImport-5%1.pending").arg(running.size());
                  EXPECT_EQ(running.emplace_back().create(
                                runDataFolder(), [&](int) { return other; }, note.readAll()),
-                           THeldRunFile::TCreation::Created);
+                           THeldFile::TCreation::Created);
              }
          },
          12, 18},
@@ -498,7 +498,7 @@ TEST_F(RunFileLayers, AnImportUnderALockTakesUpTheNotesOfAnEndedOneWhoseFilesHol
             const TLockWaitScope noWait(*RunManager, 0);
             EXPECT_EQ(import(protocols), busy);
             AsciiImportHandler->letGoOfEarlierTries();
-            std::vector<THeldRunFile> running;
+            std::vector<THeldFile> running;
             c.meddle(running);
             const QStringList before = QDir(folder).entryList(QDir::Files);
             ASSERT_EQ(before.size(), 6);
@@ -521,11 +521,11 @@ TEST_F(RunFileLayers, AnImportUnderALockTakesUpTheNotesOfAnEndedOneWhoseFilesHol
 // import stores no run with actual values, says why, and leaves nothing behind.
 TEST_F(RunFileLayers, AFolderWhoseLocksFailTakesNoRunWithValuesAndSaysSo)
 {
-    THeldRunFile::installLock([](int, int) {
+    THeldFile::installLock([](int, int) {
         errno = ENOLCK;
         return -1;
     });
-    const auto restore = qScopeGuard([] { THeldRunFile::installLock(nullptr); });
+    const auto restore = qScopeGuard([] { THeldFile::installLock(nullptr); });
     EXPECT_EQ(importOne(writePlain(QStringLiteral("share.QXP"), goodProtocol())), risFilesNotLockable);
     EXPECT_TRUE(newRunIds().empty());
     EXPECT_FALSE(QFileInfo::exists(importFolder() + "share.QXP"));

@@ -1,7 +1,8 @@
 // Access-history entries that the database has not taken are on the disk before the program
 // goes on: a kill loses none, the next start on their file writes each once, with the time it
-// happened, in order, and no start writes one into another file.  A kill is the program's
-// objects dropped without their end, and its connection with them.
+// happened, in order, and no start writes one into another file, nor under an id that names
+// another row there.  A kill is the program's objects dropped without their end, and its
+// connection with them.
 #include "data/AccessHistoryManagerClass.h"
 #include "data/BagScheduleManagerClass.h"
 #include "data/FileSealClass.h"
@@ -10,6 +11,7 @@
 #include "data/RegistryHandlerClass.h"
 #include "data/ResultCodeManagerClass.h"
 #include "data/UserManagerClass.h"
+#include "tests/support/AnotherInstallation.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/InstrumentFixture.h"
 #include "tests/support/PcUsers.h"
@@ -102,6 +104,23 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // The administrator of a file made from the template, given a password of that
+    // installation's own, as the first log-on's change gives it; the row's id.
+    static qint64 giveAdministratorAPassword(TDatabaseHandler& database, const QString& file,
+                                             const QString& password)
+    {
+        TUserInformation administrator;
+        administrator.ID =
+            DatabaseFiles::select(file, QStringLiteral("SELECT ID FROM USERS WHERE DATASET_ACTIVE <> 0 AND "
+                                                       "LOG_ON_NAME = 'Administrator'"))
+                .fieldAsInteger(QStringLiteral("ID"));
+        EXPECT_TRUE(database.getUser(administrator));
+        administrator.PASSWORD_HASH = TUserManager::hashPasswordSha256(
+            TUserManager::buildPasswordSalt(administrator.LAST_PSW_CHANGE), password);
+        administrator.setNewPswRequested(false);
+        EXPECT_TRUE(database.updateUserPassword(administrator));
+        return administrator.ID;
+    }
     static void writeFile(const QString& path, const QByteArray& content)
     {
         QFile file(path);
@@ -173,6 +192,103 @@ TEST_F(KeptAccessEntries, AKillLosesNoEntryAndTheStartOnItsFileWritesEachOnce)
         DatabaseFiles::run(target, {QStringLiteral("DELETE FROM ACCESS_HISTORY")});
         kill();
         start(database);
+    }
+}
+
+// Every installation made from one template holds its administrator under the same id, with
+// the same time and names; only what each set since, its own password above all, tells the
+// rows apart.  An entry taken up from its file, or held through a change of file, goes under
+// its user id only where the file it is written into holds the very row the id named when it
+// was made, and else under that user's log-on name without the id: an import copies another
+// installation's file over the local one, under the same path.
+TEST_F(KeptAccessEntries, AnEntryGoesUnderItsIdOnlyWhereTheFileHoldsTheVeryRowItNamed)
+{
+    enum class TKeeping
+    {
+        // Under another program's lock on the local file, killed; the file is replaced then.
+        KilledUnderALockOnTheFile,
+        // During a change to the file, which another program holds, killed.
+        KilledDuringAChangeToTheFile,
+        // Under another program's lock on the local file, which an import then replaces.
+        HeldThroughAnImportOverTheFile,
+    };
+    struct RowCase
+    {
+        const char* name;
+        TKeeping keeping;
+        // The file the entries come to: a copy of the local file, else another installation's.
+        bool copyOfTheLocalFile;
+    };
+    const RowCase cases[] = {
+        {"killed under a lock, the file replaced by another installation's",
+         TKeeping::KilledUnderALockOnTheFile, false},
+        {"killed under a lock, the file replaced by a copy of itself", TKeeping::KilledUnderALockOnTheFile,
+         true},
+        {"killed during a change to another installation's file", TKeeping::KilledDuringAChangeToTheFile,
+         false},
+        {"killed during a change to a copy of the local file", TKeeping::KilledDuringAChangeToTheFile, true},
+        {"kept through an import of another installation's file", TKeeping::HeldThroughAnImportOverTheFile,
+         false},
+        {"kept through an import of a copy of the local file", TKeeping::HeldThroughAnImportOverTheFile,
+         true},
+    };
+    kill();
+    TAnotherInstallation another(files.path(QStringLiteral("Andere.data")));
+    giveAdministratorAPassword(another.database, another.file, QStringLiteral("Andere#Kennwort1"));
+    const QString local = files.path(QStringLiteral("Lokal.data"));
+    const QString copy = files.path(QStringLiteral("Kopie.data"));
+    const QString target = files.path(QStringLiteral("Ziel.data"));
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(files.copyOfTemplate(QStringLiteral("Lokal.data")), local);
+        ASSERT_TRUE(handler.openDatabase(local));
+        const qint64 administrator =
+            giveAdministratorAPassword(handler, local, QStringLiteral("Lokal#Kennwort1"));
+        handler.closeDatabase();
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(local, copy));
+        const QString& cameFrom = c.copyOfTheLocalFile ? copy : another.file;
+        const auto replace = [&](const QString& file) {
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QFile::copy(cameFrom, file));
+        };
+        clock.set(encodeDateTime(2024, 3, 5, 8, 0, 0));
+        start(local);
+        const bool duringAChange = c.keeping == TKeeping::KilledDuringAChangeToTheFile;
+        QFile::remove(target);
+        if (duringAChange) {
+            ASSERT_TRUE(QFile::copy(cameFrom, target));
+        }
+        const QString& written = duringAChange ? target : local;
+        {
+            const THeldDatabaseLock lock(written, THeldDatabaseLock::TKind::Exclusive);
+            ASSERT_TRUE(lock.isHeld());
+            if (duringAChange) {
+                program->masterData.closeForAnotherFile();
+                EXPECT_FALSE(program->masterData.openAnotherFile(target));
+            }
+            EXPECT_FALSE(program->history.logAccessEvent(aeLogOn, 0, administrator));
+            clock.advanceMinutes(1);
+            EXPECT_FALSE(program->history.logAccessEvent(aeLogOff, 0, administrator));
+            if (c.keeping != TKeeping::HeldThroughAnImportOverTheFile)
+                kill();
+        }
+        if (c.keeping == TKeeping::HeldThroughAnImportOverTheFile) {
+            program->masterData.closeForAnotherFile();
+            ASSERT_NO_FATAL_FAILURE(replace(local));
+            EXPECT_TRUE(program->masterData.openAnotherFile(local));
+        } else {
+            if (!duringAChange) {
+                ASSERT_NO_FATAL_FAILURE(replace(local));
+            }
+            start(written);
+        }
+        const QString user =
+            c.copyOfTheLocalFile ? QString::number(administrator) : QStringLiteral("Administrator");
+        EXPECT_EQ(storedEvents(written),
+                  (std::vector<TStoredEvent>{{aeLogOn, "08:00:00", user}, {aeLogOff, "08:01:00", user}}));
+        EXPECT_TRUE(keptFiles().isEmpty());
+        kill();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "tests/support/MessageTestKit.h"
 #include "tests/support/ScriptedModalDialogs.h"
 #include "comm/AsciiImportHandlerClass.h"
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 #include "ui/main/MainScreenWindow.h"
 #include "ui/main/ProgramFieldbusClass.h"
 
@@ -196,9 +196,9 @@ TEST_F(MainScreenTest, AStartUnderAnotherProgramsLockLeavesTheNotesOfEndedImport
         writeFile(folder + QStringLiteral("000001-2023050114%1").arg(minute, 2, 10, QLatin1Char('0')) + "00.log", "[]");
     for (int minute = 0; minute < 10; ++minute)
         writeFile(runData + QStringLiteral("RunImport-%1.pending").arg(minute + 10), noted(minute));
-    THeldRunFile held;
+    THeldFile held;
     ASSERT_EQ(held.create(runData, [](int) { return QStringLiteral("RunImport-01.pending"); }, noted(10)),
-              THeldRunFile::TCreation::Created);
+              THeldFile::TCreation::Created);
     const QStringList written = QDir(folder).entryList(QDir::Files);
     {
         THeldDatabaseLock lock(databaseFile());

@@ -1,3 +1,4 @@
+#include "tests/support/DatabaseFiles.h"
 #include "tests/support/HeldDatabaseLock.h"
 #include "tests/support/HeldFieldbusRun.h"
 #include "tests/ui/mainscreen/MainScreenFixture.h"
@@ -25,6 +26,11 @@ protected:
         TMainScreenFixture::SetUp();
         bootWithoutLogOn();
         logOnAdministrator();
+        // The program stamps its entries with the wall clock, stored to 86 ms, and a start
+        // takes an entry alike a row in every column for one written already: the boot's
+        // rows, made within those 86 ms on a fast machine, must not stand for the log-on under
+        // test.
+        alterDatabase(QStringLiteral("DELETE FROM ACCESS_HISTORY"));
         eventsBefore = accessEvents().size();
         lock.emplace(databaseFile(), THeldDatabaseLock::TKind::Exclusive);
         ASSERT_TRUE(lock->isHeld());
@@ -191,6 +197,13 @@ TEST_F(ProgramEndUnderLock, ThePersonMayEndAtOnceAndTheNextStartWritesTheEntries
     reconfigure([](TProgramConfiguration&) {});
     expectTheLogOffTheLogOnAndTheEndsLogOff();
     EXPECT_TRUE(keptEntryFiles().isEmpty());
+    // The file holds the very row they named, whose password the first log-on changed.
+    EXPECT_EQ(
+        DatabaseFiles::select(databaseFile(),
+                              QStringLiteral("SELECT COUNT(*) AS N FROM ACCESS_HISTORY WHERE USER_ID = ?"),
+                              {administrator})
+            .fieldAsInteger(QStringLiteral("N")),
+        3);
 }
 
 // A run the lock refused is safe in its file beside the database and is stored at the next

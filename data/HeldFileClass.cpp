@@ -1,4 +1,4 @@
-#include "data/HeldRunFileClass.h"
+#include "data/HeldFileClass.h"
 
 #include "platform/PrivateFiles.h"
 
@@ -22,7 +22,7 @@ const QString unfinishedPrefix = QStringLiteral(".kept-");
 // until the next clean-up, ever come to.
 constexpr int maxCounter = 999;
 
-THeldRunFile::TLock lockFile = ::flock;
+THeldFile::TLock lockFile = ::flock;
 
 bool writeAll(int descriptor, const QByteArray& content)
 {
@@ -92,7 +92,7 @@ bool isStillNamed(const QString& path, const struct stat& opened)
 
 } // namespace
 
-QString THeldRunFile::reasonOf(TOpening opening)
+QString THeldFile::reasonOf(TOpening opening)
 {
     switch (opening) {
     case TOpening::NotAFile:
@@ -111,16 +111,16 @@ QString THeldRunFile::reasonOf(TOpening opening)
     return QString();
 }
 
-THeldRunFile::~THeldRunFile()
+THeldFile::~THeldFile()
 {
     release();
 }
 
-THeldRunFile::THeldRunFile(THeldRunFile&& other) noexcept
+THeldFile::THeldFile(THeldFile&& other) noexcept
     : filePath(std::move(other.filePath)), descriptor(std::exchange(other.descriptor, -1))
 {}
 
-THeldRunFile& THeldRunFile::operator=(THeldRunFile&& other) noexcept
+THeldFile& THeldFile::operator=(THeldFile&& other) noexcept
 {
     if (this != &other) {
         release();
@@ -132,7 +132,7 @@ THeldRunFile& THeldRunFile::operator=(THeldRunFile&& other) noexcept
 
 // Written whole under a hidden name and locked there, then linked under its own name, which
 // a link never takes from another file: the name shows only a whole file that is held.
-THeldRunFile::TCreation THeldRunFile::create(const QString& folder,
+THeldFile::TCreation THeldFile::create(const QString& folder,
                                              const std::function<QString(int counter)>& nameOf,
                                              const QByteArray& content)
 {
@@ -170,7 +170,7 @@ THeldRunFile::TCreation THeldRunFile::create(const QString& folder,
     return TCreation::Created;
 }
 
-THeldRunFile::TOpening THeldRunFile::open(const QString& path, QByteArray& content)
+THeldFile::TOpening THeldFile::open(const QString& path, QByteArray& content)
 {
     release();
     content.clear();
@@ -199,7 +199,7 @@ THeldRunFile::TOpening THeldRunFile::open(const QString& path, QByteArray& conte
     return content.size() > maxSize ? TOpening::TooLarge : TOpening::Held;
 }
 
-void THeldRunFile::removeUnfinished(const QString& folder)
+void THeldFile::removeUnfinished(const QString& folder)
 {
     const QStringList names =
         QDir(folder).entryList({unfinishedPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
@@ -214,7 +214,7 @@ void THeldRunFile::removeUnfinished(const QString& folder)
     }
 }
 
-QStringList THeldRunFile::entriesIn(const QString& folder, const QString& suffix)
+QStringList THeldFile::entriesIn(const QString& folder, const QString& suffix)
 {
     QStringList paths;
     for (const QString& name :
@@ -224,7 +224,7 @@ QStringList THeldRunFile::entriesIn(const QString& folder, const QString& suffix
     return paths;
 }
 
-bool THeldRunFile::remove()
+bool THeldFile::remove()
 {
     if (!isHeld())
         return false;
@@ -237,12 +237,12 @@ bool THeldRunFile::remove()
     return removed;
 }
 
-void THeldRunFile::installLock(TLock lock)
+void THeldFile::installLock(TLock lock)
 {
     lockFile = lock ? lock : ::flock;
 }
 
-void THeldRunFile::release()
+void THeldFile::release()
 {
     if (descriptor >= 0)
         ::close(descriptor);
@@ -250,7 +250,7 @@ void THeldRunFile::release()
 }
 
 // Beside an earlier file set aside under the same name, never in its place.
-QString THeldRunFile::setAside(const QString& path)
+QString THeldFile::setAside(const QString& path)
 {
     QString aside = path + QStringLiteral(".damaged");
     for (int counter = 2; entryExists(aside) && counter <= maxCounter; ++counter)

@@ -14,7 +14,7 @@
 // Whatever else lies in the folder is read as a stranger's: no link is followed, nothing
 // but a regular file is read, nothing larger than a kept run can be, and nothing waits.
 // A lock or a read that fails for a cause outside the file says nothing against it.
-class THeldRunFile
+class THeldFile
 {
 public:
     // Far beyond what a run of 65,536 samples takes.
@@ -40,12 +40,12 @@ public:
     // HeldElsewhere and Gone, which say nothing of it.
     static QString reasonOf(TOpening opening);
 
-    THeldRunFile() = default;
-    ~THeldRunFile();
-    THeldRunFile(THeldRunFile&& other) noexcept;
-    THeldRunFile& operator=(THeldRunFile&& other) noexcept;
-    THeldRunFile(const THeldRunFile&) = delete;
-    THeldRunFile& operator=(const THeldRunFile&) = delete;
+    THeldFile() = default;
+    ~THeldFile();
+    THeldFile(THeldFile&& other) noexcept;
+    THeldFile& operator=(THeldFile&& other) noexcept;
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
 
     enum class TCreation
     {
