@@ -39,6 +39,9 @@ function(quorlane_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  # The classes that moc reads live in the libraries; the programs' and tools' own units,
+  # the tests and the benchmarks declare none, and leave the moc scan out.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   if(ARG_PRECOMPILE)
     target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE})
   endif()
@@ -76,6 +79,5 @@ function(quorlane_check_layer_links name)
   else()
     target_link_libraries(${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
   endif()
-  set_target_properties(${name}_links PROPERTIES AUTOMOC OFF
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
+  set_target_properties(${name}_links PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
 endfunction()
