@@ -10,8 +10,16 @@ set(QUORLANE_WIDGET_HEADERS ${QUORLANE_CORE_HEADERS} <QApplication> <QComboBox> 
 # are found by glob, so that adding a unit needs no edit here.  Every library registers
 # itself so that tests and benchmarks can link the whole set.  PRECOMPILE names the
 # headers its units parse once (above).
+#
+# A library compiles its units in batches of eight, as the test programs do: the project's
+# headers that a batch shares are parsed, and their inline code compiled, once a batch,
+# which takes a third to a half off a library's compile time.  A batch is one translation
+# unit, so a unit whose own names (in its anonymous namespace: a window's clientWidth, a
+# manager's className and addError) another unit of the library defines as well compiles
+# on its own: ALONE names those units, relative to the library's folder.  A new unit whose
+# batch then fails on a name defined twice joins them, or gives its name a unit's own word.
 function(quorlane_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS;EXCLUDE;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;LINKS;EXCLUDE;PRECOMPILE;ALONE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_SOURCE_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -31,9 +39,22 @@ function(quorlane_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  # The classes that moc reads live in the libraries; the programs' and tools' own units,
+  # the tests and the benchmarks declare none, and leave the moc scan out.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   if(ARG_PRECOMPILE)
     target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILE})
   endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch includes its units, so GCC takes a unit's own types for a header's and warns.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  foreach(unit IN LISTS ARG_ALONE)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${unit})
+    if(NOT source IN_LIST sources)
+      message(FATAL_ERROR "${name}: ALONE names ${unit}, which is not one of its units")
+    endif()
+    set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY QUORLANE_LIBRARIES ${name})
 endfunction()
 
@@ -58,6 +79,5 @@ function(quorlane_check_layer_links name)
   else()
     target_link_libraries(${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
   endif()
-  set_target_properties(${name}_links PROPERTIES AUTOMOC OFF
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
+  set_target_properties(${name}_links PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer-checks)
 endfunction()

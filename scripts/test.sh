@@ -32,21 +32,39 @@ run_tests() {
 # for the real programs, two builds' worth would double the longest part of a run on a small
 # machine, and the optimised programs are the ones people start.  build-test configured with
 # -DQUORLANE_E2E_TESTS=ON and `ctest -L e2e` there runs them sanitized.
+build_sanitized() {
+  "$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF \
+    -DQUORLANE_E2E_TESTS=OFF -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+}
+build_optimised() {
+  "$root/scripts/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+}
 
 # TREES names the trees to build and test, both unless set: while iterating,
 # `TREES=build-test scripts/test.sh -R Suite` builds and runs the sanitized tree alone.
 trees=" ${TREES:-build-test build-release} "
 failed=0
-if [[ $trees == *" build-test "* ]]; then
-  "$root/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON -DQUORLANE_BENCH=OFF \
-    -DQUORLANE_E2E_TESTS=OFF -DQUORLANE_WERROR=ON -DQUORLANE_SHARED_LIBRARIES=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+if [[ $trees == *" build-test "* && $trees == *" build-release "* ]]; then
+  # The end-to-end tests mostly wait for the programs they start, and on two processors
+  # leave them idle for most of a quarter of an hour.  So the optimised tree is built
+  # first, and while its tests run, the sanitized tree is built and tested at the lowest
+  # priority, in the processor time they leave: the programs under test get it whenever
+  # they ask.  The optimised tree's test output follows once both have ended.
+  build_optimised
+  run_tests build-release "$@" >"$root/build-release/tests.log" 2>&1 &
+  optimised=$!
+  echo "== Tests in build-release run beside the sanitized build (build-release/tests.log)"
+  renice -n 19 -p $$ >/dev/null
+  { build_sanitized && run_tests build-test "$@"; } || failed=1
+  wait "$optimised" || failed=1
+  cat "$root/build-release/tests.log"
+elif [[ $trees == *" build-test "* ]]; then
+  build_sanitized
   run_tests build-test "$@" || failed=1
-fi
-
-if [[ $trees == *" build-release "* ]]; then
-  "$root/scripts/build.sh" build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BENCH=OFF -DQUORLANE_WERROR=ON \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+elif [[ $trees == *" build-release "* ]]; then
+  build_optimised
   run_tests build-release "$@" || failed=1
 fi
 exit "$failed"
