@@ -174,7 +174,8 @@ TEST_F(WorkspaceWindowTest, ADamagedWorkspaceDatabaseIsNotTakenOverUnasked)
                              "vollständig ausgeführt werden. Soll der Vorgang trotzdem \r\n"
                              "fortgesetzt werden?"));
     EXPECT_TRUE(boxes.shown[2].text.startsWith(
-        QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses kann zurzeit nicht\r\n")));
+        QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses kann zurzeit nicht geöffnet oder "
+                       "gelesen werden.\r\n")));
     EXPECT_TRUE(RegistryHandler->isWorkspaceEnabled());
     EXPECT_EQ(readFile(workspace() + QStringLiteral("Quorlane.data")).size(), database.size() / 2);
 
