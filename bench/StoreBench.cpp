@@ -393,6 +393,7 @@ class NoReferences : public TRunReferenceLookup
 public:
     bool getInstrument(qint64, TInstrumentInformation&) override { return false; }
     bool getUser(qint64, TUserInformation&) override { return false; }
+    bool getUserRow(qint64, TUserInformation&) override { return false; }
     bool getProduct(qint64, TProductInformation&) override { return false; }
     bool getRunResult(qint64, TRunResultInformation&) override { return false; }
     bool getBagResult(qint64, TBagResultInformation&) override { return false; }

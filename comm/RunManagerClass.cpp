@@ -764,8 +764,8 @@ bool TRunManager::visitReferencedRecords(qint64 key, const TReferenceVisit& visi
     };
     if (!visited(TReference::Instrument, run->INSTRUMENT_ID, instrument, &TRunRecordLookup::getInstrument) ||
         !visited(TReference::Product, run->PRODUCT_ID, product, &TRunRecordLookup::getProduct) ||
-        !visited(TReference::LoadingUser, run->LOAD_USER_ID, user, &TRunRecordLookup::getUser) ||
-        !visited(TReference::UnloadingUser, run->UNLOAD_USER_ID, user, &TRunRecordLookup::getUser) ||
+        !visited(TReference::LoadingUser, run->LOAD_USER_ID, user, &TRunRecordLookup::getUserRow) ||
+        !visited(TReference::UnloadingUser, run->UNLOAD_USER_ID, user, &TRunRecordLookup::getUserRow) ||
         !visited(TReference::RunResult, run->RUN_RESULT_ID, runResult, &TRunRecordLookup::getRunResult))
         return false;
     for (int i = 0; i < run->getBagCount(); ++i) {

@@ -19,6 +19,9 @@ public:
     // Fill the record of that id, older versions included; false when it is not found.
     virtual bool getInstrument(qint64 id, TInstrumentInformation& instrument) = 0;
     virtual bool getUser(qint64 id, TUserInformation& user) = 0;
+    // The very row of that id, where getUser() answers an older version with the one that
+    // replaced it: what a run names across files.
+    virtual bool getUserRow(qint64 id, TUserInformation& user) = 0;
     virtual bool getProduct(qint64 id, TProductInformation& product) = 0;
     virtual bool getRunResult(qint64 id, TRunResultInformation& resultCode) = 0;
     virtual bool getBagResult(qint64 id, TBagResultInformation& resultCode) = 0;

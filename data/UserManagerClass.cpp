@@ -283,9 +283,19 @@ TUserInformation* TUserManager::findStoredUser(qint64 id, bool& replaced) const
 
 bool TUserManager::getUser(TUserInformation& user) const
 {
+    return fillUser(user, true);
+}
+
+bool TUserManager::getUserRow(TUserInformation& user) const
+{
+    return fillUser(user, false);
+}
+
+bool TUserManager::fillUser(TUserInformation& user, bool replacedByItsSuccessor) const
+{
     bool replaced = false;
     const TUserInformation* found = findStoredUser(user.ID, replaced);
-    if (!found)
+    if (!found || (replaced && !replacedByItsSuccessor))
         return handler.getUser(user);
     user.assign(*found);
     return true;

@@ -136,6 +136,8 @@ public:
     // Fills the user whose ID it holds: from the stored list, or an older version from the
     // database.
     bool getUser(TUserInformation& user) const;
+    // As getUser(), but an older version is its own row, read from the database.
+    bool getUserRow(TUserInformation& user) const;
     bool getUserHistory(const TUserInformation& user, TUsersDataArray& list) const;
 
     // --- Log-on ---
@@ -238,6 +240,7 @@ private:
     // The stored user with the ID, also through the version that replaced it, which adds
     // 40208 after the lookup.
     TUserInformation* findStoredUser(qint64 id, bool& replaced) const;
+    bool fillUser(TUserInformation& user, bool replacedByItsSuccessor) const;
     TEditingWriters<TUserInformation> writers();
     [[nodiscard]] bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
     // How much of a record held a stored user must match to be that very record: read from

@@ -47,6 +47,7 @@ public:
         return fill(instruments, id, record);
     }
     bool getUser(qint64 id, TUserInformation& record) override { return fill(users, id, record); }
+    bool getUserRow(qint64 id, TUserInformation& record) override { return fill(users, id, record); }
     bool getProduct(qint64 id, TProductInformation& record) override { return fill(products, id, record); }
     bool getRunResult(qint64 id, TRunResultInformation& record) override
     {

@@ -49,6 +49,11 @@ bool TProgramRunReferences::getUser(qint64 id, TUserInformation& user)
     return fillById(*UserManager, &TUserManager::getUser, id, user);
 }
 
+bool TProgramRunReferences::getUserRow(qint64 id, TUserInformation& user)
+{
+    return fillById(*UserManager, &TUserManager::getUserRow, id, user);
+}
+
 bool TProgramRunReferences::getProduct(qint64 id, TProductInformation& product)
 {
     return fillById(*ProductManager, &TProductManager::getProduct, id, product);

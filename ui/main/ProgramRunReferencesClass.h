@@ -16,6 +16,7 @@ public:
 
     bool getInstrument(qint64 id, TInstrumentInformation& instrument) override;
     bool getUser(qint64 id, TUserInformation& user) override;
+    bool getUserRow(qint64 id, TUserInformation& user) override;
     bool getProduct(qint64 id, TProductInformation& product) override;
     bool getRunResult(qint64 id, TRunResultInformation& resultCode) override;
     bool getBagResult(qint64 id, TBagResultInformation& resultCode) override;

@@ -1211,19 +1211,59 @@ TEST_F(RunStorage, AKeptRunIsNeverStoredIntoAFileThatHoldsOtherRecordsUnderItsId
 }
 
 // Taken up against a file that holds the very rows it ran with, a kept run is stored there
-// once: in its own file at a start, though the product it ran with was changed since (its
-// version of it now an older, inactive row), and in an exact copy of that file at the
+// once: in its own file at a start, though the product, the instrument or the user it ran
+// with was changed since (its version of it now an older, inactive row, which the user list
+// answers with the version that replaced it), and in an exact copy of that file at the
 // catch-up after a change to it.
 TEST_F(RunStorage, AKeptRunIsStoredOnceIntoAFileThatHoldsTheRowsItRanWith)
 {
-    const auto changed = [](TProductInformation& row) { row.DESCRIPTION += u'2'; };
-    const qint64 ranWith = changeProduct(QStringLiteral("PRG002"), changed);
-    ASSERT_EQ(keepRefusedRun(1).size(), 1);
-    EXPECT_NE(changeProduct(QStringLiteral("PRG002"), changed), ranWith);
-    createCycle(*links);
-    EXPECT_TRUE(cycle->keptRuns().restoreKeptRuns());
-    expectStoredOnceWithItsValues();
-    EXPECT_EQ(loadRun(newRunIds().front()).PRODUCT_ID, ranWith);
+    struct Case
+    {
+        const char* name;
+        // A new version of the record: its id.
+        std::function<qint64()> change;
+        // The prepared run takes the record.
+        std::function<void(qint64 id)> use;
+        qint64 TRunInformation::*storedAs;
+    };
+    const Case cases[] = {
+        {"the product",
+         [] {
+             return changeProduct(QStringLiteral("PRG002"), [](TProductInformation& row) { row.DESCRIPTION += u'2'; });
+         },
+         [](qint64) {}, &TRunInformation::PRODUCT_ID},
+        {"the instrument",
+         [] {
+             return changeInstrument(InstrumentManager->getInstrumentIdByBusAddress(1),
+                                     [](TInstrumentInformation& row) { row.DESCRIPTION += u'2'; });
+         },
+         [this](qint64 id) { device().instrumentId = id; }, &TRunInformation::INSTRUMENT_ID},
+        {"the loading user",
+         [] { return changeUser(QStringLiteral("USR001"), [](TUserInformation& row) { row.LAST_NAME += u'2'; }); },
+         [this](qint64) { enterLoadingUser(QStringLiteral("USR001")); }, &TRunInformation::LOAD_USER_ID},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 ranWith = c.change();
+        createCycle(*links);
+        refuseRuns();
+        prepareRun();
+        c.use(ranWith);
+        startPreparedRun(800);
+        numberRun(++number);
+        turnUntilLidOpens();
+        ASSERT_EQ(keptFiles(dataFolder()).size(), 1);
+        cycle.reset();
+        acceptRuns();
+        EXPECT_NE(c.change(), ranWith);
+        const std::size_t storedBefore = newRunIds().size();
+        createCycle(*links);
+        EXPECT_TRUE(cycle->keptRuns().restoreKeptRuns());
+        ASSERT_EQ(newRunIds().size(), storedBefore + 1);
+        EXPECT_EQ(loadRun(newRunIds().back()).*c.storedAs, ranWith);
+        EXPECT_TRUE(keptFiles(dataFolder()).isEmpty()) << "set aside";
+    }
 
     const QString copy = dir.filePath(QStringLiteral("kopie/Quorlane.data"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
@@ -1231,14 +1271,14 @@ TEST_F(RunStorage, AKeptRunIsStoredOnceIntoAFileThatHoldsTheRowsItRanWith)
     const qint64 runsThere = runCountIn(copy);
     ASSERT_NO_FATAL_FAILURE(openUnread(copy));
     startRun(800);
-    numberRun(2);
+    numberRun(++number);
     turnUntilLidOpens();
     ASSERT_TRUE(MasterData->reloadDue());
     at(8, 15);
     pass();
     EXPECT_EQ(cycle->keptRuns().getKeptRunCount(), 0);
     EXPECT_EQ(runCountIn(copy), runsThere + 1);
-    EXPECT_EQ(newRunIds().size(), 1u) << "stored into another file than the one open";
+    EXPECT_EQ(newRunIds().size(), std::size(cases)) << "stored into another file than the one open";
     EXPECT_TRUE(keptFiles(dataFolder()).isEmpty());
 }
 

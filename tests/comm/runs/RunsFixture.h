@@ -20,6 +20,7 @@ public:
 
     bool getInstrument(qint64 id, TInstrumentInformation& record) override { return fill(id, record); }
     bool getUser(qint64 id, TUserInformation& record) override { return fill(id, record); }
+    bool getUserRow(qint64 id, TUserInformation& record) override { return fill(id, record); }
     bool getProduct(qint64 id, TProductInformation& record) override { return fill(id, record); }
     bool getRunResult(qint64 id, TRunResultInformation& record) override { return fill(id, record); }
     bool getBagResult(qint64 id, TBagResultInformation& record) override { return fill(id, record); }

@@ -21,6 +21,7 @@ public:
         return records.getInstrument(id, record);
     }
     bool getUser(qint64 id, TUserInformation& record) override { return records.getUser(id, record); }
+    bool getUserRow(qint64 id, TUserInformation& record) override { return records.getUser(id, record); }
     bool getProduct(qint64 id, TProductInformation& record) override
     {
         return records.getProduct(id, record);
