@@ -53,13 +53,19 @@ if [[ $trees == *" build-test "* && $trees == *" build-release "* ]]; then
   # priority, in the processor time they leave: the programs under test get it whenever
   # they ask.  The optimised tree's test output follows once both have ended.
   build_optimised
+  # In a process group of their own, the tests and the programs they start end with the
+  # script however it ends, and what they printed is shown then too.
+  set -m
   run_tests build-release "$@" >"$root/build-release/tests.log" 2>&1 &
   optimised=$!
+  set +m
+  trap 'kill -- -"$optimised" 2>/dev/null || true; cat "$root/build-release/tests.log"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   echo "== Tests in build-release run beside the sanitized build (build-release/tests.log)"
   renice -n 19 -p $$ >/dev/null
   { build_sanitized && run_tests build-test "$@"; } || failed=1
   wait "$optimised" || failed=1
-  cat "$root/build-release/tests.log"
 elif [[ $trees == *" build-test "* ]]; then
   build_sanitized
   run_tests build-test "$@" || failed=1
