@@ -246,6 +246,8 @@ void TWndRunProcessingWarning::returnToItsPlace()
 void TWndRunProcessingWarning::giveWay()
 {
     QWidget* under = workingWindow(owner);
+    // Windows open over one another a few deep; the bound only keeps a chain that a window
+    // reparented meanwhile made circular from looping.
     for (int step = 0; under && openedAfter.contains(under) && step < 16; ++step)
         under = windowOpenedOver(*under);
     owner = under && !openedAfter.contains(under) ? under : shownMainWindow();
