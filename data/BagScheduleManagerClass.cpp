@@ -6,6 +6,7 @@
 #include "data/ProductManagerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SimpleJsonClass.h"
+#include "platform/FailedImportFile.h"
 #include "platform/PlainFileName.h"
 #include "platform/Windows1252.h"
 
@@ -100,12 +101,12 @@ void TBagScheduleManager::importBagScheduleFile()
         const TMergeResult result = lockWait([&] { return mergeBagScheduleFile(fileName); });
         if (result == TMergeResult::Merged) {
             QFile::remove(fileName);
-        } else if (result == TMergeResult::Unreadable) {
-            failure = bsmFileUnreadable;
+        } else if (result == TMergeResult::Unreadable || result == TMergeResult::NotStored) {
+            // Another tick would fail on it again: the administrator finds it beside.
+            failure = result == TMergeResult::Unreadable ? bsmFileUnreadable : bsmFileRowNotStored;
+            if (result == TMergeResult::NotStored)
+                detail = firstCollectedCode();
             setAsideFailedFile(fileName);
-        } else if (result == TMergeResult::NotStored) {
-            failure = bsmFileRowNotStored;
-            detail = firstCollectedCode();
         }
     }
     if (changed && instruments) {
@@ -238,14 +239,6 @@ bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TBagSchedule
     if (isNumber)
         entry.TIME_INVALIDATED = now + minutes * dayPerMinute;
     return !entry.BAG_BARCODE.isEmpty() && !entry.PRODUCT_BARCODE.isEmpty();
-}
-
-void TBagScheduleManager::setAsideFailedFile(const QString& fileName)
-{
-    // The newest failed file replaces an older one of the same name.
-    const QString failedName = fileName + QStringLiteral(".fehler");
-    QFile::remove(failedName);
-    QFile::rename(fileName, failedName);
 }
 
 void TBagScheduleManager::buildWhitelistJson(QByteArray& text) const

@@ -21,7 +21,8 @@ enum BagScheduleManagerErrorCode : int
     // The bag-schedule file was opened but could not be read, or its configured name is no
     // plain file name.
     bsmFileUnreadable = 110003,
-    // A whitelist row of the file could not be written; the detail holds the database's code.
+    // The database refused the file for another cause than another program's lock or a
+    // closed database; the detail holds the database's code.
     bsmFileRowNotStored = 110004,
 };
 
@@ -52,11 +53,12 @@ public:
     // Purges expired entries, merges the bag-schedule file when one is configured and
     // present, and tells the network devices when the list changed.  The file is merged
     // whole in one write transaction, and the list changes only once the database kept it;
-    // the file is deleted then.  A file the database did not take (another program's lock,
-    // after one wait of importLockWaitMs at most for the whole check, a closed database, or
-    // another refusal, whose code is collected) stays for a later call; only a file that
-    // cannot be read is renamed with ".fehler", and its code collected.  A configured name
-    // with a path in it is refused (110003) before any file is touched.
+    // the file is deleted then.  A file that another program's lock (after one wait of
+    // importLockWaitMs at most for the whole check) or a closed database kept out stays for
+    // a later call.  One that cannot be read (110003), or that the database refused for
+    // another cause (110004 with the database's code), is set aside as "<name>.fehler"
+    // (setAsideFailedFile) with its code collected.  A configured name with a path in it is
+    // refused (110003) before any file is touched.
     void importBagScheduleFile();
     // As brief as the user import's: the check runs on the clock's tick.
     static constexpr int importLockWaitMs = 300;
@@ -85,7 +87,6 @@ private:
     // Into `list` and its rows, within the merge's transaction.
     [[nodiscard]] bool mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
                                   bool& listChanged);
-    void setAsideFailedFile(const QString& fileName);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.
     bool hasPlainFileName() const;

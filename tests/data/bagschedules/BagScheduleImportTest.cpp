@@ -199,18 +199,44 @@ TEST_F(BagScheduleImport, FileHeldByItsWriterStaysForTheNextCheck)
     EXPECT_FALSE(QFile::exists(scheduleFile()));
 }
 
-// A file whose rows the database refused stays for a later check with its code, and nothing
-// of it is merged: the fault is the database's, not the file's.
-TEST_F(BagScheduleImport, AFileTheDatabaseRefusesStaysWithItsCode)
+// A file the database refuses for another cause than a lock or a closed database would be
+// refused at every check: it is set aside with the database's code, and nothing of it is
+// merged.
+TEST_F(BagScheduleImport, AFileTheDatabaseRefusesForAnotherCauseIsSetAsideWithItsCode)
 {
-    openWithout({QStringLiteral("BAG_SCHEDULES")});
-    dropFile("B1;P1;10\nB2;P1;10\n");
-    manager.importBagScheduleFile();
-    EXPECT_TRUE(QFile::exists(scheduleFile()));
-    EXPECT_FALSE(QFile::exists(scheduleFile() + ".fehler"));
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
-    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1"))) << "the whole file or nothing";
-    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
+    struct RefusalCase
+    {
+        const char* name;
+        const char* statement;
+        int code;
+    };
+    const RefusalCase cases[] = {
+        {"the table missing", "DROP TABLE BAG_SCHEDULES", 12001},
+        {"a new bag refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON BAG_SCHEDULES BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         12014},
+        {"a moved bag refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON BAG_SCHEDULES BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         12016},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = files.fromTemplate({}, QLatin1String(c.name));
+        ASSERT_TRUE(handler.openDatabase(database));
+        ASSERT_TRUE(manager.loadBagSchedules());
+        importFile("B1;P1;10\n");
+        tamper(QLatin1String(c.statement));
+        dropFile("B1;P2;10\nB2;P1;10\n");
+        manager.importBagScheduleFile();
+        EXPECT_FALSE(QFile::exists(scheduleFile()));
+        EXPECT_TRUE(QFile::exists(scheduleFile() + ".fehler"));
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
+        EXPECT_EQ(firstDetail(), scheduleFile() + u' ' + QString::number(c.code));
+        EXPECT_EQ(entryOf(QStringLiteral("B1"))->PRODUCT_BARCODE, QStringLiteral("P1"))
+            << "the whole file or nothing";
+        EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
+        QFile::remove(scheduleFile() + ".fehler");
+    }
 }
 
 // Another program's lock costs the minute's check one brief wait, and neither it nor a
