@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <sys/file.h>
+#include <vector>
 
 TBagScheduleManager* BagScheduleManager = nullptr;
 
@@ -34,7 +35,70 @@ QString firstCollectedCode()
     return ProgramErrorHandler->getError(0, error) ? QString::number(error.code) : QString();
 }
 
+// From the end, so that a bag that the table holds twice is found in its first slot, as a
+// search from the start finds it.
+QHash<QString, int> slotsOfBags(const TBagSchedulesDataArray& list)
+{
+    QHash<QString, int> bagSlots;
+    bagSlots.reserve(qsizetype(list.size()));
+    for (int slot = int(list.size()) - 1; slot >= 0; --slot) {
+        if (const TBagScheduleInformation* entry = list[std::size_t(slot)].get())
+            bagSlots.insert(entry->BAG_BARCODE, slot);
+    }
+    return bagSlots;
+}
+
 } // namespace
+
+// A copy of the list with where each bag stands and which slots are free, found once for the
+// whole merge, so that a line costs the same however long the list is.  The list takes it
+// over once the database kept the merge.
+class TBagScheduleManager::TMergedList
+{
+public:
+    TMergedList(const TBagSchedulesDataArray& schedules, const QHash<QString, int>& bagSlots)
+        : bagSlots(bagSlots)
+    {
+        list.reserve(schedules.size());
+        for (const auto& slot : schedules) {
+            if (!slot)
+                freeSlots.push_back(list.size());
+            list.push_back(slot ? slot->clone() : nullptr);
+        }
+    }
+
+    TBagScheduleInformation* find(const QString& bagBarcode) const
+    {
+        const auto found = bagSlots.constFind(bagBarcode);
+        return found == bagSlots.cend() ? nullptr : list[std::size_t(*found)].get();
+    }
+
+    // A new bag fills the first free slot, or else a new one at the end.
+    TBagScheduleInformation& add(const TBagScheduleInformation& entry)
+    {
+        std::size_t slot = list.size();
+        if (freeTaken < freeSlots.size())
+            slot = freeSlots[freeTaken++];
+        else
+            list.emplace_back();
+        list[slot] = entry.clone();
+        bagSlots.insert(entry.BAG_BARCODE, int(slot));
+        return *list[slot];
+    }
+
+    void moveInto(TBagSchedulesDataArray& schedules, QHash<QString, int>& slotsOfSchedules)
+    {
+        schedules = std::move(list);
+        slotsOfSchedules = std::move(bagSlots);
+    }
+
+private:
+    TBagSchedulesDataArray list;
+    QHash<QString, int> bagSlots;
+    // Ascending, as the list holds them.
+    std::vector<std::size_t> freeSlots;
+    std::size_t freeTaken = 0;
+};
 
 TBagScheduleManager::TBagScheduleManager(TDatabaseHandler& handler, const TProductManager& products,
                                          const TClock& clock)
@@ -49,14 +113,8 @@ bool TBagScheduleManager::loadBagSchedules()
     if (!database.getBagSchedules(read))
         return false;
     schedules = std::move(read);
+    bagSlots = slotsOfBags(schedules);
     return true;
-}
-
-int TBagScheduleManager::indexIn(const TBagSchedulesDataArray& list, const QString& bagBarcode)
-{
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const auto& slot) { return slot && slot->BAG_BARCODE == bagBarcode; });
-    return found == list.end() ? -1 : int(found - list.begin());
 }
 
 int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
@@ -66,10 +124,12 @@ int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
         addError(bsmNoSchedules);
         return -1;
     }
-    const int index = indexIn(schedules, bagBarcode);
-    if (index < 0)
+    const auto found = bagSlots.constFind(bagBarcode);
+    if (found == bagSlots.cend()) {
         addError(bsmBagNotScheduled, bagBarcode);
-    return index;
+        return -1;
+    }
+    return *found;
 }
 
 bool TBagScheduleManager::isBagScheduled(const QString& bagBarcode) const
@@ -136,17 +196,30 @@ bool TBagScheduleManager::hasPlainFileName() const
     return isPlainFileName(configuration->getConfiguration().barcodeConfig.bagScheduleFileName);
 }
 
+// Gone from memory even when a row stays: the next start purges it again.  All rows go in
+// one transaction, which costs one sync of the disk however many bags a file scheduled
+// together; a row the database refuses keeps only itself.
 void TBagScheduleManager::purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait)
 {
     const TDateTime now = clock.now();
-    for (auto& slot : schedules) {
-        if (slot && slot->TIME_INVALIDATED < now) {
-            // Gone from memory even when the row stays: the next start purges it again.
-            static_cast<void>(lockWait([&] { return database.deleteBagSchedule(*slot); }));
-            slot.reset();
-            changed = true;
-        }
+    std::vector<std::size_t> expired;
+    for (std::size_t slot = 0; slot < schedules.size(); ++slot) {
+        if (schedules[slot] && schedules[slot]->TIME_INVALIDATED < now)
+            expired.push_back(slot);
     }
+    if (expired.empty())
+        return;
+    static_cast<void>(lockWait([&] {
+        return database.writeTogether(DatabaseTable::BagSchedules, [&] {
+            for (const std::size_t slot : expired)
+                static_cast<void>(database.deleteBagSchedule(*schedules[slot]));
+            return true;
+        });
+    }));
+    for (const std::size_t slot : expired)
+        schedules[slot].reset();
+    bagSlots = slotsOfBags(schedules);
+    changed = true;
 }
 
 TBagScheduleManager::TMergeResult TBagScheduleManager::mergeBagScheduleFile(const QString& fileName)
@@ -171,14 +244,13 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
     if (!database.isDatabaseOpen())
         return TMergeResult::Refused;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const TDateTime now = clock.now();
     std::vector<TBagScheduleInformation> entries;
     for (const QString& line : fromWindows1252(content).split(lineBreak)) {
-        if (TBagScheduleInformation entry; parseBagScheduleLine(line, entry))
+        if (TBagScheduleInformation entry; parseBagScheduleLine(line, now, entry))
             entries.push_back(std::move(entry));
     }
-    TBagSchedulesDataArray merged;
-    for (const auto& slot : schedules)
-        merged.push_back(slot ? slot->clone() : nullptr);
+    TMergedList merged(schedules, bagSlots);
     bool mergedChanged = false;
     const TLockRefusalWatch lock(database);
     const bool stored = database.writeTogether(DatabaseTable::BagSchedules, [&] {
@@ -187,26 +259,21 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
     });
     if (!stored)
         return lock.refused() ? TMergeResult::Refused : TMergeResult::NotStored;
-    schedules = std::move(merged);
+    merged.moveInto(schedules, bagSlots);
     changed = changed || mergedChanged;
     return TMergeResult::Merged;
 }
 
-// A new bag fills the first empty slot.  A line that names the product the bag already has
-// keeps the entry, its expiry included.
-bool TBagScheduleManager::mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
+// A line that names the product the bag already has keeps the entry, its expiry included.
+bool TBagScheduleManager::mergeEntry(TMergedList& merged, const TBagScheduleInformation& entry,
                                      bool& listChanged)
 {
-    const int index = indexIn(list, entry.BAG_BARCODE);
-    if (index < 0) {
-        auto emptySlot = std::find(list.begin(), list.end(), nullptr);
-        if (emptySlot == list.end())
-            emptySlot = list.insert(list.end(), nullptr);
-        *emptySlot = entry.clone();
+    TBagScheduleInformation* found = merged.find(entry.BAG_BARCODE);
+    if (!found) {
         listChanged = true;
-        return database.addBagSchedule(**emptySlot);
+        return database.addBagSchedule(merged.add(entry));
     }
-    TBagScheduleInformation& stored = *list[std::size_t(index)];
+    TBagScheduleInformation& stored = *found;
     if (stored.PRODUCT_BARCODE == entry.PRODUCT_BARCODE)
         return true;
     TBagScheduleInformation updated = stored;
@@ -221,10 +288,10 @@ bool TBagScheduleManager::mergeEntry(TBagSchedulesDataArray& list, const TBagSch
 
 // bag;program;minutes with the list separator; nothing is trimmed, since blanks belong to
 // the barcodes.  Without minutes, or with minutes that are no number, the entry holds a day.
-bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const
+bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TDateTime now,
+                                               TBagScheduleInformation& entry) const
 {
     const QChar separator = configuration ? configuration->getListSeparator() : u';';
-    const TDateTime now = clock.now();
     entry.TIME_INVALIDATED = now + 1.0;
     const qsizetype first = line.indexOf(separator);
     if (first < 0)

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,7 +31,8 @@ enum BagScheduleManagerErrorCode : int
 // and until when.  Only the bag-schedule file that another system drops into the
 // configured folder feeds it; expiry removes entries.  The list keeps the slots of expired
 // entries empty for the next new bags, so the order that the devices receive stays stable.
-// Main thread only.
+// A scanned bag is looked up, and a file's line merged, at the same cost whatever the size
+// of the list.  Main thread only.
 class TBagScheduleManager
 {
 public:
@@ -80,18 +82,20 @@ private:
         NotStored,
     };
 
+    // The copy of the list that a merge fills (BagScheduleManagerClass.cpp).
+    class TMergedList;
+
     void purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait);
     TMergeResult mergeBagScheduleFile(const QString& fileName);
     TMergeResult mergeLines(const QByteArray& content);
-    bool parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const;
-    // Into `list` and its rows, within the merge's transaction.
-    [[nodiscard]] bool mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
+    bool parseBagScheduleLine(const QString& line, TDateTime now, TBagScheduleInformation& entry) const;
+    // Into the copy and its rows, within the merge's transaction.
+    [[nodiscard]] bool mergeEntry(TMergedList& merged, const TBagScheduleInformation& entry,
                                   bool& listChanged);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.
     bool hasPlainFileName() const;
     int findScheduleIndex(const QString& bagBarcode) const;
-    static int indexIn(const TBagSchedulesDataArray& list, const QString& bagBarcode);
 
     TDatabaseHandler& database;
     const TProductManager& products;
@@ -100,6 +104,8 @@ private:
     const TConfigurationHandler* configuration = nullptr;
     // An empty slot is a null pointer.
     TBagSchedulesDataArray schedules;
+    // The first slot of each bag in `schedules`, changed with it.
+    QHash<QString, int> bagSlots;
     bool changed = false;
 };
 

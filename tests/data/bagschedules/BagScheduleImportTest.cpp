@@ -2,9 +2,72 @@
 #include "tests/data/bagschedules/BagScheduleFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
+#include <optional>
+#include <sqlite3.h>
 #include <sys/file.h>
 
 namespace {
+
+// Reads the whitelist as another program would while the merge of a file stands at one of
+// its bags, inside its transaction: through a connection of its own that waits for a lock as
+// long as the program's connections do.  A trigger on the whitelist's inserts calls the
+// read through a function that every connection opened while the object lives is given.
+class TReadDuringMerge
+{
+public:
+    TReadDuringMerge(const QString& databaseFile, const QString& bagBarcode) : file(databaseFile)
+    {
+        current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addFunction));
+        TSqliteConnection outside;
+        EXPECT_TRUE(outside.open(file, TSqliteConnection::OpenMode::ReadWrite));
+        // A trigger takes no bound values; the barcode is the test's own, of digits and letters.
+        EXPECT_TRUE(outside.execute(QStringLiteral("CREATE TRIGGER read_during_merge AFTER INSERT ON "
+                                                   "BAG_SCHEDULES WHEN NEW.BAG_BARCODE = '%1' "
+                                                   "BEGIN SELECT read_during_merge(); END")
+                                        .arg(bagBarcode)))
+            << outside.errorMessage().toStdString();
+    }
+    ~TReadDuringMerge()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&addFunction));
+        current = nullptr;
+    }
+    TReadDuringMerge(const TReadDuringMerge&) = delete;
+    TReadDuringMerge& operator=(const TReadDuringMerge&) = delete;
+
+    // The rows the reader was answered with; none when it was refused or never read.
+    std::optional<qint64> rowsRead;
+    QString refusal;
+
+private:
+    static int addFunction(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        return sqlite3_create_function(db, "read_during_merge", 0, SQLITE_UTF8, nullptr, &readNow, nullptr,
+                                       nullptr);
+    }
+    static void readNow(sqlite3_context* context, int, sqlite3_value**)
+    {
+        if (current)
+            current->read();
+        sqlite3_result_null(context);
+    }
+    void read()
+    {
+        TSqliteConnection reader;
+        TResultTable rows;
+        if (reader.open(file, TSqliteConnection::OpenMode::ReadOnly) &&
+            reader.query(QStringLiteral("SELECT count(*) AS N FROM BAG_SCHEDULES"), {}, rows)) {
+            rows.moveFirst();
+            rowsRead = rows.fieldAsInteger(QStringLiteral("N"));
+        } else {
+            refusal = reader.errorMessage();
+        }
+    }
+
+    static inline TReadDuringMerge* current = nullptr;
+    QString file;
+};
 
 using BagScheduleImport = BagScheduleTest;
 
@@ -237,6 +300,26 @@ TEST_F(BagScheduleImport, AFileTheDatabaseRefusesForAnotherCauseIsSetAsideWithIt
         EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
         QFile::remove(scheduleFile() + ".fehler");
     }
+}
+
+// Another program reads on while a large file is merged: the merge's pages stay in memory
+// until its commit and take no lock that keeps readers out before it.
+TEST_F(BagScheduleImport, AReaderOfAnotherConnectionIsAnsweredWhileALargeFileIsMerged)
+{
+    // Some 3 MB of whitelist, more than SQLite's page cache holds by default.
+    constexpr int lines = 12000;
+    const QString padding(200, u'x');
+    QByteArray content;
+    for (int line = 1; line <= lines; ++line)
+        content += QStringLiteral("%1%2;P1;10\n").arg(line).arg(padding).toLatin1();
+    const TReadDuringMerge reader(database, QString::number(lines) + padding);
+    ASSERT_TRUE(handler.openDatabase(database));
+    importFile(content);
+    EXPECT_TRUE(reader.refusal.isEmpty()) << reader.refusal.toStdString();
+    EXPECT_EQ(reader.rowsRead, 0) << "read before the commit";
+    EXPECT_FALSE(QFile::exists(scheduleFile()));
+    EXPECT_EQ(storedRows().size(), std::size_t(lines));
+    EXPECT_TRUE(manager.isBagScheduled(QString::number(lines) + padding));
 }
 
 // Another program's lock costs the minute's check one brief wait, and neither it nor a
