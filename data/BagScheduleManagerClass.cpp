@@ -11,7 +11,7 @@
 #include "platform/Windows1252.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QStringTokenizer>
 #include <algorithm>
 #include <sys/file.h>
 #include <vector>
@@ -243,12 +243,17 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
 {
     if (!database.isDatabaseOpen())
         return TMergeResult::Refused;
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QString text = fromWindows1252(content);
     const TDateTime now = clock.now();
     std::vector<TBagScheduleInformation> entries;
-    for (const QString& line : fromWindows1252(content).split(lineBreak)) {
-        if (TBagScheduleInformation entry; parseBagScheduleLine(line, now, entry))
-            entries.push_back(std::move(entry));
+    // Lines end in CR LF, LF or CR; they are read as views of the text, none copied.
+    for (QStringView piece : qTokenize(QStringView(text), u'\n')) {
+        if (piece.endsWith(u'\r'))
+            piece.chop(1);
+        for (const QStringView line : qTokenize(piece, u'\r')) {
+            if (TBagScheduleInformation entry; parseBagScheduleLine(line, now, entry))
+                entries.push_back(std::move(entry));
+        }
     }
     TMergedList merged(schedules, bagSlots);
     bool mergedChanged = false;
@@ -288,7 +293,7 @@ bool TBagScheduleManager::mergeEntry(TMergedList& merged, const TBagScheduleInfo
 
 // bag;program;minutes with the list separator; nothing is trimmed, since blanks belong to
 // the barcodes.  Without minutes, or with minutes that are no number, the entry holds a day.
-bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TDateTime now,
+bool TBagScheduleManager::parseBagScheduleLine(QStringView line, TDateTime now,
                                                TBagScheduleInformation& entry) const
 {
     const QChar separator = configuration ? configuration->getListSeparator() : u';';
@@ -299,10 +304,10 @@ bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TDateTime no
     const qsizetype second = line.indexOf(separator, first + 1);
     if (second < 0)
         return false;
-    entry.BAG_BARCODE = line.left(first);
-    entry.PRODUCT_BARCODE = line.mid(first + 1, second - first - 1);
+    entry.BAG_BARCODE = line.first(first).toString();
+    entry.PRODUCT_BARCODE = line.sliced(first + 1, second - first - 1).toString();
     bool isNumber = false;
-    const int minutes = line.mid(second + 1).toInt(&isNumber, 10);
+    const int minutes = line.sliced(second + 1).toInt(&isNumber, 10);
     if (isNumber)
         entry.TIME_INVALIDATED = now + minutes * dayPerMinute;
     return !entry.BAG_BARCODE.isEmpty() && !entry.PRODUCT_BARCODE.isEmpty();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 class TConfigurationHandler;
@@ -88,7 +89,7 @@ private:
     void purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait);
     TMergeResult mergeBagScheduleFile(const QString& fileName);
     TMergeResult mergeLines(const QByteArray& content);
-    bool parseBagScheduleLine(const QString& line, TDateTime now, TBagScheduleInformation& entry) const;
+    bool parseBagScheduleLine(QStringView line, TDateTime now, TBagScheduleInformation& entry) const;
     // Into the copy and its rows, within the merge's transaction.
     [[nodiscard]] bool mergeEntry(TMergedList& merged, const TBagScheduleInformation& entry,
                                   bool& listChanged);
