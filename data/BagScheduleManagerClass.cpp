@@ -50,15 +50,18 @@ QHash<QString, int> slotsOfBags(const TBagSchedulesDataArray& list)
 
 } // namespace
 
-// A copy of the list with where each bag stands and which slots are free, found once for the
-// whole merge, so that a line costs the same however long the list is.  The list takes it
-// over once the database kept the merge.
+// A copy of the list, with where each bag stands and which slots are free found once for the
+// whole merge, so that a line costs the same however long the list is; the bags the file adds
+// are kept in the file's order for their rows.  The list takes it over once the database kept
+// the merge.
 class TBagScheduleManager::TMergedList
 {
 public:
-    TMergedList(const TBagSchedulesDataArray& schedules, const QHash<QString, int>& bagSlots)
-        : bagSlots(bagSlots)
+    TMergedList(const TBagSchedulesDataArray& schedules, const QHash<QString, int>& slotsOfSchedules,
+                std::size_t lines)
+        : bagSlots(slotsOfSchedules)
     {
+        bagSlots.reserve(qsizetype(schedules.size() + lines));
         list.reserve(schedules.size());
         for (const auto& slot : schedules) {
             if (!slot)
@@ -74,17 +77,19 @@ public:
     }
 
     // A new bag fills the first free slot, or else a new one at the end.
-    TBagScheduleInformation& add(const TBagScheduleInformation& entry)
+    void add(std::unique_ptr<TBagScheduleInformation> entry)
     {
         std::size_t slot = list.size();
         if (freeTaken < freeSlots.size())
             slot = freeSlots[freeTaken++];
         else
             list.emplace_back();
-        list[slot] = entry.clone();
-        bagSlots.insert(entry.BAG_BARCODE, int(slot));
-        return *list[slot];
+        bagSlots.insert(entry->BAG_BARCODE, int(slot));
+        added.push_back(entry.get());
+        list[slot] = std::move(entry);
     }
+
+    const std::vector<TBagScheduleInformation*>& addedEntries() const { return added; }
 
     void moveInto(TBagSchedulesDataArray& schedules, QHash<QString, int>& slotsOfSchedules)
     {
@@ -98,6 +103,7 @@ private:
     // Ascending, as the list holds them.
     std::vector<std::size_t> freeSlots;
     std::size_t freeTaken = 0;
+    std::vector<TBagScheduleInformation*> added;
 };
 
 TBagScheduleManager::TBagScheduleManager(TDatabaseHandler& handler, const TProductManager& products,
@@ -245,22 +251,24 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
         return TMergeResult::Refused;
     const QString text = fromWindows1252(content);
     const TDateTime now = clock.now();
-    std::vector<TBagScheduleInformation> entries;
+    TBagSchedulesDataArray entries;
     // Lines end in CR LF, LF or CR; they are read as views of the text, none copied.
     for (QStringView piece : qTokenize(QStringView(text), u'\n')) {
         if (piece.endsWith(u'\r'))
             piece.chop(1);
         for (const QStringView line : qTokenize(piece, u'\r')) {
-            if (TBagScheduleInformation entry; parseBagScheduleLine(line, now, entry))
+            if (auto entry = std::make_unique<TBagScheduleInformation>(); parseBagScheduleLine(line, now, *entry))
                 entries.push_back(std::move(entry));
         }
     }
-    TMergedList merged(schedules, bagSlots);
+    TMergedList merged(schedules, bagSlots, entries.size());
     bool mergedChanged = false;
     const TLockRefusalWatch lock(database);
     const bool stored = database.writeTogether(DatabaseTable::BagSchedules, [&] {
-        return std::all_of(entries.begin(), entries.end(),
-                           [&](const TBagScheduleInformation& entry) { return mergeEntry(merged, entry, mergedChanged); });
+        const bool linesMerged = std::all_of(entries.begin(), entries.end(), [&](auto& entry) {
+            return mergeEntry(merged, std::move(entry), mergedChanged);
+        });
+        return linesMerged && database.addBagSchedules(merged.addedEntries());
     });
     if (!stored)
         return lock.refused() ? TMergeResult::Refused : TMergeResult::NotStored;
@@ -269,25 +277,28 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
     return TMergeResult::Merged;
 }
 
-// A line that names the product the bag already has keeps the entry, its expiry included.
-bool TBagScheduleManager::mergeEntry(TMergedList& merged, const TBagScheduleInformation& entry,
+// A new bag is stored after the file's last line, with the others the file adds; a later line
+// of the file changes it in memory until then.  A line that names the product the bag already
+// has keeps the entry, its expiry included.
+bool TBagScheduleManager::mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry,
                                      bool& listChanged)
 {
-    TBagScheduleInformation* found = merged.find(entry.BAG_BARCODE);
-    if (!found) {
+    TBagScheduleInformation* stored = merged.find(entry->BAG_BARCODE);
+    if (!stored) {
         listChanged = true;
-        return database.addBagSchedule(merged.add(entry));
-    }
-    TBagScheduleInformation& stored = *found;
-    if (stored.PRODUCT_BARCODE == entry.PRODUCT_BARCODE)
+        merged.add(std::move(entry));
         return true;
-    TBagScheduleInformation updated = stored;
-    updated.PRODUCT_BARCODE = entry.PRODUCT_BARCODE;
-    updated.TIME_INVALIDATED = entry.TIME_INVALIDATED;
+    }
+    if (stored->PRODUCT_BARCODE == entry->PRODUCT_BARCODE)
+        return true;
+    TBagScheduleInformation updated = *stored;
+    updated.PRODUCT_BARCODE = entry->PRODUCT_BARCODE;
+    updated.TIME_INVALIDATED = entry->TIME_INVALIDATED;
     listChanged = true;
-    if (!database.updateBagSchedule(stored, updated))
+    // Only a stored entry has an ID.
+    if (stored->ID != 0 && !database.updateBagSchedule(*stored, updated))
         return false;
-    stored = updated;
+    *stored = updated;
     return true;
 }
 

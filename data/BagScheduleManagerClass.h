@@ -91,7 +91,7 @@ private:
     TMergeResult mergeLines(const QByteArray& content);
     bool parseBagScheduleLine(QStringView line, TDateTime now, TBagScheduleInformation& entry) const;
     // Into the copy and its rows, within the merge's transaction.
-    [[nodiscard]] bool mergeEntry(TMergedList& merged, const TBagScheduleInformation& entry,
+    [[nodiscard]] bool mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry,
                                   bool& listChanged);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.

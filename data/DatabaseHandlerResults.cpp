@@ -156,9 +156,10 @@ bool TDatabaseHandler::queryRunFindings(const QString& sql, const TSqlParams& pa
     return queryRecords(sql, params, list);
 }
 
-bool TDatabaseHandler::addBagSchedule(TBagScheduleInformation& entry)
+bool TDatabaseHandler::addBagSchedules(const std::vector<TBagScheduleInformation*>& entries)
 {
-    return addRecord(entry);
+    ProgramErrorHandler->clearErrors();
+    return insertRecords(entries);
 }
 
 bool TDatabaseHandler::updateBagSchedule(const TBagScheduleInformation& oldEntry,

@@ -163,6 +163,20 @@ TEST_F(BagScheduleImport, ANewProductMovesTheBagTheSameProductKeepsItsExpiry)
     EXPECT_EQ(rows[0]->FINGERPRINT, entryOf(QStringLiteral("B1"))->FINGERPRINT);
 }
 
+// A bag that a line of the file added is stored once, as its last line in the file has it.
+TEST_F(BagScheduleImport, ALaterLineOfTheFileMovesABagTheFileAdded)
+{
+    importFile("B1;P1;10\nB1;P2;20\nB1;P2;30\n");
+    const TBagScheduleInformation* entry = entryOf(QStringLiteral("B1"));
+    EXPECT_EQ(entry->PRODUCT_BARCODE, QStringLiteral("P2"));
+    const TBagSchedulesDataArray rows = storedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->ID, entry->ID);
+    EXPECT_EQ(rows[0]->PRODUCT_BARCODE, QStringLiteral("P2"));
+    EXPECT_DOUBLE_EQ(rows[0]->TIME_INVALIDATED, roundTo6Decimals(clock.now() + 20 * minuteInDays));
+    EXPECT_EQ(rows[0]->FINGERPRINT, entry->FINGERPRINT) << "signed as stored";
+}
+
 TEST_F(BagScheduleImport, ExpiredEntriesArePurgedAtTheNextCheck)
 {
     importFile("B1;P1;0\nB2;P1;10\n");

@@ -34,8 +34,7 @@ TEST_F(BagScheduleTables, AnUpdateChangesEveryRowOfTheBag)
     TBagScheduleInformation first = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
     TBagScheduleInformation twin = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
     TBagScheduleInformation other = entry(QStringLiteral("B2"), QStringLiteral("P1"), 45400.5);
-    for (TBagScheduleInformation* schedule : {&first, &twin, &other})
-        ASSERT_TRUE(handler.addBagSchedule(*schedule));
+    ASSERT_TRUE(handler.addBagSchedules({&first, &twin, &other}));
     EXPECT_EQ(twin.ID, first.ID + 1);
 
     TBagScheduleInformation moved = entry(QStringLiteral("B1"), QStringLiteral("P2"), 45401.25);
@@ -55,8 +54,7 @@ TEST_F(BagScheduleTables, ADeletedEntryIsGoneForGood)
 {
     TBagScheduleInformation kept = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
     TBagScheduleInformation expired = entry(QStringLiteral("B2"), QStringLiteral("P1"), 45300.0);
-    ASSERT_TRUE(handler.addBagSchedule(kept));
-    ASSERT_TRUE(handler.addBagSchedule(expired));
+    ASSERT_TRUE(handler.addBagSchedules({&kept, &expired}));
     ASSERT_TRUE(handler.deleteBagSchedule(expired));
     using Row = std::tuple<QString, QString, TDateTime>;
     EXPECT_EQ(rowsOf(handler), (std::vector<Row>{{"B1", "P1", 45400.5}}));
@@ -66,7 +64,7 @@ TEST_F(BagScheduleTables, ADeletedEntryIsGoneForGood)
 TEST_F(BagScheduleTables, FailuresReportWithTheWhitelistCodes)
 {
     TBagScheduleInformation schedule = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
-    ASSERT_TRUE(handler.addBagSchedule(schedule));
+    ASSERT_TRUE(handler.addBagSchedules({&schedule}));
     TBagSchedulesDataArray list;
     EXPECT_FALSE(
         handler.queryBagSchedules(QStringLiteral("SELECT BAG_BARCODE FROM BAG_SCHEDULES"), {}, list));
@@ -84,7 +82,7 @@ TEST_F(BagScheduleTables, FailuresReportWithTheWhitelistCodes)
     EXPECT_FALSE(handler.deleteBagSchedule(schedule));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12010});
     TBagScheduleInformation added = entry(QStringLiteral("B3"), QStringLiteral("P1"), 45401.0);
-    EXPECT_FALSE(handler.addBagSchedule(added));
+    EXPECT_FALSE(handler.addBagSchedules({&added}));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12014});
     EXPECT_EQ(added.ID, 0);
 
