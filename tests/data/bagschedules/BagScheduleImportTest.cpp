@@ -177,6 +177,24 @@ TEST_F(BagScheduleImport, ALaterLineOfTheFileMovesABagTheFileAdded)
     EXPECT_EQ(rows[0]->FINGERPRINT, entry->FINGERPRINT) << "signed as stored";
 }
 
+// Rows written by another tool may name a bag twice: the first of them counts, as before and
+// after a purge.
+TEST_F(BagScheduleImport, ABagTheTableHoldsTwiceIsFoundInItsFirstSlot)
+{
+    tamper(QStringLiteral("INSERT INTO BAG_SCHEDULES (BAG_BARCODE, PRODUCT_BARCODE, TIME_INVALIDATED) "
+                          "VALUES ('B0', 'P1', ?), ('B1', 'P1', ?), ('B1', 'P2', ?)"),
+           {clock.now(), clock.now() + 1, clock.now() + 1});
+    ASSERT_TRUE(manager.loadBagSchedules());
+    for (const char* moment : {"loaded", "purged"}) {
+        SCOPED_TRACE(moment);
+        EXPECT_TRUE(manager.isBagScheduledForProduct(QStringLiteral("B1"), p1));
+        EXPECT_FALSE(manager.isBagScheduledForProduct(QStringLiteral("B1"), p2));
+        clock.advanceMinutes(1);
+        manager.importBagScheduleFile();
+    }
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B0")));
+}
+
 TEST_F(BagScheduleImport, ExpiredEntriesArePurgedAtTheNextCheck)
 {
     importFile("B1;P1;0\nB2;P1;10\n");
