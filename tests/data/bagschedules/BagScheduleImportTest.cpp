@@ -338,7 +338,9 @@ TEST_F(BagScheduleImport, AFileTheDatabaseRefusesForAnotherCauseIsSetAsideWithIt
 // until its commit and take no lock that keeps readers out before it.
 TEST_F(BagScheduleImport, AReaderOfAnotherConnectionIsAnsweredWhileALargeFileIsMerged)
 {
-    // Some 3 MB of whitelist, more than SQLite's page cache holds by default.
+    // Some 3 MB of whitelist, more than SQLite's memory is allowed below: the pages of a
+    // connection that may spill its cache go into the file then, whatever its cache's size.
+    const sqlite3_int64 heapLimit = sqlite3_soft_heap_limit64(1 << 20);
     constexpr int lines = 12000;
     const QString padding(200, u'x');
     QByteArray content;
@@ -347,6 +349,7 @@ TEST_F(BagScheduleImport, AReaderOfAnotherConnectionIsAnsweredWhileALargeFileIsM
     const TReadDuringMerge reader(database, QString::number(lines) + padding);
     ASSERT_TRUE(handler.openDatabase(database));
     importFile(content);
+    sqlite3_soft_heap_limit64(heapLimit);
     EXPECT_TRUE(reader.refusal.isEmpty()) << reader.refusal.toStdString();
     EXPECT_EQ(reader.rowsRead, 0) << "read before the commit";
     EXPECT_FALSE(QFile::exists(scheduleFile()));
