@@ -280,8 +280,13 @@ bool TDatabaseHandler::openDatabase(const QString& fileName)
     else {
         // A transaction's pages stay in memory until its commit: spilled into the file
         // before, they would take the lock that keeps other programs' readers out for the
-        // rest of it (the merge of a large whitelist).  The pragma writes nothing.
+        // rest of it (the merge of a large whitelist).  The cache then has room for the pages
+        // such a transaction changes and those it reads beside them (64 MiB, taken only as
+        // pages are read): in SQLite's default 2 MiB, once the changed pages filled it, every
+        // page read would be read from the file again at its next use.  Neither pragma
+        // writes anything.
         static_cast<void>(connection.execute(QStringLiteral("PRAGMA cache_spill = OFF")));
+        static_cast<void>(connection.execute(QStringLiteral("PRAGMA cache_size = -65536")));
         addChildIndexes();
     }
     return ProgramErrorHandler->succeeded();
