@@ -257,7 +257,8 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
         if (piece.endsWith(u'\r'))
             piece.chop(1);
         for (const QStringView line : qTokenize(piece, u'\r')) {
-            if (auto entry = std::make_unique<TBagScheduleInformation>(); parseBagScheduleLine(line, now, *entry))
+            auto entry = std::make_unique<TBagScheduleInformation>();
+            if (parseBagScheduleLine(line, now, *entry))
                 entries.push_back(std::move(entry));
         }
     }

@@ -441,7 +441,7 @@ private:
     // them or pointing at them; the children of a run, its findings and a whitelist file's
     // new bags are written so.
     template <class TRecords>
-        requires PlainRecord<typename std::pointer_traits<typename TRecords::value_type>::element_type>
+    requires PlainRecord<typename std::pointer_traits<typename TRecords::value_type>::element_type>
     [[nodiscard]] bool insertRecords(const TRecords& records);
 
     // Products: the parts of a new version, and their reads.
@@ -510,7 +510,7 @@ bool TDatabaseHandler::insertRecord(TRecord& record)
 }
 
 template <class TRecords>
-    requires PlainRecord<typename std::pointer_traits<typename TRecords::value_type>::element_type>
+requires PlainRecord<typename std::pointer_traits<typename TRecords::value_type>::element_type>
 bool TDatabaseHandler::insertRecords(const TRecords& records)
 {
     using TRecord = typename std::pointer_traits<typename TRecords::value_type>::element_type;
