@@ -12,8 +12,8 @@
 
 #include <QFile>
 #include <QStringTokenizer>
-#include <algorithm>
 #include <sys/file.h>
+#include <unordered_set>
 #include <vector>
 
 TBagScheduleManager* BagScheduleManager = nullptr;
@@ -51,9 +51,10 @@ QHash<QString, int> slotsOfBags(const TBagSchedulesDataArray& list)
 } // namespace
 
 // A copy of the list, with where each bag stands and which slots are free found once for the
-// whole merge, so that a line costs the same however long the list is; the bags the file adds
-// are kept in the file's order for their rows.  The list takes it over once the database kept
-// the merge.
+// whole merge, so that a line costs the same however long the list is.  The file's lines
+// change only the copy; the stored bags they moved and the bags they added, each once and in
+// the file's order, are written after the last line, the moved ones as the file's last word
+// has them.  The list takes the copy over once the database kept the merge.
 class TBagScheduleManager::TMergedList
 {
 public:
@@ -89,7 +90,15 @@ public:
         list[slot] = std::move(entry);
     }
 
+    // A stored entry that a line moved to another product.
+    void move(TBagScheduleInformation& entry)
+    {
+        if (entry.ID != 0 && movedIds.insert(entry.ID).second)
+            moved.push_back(&entry);
+    }
+
     const std::vector<TBagScheduleInformation*>& addedEntries() const { return added; }
+    const std::vector<TBagScheduleInformation*>& movedEntries() const { return moved; }
 
     void moveInto(TBagSchedulesDataArray& schedules, QHash<QString, int>& slotsOfSchedules)
     {
@@ -104,6 +113,8 @@ private:
     std::vector<std::size_t> freeSlots;
     std::size_t freeTaken = 0;
     std::vector<TBagScheduleInformation*> added;
+    std::vector<TBagScheduleInformation*> moved;
+    std::unordered_set<qint64> movedIds;
 };
 
 TBagScheduleManager::TBagScheduleManager(TDatabaseHandler& handler, const TProductManager& products,
@@ -264,12 +275,12 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
     }
     TMergedList merged(schedules, bagSlots, entries.size());
     bool mergedChanged = false;
+    for (auto& entry : entries)
+        mergeEntry(merged, std::move(entry), mergedChanged);
     const TLockRefusalWatch lock(database);
     const bool stored = database.writeTogether(DatabaseTable::BagSchedules, [&] {
-        const bool linesMerged = std::all_of(entries.begin(), entries.end(), [&](auto& entry) {
-            return mergeEntry(merged, std::move(entry), mergedChanged);
-        });
-        return linesMerged && database.addBagSchedules(merged.addedEntries());
+        return database.updateBagSchedules(merged.movedEntries()) &&
+               database.addBagSchedules(merged.addedEntries());
     });
     if (!stored)
         return lock.refused() ? TMergeResult::Refused : TMergeResult::NotStored;
@@ -278,29 +289,22 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
     return TMergeResult::Merged;
 }
 
-// A new bag is stored after the file's last line, with the others the file adds; a later line
-// of the file changes it in memory until then.  A line that names the product the bag already
-// has keeps the entry, its expiry included.
-bool TBagScheduleManager::mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry,
+// A line that names the product the bag already has keeps the entry, its expiry included.
+void TBagScheduleManager::mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry,
                                      bool& listChanged)
 {
     TBagScheduleInformation* stored = merged.find(entry->BAG_BARCODE);
     if (!stored) {
         listChanged = true;
         merged.add(std::move(entry));
-        return true;
+        return;
     }
     if (stored->PRODUCT_BARCODE == entry->PRODUCT_BARCODE)
-        return true;
-    TBagScheduleInformation updated = *stored;
-    updated.PRODUCT_BARCODE = entry->PRODUCT_BARCODE;
-    updated.TIME_INVALIDATED = entry->TIME_INVALIDATED;
+        return;
+    stored->PRODUCT_BARCODE = entry->PRODUCT_BARCODE;
+    stored->TIME_INVALIDATED = entry->TIME_INVALIDATED;
+    merged.move(*stored);
     listChanged = true;
-    // Only a stored entry has an ID.
-    if (stored->ID != 0 && !database.updateBagSchedule(*stored, updated))
-        return false;
-    *stored = updated;
-    return true;
 }
 
 // bag;program;minutes with the list separator; nothing is trimmed, since blanks belong to

@@ -90,9 +90,8 @@ private:
     TMergeResult mergeBagScheduleFile(const QString& fileName);
     TMergeResult mergeLines(const QByteArray& content);
     bool parseBagScheduleLine(QStringView line, TDateTime now, TBagScheduleInformation& entry) const;
-    // Into the copy and its rows, within the merge's transaction.
-    [[nodiscard]] bool mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry,
-                                  bool& listChanged);
+    // Into the copy alone: its rows are written after the file's last line.
+    void mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry, bool& listChanged);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.
     bool hasPlainFileName() const;

@@ -199,10 +199,9 @@ public:
     // Whitelist rows are updated in place and deleted for good.  They are added in turn, the
     // table checked once: a whitelist file brings them by the hundred thousand.
     [[nodiscard]] bool addBagSchedules(const std::vector<TBagScheduleInformation*>& entries);
-    // Every row of the old entry's bag barcode takes the new entry's product barcode, expiry
-    // and fingerprint.
-    [[nodiscard]] bool updateBagSchedule(const TBagScheduleInformation& oldEntry,
-                                         TBagScheduleInformation& newEntry);
+    // Each entry is signed anew, and every row of its bag barcode takes its product barcode,
+    // expiry and fingerprint; the table is checked once.
+    [[nodiscard]] bool updateBagSchedules(const std::vector<TBagScheduleInformation*>& entries);
     [[nodiscard]] bool deleteBagSchedule(const TBagScheduleInformation& entry);
     bool getBagSchedules(TBagSchedulesDataArray& list);
     bool queryBagSchedules(const QString& sql, const TSqlParams& params, TBagSchedulesDataArray& list);

@@ -163,18 +163,31 @@ TEST_F(BagScheduleImport, ANewProductMovesTheBagTheSameProductKeepsItsExpiry)
     EXPECT_EQ(rows[0]->FINGERPRINT, entryOf(QStringLiteral("B1"))->FINGERPRINT);
 }
 
-// A bag that a line of the file added is stored once, as its last line in the file has it.
-TEST_F(BagScheduleImport, ALaterLineOfTheFileMovesABagTheFileAdded)
+// A bag that lines of one file move again and again, whether the file added it or the table
+// held it, is stored as the file's last move has it.
+TEST_F(BagScheduleImport, LaterLinesOfTheFileMoveABagAgain)
 {
-    importFile("B1;P1;10\nB1;P2;20\nB1;P2;30\n");
-    const TBagScheduleInformation* entry = entryOf(QStringLiteral("B1"));
-    EXPECT_EQ(entry->PRODUCT_BARCODE, QStringLiteral("P2"));
+    importFile("B0;P1;10\n");
+    importFile("B1;P1;10\nB0;P2;20\nB1;P2;20\nB0;P1;30\nB1;P2;30\n");
     const TBagSchedulesDataArray rows = storedRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]->ID, entry->ID);
-    EXPECT_EQ(rows[0]->PRODUCT_BARCODE, QStringLiteral("P2"));
-    EXPECT_DOUBLE_EQ(rows[0]->TIME_INVALIDATED, roundTo6Decimals(clock.now() + 20 * minuteInDays));
-    EXPECT_EQ(rows[0]->FINGERPRINT, entry->FINGERPRINT) << "signed as stored";
+    ASSERT_EQ(rows.size(), 2u);
+    struct Expected
+    {
+        const char* bag;
+        const char* product;
+        int minutes;
+    };
+    const Expected expected[] = {{"B0", "P1", 30}, {"B1", "P2", 20}};
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        SCOPED_TRACE(expected[row].bag);
+        const TBagScheduleInformation* entry = entryOf(QLatin1String(expected[row].bag));
+        EXPECT_EQ(rows[row]->ID, entry->ID);
+        EXPECT_EQ(entry->PRODUCT_BARCODE, QLatin1String(expected[row].product));
+        EXPECT_EQ(rows[row]->PRODUCT_BARCODE, QLatin1String(expected[row].product));
+        EXPECT_DOUBLE_EQ(rows[row]->TIME_INVALIDATED,
+                         roundTo6Decimals(clock.now() + expected[row].minutes * minuteInDays));
+        EXPECT_EQ(rows[row]->FINGERPRINT, entry->FINGERPRINT) << "signed as stored";
+    }
 }
 
 // Rows written by another tool may name a bag twice: the first of them counts, as before and

@@ -38,7 +38,7 @@ TEST_F(BagScheduleTables, AnUpdateChangesEveryRowOfTheBag)
     EXPECT_EQ(twin.ID, first.ID + 1);
 
     TBagScheduleInformation moved = entry(QStringLiteral("B1"), QStringLiteral("P2"), 45401.25);
-    ASSERT_TRUE(handler.updateBagSchedule(first, moved));
+    ASSERT_TRUE(handler.updateBagSchedules({&moved}));
     EXPECT_EQ(moved.FINGERPRINT.size(), 16);
     EXPECT_EQ(storedFingerprint(QStringLiteral("BAG_SCHEDULES"), twin.ID), moved.FINGERPRINT);
     using Row = std::tuple<QString, QString, TDateTime>;
@@ -77,7 +77,7 @@ TEST_F(BagScheduleTables, FailuresReportWithTheWhitelistCodes)
     tamper(QStringLiteral(
         "CREATE TRIGGER refuseInsert BEFORE INSERT ON BAG_SCHEDULES BEGIN SELECT RAISE(ABORT, 'x'); END"));
     TBagScheduleInformation moved = entry(QStringLiteral("B1"), QStringLiteral("P2"), 45401.0);
-    EXPECT_FALSE(handler.updateBagSchedule(schedule, moved));
+    EXPECT_FALSE(handler.updateBagSchedules({&moved}));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12016});
     EXPECT_FALSE(handler.deleteBagSchedule(schedule));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12010});
