@@ -247,7 +247,7 @@ std::vector<QString> lastBags(int lines)
 // Scanned bags looked up in a whitelist of 100,000 bags in turns with one of 10,000: each of
 // the last thousand bags of its list in turn, as many in a list of either size.  Shown
 // without a limit: the lookup is a hash's, whatever the size, but the processor's caches
-// hold less of the larger table, which costs a scan more there (about 1.8 times here); with
+// hold less of the larger table, which costs a scan more there (about 1.8 to 2 times here); with
 // fewer bags looked up the figure swung between 0.8 and 1.3 with the hash's seed of each run.
 void BM_LookUpInTurns(benchmark::State& state)
 {
