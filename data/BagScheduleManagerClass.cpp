@@ -6,13 +6,15 @@
 #include "data/ProductManagerClass.h"
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/SimpleJsonClass.h"
+#include "platform/FailedImportFile.h"
 #include "platform/PlainFileName.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <algorithm>
+#include <QStringTokenizer>
 #include <sys/file.h>
+#include <unordered_set>
+#include <vector>
 
 TBagScheduleManager* BagScheduleManager = nullptr;
 
@@ -33,7 +35,87 @@ QString firstCollectedCode()
     return ProgramErrorHandler->getError(0, error) ? QString::number(error.code) : QString();
 }
 
+// From the end, so that a bag that the table holds twice is found in its first slot, as a
+// search from the start finds it.
+QHash<QString, int> slotsOfBags(const TBagSchedulesDataArray& list)
+{
+    QHash<QString, int> bagSlots;
+    bagSlots.reserve(qsizetype(list.size()));
+    for (int slot = int(list.size()) - 1; slot >= 0; --slot) {
+        if (const TBagScheduleInformation* entry = list[std::size_t(slot)].get())
+            bagSlots.insert(entry->BAG_BARCODE, slot);
+    }
+    return bagSlots;
+}
+
 } // namespace
+
+// A copy of the list, with where each bag stands and which slots are free found once for the
+// whole merge, so that a line costs the same however long the list is.  The file's lines
+// change only the copy; the stored bags they moved and the bags they added, each once and in
+// the file's order, are written after the last line, the moved ones as the file's last word
+// has them.  The list takes the copy over once the database kept the merge.
+class TBagScheduleManager::TMergedList
+{
+public:
+    TMergedList(const TBagSchedulesDataArray& schedules, const QHash<QString, int>& slotsOfSchedules,
+                std::size_t lines)
+        : bagSlots(slotsOfSchedules)
+    {
+        bagSlots.reserve(qsizetype(schedules.size() + lines));
+        list.reserve(schedules.size());
+        for (const auto& slot : schedules) {
+            if (!slot)
+                freeSlots.push_back(list.size());
+            list.push_back(slot ? slot->clone() : nullptr);
+        }
+    }
+
+    TBagScheduleInformation* find(const QString& bagBarcode) const
+    {
+        const auto found = bagSlots.constFind(bagBarcode);
+        return found == bagSlots.cend() ? nullptr : list[std::size_t(*found)].get();
+    }
+
+    // A new bag fills the first free slot, or else a new one at the end.
+    void add(std::unique_ptr<TBagScheduleInformation> entry)
+    {
+        std::size_t slot = list.size();
+        if (freeTaken < freeSlots.size())
+            slot = freeSlots[freeTaken++];
+        else
+            list.emplace_back();
+        bagSlots.insert(entry->BAG_BARCODE, int(slot));
+        added.push_back(entry.get());
+        list[slot] = std::move(entry);
+    }
+
+    // A stored entry that a line moved to another product.
+    void move(TBagScheduleInformation& entry)
+    {
+        if (entry.ID != 0 && movedIds.insert(entry.ID).second)
+            moved.push_back(&entry);
+    }
+
+    const std::vector<TBagScheduleInformation*>& addedEntries() const { return added; }
+    const std::vector<TBagScheduleInformation*>& movedEntries() const { return moved; }
+
+    void moveInto(TBagSchedulesDataArray& schedules, QHash<QString, int>& slotsOfSchedules)
+    {
+        schedules = std::move(list);
+        slotsOfSchedules = std::move(bagSlots);
+    }
+
+private:
+    TBagSchedulesDataArray list;
+    QHash<QString, int> bagSlots;
+    // Ascending, as the list holds them.
+    std::vector<std::size_t> freeSlots;
+    std::size_t freeTaken = 0;
+    std::vector<TBagScheduleInformation*> added;
+    std::vector<TBagScheduleInformation*> moved;
+    std::unordered_set<qint64> movedIds;
+};
 
 TBagScheduleManager::TBagScheduleManager(TDatabaseHandler& handler, const TProductManager& products,
                                          const TClock& clock)
@@ -48,14 +130,8 @@ bool TBagScheduleManager::loadBagSchedules()
     if (!database.getBagSchedules(read))
         return false;
     schedules = std::move(read);
+    bagSlots = slotsOfBags(schedules);
     return true;
-}
-
-int TBagScheduleManager::indexIn(const TBagSchedulesDataArray& list, const QString& bagBarcode)
-{
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const auto& slot) { return slot && slot->BAG_BARCODE == bagBarcode; });
-    return found == list.end() ? -1 : int(found - list.begin());
 }
 
 int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
@@ -65,10 +141,12 @@ int TBagScheduleManager::findScheduleIndex(const QString& bagBarcode) const
         addError(bsmNoSchedules);
         return -1;
     }
-    const int index = indexIn(schedules, bagBarcode);
-    if (index < 0)
+    const auto found = bagSlots.constFind(bagBarcode);
+    if (found == bagSlots.cend()) {
         addError(bsmBagNotScheduled, bagBarcode);
-    return index;
+        return -1;
+    }
+    return *found;
 }
 
 bool TBagScheduleManager::isBagScheduled(const QString& bagBarcode) const
@@ -100,12 +178,12 @@ void TBagScheduleManager::importBagScheduleFile()
         const TMergeResult result = lockWait([&] { return mergeBagScheduleFile(fileName); });
         if (result == TMergeResult::Merged) {
             QFile::remove(fileName);
-        } else if (result == TMergeResult::Unreadable) {
-            failure = bsmFileUnreadable;
+        } else if (result == TMergeResult::Unreadable || result == TMergeResult::NotStored) {
+            // Another tick would fail on it again: the administrator finds it beside.
+            failure = result == TMergeResult::Unreadable ? bsmFileUnreadable : bsmFileRowNotStored;
+            if (result == TMergeResult::NotStored)
+                detail = firstCollectedCode();
             setAsideFailedFile(fileName);
-        } else if (result == TMergeResult::NotStored) {
-            failure = bsmFileRowNotStored;
-            detail = firstCollectedCode();
         }
     }
     if (changed && instruments) {
@@ -135,17 +213,30 @@ bool TBagScheduleManager::hasPlainFileName() const
     return isPlainFileName(configuration->getConfiguration().barcodeConfig.bagScheduleFileName);
 }
 
+// Gone from memory even when a row stays: the next start purges it again.  All rows go in
+// one transaction, which costs one sync of the disk however many bags a file scheduled
+// together; a row the database refuses keeps only itself.
 void TBagScheduleManager::purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait)
 {
     const TDateTime now = clock.now();
-    for (auto& slot : schedules) {
-        if (slot && slot->TIME_INVALIDATED < now) {
-            // Gone from memory even when the row stays: the next start purges it again.
-            static_cast<void>(lockWait([&] { return database.deleteBagSchedule(*slot); }));
-            slot.reset();
-            changed = true;
-        }
+    std::vector<std::size_t> expired;
+    for (std::size_t slot = 0; slot < schedules.size(); ++slot) {
+        if (schedules[slot] && schedules[slot]->TIME_INVALIDATED < now)
+            expired.push_back(slot);
     }
+    if (expired.empty())
+        return;
+    static_cast<void>(lockWait([&] {
+        return database.writeTogether(DatabaseTable::BagSchedules, [&] {
+            for (const std::size_t slot : expired)
+                static_cast<void>(database.deleteBagSchedule(*schedules[slot]));
+            return true;
+        });
+    }));
+    for (const std::size_t slot : expired)
+        schedules[slot].reset();
+    bagSlots = slotsOfBags(schedules);
+    changed = true;
 }
 
 TBagScheduleManager::TMergeResult TBagScheduleManager::mergeBagScheduleFile(const QString& fileName)
@@ -169,61 +260,59 @@ TBagScheduleManager::TMergeResult TBagScheduleManager::mergeLines(const QByteArr
 {
     if (!database.isDatabaseOpen())
         return TMergeResult::Refused;
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    std::vector<TBagScheduleInformation> entries;
-    for (const QString& line : fromWindows1252(content).split(lineBreak)) {
-        if (TBagScheduleInformation entry; parseBagScheduleLine(line, entry))
-            entries.push_back(std::move(entry));
+    const QString text = fromWindows1252(content);
+    const TDateTime now = clock.now();
+    TBagSchedulesDataArray entries;
+    // Lines end in CR LF, LF or CR; they are read as views of the text, none copied.
+    for (QStringView piece : qTokenize(QStringView(text), u'\n')) {
+        if (piece.endsWith(u'\r'))
+            piece.chop(1);
+        for (const QStringView line : qTokenize(piece, u'\r')) {
+            auto entry = std::make_unique<TBagScheduleInformation>();
+            if (parseBagScheduleLine(line, now, *entry))
+                entries.push_back(std::move(entry));
+        }
     }
-    TBagSchedulesDataArray merged;
-    for (const auto& slot : schedules)
-        merged.push_back(slot ? slot->clone() : nullptr);
+    TMergedList merged(schedules, bagSlots, entries.size());
     bool mergedChanged = false;
+    for (auto& entry : entries)
+        mergeEntry(merged, std::move(entry), mergedChanged);
     const TLockRefusalWatch lock(database);
     const bool stored = database.writeTogether(DatabaseTable::BagSchedules, [&] {
-        return std::all_of(entries.begin(), entries.end(),
-                           [&](const TBagScheduleInformation& entry) { return mergeEntry(merged, entry, mergedChanged); });
+        return database.updateBagSchedules(merged.movedEntries()) &&
+               database.addBagSchedules(merged.addedEntries());
     });
     if (!stored)
         return lock.refused() ? TMergeResult::Refused : TMergeResult::NotStored;
-    schedules = std::move(merged);
+    merged.moveInto(schedules, bagSlots);
     changed = changed || mergedChanged;
     return TMergeResult::Merged;
 }
 
-// A new bag fills the first empty slot.  A line that names the product the bag already has
-// keeps the entry, its expiry included.
-bool TBagScheduleManager::mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
+// A line that names the product the bag already has keeps the entry, its expiry included.
+void TBagScheduleManager::mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry,
                                      bool& listChanged)
 {
-    const int index = indexIn(list, entry.BAG_BARCODE);
-    if (index < 0) {
-        auto emptySlot = std::find(list.begin(), list.end(), nullptr);
-        if (emptySlot == list.end())
-            emptySlot = list.insert(list.end(), nullptr);
-        *emptySlot = entry.clone();
+    TBagScheduleInformation* stored = merged.find(entry->BAG_BARCODE);
+    if (!stored) {
         listChanged = true;
-        return database.addBagSchedule(**emptySlot);
+        merged.add(std::move(entry));
+        return;
     }
-    TBagScheduleInformation& stored = *list[std::size_t(index)];
-    if (stored.PRODUCT_BARCODE == entry.PRODUCT_BARCODE)
-        return true;
-    TBagScheduleInformation updated = stored;
-    updated.PRODUCT_BARCODE = entry.PRODUCT_BARCODE;
-    updated.TIME_INVALIDATED = entry.TIME_INVALIDATED;
+    if (stored->PRODUCT_BARCODE == entry->PRODUCT_BARCODE)
+        return;
+    stored->PRODUCT_BARCODE = entry->PRODUCT_BARCODE;
+    stored->TIME_INVALIDATED = entry->TIME_INVALIDATED;
+    merged.move(*stored);
     listChanged = true;
-    if (!database.updateBagSchedule(stored, updated))
-        return false;
-    stored = updated;
-    return true;
 }
 
 // bag;program;minutes with the list separator; nothing is trimmed, since blanks belong to
 // the barcodes.  Without minutes, or with minutes that are no number, the entry holds a day.
-bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const
+bool TBagScheduleManager::parseBagScheduleLine(QStringView line, TDateTime now,
+                                               TBagScheduleInformation& entry) const
 {
     const QChar separator = configuration ? configuration->getListSeparator() : u';';
-    const TDateTime now = clock.now();
     entry.TIME_INVALIDATED = now + 1.0;
     const qsizetype first = line.indexOf(separator);
     if (first < 0)
@@ -231,21 +320,13 @@ bool TBagScheduleManager::parseBagScheduleLine(const QString& line, TBagSchedule
     const qsizetype second = line.indexOf(separator, first + 1);
     if (second < 0)
         return false;
-    entry.BAG_BARCODE = line.left(first);
-    entry.PRODUCT_BARCODE = line.mid(first + 1, second - first - 1);
+    entry.BAG_BARCODE = line.first(first).toString();
+    entry.PRODUCT_BARCODE = line.sliced(first + 1, second - first - 1).toString();
     bool isNumber = false;
-    const int minutes = line.mid(second + 1).toInt(&isNumber, 10);
+    const int minutes = line.sliced(second + 1).toInt(&isNumber, 10);
     if (isNumber)
         entry.TIME_INVALIDATED = now + minutes * dayPerMinute;
     return !entry.BAG_BARCODE.isEmpty() && !entry.PRODUCT_BARCODE.isEmpty();
-}
-
-void TBagScheduleManager::setAsideFailedFile(const QString& fileName)
-{
-    // The newest failed file replaces an older one of the same name.
-    const QString failedName = fileName + QStringLiteral(".fehler");
-    QFile::remove(failedName);
-    QFile::rename(fileName, failedName);
 }
 
 void TBagScheduleManager::buildWhitelistJson(QByteArray& text) const

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 class TConfigurationHandler;
@@ -21,7 +23,8 @@ enum BagScheduleManagerErrorCode : int
     // The bag-schedule file was opened but could not be read, or its configured name is no
     // plain file name.
     bsmFileUnreadable = 110003,
-    // A whitelist row of the file could not be written; the detail holds the database's code.
+    // The database refused the file for another cause than another program's lock or a
+    // closed database; the detail holds the database's code.
     bsmFileRowNotStored = 110004,
 };
 
@@ -29,7 +32,8 @@ enum BagScheduleManagerErrorCode : int
 // and until when.  Only the bag-schedule file that another system drops into the
 // configured folder feeds it; expiry removes entries.  The list keeps the slots of expired
 // entries empty for the next new bags, so the order that the devices receive stays stable.
-// Main thread only.
+// A scanned bag is looked up, and a file's line merged, at the same cost whatever the size
+// of the list.  Main thread only.
 class TBagScheduleManager
 {
 public:
@@ -52,11 +56,12 @@ public:
     // Purges expired entries, merges the bag-schedule file when one is configured and
     // present, and tells the network devices when the list changed.  The file is merged
     // whole in one write transaction, and the list changes only once the database kept it;
-    // the file is deleted then.  A file the database did not take (another program's lock,
-    // after one wait of importLockWaitMs at most for the whole check, a closed database, or
-    // another refusal, whose code is collected) stays for a later call; only a file that
-    // cannot be read is renamed with ".fehler", and its code collected.  A configured name
-    // with a path in it is refused (110003) before any file is touched.
+    // the file is deleted then.  A file that another program's lock (after one wait of
+    // importLockWaitMs at most for the whole check) or a closed database kept out stays for
+    // a later call.  One that cannot be read (110003), or that the database refused for
+    // another cause (110004 with the database's code), is set aside as "<name>.fehler"
+    // (setAsideFailedFile) with its code collected.  A configured name with a path in it is
+    // refused (110003) before any file is touched.
     void importBagScheduleFile();
     // As brief as the user import's: the check runs on the clock's tick.
     static constexpr int importLockWaitMs = 300;
@@ -78,19 +83,19 @@ private:
         NotStored,
     };
 
+    // The copy of the list that a merge fills (BagScheduleManagerClass.cpp).
+    class TMergedList;
+
     void purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait);
     TMergeResult mergeBagScheduleFile(const QString& fileName);
     TMergeResult mergeLines(const QByteArray& content);
-    bool parseBagScheduleLine(const QString& line, TBagScheduleInformation& entry) const;
-    // Into `list` and its rows, within the merge's transaction.
-    [[nodiscard]] bool mergeEntry(TBagSchedulesDataArray& list, const TBagScheduleInformation& entry,
-                                  bool& listChanged);
-    void setAsideFailedFile(const QString& fileName);
+    bool parseBagScheduleLine(QStringView line, TDateTime now, TBagScheduleInformation& entry) const;
+    // Into the copy alone: its rows are written after the file's last line.
+    void mergeEntry(TMergedList& merged, std::unique_ptr<TBagScheduleInformation> entry, bool& listChanged);
     QString bagScheduleFileName() const;
     // Only with the configuration handler set.
     bool hasPlainFileName() const;
     int findScheduleIndex(const QString& bagBarcode) const;
-    static int indexIn(const TBagSchedulesDataArray& list, const QString& bagBarcode);
 
     TDatabaseHandler& database;
     const TProductManager& products;
@@ -99,6 +104,8 @@ private:
     const TConfigurationHandler* configuration = nullptr;
     // An empty slot is a null pointer.
     TBagSchedulesDataArray schedules;
+    // The first slot of each bag in `schedules`, changed with it.
+    QHash<QString, int> bagSlots;
     bool changed = false;
 };
 

@@ -70,16 +70,17 @@ struct ChildIndex
 };
 
 // Reading a run back looks its children up by the run and each bag's findings by the bag,
-// and a new run's twin is looked for among the runs of its start; without these indexes
-// every such read goes through the whole table.  Each is named TABLE_COLUMN, as the
-// template's schema names it.
-constexpr std::array<ChildIndex, 6> childIndexes{{
+// a new run's twin is looked for among the runs of its start, and a whitelist entry is
+// updated by its bag; without these indexes every such read goes through the whole table.
+// Each is named TABLE_COLUMN, as the template's schema names it.
+constexpr std::array<ChildIndex, 7> childIndexes{{
     {DatabaseTable::Runs, "PROCESS_START"},
     {DatabaseTable::Bags, "RUN_ID"},
     {DatabaseTable::RunErrors, "RUN_ID"},
     {DatabaseTable::RunReviews, "RUN_ID"},
     {DatabaseTable::RunFindings, "RUN_ID"},
     {DatabaseTable::BagFindings, "BAG_ID"},
+    {DatabaseTable::BagSchedules, "BAG_BARCODE"},
 }};
 
 // Upper-case names of the tables the file holds, SQLite's own left out.
@@ -276,8 +277,18 @@ bool TDatabaseHandler::openDatabase(const QString& fileName)
         ProgramErrorHandler->addError(dbFileMissing);
     else if (!connection.open(fileName, TSqliteConnection::OpenMode::ReadWrite))
         ProgramErrorHandler->addError(dbNotOpen, connection.errorMessage());
-    else
+    else {
+        // A transaction's pages stay in memory until its commit: spilled into the file
+        // before, they would take the lock that keeps other programs' readers out for the
+        // rest of it (the merge of a large whitelist).  The cache then has room for the pages
+        // such a transaction changes and those it reads beside them (64 MiB, taken only as
+        // pages are read): in SQLite's default 2 MiB, once the changed pages filled it, every
+        // page read would be read from the file again at its next use.  Neither pragma
+        // writes anything.
+        static_cast<void>(connection.execute(QStringLiteral("PRAGMA cache_spill = OFF")));
+        static_cast<void>(connection.execute(QStringLiteral("PRAGMA cache_size = -65536")));
         addChildIndexes();
+    }
     openFileName = connection.isOpen() ? fileNameOf(fileName) : QString();
     return ProgramErrorHandler->succeeded();
 }

@@ -205,12 +205,12 @@ public:
     bool queryBagFindings(const QString& sql, const TSqlParams& params, TBagFindingsDataArray& list);
     bool queryRunFindings(const QString& sql, const TSqlParams& params, TRunFindingsDataArray& list);
 
-    // Whitelist rows are updated in place and deleted for good.
-    [[nodiscard]] bool addBagSchedule(TBagScheduleInformation& entry);
-    // Every row of the old entry's bag barcode takes the new entry's product barcode, expiry
-    // and fingerprint.
-    [[nodiscard]] bool updateBagSchedule(const TBagScheduleInformation& oldEntry,
-                                         TBagScheduleInformation& newEntry);
+    // Whitelist rows are updated in place and deleted for good.  They are added in turn, the
+    // table checked once: a whitelist file brings them by the hundred thousand.
+    [[nodiscard]] bool addBagSchedules(const std::vector<TBagScheduleInformation*>& entries);
+    // Each entry is signed anew, and every row of its bag barcode takes its product barcode,
+    // expiry and fingerprint; the table is checked once.
+    [[nodiscard]] bool updateBagSchedules(const std::vector<TBagScheduleInformation*>& entries);
     [[nodiscard]] bool deleteBagSchedule(const TBagScheduleInformation& entry);
     bool getBagSchedules(TBagSchedulesDataArray& list);
     bool queryBagSchedules(const QString& sql, const TSqlParams& params, TBagSchedulesDataArray& list);
@@ -445,10 +445,12 @@ private:
     [[nodiscard]] bool addFinding(TFinding& finding);
     template <PlainRecord TFinding>
     [[nodiscard]] bool addFindingToAll(const TFinding& finding, const TIdList& ids, qint64 TFinding::*owner);
-    // The table check, then insertRecord() for each record in list order; the children of a
-    // run and its findings are written so.
-    template <PlainRecord TRecord>
-    [[nodiscard]] bool insertRecords(TOwnedRecords<TRecord>& records);
+    // The table check, then insertRecord() for each record in list order, the list owning
+    // them or pointing at them; the children of a run, its findings and a whitelist file's
+    // new bags are written so.
+    template <class TRecords>
+    requires PlainRecord<typename std::pointer_traits<typename TRecords::value_type>::element_type>
+    [[nodiscard]] bool insertRecords(const TRecords& records);
 
     // Products: the parts of a new version, and their reads.
     [[nodiscard]] bool writeRecordParts(TProductInformation& product);
@@ -516,9 +518,11 @@ bool TDatabaseHandler::insertRecord(TRecord& record)
     return insertRow(TTableRow<TRecord>::table, rowColumns(record), record.ID);
 }
 
-template <PlainRecord TRecord>
-bool TDatabaseHandler::insertRecords(TOwnedRecords<TRecord>& records)
+template <class TRecords>
+requires PlainRecord<typename std::pointer_traits<typename TRecords::value_type>::element_type>
+bool TDatabaseHandler::insertRecords(const TRecords& records)
 {
+    using TRecord = typename std::pointer_traits<typename TRecords::value_type>::element_type;
     if (!checkRecordTable(TTableRow<TRecord>::table))
         return false;
     for (const auto& record : records) {

@@ -2,6 +2,8 @@
 #include "data/DatabaseHandlerClass.h"
 #include "data/RecordTablesResults.h"
 
+#include <algorithm>
+
 bool TDatabaseHandler::addBagResult(TBagResultInformation& code)
 {
     return addRecord(code, currentUserId());
@@ -156,25 +158,27 @@ bool TDatabaseHandler::queryRunFindings(const QString& sql, const TSqlParams& pa
     return queryRecords(sql, params, list);
 }
 
-bool TDatabaseHandler::addBagSchedule(TBagScheduleInformation& entry)
+bool TDatabaseHandler::addBagSchedules(const std::vector<TBagScheduleInformation*>& entries)
 {
-    return addRecord(entry);
+    ProgramErrorHandler->clearErrors();
+    return insertRecords(entries);
 }
 
-bool TDatabaseHandler::updateBagSchedule(const TBagScheduleInformation& oldEntry,
-                                         TBagScheduleInformation& newEntry)
+bool TDatabaseHandler::updateBagSchedules(const std::vector<TBagScheduleInformation*>& entries)
 {
     ProgramErrorHandler->clearErrors();
     if (!checkRecordTable(DatabaseTable::BagSchedules))
         return false;
-    newEntry.FINGERPRINT = fingerprintOf(newEntry);
-    return runStatement(
-        connection,
-        QStringLiteral("UPDATE [BAG_SCHEDULES] SET [PRODUCT_BARCODE] = ?, [TIME_INVALIDATED] = ?, "
-                       "[FINGERPRINT] = ? WHERE [BAG_BARCODE] = ?"),
-        {newEntry.PRODUCT_BARCODE, timeValue(newEntry.TIME_INVALIDATED), newEntry.FINGERPRINT,
-         oldEntry.BAG_BARCODE},
-        tableErrorCode(DatabaseTable::BagSchedules, TableFailure::UpdateFailed));
+    return std::all_of(entries.begin(), entries.end(), [this](TBagScheduleInformation* entry) {
+        entry->FINGERPRINT = fingerprintOf(*entry);
+        return runStatement(
+            connection,
+            QStringLiteral("UPDATE [BAG_SCHEDULES] SET [PRODUCT_BARCODE] = ?, [TIME_INVALIDATED] = ?, "
+                           "[FINGERPRINT] = ? WHERE [BAG_BARCODE] = ?"),
+            {entry->PRODUCT_BARCODE, timeValue(entry->TIME_INVALIDATED), entry->FINGERPRINT,
+             entry->BAG_BARCODE},
+            tableErrorCode(DatabaseTable::BagSchedules, TableFailure::UpdateFailed));
+    });
 }
 
 bool TDatabaseHandler::deleteBagSchedule(const TBagScheduleInformation& entry)

@@ -5,6 +5,7 @@
 #include "data/ProgramErrorHandlerClass.h"
 #include "data/UserManagerClass.h"
 #include "data/UserSettingsSourceClass.h"
+#include "platform/FailedImportFile.h"
 #include "platform/PlainFileName.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Windows1252.h"
@@ -204,13 +205,8 @@ void TUserManager::runAutomaticUserImport()
         importMarker = false;
         return;
     }
-    // A file that failed is kept for the administrator, out of the way of the next tick.
-    if (QFile::exists(fileName)) {
-        const QString failed = fileName + QStringLiteral(".fehler");
-        QFile::remove(failed);
-        QFile::rename(fileName, failed);
-    }
-    if (QFile::exists(fileName) && settings)
+    // A file that cannot be moved out of the way would fail at every tick.
+    if (!setAsideFailedFile(fileName) && settings)
         settings->deactivateUserImport();
     importMarker = false;
 }

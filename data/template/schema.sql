@@ -370,14 +370,16 @@ CREATE TABLE [RUN_REVIEWS] (
 );
 
 -- Reading a run back looks its children up by the run and each bag's findings by the bag;
--- a new run's twin is looked for among the runs of its start.  The program adds these
--- indexes, exactly so, when it opens a file that lacks them.
+-- a new run's twin is looked for among the runs of its start; a whitelist entry is updated
+-- by its bag.  The program adds these indexes, exactly so, when it opens a file that lacks
+-- them.
 CREATE INDEX [RUNS_PROCESS_START] ON [RUNS] ([PROCESS_START]);
 CREATE INDEX [BAGS_RUN_ID] ON [BAGS] ([RUN_ID]);
 CREATE INDEX [RUN_ERRORS_RUN_ID] ON [RUN_ERRORS] ([RUN_ID]);
 CREATE INDEX [RUN_REVIEWS_RUN_ID] ON [RUN_REVIEWS] ([RUN_ID]);
 CREATE INDEX [RUN_FINDINGS_RUN_ID] ON [RUN_FINDINGS] ([RUN_ID]);
 CREATE INDEX [BAG_FINDINGS_BAG_ID] ON [BAG_FINDINGS] ([BAG_ID]);
+CREATE INDEX [BAG_SCHEDULES_BAG_BARCODE] ON [BAG_SCHEDULES] ([BAG_BARCODE]);
 
 -- The log of log-on events, exactly as the program creates it in an older file.
 CREATE TABLE [ACCESS_HISTORY] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [LOG_ON_NAME] TEXT, [USER_ID] INTEGER, [TIME_STAMP] REAL, [LOGGED_EVENT] INTEGER, [ERROR_CODE] INTEGER, [FINGERPRINT] TEXT);

@@ -182,10 +182,10 @@ QString bagScheduleErrorText(const TProgramErrorObject& error)
         // The detail is the file name, a blank and the database's code.
         const qsizetype blank = error.detail.lastIndexOf(u' ');
         return messageLines(
-            {QStringLiteral("Ein Eintrag der Datei mit den Beutelfreigaben"), error.detail.left(blank),
+            {QStringLiteral("Die Datei mit den Beutelfreigaben"), error.detail.left(blank),
              QStringLiteral("konnte nicht in der Datenbank gespeichert werden (Fehlercode %1).")
                  .arg(error.detail.mid(blank + 1)),
-             QStringLiteral("Die Einträge davor sind gespeichert. Die Datei wurde in"),
+             QStringLiteral("Die Beutelfreigaben wurden nicht geändert. Die Datei wurde in"),
              QStringLiteral("\"%1.fehler\" umbenannt.").arg(QFileInfo(error.detail.left(blank)).fileName())});
     }
     default:

@@ -2,9 +2,72 @@
 #include "tests/data/bagschedules/BagScheduleFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
+#include <optional>
+#include <sqlite3.h>
 #include <sys/file.h>
 
 namespace {
+
+// Reads the whitelist as another program would while the merge of a file stands at one of
+// its bags, inside its transaction: through a connection of its own that waits for a lock as
+// long as the program's connections do.  A trigger on the whitelist's inserts calls the
+// read through a function that every connection opened while the object lives is given.
+class TReadDuringMerge
+{
+public:
+    TReadDuringMerge(const QString& databaseFile, const QString& bagBarcode) : file(databaseFile)
+    {
+        current = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addFunction));
+        TSqliteConnection outside;
+        EXPECT_TRUE(outside.open(file, TSqliteConnection::OpenMode::ReadWrite));
+        // A trigger takes no bound values; the barcode is the test's own, of digits and letters.
+        EXPECT_TRUE(outside.execute(QStringLiteral("CREATE TRIGGER read_during_merge AFTER INSERT ON "
+                                                   "BAG_SCHEDULES WHEN NEW.BAG_BARCODE = '%1' "
+                                                   "BEGIN SELECT read_during_merge(); END")
+                                        .arg(bagBarcode)))
+            << outside.errorMessage().toStdString();
+    }
+    ~TReadDuringMerge()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&addFunction));
+        current = nullptr;
+    }
+    TReadDuringMerge(const TReadDuringMerge&) = delete;
+    TReadDuringMerge& operator=(const TReadDuringMerge&) = delete;
+
+    // The rows the reader was answered with; none when it was refused or never read.
+    std::optional<qint64> rowsRead;
+    QString refusal;
+
+private:
+    static int addFunction(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        return sqlite3_create_function(db, "read_during_merge", 0, SQLITE_UTF8, nullptr, &readNow, nullptr,
+                                       nullptr);
+    }
+    static void readNow(sqlite3_context* context, int, sqlite3_value**)
+    {
+        if (current)
+            current->read();
+        sqlite3_result_null(context);
+    }
+    void read()
+    {
+        TSqliteConnection reader;
+        TResultTable rows;
+        if (reader.open(file, TSqliteConnection::OpenMode::ReadOnly) &&
+            reader.query(QStringLiteral("SELECT count(*) AS N FROM BAG_SCHEDULES"), {}, rows)) {
+            rows.moveFirst();
+            rowsRead = rows.fieldAsInteger(QStringLiteral("N"));
+        } else {
+            refusal = reader.errorMessage();
+        }
+    }
+
+    static inline TReadDuringMerge* current = nullptr;
+    QString file;
+};
 
 using BagScheduleImport = BagScheduleTest;
 
@@ -98,6 +161,51 @@ TEST_F(BagScheduleImport, ANewProductMovesTheBagTheSameProductKeepsItsExpiry)
     EXPECT_EQ(rows[0]->PRODUCT_BARCODE, QStringLiteral("P2"));
     EXPECT_DOUBLE_EQ(rows[0]->TIME_INVALIDATED, roundTo6Decimals(movedExpiry));
     EXPECT_EQ(rows[0]->FINGERPRINT, entryOf(QStringLiteral("B1"))->FINGERPRINT);
+}
+
+// A bag that lines of one file move again and again, whether the file added it or the table
+// held it, is stored as the file's last move has it.
+TEST_F(BagScheduleImport, LaterLinesOfTheFileMoveABagAgain)
+{
+    importFile("B0;P1;10\n");
+    importFile("B1;P1;10\nB0;P2;20\nB1;P2;20\nB0;P1;30\nB1;P2;30\n");
+    const TBagSchedulesDataArray rows = storedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    struct Expected
+    {
+        const char* bag;
+        const char* product;
+        int minutes;
+    };
+    const Expected expected[] = {{"B0", "P1", 30}, {"B1", "P2", 20}};
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        SCOPED_TRACE(expected[row].bag);
+        const TBagScheduleInformation* entry = entryOf(QLatin1String(expected[row].bag));
+        EXPECT_EQ(rows[row]->ID, entry->ID);
+        EXPECT_EQ(entry->PRODUCT_BARCODE, QLatin1String(expected[row].product));
+        EXPECT_EQ(rows[row]->PRODUCT_BARCODE, QLatin1String(expected[row].product));
+        EXPECT_DOUBLE_EQ(rows[row]->TIME_INVALIDATED,
+                         roundTo6Decimals(clock.now() + expected[row].minutes * minuteInDays));
+        EXPECT_EQ(rows[row]->FINGERPRINT, entry->FINGERPRINT) << "signed as stored";
+    }
+}
+
+// Rows written by another tool may name a bag twice: the first of them counts, as before and
+// after a purge.
+TEST_F(BagScheduleImport, ABagTheTableHoldsTwiceIsFoundInItsFirstSlot)
+{
+    tamper(QStringLiteral("INSERT INTO BAG_SCHEDULES (BAG_BARCODE, PRODUCT_BARCODE, TIME_INVALIDATED) "
+                          "VALUES ('B0', 'P1', ?), ('B1', 'P1', ?), ('B1', 'P2', ?)"),
+           {clock.now(), clock.now() + 1, clock.now() + 1});
+    ASSERT_TRUE(manager.loadBagSchedules());
+    for (const char* moment : {"loaded", "purged"}) {
+        SCOPED_TRACE(moment);
+        EXPECT_TRUE(manager.isBagScheduledForProduct(QStringLiteral("B1"), p1));
+        EXPECT_FALSE(manager.isBagScheduledForProduct(QStringLiteral("B1"), p2));
+        clock.advanceMinutes(1);
+        manager.importBagScheduleFile();
+    }
+    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B0")));
 }
 
 TEST_F(BagScheduleImport, ExpiredEntriesArePurgedAtTheNextCheck)
@@ -199,18 +307,67 @@ TEST_F(BagScheduleImport, FileHeldByItsWriterStaysForTheNextCheck)
     EXPECT_FALSE(QFile::exists(scheduleFile()));
 }
 
-// A file whose rows the database refused stays for a later check with its code, and nothing
-// of it is merged: the fault is the database's, not the file's.
-TEST_F(BagScheduleImport, AFileTheDatabaseRefusesStaysWithItsCode)
+// A file the database refuses for another cause than a lock or a closed database would be
+// refused at every check: it is set aside with the database's code, and nothing of it is
+// merged.
+TEST_F(BagScheduleImport, AFileTheDatabaseRefusesForAnotherCauseIsSetAsideWithItsCode)
 {
-    openWithout({QStringLiteral("BAG_SCHEDULES")});
-    dropFile("B1;P1;10\nB2;P1;10\n");
-    manager.importBagScheduleFile();
-    EXPECT_TRUE(QFile::exists(scheduleFile()));
-    EXPECT_FALSE(QFile::exists(scheduleFile() + ".fehler"));
-    EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
-    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B1"))) << "the whole file or nothing";
-    EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
+    struct RefusalCase
+    {
+        const char* name;
+        const char* statement;
+        int code;
+    };
+    const RefusalCase cases[] = {
+        {"the table missing", "DROP TABLE BAG_SCHEDULES", 12001},
+        {"a new bag refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON BAG_SCHEDULES BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         12014},
+        {"a moved bag refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON BAG_SCHEDULES BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         12016},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = files.fromTemplate({}, QLatin1String(c.name));
+        ASSERT_TRUE(handler.openDatabase(database));
+        ASSERT_TRUE(manager.loadBagSchedules());
+        importFile("B1;P1;10\n");
+        tamper(QLatin1String(c.statement));
+        dropFile("B1;P2;10\nB2;P1;10\n");
+        manager.importBagScheduleFile();
+        EXPECT_FALSE(QFile::exists(scheduleFile()));
+        EXPECT_TRUE(QFile::exists(scheduleFile() + ".fehler"));
+        EXPECT_EQ(collectedErrorCodes(), std::vector<int>{bsmFileRowNotStored});
+        EXPECT_EQ(firstDetail(), scheduleFile() + u' ' + QString::number(c.code));
+        EXPECT_EQ(entryOf(QStringLiteral("B1"))->PRODUCT_BARCODE, QStringLiteral("P1"))
+            << "the whole file or nothing";
+        EXPECT_FALSE(manager.isBagScheduled(QStringLiteral("B2")));
+        QFile::remove(scheduleFile() + ".fehler");
+    }
+}
+
+// Another program reads on while a large file is merged: the merge's pages stay in memory
+// until its commit and take no lock that keeps readers out before it.
+TEST_F(BagScheduleImport, AReaderOfAnotherConnectionIsAnsweredWhileALargeFileIsMerged)
+{
+    // Some 3 MB of whitelist, more than SQLite's memory is allowed below: the pages of a
+    // connection that may spill its cache go into the file then, whatever its cache's size.
+    const sqlite3_int64 heapLimit = sqlite3_soft_heap_limit64(1 << 20);
+    constexpr int lines = 12000;
+    const QString padding(200, u'x');
+    QByteArray content;
+    for (int line = 1; line <= lines; ++line)
+        content += QStringLiteral("%1%2;P1;10\n").arg(line).arg(padding).toLatin1();
+    const TReadDuringMerge reader(database, QString::number(lines) + padding);
+    ASSERT_TRUE(handler.openDatabase(database));
+    importFile(content);
+    sqlite3_soft_heap_limit64(heapLimit);
+    EXPECT_TRUE(reader.refusal.isEmpty()) << reader.refusal.toStdString();
+    EXPECT_EQ(reader.rowsRead, 0) << "read before the commit";
+    EXPECT_FALSE(QFile::exists(scheduleFile()));
+    EXPECT_EQ(storedRows().size(), std::size_t(lines));
+    EXPECT_TRUE(manager.isBagScheduled(QString::number(lines) + padding));
 }
 
 // Another program's lock costs the minute's check one brief wait, and neither it nor a

@@ -81,14 +81,15 @@ QString tablesSql(const QString& file)
     return rows.fieldAsString(QStringLiteral("s"));
 }
 
-const QStringList runIndexes = {"BAGS_RUN_ID",       "BAG_FINDINGS_BAG_ID", "RUNS_PROCESS_START",
-                                "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID", "RUN_REVIEWS_RUN_ID"};
+const QStringList childIndexes = {"BAGS_RUN_ID",        "BAG_FINDINGS_BAG_ID", "BAG_SCHEDULES_BAG_BARCODE",
+                                  "RUNS_PROCESS_START", "RUN_ERRORS_RUN_ID",   "RUN_FINDINGS_RUN_ID",
+                                  "RUN_REVIEWS_RUN_ID"};
 
-// A file as it was before the run tables had their indexes.
-QStringList withoutRunIndexes(const QStringList& more = {})
+// A file as it was before the run tables and the whitelist had their indexes.
+QStringList withoutIndexes(const QStringList& more = {})
 {
     QStringList statements;
-    for (const QString& index : runIndexes)
+    for (const QString& index : childIndexes)
         statements << QStringLiteral("DROP INDEX %1").arg(index);
     return statements + more;
 }
@@ -292,10 +293,10 @@ TEST_F(DatabaseUpgradeTest, OneBackupADay)
     EXPECT_FALSE(QFile::exists(files.path(QStringLiteral("20240307_QUORLANE_DATA.BAK"))));
 }
 
-TEST_F(DatabaseUpgradeTest, OpenAddsTheRunIndexesAsTheTemplateHasThem)
+TEST_F(DatabaseUpgradeTest, OpenAddsTheIndexesAsTheTemplateHasThem)
 {
     const QMap<QString, QString> expected = indexes(DatabaseFiles::templatePath());
-    ASSERT_EQ(expected.keys(), runIndexes);
+    ASSERT_EQ(expected.keys(), childIndexes);
     struct Case
     {
         const char* name;
@@ -303,16 +304,16 @@ TEST_F(DatabaseUpgradeTest, OpenAddsTheRunIndexesAsTheTemplateHasThem)
         QStringList added;
     };
     const Case cases[] = {
-        {"every run table", {}, runIndexes},
+        {"every table", {}, childIndexes},
         // A table the file lacks stays missing, and so does its index.
         {"without run reviews",
          {QStringLiteral("DROP TABLE RUN_REVIEWS")},
-         {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "RUNS_PROCESS_START", "RUN_ERRORS_RUN_ID",
-          "RUN_FINDINGS_RUN_ID"}},
+         {"BAGS_RUN_ID", "BAG_FINDINGS_BAG_ID", "BAG_SCHEDULES_BAG_BARCODE", "RUNS_PROCESS_START",
+          "RUN_ERRORS_RUN_ID", "RUN_FINDINGS_RUN_ID"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = files.fromTemplate(withoutRunIndexes(c.statements), QLatin1String(c.name));
+        const QString file = files.fromTemplate(withoutIndexes(c.statements), QLatin1String(c.name));
         const QString tablesBefore = tablesSql(file);
         ASSERT_TRUE(indexes(file).isEmpty());
         // An older file without them is no reason for the upgrade question.
@@ -330,7 +331,7 @@ TEST_F(DatabaseUpgradeTest, OpenAddsTheRunIndexesAsTheTemplateHasThem)
 
 TEST_F(DatabaseUpgradeTest, AFileThatCannotBeWrittenNowOpensWithoutTheIndexes)
 {
-    const QString file = files.fromTemplate(withoutRunIndexes());
+    const QString file = files.fromTemplate(withoutIndexes());
     {
         // Another program is writing; a read-only file refuses the indexes the same way.
         TSqliteConnection writer;
@@ -347,7 +348,7 @@ TEST_F(DatabaseUpgradeTest, AFileThatCannotBeWrittenNowOpensWithoutTheIndexes)
         ASSERT_TRUE(writer.execute(QStringLiteral("ROLLBACK")));
     }
     ASSERT_TRUE(handler.openDatabase(file));
-    EXPECT_EQ(indexes(file).keys(), runIndexes);
+    EXPECT_EQ(indexes(file).keys(), childIndexes);
 }
 
 // A file of an older schema: its rows were signed without the columns it lacks.  The

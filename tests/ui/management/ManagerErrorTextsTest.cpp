@@ -65,6 +65,7 @@ TEST(ManagerErrorTexts, BagScheduleFileCodesNameTheFileApartFromTheDatabaseCode)
         TProgramErrorObject({}, QStringLiteral("/in/Beutel liste.txt 12302"), bsmFileRowNotStored));
     for (const QString& part :
          {QStringLiteral("\r\n/in/Beutel liste.txt\r\n"), QStringLiteral("(Fehlercode 12302)"),
+          QStringLiteral("Die Beutelfreigaben wurden nicht geändert."),
           QStringLiteral("\"Beutel liste.txt.fehler\"")})
         EXPECT_TRUE(notStored.contains(part)) << part.toStdString() << " in " << notStored.toStdString();
     EXPECT_TRUE(linesEndInCrLf(unreadable) && linesEndInCrLf(notStored));

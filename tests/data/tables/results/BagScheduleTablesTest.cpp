@@ -34,12 +34,11 @@ TEST_F(BagScheduleTables, AnUpdateChangesEveryRowOfTheBag)
     TBagScheduleInformation first = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
     TBagScheduleInformation twin = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
     TBagScheduleInformation other = entry(QStringLiteral("B2"), QStringLiteral("P1"), 45400.5);
-    for (TBagScheduleInformation* schedule : {&first, &twin, &other})
-        ASSERT_TRUE(handler.addBagSchedule(*schedule));
+    ASSERT_TRUE(handler.addBagSchedules({&first, &twin, &other}));
     EXPECT_EQ(twin.ID, first.ID + 1);
 
     TBagScheduleInformation moved = entry(QStringLiteral("B1"), QStringLiteral("P2"), 45401.25);
-    ASSERT_TRUE(handler.updateBagSchedule(first, moved));
+    ASSERT_TRUE(handler.updateBagSchedules({&moved}));
     EXPECT_EQ(moved.FINGERPRINT.size(), 16);
     EXPECT_EQ(storedFingerprint(QStringLiteral("BAG_SCHEDULES"), twin.ID), moved.FINGERPRINT);
     using Row = std::tuple<QString, QString, TDateTime>;
@@ -55,8 +54,7 @@ TEST_F(BagScheduleTables, ADeletedEntryIsGoneForGood)
 {
     TBagScheduleInformation kept = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
     TBagScheduleInformation expired = entry(QStringLiteral("B2"), QStringLiteral("P1"), 45300.0);
-    ASSERT_TRUE(handler.addBagSchedule(kept));
-    ASSERT_TRUE(handler.addBagSchedule(expired));
+    ASSERT_TRUE(handler.addBagSchedules({&kept, &expired}));
     ASSERT_TRUE(handler.deleteBagSchedule(expired));
     using Row = std::tuple<QString, QString, TDateTime>;
     EXPECT_EQ(rowsOf(handler), (std::vector<Row>{{"B1", "P1", 45400.5}}));
@@ -66,7 +64,7 @@ TEST_F(BagScheduleTables, ADeletedEntryIsGoneForGood)
 TEST_F(BagScheduleTables, FailuresReportWithTheWhitelistCodes)
 {
     TBagScheduleInformation schedule = entry(QStringLiteral("B1"), QStringLiteral("P1"), 45400.5);
-    ASSERT_TRUE(handler.addBagSchedule(schedule));
+    ASSERT_TRUE(handler.addBagSchedules({&schedule}));
     TBagSchedulesDataArray list;
     EXPECT_FALSE(
         handler.queryBagSchedules(QStringLiteral("SELECT BAG_BARCODE FROM BAG_SCHEDULES"), {}, list));
@@ -79,12 +77,12 @@ TEST_F(BagScheduleTables, FailuresReportWithTheWhitelistCodes)
     tamper(QStringLiteral(
         "CREATE TRIGGER refuseInsert BEFORE INSERT ON BAG_SCHEDULES BEGIN SELECT RAISE(ABORT, 'x'); END"));
     TBagScheduleInformation moved = entry(QStringLiteral("B1"), QStringLiteral("P2"), 45401.0);
-    EXPECT_FALSE(handler.updateBagSchedule(schedule, moved));
+    EXPECT_FALSE(handler.updateBagSchedules({&moved}));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12016});
     EXPECT_FALSE(handler.deleteBagSchedule(schedule));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12010});
     TBagScheduleInformation added = entry(QStringLiteral("B3"), QStringLiteral("P1"), 45401.0);
-    EXPECT_FALSE(handler.addBagSchedule(added));
+    EXPECT_FALSE(handler.addBagSchedules({&added}));
     EXPECT_EQ(collectedErrorCodes(), std::vector<int>{12014});
     EXPECT_EQ(added.ID, 0);
 
