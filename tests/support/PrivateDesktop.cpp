@@ -37,18 +37,32 @@ bool TPrivateDesktop::windowManagerInstalled()
     return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
 }
 
+// An openbox that ended before it took the screen is started once more, and says why on the
+// test's output: a window manager that never came cost a test its whole budget once, with no
+// word of what had happened.
 bool TPrivateDesktop::startWindowManager()
 {
-    windowManager.setProcessEnvironment(environment);
-    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!windowManager.waitForStarted(int(until.remainingTime())))
-        return false;
-    return !waitFor([&] {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        windowManager.setProcessEnvironment(environment);
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!windowManager.waitForStarted(int(until.remainingTime())))
+            return false;
+        const QString managing = waitFor(
+            [&] {
                 return server.xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                                .contains(QStringLiteral("window id"))
                            ? QStringLiteral("ja")
                            : QString();
-            }).isEmpty();
+            },
+            [&] { return windowManager.state() == QProcess::NotRunning; });
+        if (!managing.isEmpty())
+            return true;
+        if (windowManager.state() != QProcess::NotRunning)
+            return false;
+        std::cerr << "openbox ended before it took the screen (exit code " << windowManager.exitCode() << ")\n";
+    }
+    return false;
 }
 
 QString TPrivateDesktop::missingScreenReaderTool()
