@@ -56,7 +56,7 @@ if [[ $trees == *" build-test "* && $trees == *" build-release "* ]]; then
   # In a process group of their own, the tests and the programs they start end with the
   # script however it ends, and what they printed is shown then too.
   set -m
-  run_tests build-release "$@" >"$root/build-release/tests.log" 2>&1 &
+  run_tests build-release "$@" </dev/null >"$root/build-release/tests.log" 2>&1 &
   optimised=$!
   set +m
   trap 'kill -- -"$optimised" 2>/dev/null || true; cat "$root/build-release/tests.log"' EXIT
