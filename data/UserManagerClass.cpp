@@ -291,11 +291,11 @@ bool TUserManager::getUserRow(TUserInformation& user) const
     return fillUser(user, false);
 }
 
-bool TUserManager::fillUser(TUserInformation& user, bool replacedByItsSuccessor) const
+bool TUserManager::fillUser(TUserInformation& user, bool answeredBySuccessor) const
 {
     bool replaced = false;
     const TUserInformation* found = findStoredUser(user.ID, replaced);
-    if (!found || (replaced && !replacedByItsSuccessor))
+    if (!found || (replaced && !answeredBySuccessor))
         return handler.getUser(user);
     user.assign(*found);
     return true;

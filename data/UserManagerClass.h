@@ -240,7 +240,7 @@ private:
     // The stored user with the ID, also through the version that replaced it, which adds
     // 40208 after the lookup.
     TUserInformation* findStoredUser(qint64 id, bool& replaced) const;
-    bool fillUser(TUserInformation& user, bool replacedByItsSuccessor) const;
+    bool fillUser(TUserInformation& user, bool answeredBySuccessor) const;
     TEditingWriters<TUserInformation> writers();
     [[nodiscard]] bool writeChangedUser(TUserInformation& original, const TUserInformation& edited);
     // How much of a record held a stored user must match to be that very record: read from
