@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <iostream>
+#include <string>
 
 TPrivateDesktop::~TPrivateDesktop()
 {
@@ -60,7 +61,11 @@ bool TPrivateDesktop::startWindowManager()
             return true;
         if (windowManager.state() != QProcess::NotRunning)
             return false;
-        std::cerr << "openbox ended before it took the screen (exit code " << windowManager.exitCode() << ")\n";
+        std::cerr << "openbox ended before it took the screen ("
+                  << (windowManager.exitStatus() == QProcess::CrashExit
+                          ? std::string("crashed")
+                          : "exit code " + std::to_string(windowManager.exitCode()))
+                  << ")\n";
     }
     return false;
 }
