@@ -215,7 +215,7 @@ bool TBagScheduleManager::hasPlainFileName() const
 
 // Gone from memory even when a row stays: the next start purges it again.  All rows go in
 // one transaction, which costs one sync of the disk however many bags a file scheduled
-// together; a row the database refuses keeps only itself.
+// together; a row the database refuses stays alone, a refused transaction keeps them all.
 void TBagScheduleManager::purgeExpiredSchedules(TLockWaitSeries<TDatabaseHandler>& lockWait)
 {
     const TDateTime now = clock.now();
