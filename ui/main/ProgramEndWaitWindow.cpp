@@ -73,6 +73,8 @@ TWndProgramEndWait::TWndProgramEndWait(qint64 userId, QWidget* parent)
     LabWaiting->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(BtnEndNow, &QPushButton::clicked, this, &TWndProgramEndWait::BtnEndNowClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TWndProgramEndWait::BtnCancelClick);
+    // Whole from its first paint, wherever it is shown from.
+    showKeptEntries();
 }
 
 int TWndProgramEndWait::execute()
