@@ -2,6 +2,7 @@
 // shows unasked goes.
 #include "ui/main/WindowsInFront.h"
 
+#include "tests/support/BootFixture.h"
 #include "ui/main/ProgramEndWaitWindow.h"
 #include "ui/main/UserPasswordWindow.h"
 
@@ -42,8 +43,13 @@ TEST(WindowsInFront, AWindowShownUnaskedGoesBesideTheOthers)
     EXPECT_EQ(columnOf({QRect(0, 0, 600, 500), frame}, screen), (QList<QPoint>{{200, 46}, {300, 554}}));
 }
 
+// The program's objects, which the end's waiting window reads its text from.
+class WorkingWindow : public TBootFixture
+{
+};
+
 // The active window, unless it asks: then the window it was asked over.
-TEST(WindowsInFront, TheWorkingWindowIsTheActiveOneButNotAQuestion)
+TEST_F(WorkingWindow, IsTheActiveOneButNotAQuestion)
 {
     QMainWindow main;
     main.show();
