@@ -38,17 +38,25 @@ bool TPrivateXServer::start(const QDeadlineTimer& deadline)
     return true;
 }
 
+// A search walks every window, and one destroyed during the walk (another program's dialog
+// closing) ends it with an X error and without the windows that stay shown: a window then
+// seemed gone that was not.  A search changes nothing, so it is walked again; a command that
+// acts (a key, a click) is never repeated.
 QString TPrivateXServer::xdotool(const QStringList& arguments) const
 {
-    return runTool(QStringLiteral("xdotool"), arguments);
+    constexpr int walks = 20;
+    TToolRun run = runTool(QStringLiteral("xdotool"), arguments);
+    for (int walk = 1; walk < walks && run.xError && arguments.value(0) == QStringLiteral("search"); ++walk)
+        run = runTool(QStringLiteral("xdotool"), arguments);
+    return run.output;
 }
 
 QString TPrivateXServer::xprop(const QStringList& arguments) const
 {
-    return runTool(QStringLiteral("xprop"), arguments);
+    return runTool(QStringLiteral("xprop"), arguments).output;
 }
 
-QString TPrivateXServer::runTool(const QString& program, const QStringList& arguments) const
+TPrivateXServer::TToolRun TPrivateXServer::runTool(const QString& program, const QStringList& arguments) const
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -60,9 +68,10 @@ QString TPrivateXServer::runTool(const QString& program, const QStringList& argu
     constexpr int hungToolMs = 60000;
     if (!pumpEventsUntil([&] { return tool.state() == QProcess::NotRunning; }, QDeadlineTimer(hungToolMs))) {
         stopProcess(tool);
-        return QString();
+        return {};
     }
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    return {QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed(),
+            tool.readAllStandardError().contains("X Error of failed request")};
 }
 
 QStringList TPrivateXServer::windowsNamed(const QString& title) const

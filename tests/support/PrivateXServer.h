@@ -41,7 +41,13 @@ public:
     QImage screenImage() const;
 
 private:
-    QString runTool(const QString& program, const QStringList& arguments) const;
+    struct TToolRun
+    {
+        QString output;
+        // It died of an X error, as Xlib ends a client by default.
+        bool xError = false;
+    };
+    TToolRun runTool(const QString& program, const QStringList& arguments) const;
 
     QProcess server;
     QString displayName;
