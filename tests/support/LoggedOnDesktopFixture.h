@@ -5,6 +5,7 @@
 // test works the windows as a person does, by keyboard and mouse, and reads the texts, the
 // roles and the places of what they show.
 #include "tests/support/DesktopProgramFixture.h"
+#include "tests/support/ScreenPictures.h"
 #include "tests/support/ScreenReader.h"
 #include "tests/support/VelocorPanel.h"
 
@@ -150,9 +151,13 @@ protected:
     // Strg+O in the main window, until the log-on command is offered again.
     void logOffWithKeys(const QString& main) const
     {
-        ASSERT_TRUE(repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
-                                [&] { return toolButtonEnabled(QStringLiteral("Anmelden")); },
-                                desktop.deadline(), 4000));
+        const bool loggedOff = repeatUntil([&] { pressInWindow(main, QStringLiteral("ctrl+o")); },
+                                           [&] { return toolButtonEnabled(QStringLiteral("Anmelden")); },
+                                           desktop.deadline(), 4000);
+        if (!loggedOff)
+            saveScreenPicture(xServer(), QStringLiteral("log-off"));
+        ASSERT_TRUE(loggedOff) << "visible windows: \""
+                               << xServer().visibleWindowTitles().join(QStringLiteral("\", \"")).toStdString() << '"';
     }
 
     bool toolButtonEnabled(const QString& name) const
