@@ -178,13 +178,15 @@ void TBagScheduleManager::importBagScheduleFile()
         const TMergeResult result = lockWait([&] { return mergeBagScheduleFile(fileName); });
         if (result == TMergeResult::Merged) {
             QFile::remove(fileName);
-        } else if (result == TMergeResult::Unreadable || result == TMergeResult::NotStored) {
-            // Another tick would fail on it again: the administrator finds it beside.
-            failure = result == TMergeResult::Unreadable ? bsmFileUnreadable : bsmFileRowNotStored;
-            if (result == TMergeResult::NotStored)
-                detail = firstCollectedCode();
-            setAsideFailedFile(fileName);
+        } else if (result == TMergeResult::Unreadable) {
+            failure = bsmFileUnreadable;
+        } else if (result == TMergeResult::NotStored) {
+            failure = bsmFileRowNotStored;
+            detail = firstCollectedCode();
         }
+        // Another tick would fail on it again: the administrator finds it beside.
+        if (failure != 0)
+            setAsideFailedFile(fileName);
     }
     if (changed && instruments) {
         lockWait([this] {
