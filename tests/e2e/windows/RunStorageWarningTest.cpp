@@ -10,6 +10,9 @@
 #include "tests/support/KeptRunFiles.h"
 #include "tests/support/ScreenPictures.h"
 
+#include "data/RegistryHandlerClass.h"
+#include "platform/RegistryStore.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -40,8 +43,8 @@ protected:
         // Read from the X server by another program, which a loaded machine may not answer
         // at the first try.
         std::vector<TVelocorWindow> velocors;
-        ASSERT_TRUE(waitUntil(atMostEvery(300, [&] { return !(velocors = velocorWindows(xServer())).empty(); }),
-                              effectMs, 100))
+        ASSERT_TRUE(waitUntil(
+            atMostEvery(300, [&] { return !(velocors = velocorWindows(xServer())).empty(); }), effectMs, 100))
             << "no Velocor; stacked from the bottom: " << stackingOrder().join(u',').toStdString();
         velocor = velocors.front();
     }
@@ -219,27 +222,14 @@ protected:
     // The place the registry keeps for the workspace window: its frame's top left corner.
     void keepTheWorkspaceWindowAt(const QPoint& place) const
     {
-        QFile file(desktop.folder("XDG_CONFIG_HOME") + QStringLiteral("/Kestrova/Quorlane Plus.reg"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        file.close();
-        const auto dword = [](int value) { return QStringLiteral("dword:%1").arg(quint32(value), 8, 16, QChar(u'0')); };
-        bool inWorkspace = false;
-        int changed = 0;
-        for (QString& line : lines) {
-            if (line.startsWith(u'[')) {
-                inWorkspace = line.endsWith(QStringLiteral("\\Workspace]"));
-            } else if (inWorkspace && line.startsWith(QStringLiteral("\"WndTop\"="))) {
-                line = QStringLiteral("\"WndTop\"=") + dword(place.y());
-                ++changed;
-            } else if (inWorkspace && line.startsWith(QStringLiteral("\"WndLeft\"="))) {
-                line = QStringLiteral("\"WndLeft\"=") + dword(place.x());
-                ++changed;
-            }
-        }
-        ASSERT_EQ(changed, 2) << lines.join(u'\n').toStdString();
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_GT(file.write(lines.join(u'\n').toUtf8()), 0);
+        TRegistryStore registry(desktop.folder("XDG_CONFIG_HOME") +
+                                QStringLiteral("/Kestrova/Quorlane Plus.reg"));
+        const QString workspace = TRegistryHandler::productKey.toString() + QStringLiteral("\\Workspace");
+        for (const char* name : {"WndTop", "WndLeft"})
+            ASSERT_TRUE(registry.value(workspace, QLatin1String(name))) << "no " << name << " kept";
+        ASSERT_TRUE(
+            registry.write({{workspace, QStringLiteral("WndTop"), TRegistryValue::ofInteger(place.y())},
+                            {workspace, QStringLiteral("WndLeft"), TRegistryValue::ofInteger(place.x())}}));
     }
 
     // Whether the window manager stacks `upper` above each of `lower`, once it does.
