@@ -2,6 +2,7 @@
 #include "tests/data/bagschedules/BagScheduleFixture.h"
 #include "tests/support/HeldDatabaseLock.h"
 
+#include <QScopeGuard>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -353,7 +354,9 @@ TEST_F(BagScheduleImport, AReaderOfAnotherConnectionIsAnsweredWhileALargeFileIsM
 {
     // Some 3 MB of whitelist, more than SQLite's memory is allowed below: the pages of a
     // connection that may spill its cache go into the file then, whatever its cache's size.
-    const sqlite3_int64 heapLimit = sqlite3_soft_heap_limit64(1 << 20);
+    // Given back however the test ends, for the tests after it in this program.
+    const auto heapLimit = qScopeGuard(
+        [limitBefore = sqlite3_soft_heap_limit64(1 << 20)] { sqlite3_soft_heap_limit64(limitBefore); });
     constexpr int lines = 12000;
     const QString padding(200, u'x');
     QByteArray content;
@@ -362,7 +365,6 @@ TEST_F(BagScheduleImport, AReaderOfAnotherConnectionIsAnsweredWhileALargeFileIsM
     const TReadDuringMerge reader(database, QString::number(lines) + padding);
     ASSERT_TRUE(handler.openDatabase(database));
     importFile(content);
-    sqlite3_soft_heap_limit64(heapLimit);
     EXPECT_TRUE(reader.refusal.isEmpty()) << reader.refusal.toStdString();
     EXPECT_EQ(reader.rowsRead, 0) << "read before the commit";
     EXPECT_FALSE(QFile::exists(scheduleFile()));
