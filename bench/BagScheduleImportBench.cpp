@@ -4,8 +4,8 @@
 // bound and stepped through one prepared INSERT in one transaction, and a file that moves
 // each of 100,000 bags to another product against the same rows' UPDATE by the bag.  Then
 // the cost per line of the import at 100,000 lines against 10,000, and, in turns, the cost of
-// looking a scanned bag up in a whitelist of 100,000 against one of 10,000.  The databases and the
-// file lie in a memory-backed folder, so that the work and not the disk is measured.
+// looking a scanned bag up in a whitelist of 100,000 against one of 10,000.  The databases
+// and the file lie in a memory-backed folder, so that the work and not the disk is measured.
 #include "FigureReporterClass.h"
 #include "InTurns.h"
 #include "MemoryFolder.h"

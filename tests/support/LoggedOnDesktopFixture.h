@@ -157,7 +157,8 @@ protected:
         if (!loggedOff)
             saveScreenPicture(xServer(), QStringLiteral("log-off"));
         ASSERT_TRUE(loggedOff) << "visible windows: \""
-                               << xServer().visibleWindowTitles().join(QStringLiteral("\", \"")).toStdString() << '"';
+                               << xServer().visibleWindowTitles().join(QStringLiteral("\", \"")).toStdString()
+                               << '"';
     }
 
     bool toolButtonEnabled(const QString& name) const

@@ -57,7 +57,8 @@ TScreenReader::TScreenReader(const QString& sessionBusAddress)
     const QString bus = QStringLiteral("org.a11y.Bus");
     const QString busPath = QStringLiteral("/org/a11y/bus");
     callOn(session, bus, busPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
-           {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))},
+           {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+            QVariant::fromValue(QDBusVariant(true))},
            busStartMs);
     const QString address = firstAnswer(callOn(session, bus, busPath, QStringLiteral("org.a11y.Bus"),
                                                QStringLiteral("GetAddress"), {}, busStartMs))

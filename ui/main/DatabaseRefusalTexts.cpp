@@ -19,13 +19,16 @@ QString databaseRefusalLine(bool byLock)
 QString dataFolderNotReadText(bool byLock)
 {
     const QString cause =
-        byLock ? QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von einem anderen "
-                                "Programm benutzt.")
-               : QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses kann zurzeit nicht geöffnet oder "
-                                "gelesen werden.");
+        byLock
+            ? QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von einem anderen "
+                             "Programm benutzt.")
+            : QStringLiteral(
+                  "Die Datenbank des gewählten Datenverzeichnisses kann zurzeit nicht geöffnet oder "
+                  "gelesen werden.");
     // One sentence a line: the box wraps a line where its width needs it.
-    return messageLines({cause, QStringLiteral("Die Software versucht es weiter."),
-                         QStringLiteral("Bis ihre Daten gelesen sind, sind keine Anmeldung, keine Verwaltung, keine "
-                                        "Auswertung, keine Konfiguration und kein Start der Kommunikation möglich; "
-                                        "bitte versuchen Sie es in Kürze erneut.")});
+    return messageLines(
+        {cause, QStringLiteral("Die Software versucht es weiter."),
+         QStringLiteral("Bis ihre Daten gelesen sind, sind keine Anmeldung, keine Verwaltung, keine "
+                        "Auswertung, keine Konfiguration und kein Start der Kommunikation möglich; "
+                        "bitte versuchen Sie es in Kürze erneut.")});
 }

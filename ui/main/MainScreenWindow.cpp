@@ -245,17 +245,20 @@ void TWndMainScreen::createCommands()
     QMenuBar* bar = menuBar();
     QMenu* program = bar->addMenu(QStringLiteral("&Programm"));
     program->setObjectName(QStringLiteral("FmProgram"));
-    FmLogOnUser = addCommand("FmLogOnUser", QStringLiteral("&Anmelden"), QKeySequence(QStringLiteral("Ctrl+I")),
-                             6, &TWndMainScreen::FmLogOnUserClick, TCommandWait::ForTheFile);
+    FmLogOnUser =
+        addCommand("FmLogOnUser", QStringLiteral("&Anmelden"), QKeySequence(QStringLiteral("Ctrl+I")), 6,
+                   &TWndMainScreen::FmLogOnUserClick, TCommandWait::ForTheFile);
     FmChangeUserPassword = addCommand("FmChangeUserPassword", QStringLiteral("Kenn&wort ändern"),
                                       QKeySequence(QStringLiteral("Ctrl+N")), 10,
                                       &TWndMainScreen::FmChangeUserPasswordClick, TCommandWait::ForTheFile);
     FmLogOnHistory = addCommand("FmLogOnHistory", QStringLiteral("An&meldehistorie"),
-                                QKeySequence(QStringLiteral("Ctrl+M")), 11, &TWndMainScreen::FmLogOnHistoryClick, TCommandWait::ForTheFile);
+                                QKeySequence(QStringLiteral("Ctrl+M")), 11,
+                                &TWndMainScreen::FmLogOnHistoryClick, TCommandWait::ForTheFile);
     FmLogOffUser = addCommand("FmLogOffUser", QStringLiteral("A&bmelden"), QKeySequence(QStringLiteral("Ctrl+O")),
                               7, &TWndMainScreen::FmLogOffUserClick);
     FmConfiguration = addCommand("FmConfiguration", QStringLiteral("&Konfiguration"),
-                                 QKeySequence(QStringLiteral("Ctrl+S")), 8, &TWndMainScreen::FmConfigurationClick, TCommandWait::ForTheFile);
+                                 QKeySequence(QStringLiteral("Ctrl+S")), 8,
+                                 &TWndMainScreen::FmConfigurationClick, TCommandWait::ForTheFile);
     FmWorkspace = addCommand("FmWorkspace", QStringLiteral("A&rbeitsbereich"),
                              QKeySequence(QStringLiteral("Ctrl+W")), 9, &TWndMainScreen::FmWorkspaceClick);
     FmComStart = addCommand("FmComStart", QStringLiteral("&Start"), QKeySequence(QStringLiteral("Ctrl+R")), 4,
@@ -275,13 +278,13 @@ void TWndMainScreen::createCommands()
 
     QMenu* management = bar->addMenu(QStringLiteral("&Verwaltung"));
     management->setObjectName(QStringLiteral("FmManagement"));
-    FmInstrumentManagement = addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1,
-                                        &TWndMainScreen::FmInstrumentManagementClick, TCommandWait::ForTheFile);
+    FmInstrumentManagement =
+        addCommand("FmInstrumentManagement", QStringLiteral("&Geräte"), {}, -1,
+                   &TWndMainScreen::FmInstrumentManagementClick, TCommandWait::ForTheFile);
     FmUserManagement = addCommand("FmUserManagement", QStringLiteral("&Anwender"), {}, -1,
                                   &TWndMainScreen::FmUserManagementClick, TCommandWait::ForTheFile);
-    FmProductManagement =
-        addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1,
-                   &TWndMainScreen::FmProductManagementClick, TCommandWait::ForTheFile);
+    FmProductManagement = addCommand("FmProductManagement", QStringLiteral("&Herstellungsvorgaben"), {}, -1,
+                                     &TWndMainScreen::FmProductManagementClick, TCommandWait::ForTheFile);
     FmResultCodeManagement =
         addCommand("FmResultCodeManagement", QStringLiteral("&Befundcodes"), {}, -1,
                    &TWndMainScreen::FmResultCodeManagementClick, TCommandWait::ForTheFile);

@@ -20,9 +20,9 @@
 // elsewhere in the program.  It covers none of what the person opens after it: a question or
 // the log-on or end dialog comes first until it is answered; beside a window opened after it
 // (a management window, a file or print dialog) it stays in sight, or, where the screen has
-// no room, lies below it, and goes back to its place once those windows are closed.  It shows its whole text, however
-// many runs it names: the window grows with the text and scrolls what the screen has no room
-// for.
+// no room, lies below it, and goes back to its place once those windows are closed.  It
+// shows its whole text, however many runs it names: the window grows with the text and
+// scrolls what the screen has no room for.
 class TWndRunProcessingWarning final : public QWidget, public TRunProcessingWarningDisplay
 {
     Q_OBJECT

@@ -1229,7 +1229,8 @@ TEST_F(RunStorage, AKeptRunIsStoredOnceIntoAFileThatHoldsTheRowsItRanWith)
     const Case cases[] = {
         {"the product",
          [] {
-             return changeProduct(QStringLiteral("PRG002"), [](TProductInformation& row) { row.DESCRIPTION += u'2'; });
+             return changeProduct(QStringLiteral("PRG002"),
+                                  [](TProductInformation& row) { row.DESCRIPTION += u'2'; });
          },
          [](qint64) {}, &TRunInformation::PRODUCT_ID},
         {"the instrument",
@@ -1239,7 +1240,10 @@ TEST_F(RunStorage, AKeptRunIsStoredOnceIntoAFileThatHoldsTheRowsItRanWith)
          },
          [this](qint64 id) { device().instrumentId = id; }, &TRunInformation::INSTRUMENT_ID},
         {"the loading user",
-         [] { return changeUser(QStringLiteral("USR001"), [](TUserInformation& row) { row.LAST_NAME += u'2'; }); },
+         [] {
+             return changeUser(QStringLiteral("USR001"),
+                               [](TUserInformation& row) { row.LAST_NAME += u'2'; });
+         },
          [this](qint64) { enterLoadingUser(QStringLiteral("USR001")); }, &TRunInformation::LOAD_USER_ID},
     };
     int number = 0;

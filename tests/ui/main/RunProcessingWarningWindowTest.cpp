@@ -25,8 +25,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 

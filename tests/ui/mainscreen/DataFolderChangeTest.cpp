@@ -117,9 +117,10 @@ protected:
     bool toldToWait() const { return shownTexts().size() == 1 && shownTexts().front().startsWith(toldToWaitStart); }
 
     const QString toldToWaitStart = QStringLiteral("Die Datenbank des gewählten Datenverzeichnisses wird zurzeit von");
-    const QString toldLoggedOff = QStringLiteral("Das Datenverzeichnis wurde gewechselt.\r\n"
-                                                 "Ihr Anwenderkonto fehlt dort oder wurde geändert.\r\n"
-                                                 "Sie wurden daher abgemeldet.\r\nBitte melden Sie sich erneut an.");
+    const QString toldLoggedOff =
+        QStringLiteral("Das Datenverzeichnis wurde gewechselt.\r\n"
+                       "Ihr Anwenderkonto fehlt dort oder wurde geändert.\r\n"
+                       "Sie wurden daher abgemeldet.\r\nBitte melden Sie sich erneut an.");
     QString workspaceName = QStringLiteral("arbeitsbereich");
 };
 
@@ -168,9 +169,10 @@ TEST_F(DataFolderChange, AnImportWhoseFileAnotherProgramHoldsWaitsThenWorksOnTha
     EXPECT_FALSE(UserManager->isUserLoggedOn());
     // Every command that works on the lists the program holds of the file waits for it.
     tried.sort();
-    EXPECT_EQ(tried, QStringList({"FmChangeUserPassword", "FmComStart", "FmConfiguration", "FmEvaluateRunData",
-                                  "FmInstrumentManagement", "FmLogOnHistory", "FmLogOnUser", "FmProductManagement",
-                                  "FmResultCodeManagement", "FmUserManagement"}));
+    EXPECT_EQ(tried,
+              QStringList({"FmChangeUserPassword", "FmComStart", "FmConfiguration", "FmEvaluateRunData",
+                           "FmInstrumentManagement", "FmLogOnHistory", "FmLogOnUser", "FmProductManagement",
+                           "FmResultCodeManagement", "FmUserManagement"}));
     // A tick every second tries until the file is read.
     const QTimer* catchUp = window->findChild<QTimer*>(QStringLiteral("catchUpTimer"));
     ASSERT_NE(catchUp, nullptr);

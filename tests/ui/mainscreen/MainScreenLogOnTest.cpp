@@ -295,8 +295,9 @@ TEST_F(MainScreenLogOn, AUserImportThatChangesThePersonsRecordLogsThemOffAndSays
                   .toLatin1());
     window->clockPulseTimerEvent();
     EXPECT_FALSE(QFile::exists(file));
-    const QString told = QStringLiteral("Ihr Anwenderkonto wurde geändert.\r\nSie wurden daher abgemeldet.\r\n"
-                                        "Bitte melden Sie sich erneut an.");
+    const QString told =
+        QStringLiteral("Ihr Anwenderkonto wurde geändert.\r\nSie wurden daher abgemeldet.\r\n"
+                       "Bitte melden Sie sich erneut an.");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(told); }))
         << shownTexts().join(u'\n').toStdString();
     EXPECT_FALSE(UserManager->isUserLoggedOn());
@@ -423,7 +424,8 @@ TEST_F(MainScreenLogOn, ALogOffTheProgramMadeIsToldInWholeSentences)
          {"Ihr Anwenderkonto ist nicht mehr aktiv.", "Sie wurden daher abgemeldet.",
           "Bitte melden Sie sich erneut an."}},
         {locOwnRecordChanged,
-         {"Ihr Anwenderkonto wurde geändert.", "Sie wurden daher abgemeldet.", "Bitte melden Sie sich erneut an."}},
+         {"Ihr Anwenderkonto wurde geändert.", "Sie wurden daher abgemeldet.",
+          "Bitte melden Sie sich erneut an."}},
     };
     for (const auto& [cause, sentences] : causes) {
         SCOPED_TRACE(cause);
@@ -446,8 +448,8 @@ TEST_F(MainScreenLogOn, ALogOffTheProgramMadeIsToldInWholeSentences)
         TPostedMessage notice(WM_USER, alnLoggedOff, cause);
         QCoreApplication::sendEvent(window.get(), &notice);
         EXPECT_EQ(shown, sentences);
-        EXPECT_EQ(broken, QStringList()) << "on a screen " << QApplication::primaryScreen()->size().width()
-                                         << " px wide";
+        EXPECT_EQ(broken, QStringList())
+            << "on a screen " << QApplication::primaryScreen()->size().width() << " px wide";
     }
 }
 
